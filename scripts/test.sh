@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# Runs every test: the C++ suites and the window smoke test (CTest), the page
+# logic (Vitest) and the browser tests (Chromium against the real back end).
+set -uo pipefail
+cd "$(dirname "$0")/.."
+build=${1:-build}
+jobs=$(nproc)
+status=0
+
+echo "== C++ tests (ctest)"
+ctest --test-dir "$build" --output-on-failure -j "$jobs" || status=1
+
+echo "== page logic (vitest)"
+(cd web && npx vitest run) || status=1
+
+if ls web/e2e/*.e2e.ts >/dev/null 2>&1; then
+  echo "== browser tests (vitest + chromium)"
+  (cd web && BM_BUILD_DIR="$PWD/../$build" npx vitest run --config vitest.browser.config.ts) || status=1
+fi
+
+exit $status

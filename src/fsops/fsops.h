@@ -1,0 +1,9 @@
+#pragma once
+#include "app/command.h"
+
+namespace bm {
+
+// Enters the local file operations' command bodies.
+void register_fsops_commands(BodyTable& table);
+
+}  // namespace bm

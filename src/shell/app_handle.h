@@ -1,0 +1,33 @@
+#pragma once
+// What commands and callbacks may ask of the running application. The GTK
+// host, the loopback host and the test harness each provide one.
+#include <functional>
+#include <string>
+
+#include "shell/json.h"
+#include "shell/runtime.h"
+#include "shell/states.h"
+
+namespace bm {
+
+class AppHandle {
+ public:
+  virtual ~AppHandle() = default;
+
+  virtual StateStore& states() = 0;
+  virtual Runtime& runtime() = 0;
+
+  // Sends an event to every window (and every loopback client). Safe from
+  // any thread; delivery happens on the main loop.
+  virtual void emit(const std::string& event, const bm::Json& payload) = 0;
+
+  // Runs `fn` on the main thread (the thread of the event loop).
+  virtual void run_on_main(std::function<void()> fn) = 0;
+
+  // Ends the event loop; the exit event runs, then the process ends.
+  virtual void exit(int code) = 0;
+  // As exit, then starts the executable again with the same arguments.
+  virtual void restart() = 0;
+};
+
+}  // namespace bm

@@ -1,0 +1,18 @@
+#pragma once
+// Where the application keeps its files on this platform (XDG folders).
+#include <filesystem>
+
+namespace bm {
+
+// ${XDG_DATA_HOME:-~/.local/share}/com.brindlemoss.app, "." without a home.
+std::filesystem::path app_data_dir();
+// ${XDG_CACHE_HOME:-~/.cache}/com.brindlemoss.app, "." without a home.
+std::filesystem::path app_cache_dir();
+// The private per-user temporary folder: $XDG_RUNTIME_DIR/brindlemoss, else
+// ${TMPDIR:-/tmp}/brindlemoss-<uid>. Only names it; see ensure_private_dir.
+std::filesystem::path private_temp_dir();
+// Creates `dir` with mode 0700 when missing and checks with lstat that it is
+// a real folder owned by this user. False when it is not (a link, foreign).
+bool ensure_private_dir(const std::filesystem::path& dir);
+
+}  // namespace bm

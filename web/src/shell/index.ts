@@ -1,0 +1,147 @@
+// The one door from the pages to the back end. In the application window the
+// WebKit message channel carries commands; in a plain browser (the loopback
+// host used by browser tests) HTTP does. Nothing else in the pages knows which.
+
+export type Unlisten = () => void;
+export interface ShellEvent<T> {
+  event: string;
+  payload: T;
+}
+type Handler = (e: ShellEvent<unknown>) => void;
+
+interface WireReply {
+  ok?: unknown;
+  err?: string;
+  bytes?: string; // base64
+}
+
+interface WebKitChannel {
+  postMessage(message: string): Promise<string>;
+}
+
+declare global {
+  interface Window {
+    webkit?: { messageHandlers?: Record<string, WebKitChannel | undefined> };
+    __bmEvent?: (event: string, payload: unknown) => void;
+    __bmWindowLabel?: string;
+  }
+}
+
+const handlers = new Map<string, Set<Handler>>();
+let eventSource: EventSource | null = null;
+
+function webkitChannel(): WebKitChannel | undefined {
+  return typeof window === 'undefined' ? undefined : window.webkit?.messageHandlers?.bm;
+}
+
+export function isNativeWindow(): boolean {
+  return webkitChannel() !== undefined;
+}
+
+/** Label of the window this page runs in ("main", "viewerwin-…"). */
+export function windowLabel(): string {
+  if (typeof window === 'undefined') return 'main';
+  if (window.__bmWindowLabel) return window.__bmWindowLabel;
+  const fromQuery = new URLSearchParams(window.location.search).get('window');
+  return fromQuery ?? 'main';
+}
+
+function decodeBase64(b64: string): ArrayBuffer {
+  const bin = atob(b64);
+  const out = new Uint8Array(bin.length);
+  for (let i = 0; i < bin.length; i++) out[i] = bin.charCodeAt(i);
+  return out.buffer;
+}
+
+function unwrap<T>(reply: WireReply): T {
+  if (reply.err !== undefined) throw reply.err;
+  if (reply.bytes !== undefined) return decodeBase64(reply.bytes) as T;
+  return reply.ok as T;
+}
+
+/** Invokes a back-end command; rejects with the command's error string. */
+export async function invoke<T = unknown>(cmd: string, args: unknown = {}): Promise<T> {
+  const channel = webkitChannel();
+  if (channel) {
+    const text = await channel.postMessage(JSON.stringify({ cmd, args }));
+    return unwrap<T>(JSON.parse(text) as WireReply);
+  }
+  const res = await fetch(`/__bm/invoke/${encodeURIComponent(cmd)}`, {
+    method: 'POST',
+    credentials: 'same-origin',
+    headers: { 'Content-Type': 'application/json', 'X-BM-Window': windowLabel() },
+    body: JSON.stringify(args ?? {}),
+  });
+  const type = res.headers.get('Content-Type') ?? '';
+  if (type.startsWith('application/octet-stream')) return (await res.arrayBuffer()) as T;
+  if (!type.startsWith('application/json')) throw `HTTP ${res.status}`;
+  return unwrap<T>((await res.json()) as WireReply);
+}
+
+/** Invokes a built-in operation of the desktop shell (family and name). */
+export function shellOp<T = unknown>(family: string, op: string, args: unknown = {}): Promise<T> {
+  return invoke<T>(`plugin:${family}|${op}`, args);
+}
+
+function deliver(event: string, payload: unknown): void {
+  const set = handlers.get(event);
+  if (!set) return;
+  for (const h of [...set]) {
+    try {
+      h({ event, payload });
+    } catch (e) {
+      console.error(e);
+    }
+  }
+}
+
+function ensureEventStream(): void {
+  if (typeof window === 'undefined') return;
+  window.__bmEvent = deliver;
+  if (webkitChannel() || eventSource) return;
+  eventSource = new EventSource('/__bm/events', { withCredentials: true });
+  eventSource.onmessage = (m) => {
+    try {
+      const { event, payload } = JSON.parse(m.data as string) as { event: string; payload: unknown };
+      deliver(event, payload);
+    } catch (e) {
+      console.error(e);
+    }
+  };
+}
+
+/** Hears an event sent by the back end to every window. */
+export async function listen<T>(event: string, handler: (e: ShellEvent<T>) => void): Promise<Unlisten> {
+  ensureEventStream();
+  let set = handlers.get(event);
+  if (!set) handlers.set(event, (set = new Set()));
+  const h = handler as Handler;
+  set.add(h);
+  return () => {
+    set!.delete(h);
+  };
+}
+
+/** Resolves when the event stream is connected (always at once in a window). */
+export function eventsReady(): Promise<void> {
+  ensureEventStream();
+  if (!eventSource || eventSource.readyState === EventSource.OPEN) return Promise.resolve();
+  return new Promise((resolve) => eventSource!.addEventListener('open', () => resolve(), { once: true }));
+}
+
+/** URL through which a page loads any local file. */
+export function fileUrl(path: string): string {
+  if (webkitChannel()) return `bmfile://localhost${encodePath(path)}`;
+  return `/__bm/file?path=${encodeURIComponent(path)}`;
+}
+
+/** URL of an image of an open board. */
+export function purImgUrl(token: string, id: string | number): string {
+  const tail = `${encodeURIComponent(token)}/${encodeURIComponent(String(id))}`;
+  return webkitChannel() ? `purimg://localhost/${tail}` : `/__bm/purimg/${tail}`;
+}
+
+function encodePath(path: string): string {
+  const p = path.replace(/\\/g, '/');
+  return (p.startsWith('/') ? '' : '/') + p.split('/').map(encodeURIComponent).join('/');
+}
