@@ -1,0 +1,7 @@
+#include "net/rclone.h"
+
+namespace bm {
+
+void stop_rclone_daemon() {}
+
+}  // namespace bm
