@@ -1,0 +1,520 @@
+// Everything the main window does to its panels and tabs: listing folders
+// (the latest request wins), navigation with history and tab locks, opening
+// rows, refreshes, tab operations and the view memories. It holds no React:
+// the window binds its stores to state, tests bind them to plain values.
+import { type History, emptyHistory, pushVisit, stepBack, stepForward } from './panel/history';
+import { type Frecency, parseFrecency, recordVisit } from './panel/frecency';
+import { type PanelState, clampCursor, indexOfName, visibleRows } from './panel/panelState';
+import {
+  NETWORK, RECENT, SMART, baseName, isVirtual, normaliseTypedPath, parentPath, pathKind, splitNetworkPath,
+  virtualLeaf, virtualParent,
+} from './path/pathKinds';
+import { nextSort, parseSortPref } from './list/sort';
+import {
+  clampThumbSize, defaultThumbSize, isFiniteNumber, isViewMode, nextViewMode, parseFolderMap, recallForFolder,
+  rememberForFolder,
+} from './list/viewMemory';
+import {
+  type TabList, type TabLock, activeTab, closeMany, closeTab, dropAcross, followFolder, isRefused, newTab,
+  nextTab, openInNewTab, refusalText, reorder, sendToOther, setLock, switchTo,
+} from './tabs/tabOps';
+import { ACTIVE_KEY, TABS_KEY, serializeTabs } from './tabs/tabStorage';
+import { type Store, setAt } from './services/store';
+import { errorText } from './services/toasts';
+import type { ToastType } from './services/toasts';
+import type { MainSettings } from './stopgap/settings';
+import { readJson, writeJson } from './stopgap/storage';
+import { fill, tx } from './stopgap/text';
+import type { FileEntry, Row, Side, SortKey, ViewMode } from './types';
+
+/** The commands the panels call. */
+export interface PanelApi {
+  listDir(path: string): Promise<FileEntry[]>;
+  recentFiles(): Promise<FileEntry[]>;
+  openPath(path: string): Promise<unknown>;
+  resolveShortcut(path: string): Promise<unknown>;
+  invoke<T>(cmd: string, args: object): Promise<T>;
+}
+
+export interface ControllerDeps {
+  api: PanelApi;
+  panels: Store<[PanelState, PanelState]>;
+  tabs: Store<[TabList, TabList]>;
+  active: Store<Side>;
+  dual: Store<boolean>;
+  viewModes: Store<[ViewMode, ViewMode]>;
+  thumbSizes: Store<[number, number]>;
+  loading: Store<[boolean, boolean]>;
+  settings: () => MainSettings;
+  toast: (message: string, type?: ToastType) => void;
+  now?: () => number;
+  loadingDelayMs?: number;
+}
+
+interface PluginInfo {
+  name?: string;
+  path?: string;
+  kind?: string;
+  enabled?: boolean;
+}
+interface NetConn {
+  id: string;
+  name: string;
+}
+interface SmartFolder {
+  name: string;
+  query: string;
+}
+
+const other = (side: Side): Side => (side === 0 ? 1 : 0);
+
+function folderRow(name: string, path: string): FileEntry {
+  return { name, path, isDir: true, size: 0, modified: 0, ext: '', hidden: false, readonly: false };
+}
+
+function extOf(name: string): string {
+  const i = name.lastIndexOf('.');
+  return i > 0 ? name.slice(i + 1) : '';
+}
+
+export type Controller = ReturnType<typeof createController>;
+
+export function createController(d: ControllerDeps) {
+  const now = d.now ?? Date.now;
+  const histories: [History, History] = [emptyHistory(), emptyHistory()];
+  const requestIds = [0, 0];
+  const folderSizes = new Map<string, number>();
+  let frecency: Frecency = parseFrecency(readJson('vq-frecency', {}));
+  let folderModes = parseFolderMap(readJson('vq-viewmodes', {}), isViewMode);
+  let folderThumbs = parseFolderMap(readJson('vq-thumbsizes', {}), isFiniteNumber);
+  let home = '/';
+  let plugins: PluginInfo[] = [];
+  let started = false;
+
+  const panel = (side: Side) => d.panels.get()[side];
+  const rowsOf = (side: Side): Row[] => visibleRows(panel(side), { showHidden: d.settings().showHidden });
+  const updatePanel = (side: Side, f: (p: PanelState) => PanelState) => setAt(d.panels, side, f);
+  const setLoading = (side: Side, on: boolean) => setAt(d.loading, side, () => on);
+  const showError = (e: unknown) => d.toast(errorText(e), 'error');
+
+  // ---- listings ------------------------------------------------------------
+
+  function withFolderSizes(rows: FileEntry[]): FileEntry[] {
+    if (folderSizes.size === 0) return rows;
+    return rows.map((r) => (r.isDir && folderSizes.has(r.path) ? { ...r, size: folderSizes.get(r.path)! } : r));
+  }
+
+  function fsPlugins(): PluginInfo[] {
+    return plugins.filter((p) => p.kind === 'wfx' && p.enabled !== false && typeof p.name === 'string');
+  }
+
+  async function networkListing(path: string): Promise<FileEntry[]> {
+    const conns = readJson<NetConn[]>('vq-net-conns', []);
+    const connList = Array.isArray(conns) ? conns.filter((c) => c && typeof c.name === 'string') : [];
+    if (path === NETWORK) {
+      return [...fsPlugins().map((p) => p.name!), ...connList.map((c) => c.name)].map((n) =>
+        folderRow(n, `${NETWORK}\\${n}`),
+      );
+    }
+    const { remote, inner } = splitNetworkPath(path)!;
+    const want = remote.toLowerCase();
+    const plugin = fsPlugins().find((p) => p.name!.toLowerCase() === want);
+    const conn = connList.find((c) => c.name.toLowerCase() === want);
+    let entries: Omit<FileEntry, 'path' | 'ext'>[];
+    if (plugin) entries = await d.api.invoke('wfx_list', { pluginPath: plugin.path, path: inner });
+    else if (conn) entries = await d.api.invoke('net_list', { connId: conn.id, path: inner });
+    else throw fill(tx('WFX 플러그인을 찾을 수 없습니다: {name}', 'WFX plugin not found: {name}'), { name: remote });
+    return entries.map((e) => ({ ...e, path: `${path}\\${e.name}`, ext: e.isDir ? '' : extOf(e.name) }));
+  }
+
+  async function smartListing(path: string): Promise<FileEntry[]> {
+    const saved = readJson<SmartFolder[]>('vq-smart-folders', []);
+    const list = Array.isArray(saved) ? saved.filter((s) => s && typeof s.name === 'string') : [];
+    if (path === SMART) return list.map((s) => folderRow(s.name, `${SMART}\\${s.name}`));
+    const name = virtualLeaf(path);
+    const found = list.find((s) => s.name === name);
+    if (!found)
+      throw fill(tx('스마트 폴더를 찾을 수 없습니다: {name}', 'Smart folder not found: {name}'), { name });
+    return d.api.invoke('everything_list', { query: found.query, max: 5000 });
+  }
+
+  async function listing(path: string): Promise<FileEntry[]> {
+    switch (pathKind(path)) {
+      case 'recent':
+        return d.api.recentFiles();
+      case 'network':
+        return networkListing(path);
+      case 'smart':
+        return smartListing(path);
+      case 'local':
+        return withFolderSizes(await d.api.listDir(path));
+    }
+  }
+
+  // ---- loading and navigation -----------------------------------------------
+
+  function recordFolderVisit(path: string) {
+    frecency = recordVisit(frecency, path, now());
+    writeJson('vq-frecency', frecency);
+  }
+
+  function applyFolderMemories(side: Side, path: string) {
+    const mode = recallForFolder(folderModes, path);
+    if (mode) setAt(d.viewModes, side, () => mode);
+    const size = recallForFolder(folderThumbs, path);
+    setAt(d.thumbSizes, side, () => clampThumbSize(size ?? defaultThumbSize(d.settings().thumbSize)));
+  }
+
+  function applyListing(side: Side, path: string, rows: FileEntry[], cursor: string | null | undefined) {
+    updatePanel(side, (p) => {
+      const toRecent = path === RECENT && p.cwd !== RECENT;
+      const next: PanelState = {
+        ...p,
+        cwd: path,
+        entries: rows,
+        archive: null,
+        branch: false,
+        selected: new Set(),
+        cursor: 0,
+        filter: '',
+        sortKey: toRecent ? 'modified' : p.sortKey,
+        sortAsc: toRecent ? false : p.sortAsc,
+      };
+      const at = indexOfName(visibleRows(next, { showHidden: d.settings().showHidden }), cursor);
+      return at >= 0 ? { ...next, cursor: at } : next;
+    });
+    if (!isVirtual(path)) recordFolderVisit(path);
+    applyFolderMemories(side, path);
+    setAt(d.tabs, side, (l) => followFolder(l, path));
+  }
+
+  /** Lists `path` into the panel; only the panel's latest request may change it. */
+  async function loadFolder(side: Side, path: string, cursor?: string | null, quiet = false): Promise<boolean> {
+    const id = ++requestIds[side];
+    const latest = () => requestIds[side] === id;
+    const timer = setTimeout(() => latest() && setLoading(side, true), d.loadingDelayMs ?? 300);
+    try {
+      const rows = await listing(path);
+      if (!latest()) return false;
+      applyListing(side, path, Array.isArray(rows) ? rows : [], cursor);
+      return true;
+    } catch (e) {
+      if (latest() && !quiet) showError(e);
+      return false;
+    } finally {
+      clearTimeout(timer);
+      if (latest()) setLoading(side, false);
+    }
+  }
+
+  function lockedToNewTab(side: Side, target: string): boolean {
+    const p = panel(side);
+    return !p.archive && target !== p.cwd && activeTab(d.tabs.get()[side]).lock === 'tab';
+  }
+
+  function rememberLeaving(side: Side, target: string) {
+    const p = panel(side);
+    if (!p.archive && target !== p.cwd) histories[side] = pushVisit(histories[side], p.cwd);
+  }
+
+  function openPathInNewTab(side: Side, path: string, cursor?: string | null) {
+    setAt(d.tabs, side, (l) => openInNewTab(l, path).list);
+    void loadFolder(side, path, cursor);
+  }
+
+  /** User navigation: tab locks, history, then the listing. */
+  function navigate(side: Side, path: string, cursor?: string | null) {
+    const target = normaliseTypedPath(path);
+    if (target === '') return;
+    if (lockedToNewTab(side, target)) {
+      openPathInNewTab(side, target, cursor);
+      return;
+    }
+    rememberLeaving(side, target);
+    void loadFolder(side, target, cursor);
+  }
+
+  /** Tab switching: loads only when the folder differs, an archive shows, or a cursor is asked for. */
+  function navigateSoft(side: Side, path: string, cursor?: string | null) {
+    const p = panel(side);
+    if (path === p.cwd && !p.archive && !cursor) return;
+    rememberLeaving(side, path);
+    void loadFolder(side, path, cursor);
+  }
+
+  function goBack(side: Side) {
+    const step = stepBack(histories[side], panel(side).cwd);
+    if (!step) return;
+    if (lockedToNewTab(side, step.target)) return openPathInNewTab(side, step.target);
+    histories[side] = step.history;
+    void loadFolder(side, step.target);
+  }
+
+  function goForward(side: Side) {
+    const step = stepForward(histories[side], panel(side).cwd);
+    if (!step) return;
+    if (lockedToNewTab(side, step.target)) return openPathInNewTab(side, step.target);
+    histories[side] = step.history;
+    void loadFolder(side, step.target);
+  }
+
+  function goUp(side: Side) {
+    const cwd = panel(side).cwd;
+    if (cwd === RECENT || cwd === NETWORK || cwd === SMART) return navigate(side, home);
+    if (isVirtual(cwd)) return navigate(side, virtualParent(cwd), virtualLeaf(cwd));
+    const parent = parentPath(cwd);
+    if (parent !== null) navigate(side, parent, baseName(cwd));
+  }
+
+  async function openShortcut(side: Side, row: Row): Promise<boolean> {
+    try {
+      const r = (await d.api.resolveShortcut(row.path)) as { target?: string; isDir?: boolean } | string | null;
+      const target = typeof r === 'string' ? r : r?.isDir ? r.target : undefined;
+      if (target) {
+        navigate(side, target);
+        return true;
+      }
+    } catch {
+      /* a shortcut that does not resolve opens as a file */
+    }
+    return false;
+  }
+
+  async function openRow(side: Side, row: Row) {
+    if (row.isUp) return goUp(side);
+    if (row.isDir) return navigate(side, row.path);
+    if (row.ext.toLowerCase() === 'lnk' && (await openShortcut(side, row))) return;
+    try {
+      await d.api.openPath(row.path);
+    } catch (e) {
+      showError(e);
+    }
+  }
+
+  function refreshPanel(side: Side) {
+    const rows = rowsOf(side);
+    const cur = rows[panel(side).cursor];
+    void loadFolder(side, panel(side).cwd, cur && !cur.isUp ? cur.name : null);
+  }
+
+  /** Re-lists in place, keeping the cursor's name and the selection that still exists. */
+  async function softRefresh(side: Side) {
+    const before = panel(side);
+    if (before.archive || before.branch || before.cwd === '') return;
+    const curName = rowsOf(side)[before.cursor]?.name;
+    try {
+      const rows = await listing(before.cwd);
+      if (panel(side).cwd !== before.cwd || panel(side).archive) return;
+      updatePanel(side, (p) => {
+        const names = new Set(rows.map((r) => r.name));
+        const next: PanelState = { ...p, entries: rows, selected: new Set([...p.selected].filter((n) => names.has(n))) };
+        const vis = visibleRows(next, { showHidden: d.settings().showHidden });
+        const at = indexOfName(vis, curName);
+        return { ...next, cursor: at >= 0 ? at : clampCursor(p.cursor, vis.length) };
+      });
+    } catch {
+      /* a refresh that fails leaves the rows as they are */
+    }
+  }
+
+  function mirror() {
+    const side = d.active.get();
+    if (panel(side).archive) return;
+    void loadFolder(other(side), panel(side).cwd);
+  }
+
+  function swapPanels() {
+    d.panels.set(([a, b]) => [b, a]);
+    d.tabs.set(([a, b]) => [b, a]);
+    d.viewModes.set(([a, b]) => [b, a]);
+    d.thumbSizes.set(([a, b]) => [b, a]);
+    histories.reverse();
+  }
+
+  // ---- cursor, selection, sorting and views ----------------------------------
+
+  function setCursor(side: Side, index: number) {
+    updatePanel(side, (p) => (p.cursor === index ? p : { ...p, cursor: Math.max(0, index) }));
+  }
+
+  function toggleSelected(side: Side, name: string) {
+    updatePanel(side, (p) => {
+      const selected = new Set(p.selected);
+      if (selected.has(name)) selected.delete(name);
+      else selected.add(name);
+      return { ...p, selected };
+    });
+  }
+
+  function sortBy(side: Side, key: SortKey) {
+    const p = panel(side);
+    const curName = rowsOf(side)[p.cursor]?.name;
+    const next = nextSort(p.sortKey, p.sortAsc, key);
+    writeJson('vq-sortpref', next);
+    updatePanel(side, (q) => ({ ...q, sortKey: next.key, sortAsc: next.asc }));
+    const at = indexOfName(rowsOf(side), curName);
+    if (at >= 0) setCursor(side, at);
+  }
+
+  function setViewMode(side: Side, mode: ViewMode) {
+    setAt(d.viewModes, side, () => mode);
+    writeJson('vq-viewmode-panels', d.viewModes.get());
+    const p = panel(side);
+    if (!p.archive && p.cwd !== '') {
+      folderModes = rememberForFolder(folderModes, p.cwd, mode);
+      writeJson('vq-viewmodes', folderModes);
+    }
+  }
+
+  function cycleViewMode(side: Side) {
+    setViewMode(side, nextViewMode(d.viewModes.get()[side]));
+  }
+
+  function setThumbSize(side: Side, size: number) {
+    const s = clampThumbSize(size);
+    setAt(d.thumbSizes, side, () => s);
+    const p = panel(side);
+    if (!p.archive && p.cwd !== '') {
+      folderThumbs = rememberForFolder(folderThumbs, p.cwd, s);
+      writeJson('vq-thumbsizes', folderThumbs);
+    }
+  }
+
+  // ---- tabs ---------------------------------------------------------------------
+
+  function saveTabs() {
+    if (!started) return;
+    const t = d.tabs.get();
+    writeJson(TABS_KEY[0], serializeTabs(t[0]));
+    writeJson(TABS_KEY[1], serializeTabs(t[1]));
+    writeJson(ACTIVE_KEY, [t[0].active, t[1].active]);
+  }
+
+  function refuseOr<T extends object>(r: T | { refusal: Parameters<typeof refusalText>[0] }): T | null {
+    if (isRefused(r)) {
+      d.toast(refusalText(r.refusal), 'info');
+      return null;
+    }
+    return r;
+  }
+
+  function tabNew(side: Side) {
+    setAt(d.tabs, side, (l) => newTab(l, panel(side).cwd));
+  }
+
+  function tabSwitch(side: Side, index: number) {
+    const r = switchTo(d.tabs.get()[side], index);
+    setAt(d.tabs, side, () => r.list);
+    if (r.navigate !== undefined) navigateSoft(side, r.navigate);
+  }
+
+  function tabNext(side: Side) {
+    const r = nextTab(d.tabs.get()[side]);
+    setAt(d.tabs, side, () => r.list);
+    if (r.navigate !== undefined) navigateSoft(side, r.navigate);
+  }
+
+  function tabClose(side: Side, index?: number) {
+    const r = refuseOr(closeTab(d.tabs.get()[side], index));
+    if (!r) return;
+    setAt(d.tabs, side, () => r.list);
+    if (r.navigate !== undefined) navigateSoft(side, r.navigate);
+  }
+
+  function tabCloseMany(side: Side, indexes: number[]) {
+    const r = refuseOr(closeMany(d.tabs.get()[side], indexes));
+    if (!r) return;
+    setAt(d.tabs, side, () => r.list);
+    if (r.navigate !== undefined) navigateSoft(side, r.navigate);
+  }
+
+  function tabSetLock(side: Side, index: number, lock: TabLock) {
+    setAt(d.tabs, side, (l) => setLock(l, index, lock));
+  }
+
+  function tabReorder(side: Side, from: number, to: number) {
+    setAt(d.tabs, side, (l) => reorder(l, from, to));
+  }
+
+  function applyAcross(source: Side, r: ReturnType<typeof dropAcross>) {
+    const ok = refuseOr(r);
+    if (!ok) return;
+    const target = other(source);
+    setAt(d.tabs, source, () => ok.source);
+    setAt(d.tabs, target, () => ok.target);
+    if (ok.sourceNavigate !== undefined) navigateSoft(source, ok.sourceNavigate);
+    navigateSoft(target, ok.targetNavigate);
+  }
+
+  function tabDropFromOther(target: Side, index: number) {
+    const source = other(target);
+    const [s, t] = source === 0 ? d.tabs.get() : [d.tabs.get()[1], d.tabs.get()[0]];
+    applyAcross(source, dropAcross(s, t, index));
+  }
+
+  function tabSendToOther(side: Side, indexes: number[]) {
+    const r = sendToOther(d.tabs.get()[side], d.tabs.get()[other(side)], indexes);
+    if (isRefused(r)) return void refuseOr(r);
+    d.dual.set(() => true);
+    d.active.set(() => other(side));
+    applyAcross(side, r);
+  }
+
+  // ---- panels as a whole ---------------------------------------------------------
+
+  function toggleDual() {
+    const going = !d.dual.get();
+    if (!going && d.active.get() === 1) swapPanels();
+    if (!going) d.active.set(() => 0);
+    d.dual.set(() => going);
+  }
+
+  return {
+    loadFolder,
+    navigate,
+    navigateSoft,
+    openPathInNewTab,
+    goUp,
+    goBack,
+    goForward,
+    openRow: (side: Side, row: Row) => void openRow(side, row),
+    refreshPanel,
+    softRefresh: (side: Side) => void softRefresh(side),
+    mirror,
+    swapPanels,
+    toggleDual,
+    setCursor,
+    toggleSelected,
+    sortBy,
+    setViewMode,
+    cycleViewMode,
+    setThumbSize,
+    tabNew,
+    tabSwitch,
+    tabNext,
+    tabClose,
+    tabCloseMany,
+    tabSetLock,
+    tabReorder,
+    tabDropFromOther,
+    tabSendToOther,
+    saveTabs,
+    rowsOf,
+    history: (side: Side) => histories[side],
+    frecency: () => frecency,
+    home: () => home,
+    setHome: (h: string) => {
+      home = h;
+    },
+    setPlugins: (list: unknown) => {
+      plugins = Array.isArray(list) ? (list as PluginInfo[]) : [];
+    },
+    markStarted: () => {
+      started = true;
+      saveTabs();
+    },
+    isStarted: () => started,
+    rememberFolderSize: (path: string, size: number) => folderSizes.set(path, size),
+    sortPref: () => parseSortPref(readJson('vq-sortpref', null)),
+  };
+}
