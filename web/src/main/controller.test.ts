@@ -2,7 +2,7 @@ import { beforeEach, describe, expect, it } from 'vitest';
 import { type PanelApi, createController } from './controller';
 import { newPanelState } from './panel/panelState';
 import { memoryStore } from './services/store';
-import { defaultSettings } from './stopgap/settings';
+import { defaultSettings } from '../settings/settings';
 import { singleTab } from './tabs/tabOps';
 import type { FileEntry } from './types';
 
@@ -24,7 +24,8 @@ function setup(tree: Record<string, string[]>) {
     recentFiles: async () => [],
     openPath: async () => null,
     resolveShortcut: async () => null,
-    invoke: async () => { throw 'Command x not found'; },
+    wfxList: async () => { throw 'Command wfx_list not found'; },
+    everythingList: async () => { throw 'Command everything_list not found'; },
   };
   const toasts: string[] = [];
   const stores = {
@@ -36,7 +37,7 @@ function setup(tree: Record<string, string[]>) {
     thumbSizes: memoryStore<[number, number]>([104, 104]),
     loading: memoryStore<[boolean, boolean]>([false, false]),
   };
-  const ctl = createController({ api, ...stores, settings: defaultSettings, toast: (m) => toasts.push(m), loadingDelayMs: 0 });
+  const ctl = createController({ api, ...stores, settings: () => defaultSettings('en'), toast: (m) => toasts.push(m), loadingDelayMs: 0 });
   const flush = () => new Promise((r) => setTimeout(r, 0));
   const cursorName = () => ctl.rowsOf(0)[stores.panels.value[0].cursor]?.name;
   return { ctl, stores, toasts, held, holdNext, flush, cursorName };

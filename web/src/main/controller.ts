@@ -2,39 +2,37 @@
 // (the latest request wins), navigation with history and tab locks, opening
 // rows, refreshes, tab operations and the view memories. It holds no React:
 // the window binds its stores to state, tests bind them to plain values.
+import { api as sharedApi } from '../api/api';
+import type { PluginDef } from '../api/records';
+import { t } from '../i18n/lang';
+import type { Settings } from '../settings/settings';
+import { KEYS, readFolderViewMode, readFrecency, readNetConnections, readSmartFolders, writeFolderViewMode } from '../settings/stored';
+import { setJson } from '../settings/storage';
+import { THUMB_CLASS_PX, clampThumbSize, getFolderThumbSize, setFolderThumbSize } from '../settings/thumbsizes';
 import { type History, emptyHistory, pushVisit, stepBack, stepForward } from './panel/history';
-import { type Frecency, parseFrecency, recordVisit } from './panel/frecency';
+import { type Frecency, recordVisit } from './panel/frecency';
 import { type PanelState, clampCursor, indexOfName, visibleRows } from './panel/panelState';
 import {
   NETWORK, RECENT, SMART, baseName, isVirtual, normaliseTypedPath, parentPath, pathKind, splitNetworkPath,
   virtualLeaf, virtualParent,
 } from './path/pathKinds';
-import { nextSort, parseSortPref } from './list/sort';
-import {
-  clampThumbSize, defaultThumbSize, isFiniteNumber, isViewMode, nextViewMode, parseFolderMap, recallForFolder,
-  rememberForFolder,
-} from './list/viewMemory';
+import { nextSort } from './list/sort';
+import { nextViewMode } from './list/viewMemory';
 import {
   type TabList, type TabLock, activeTab, closeMany, closeTab, dropAcross, followFolder, isRefused, newTab,
   nextTab, openInNewTab, refusalText, reorder, sendToOther, setLock, switchTo,
 } from './tabs/tabOps';
-import { ACTIVE_KEY, TABS_KEY, serializeTabs } from './tabs/tabStorage';
+import { saveTabLists } from './tabs/tabStorage';
 import { type Store, setAt } from './services/store';
 import { errorText } from './services/toasts';
 import type { ToastType } from './services/toasts';
-import type { MainSettings } from './stopgap/settings';
-import { readJson, writeJson } from './stopgap/storage';
-import { fill, tx } from './stopgap/text';
 import type { FileEntry, Row, Side, SortKey, ViewMode } from './types';
 
 /** The commands the panels call. */
-export interface PanelApi {
-  listDir(path: string): Promise<FileEntry[]>;
-  recentFiles(): Promise<FileEntry[]>;
-  openPath(path: string): Promise<unknown>;
-  resolveShortcut(path: string): Promise<unknown>;
-  invoke<T>(cmd: string, args: object): Promise<T>;
-}
+export type PanelApi = Pick<
+  typeof sharedApi,
+  'listDir' | 'recentFiles' | 'openPath' | 'resolveShortcut' | 'wfxList' | 'everythingList'
+>;
 
 export interface ControllerDeps {
   api: PanelApi;
@@ -45,26 +43,12 @@ export interface ControllerDeps {
   viewModes: Store<[ViewMode, ViewMode]>;
   thumbSizes: Store<[number, number]>;
   loading: Store<[boolean, boolean]>;
-  settings: () => MainSettings;
+  settings: () => Settings;
   toast: (message: string, type?: ToastType) => void;
   now?: () => number;
   loadingDelayMs?: number;
 }
 
-interface PluginInfo {
-  name?: string;
-  path?: string;
-  kind?: string;
-  enabled?: boolean;
-}
-interface NetConn {
-  id: string;
-  name: string;
-}
-interface SmartFolder {
-  name: string;
-  query: string;
-}
 
 const other = (side: Side): Side => (side === 0 ? 1 : 0);
 
@@ -84,11 +68,9 @@ export function createController(d: ControllerDeps) {
   const histories: [History, History] = [emptyHistory(), emptyHistory()];
   const requestIds = [0, 0];
   const folderSizes = new Map<string, number>();
-  let frecency: Frecency = parseFrecency(readJson('vq-frecency', {}));
-  let folderModes = parseFolderMap(readJson('vq-viewmodes', {}), isViewMode);
-  let folderThumbs = parseFolderMap(readJson('vq-thumbsizes', {}), isFiniteNumber);
+  let frecency: Frecency = readFrecency();
   let home = '/';
-  let plugins: PluginInfo[] = [];
+  let plugins: PluginDef[] = [];
   let started = false;
 
   const panel = (side: Side) => d.panels.get()[side];
@@ -104,13 +86,12 @@ export function createController(d: ControllerDeps) {
     return rows.map((r) => (r.isDir && folderSizes.has(r.path) ? { ...r, size: folderSizes.get(r.path)! } : r));
   }
 
-  function fsPlugins(): PluginInfo[] {
+  function fsPlugins(): PluginDef[] {
     return plugins.filter((p) => p.kind === 'wfx' && p.enabled !== false && typeof p.name === 'string');
   }
 
   async function networkListing(path: string): Promise<FileEntry[]> {
-    const conns = readJson<NetConn[]>('vq-net-conns', []);
-    const connList = Array.isArray(conns) ? conns.filter((c) => c && typeof c.name === 'string') : [];
+    const connList = readNetConnections();
     if (path === NETWORK) {
       return [...fsPlugins().map((p) => p.name!), ...connList.map((c) => c.name)].map((n) =>
         folderRow(n, `${NETWORK}\\${n}`),
@@ -120,22 +101,20 @@ export function createController(d: ControllerDeps) {
     const want = remote.toLowerCase();
     const plugin = fsPlugins().find((p) => p.name!.toLowerCase() === want);
     const conn = connList.find((c) => c.name.toLowerCase() === want);
-    let entries: Omit<FileEntry, 'path' | 'ext'>[];
-    if (plugin) entries = await d.api.invoke('wfx_list', { pluginPath: plugin.path, path: inner });
-    else if (conn) entries = await d.api.invoke('net_list', { connId: conn.id, path: inner });
-    else throw fill(tx('WFX 플러그인을 찾을 수 없습니다: {name}', 'WFX plugin not found: {name}'), { name: remote });
+    const source = plugin ? plugin.path : conn ? `net://${conn.id}` : null;
+    if (source === null) throw t('WFX 플러그인을 찾을 수 없습니다: {name}', 'WFX plugin not found: {name}', { name: remote });
+    const entries = await d.api.wfxList(source, inner);
     return entries.map((e) => ({ ...e, path: `${path}\\${e.name}`, ext: e.isDir ? '' : extOf(e.name) }));
   }
 
   async function smartListing(path: string): Promise<FileEntry[]> {
-    const saved = readJson<SmartFolder[]>('vq-smart-folders', []);
-    const list = Array.isArray(saved) ? saved.filter((s) => s && typeof s.name === 'string') : [];
+    const list = readSmartFolders();
     if (path === SMART) return list.map((s) => folderRow(s.name, `${SMART}\\${s.name}`));
     const name = virtualLeaf(path);
     const found = list.find((s) => s.name === name);
     if (!found)
-      throw fill(tx('스마트 폴더를 찾을 수 없습니다: {name}', 'Smart folder not found: {name}'), { name });
-    return d.api.invoke('everything_list', { query: found.query, max: 5000 });
+      throw t('스마트 폴더를 찾을 수 없습니다: {name}', 'Smart folder not found: {name}', { name });
+    return d.api.everythingList(found.query, 5000);
   }
 
   async function listing(path: string): Promise<FileEntry[]> {
@@ -155,14 +134,14 @@ export function createController(d: ControllerDeps) {
 
   function recordFolderVisit(path: string) {
     frecency = recordVisit(frecency, path, now());
-    writeJson('vq-frecency', frecency);
+    setJson(KEYS.frecency, frecency);
   }
 
   function applyFolderMemories(side: Side, path: string) {
-    const mode = recallForFolder(folderModes, path);
+    const mode = readFolderViewMode(path);
     if (mode) setAt(d.viewModes, side, () => mode);
-    const size = recallForFolder(folderThumbs, path);
-    setAt(d.thumbSizes, side, () => clampThumbSize(size ?? defaultThumbSize(d.settings().thumbSize)));
+    const size = getFolderThumbSize(path) ?? THUMB_CLASS_PX[d.settings().thumbSize] ?? THUMB_CLASS_PX.m;
+    setAt(d.thumbSizes, side, () => size);
   }
 
   function applyListing(side: Side, path: string, rows: FileEntry[], cursor: string | null | undefined) {
@@ -350,7 +329,7 @@ export function createController(d: ControllerDeps) {
     const p = panel(side);
     const curName = rowsOf(side)[p.cursor]?.name;
     const next = nextSort(p.sortKey, p.sortAsc, key);
-    writeJson('vq-sortpref', next);
+    setJson(KEYS.sortPref, next);
     updatePanel(side, (q) => ({ ...q, sortKey: next.key, sortAsc: next.asc }));
     const at = indexOfName(rowsOf(side), curName);
     if (at >= 0) setCursor(side, at);
@@ -358,12 +337,9 @@ export function createController(d: ControllerDeps) {
 
   function setViewMode(side: Side, mode: ViewMode) {
     setAt(d.viewModes, side, () => mode);
-    writeJson('vq-viewmode-panels', d.viewModes.get());
+    setJson(KEYS.viewModePanels, d.viewModes.get());
     const p = panel(side);
-    if (!p.archive && p.cwd !== '') {
-      folderModes = rememberForFolder(folderModes, p.cwd, mode);
-      writeJson('vq-viewmodes', folderModes);
-    }
+    if (!p.archive && p.cwd !== '') writeFolderViewMode(p.cwd, mode);
   }
 
   function cycleViewMode(side: Side) {
@@ -374,20 +350,14 @@ export function createController(d: ControllerDeps) {
     const s = clampThumbSize(size);
     setAt(d.thumbSizes, side, () => s);
     const p = panel(side);
-    if (!p.archive && p.cwd !== '') {
-      folderThumbs = rememberForFolder(folderThumbs, p.cwd, s);
-      writeJson('vq-thumbsizes', folderThumbs);
-    }
+    if (!p.archive && p.cwd !== '') setFolderThumbSize(p.cwd, s);
   }
 
   // ---- tabs ---------------------------------------------------------------------
 
   function saveTabs() {
     if (!started) return;
-    const t = d.tabs.get();
-    writeJson(TABS_KEY[0], serializeTabs(t[0]));
-    writeJson(TABS_KEY[1], serializeTabs(t[1]));
-    writeJson(ACTIVE_KEY, [t[0].active, t[1].active]);
+    saveTabLists(d.tabs.get());
   }
 
   function refuseOr<T extends object>(r: T | { refusal: Parameters<typeof refusalText>[0] }): T | null {
@@ -507,7 +477,7 @@ export function createController(d: ControllerDeps) {
       home = h;
     },
     setPlugins: (list: unknown) => {
-      plugins = Array.isArray(list) ? (list as PluginInfo[]) : [];
+      plugins = Array.isArray(list) ? (list as PluginDef[]) : [];
     },
     markStarted: () => {
       started = true;
@@ -515,6 +485,5 @@ export function createController(d: ControllerDeps) {
     },
     isStarted: () => started,
     rememberFolderSize: (path: string, size: number) => folderSizes.set(path, size),
-    sortPref: () => parseSortPref(readJson('vq-sortpref', null)),
   };
 }

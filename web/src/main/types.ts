@@ -1,37 +1,12 @@
 // Records the main window shares with the back end and among its parts.
+import type { FileEntry } from '../api/records';
 
-export interface FileEntry {
-  name: string;
-  path: string;
-  isDir: boolean;
-  size: number;
-  modified: number;
-  ext: string;
-  hidden: boolean;
-  readonly: boolean;
-  cloud?: string;
-  link?: string;
-}
+export type { FileEntry, LaunchRequest } from '../api/records';
+export type { SortKey, ViewMode } from '../settings/stored';
 
 /** A visible row: a file entry, or the leading parent row. */
 export interface Row extends FileEntry {
   isUp?: true;
 }
 
-export interface LaunchRequest {
-  left: string | null;
-  leftCursor: string | null;
-  right: string | null;
-  rightCursor: string | null;
-  active: string | null;
-  byActive: boolean;
-  asTab: boolean;
-  view: string | null;
-  theme: string | null;
-  project: string | null;
-  any: boolean;
-}
-
-export type SortKey = 'name' | 'ext' | 'size' | 'modified';
-export type ViewMode = 'detail' | 'brief' | 'thumbs' | 'canvas';
 export type Side = 0 | 1;

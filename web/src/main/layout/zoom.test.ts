@@ -1,12 +1,10 @@
 import { describe, expect, it } from 'vitest';
-import { clampSplit, clampZoom, jobProgress, parseSplit, parseZoom, zoomIn, zoomOut } from './zoom';
+import { clampSplit, clampZoom, jobProgress, parseSplit, zoomIn, zoomOut } from './zoom';
 
 describe('zoom', () => {
   it.each([[1, 1.1], [1.05, 1.1], [2.9, 3], [3, 3], [0.4, 0.5]])('in from %f is %f', (z, w) => expect(zoomIn(z)).toBe(w));
   it.each([[1, 0.9], [1.05, 1], [0.5, 0.5], [0.6, 0.5], [9, 3]])('out from %f is %f', (z, w) => expect(zoomOut(z)).toBe(w));
   it.each([[0.1, 0.5], [1.234, 1.23], [7, 3], [NaN, 1]])('clamp %f is %f', (z, w) => expect(clampZoom(z)).toBe(w));
-  it.each([[null, 1], ['x', 1], ['', 1], ['1.5', 1.5], ['9', 3]])('stored %j reads %f', (s, w) =>
-    expect(parseZoom(s)).toBe(w));
 });
 
 describe('split', () => {

@@ -7,11 +7,6 @@ export function clampZoom(z: number): number {
   return Math.round(Math.max(0.5, Math.min(3, z)) * 100) / 100;
 }
 
-export function parseZoom(raw: string | null): number {
-  const n = raw === null ? NaN : Number(raw);
-  return Number.isFinite(n) && raw !== '' ? clampZoom(n) : 1;
-}
-
 export function zoomIn(z: number): number {
   return ZOOM_STEPS.find((s) => s > z + 0.001) ?? 3;
 }

@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import {
-  briefColumnRange, briefGrid, briefLayout, briefPosition, detailGrid, detailRange, moveCursor, rowHeight,
+  briefColumnRange, briefGrid, briefLayout, briefPosition, detailGrid, detailRange, moveCursor,
   scrollToShow, thumbGrid, thumbIconSize, thumbInnerHeight, thumbLayout, thumbPosition, thumbRange,
 } from './geometry';
 
@@ -14,10 +14,9 @@ describe('details geometry', () => {
   ])('scrollTop %i h %i r %i of %i rows renders %j', (top, h, r, n, want) =>
     expect(detailRange(top, h, r, n)).toEqual(want));
 
-  it('page and row height', () => {
+  it('page size', () => {
     expect(detailGrid(260, 26)).toEqual({ cross: 0, page: 9 });
     expect(detailGrid(10, 26)).toEqual({ cross: 0, page: 1 });
-    expect([rowHeight(0), rowHeight(24), rowHeight(48)]).toEqual([26, 30, 54]);
   });
 });
 

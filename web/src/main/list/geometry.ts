@@ -21,10 +21,6 @@ const clampRange = (start: number, end: number, count: number): Range => ({
   end: Math.max(0, Math.min(end, count)),
 });
 
-export function rowHeight(listThumb: number): number {
-  return Math.max(26, listThumb + 6);
-}
-
 // Details: rows stacked at index × r.
 export function detailRange(scrollTop: number, h: number, r: number, count: number): Range {
   return clampRange(Math.floor(scrollTop / r) - MARGIN_ROWS, Math.ceil((scrollTop + h) / r) + MARGIN_ROWS, count);

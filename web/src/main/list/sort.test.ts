@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import type { FileEntry, SortKey } from '../types';
-import { nextSort, parseSortPref, sortEntries } from './sort';
+import { nextSort, sortEntries } from './sort';
 
 function entry(name: string, isDir = false, size = 0, modified = 0): FileEntry {
   const dot = name.lastIndexOf('.');
@@ -47,10 +47,4 @@ describe('sorting', () => {
     ['size', false, 'ext', 'ext', true],
   ])('clicking from %s/%s on %s gives %s/%s', (k, a, click, wk, wa) =>
     expect(nextSort(k, a, click)).toEqual({ key: wk, asc: wa }));
-
-  it('stored preference falls back to name ascending', () => {
-    expect(parseSortPref({ key: 'size', asc: false })).toEqual({ key: 'size', asc: false });
-    expect(parseSortPref({ key: 'colour', asc: true })).toEqual({ key: 'name', asc: true });
-    expect(parseSortPref(null)).toEqual({ key: 'name', asc: true });
-  });
 });

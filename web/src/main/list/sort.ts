@@ -39,10 +39,3 @@ export function nextSort(curKey: SortKey, curAsc: boolean, clicked: SortKey): { 
   if (clicked === curKey) return { key: clicked, asc: !curAsc };
   return { key: clicked, asc: clicked === 'name' || clicked === 'ext' };
 }
-
-export function parseSortPref(raw: unknown): { key: SortKey; asc: boolean } {
-  const r = raw as { key?: unknown; asc?: unknown } | null;
-  const keys: SortKey[] = ['name', 'ext', 'size', 'modified'];
-  if (r && keys.includes(r.key as SortKey) && typeof r.asc === 'boolean') return { key: r.key as SortKey, asc: r.asc };
-  return { key: 'name', asc: true };
-}

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { FRECENCY_LIMIT, mostRecent, parseFrecency, recordVisit, topByScore, visitScore } from './frecency';
+import { FRECENCY_LIMIT, mostRecent, recordVisit, topByScore, visitScore } from './frecency';
 
 const DAY = 86_400_000;
 const now = 100 * DAY;
@@ -28,12 +28,5 @@ describe('frecency', () => {
     for (let i = 0; i < FRECENCY_LIMIT; i++) f = recordVisit(f, `/d${i}`, now);
     expect(Object.keys(f)).toHaveLength(FRECENCY_LIMIT);
     expect(f['/old']).toBeUndefined();
-  });
-
-  it('reads only well-formed stored entries', () => {
-    expect(parseFrecency({ '/a': { count: 1, last: 5 }, '/b': 'x', '/c': { count: 'n' } })).toEqual({
-      '/a': { count: 1, last: 5 },
-    });
-    expect(parseFrecency([1])).toEqual({});
   });
 });

@@ -36,14 +36,3 @@ export function mostRecent(f: Frecency, n: number): string[] {
     .sort((a, b) => f[b].last - f[a].last)
     .slice(0, n);
 }
-
-/** Reads a stored ranking, dropping entries that are not well formed. */
-export function parseFrecency(raw: unknown): Frecency {
-  if (!raw || typeof raw !== 'object' || Array.isArray(raw)) return {};
-  const out: Frecency = {};
-  for (const [k, v] of Object.entries(raw as Record<string, unknown>)) {
-    const e = v as Partial<Visit> | null;
-    if (e && Number.isFinite(e.count) && Number.isFinite(e.last)) out[k] = { count: e.count!, last: e.last! };
-  }
-  return out;
-}

@@ -1,6 +1,6 @@
 // What a panel path addresses and how it is shown. Local paths here are
 // POSIX ("/" is the root); virtual paths begin with "::" and use "\" inside.
-import { tx } from '../stopgap/text';
+import { t } from '../../i18n/lang';
 
 export type PathKind = 'recent' | 'network' | 'smart' | 'local';
 
@@ -84,9 +84,9 @@ export function splitNetworkPath(path: string): { remote: string; inner: string 
 }
 
 export function displayName(path: string): string {
-  if (path === RECENT) return tx('🕘 최근 항목', '🕘 Recent items');
-  if (path === NETWORK) return tx('🌐 네트워크', '🌐 Network');
-  if (path === SMART) return tx('🔎 스마트 폴더', '🔎 Smart folders');
+  if (path === RECENT) return t('🕘 최근 항목', '🕘 Recent items');
+  if (path === NETWORK) return t('🌐 네트워크', '🌐 Network');
+  if (path === SMART) return t('🔎 스마트 폴더', '🔎 Smart folders');
   const net = splitNetworkPath(path);
   if (net) {
     const inner = net.inner.split('\\').filter(Boolean);

@@ -1,9 +1,11 @@
 // Tab lists of a panel and every operation on them, as pure functions.
 // Each answers the new list (and the folder the panel should then show), or
 // the reason it refused; the caller shows refusals and drives navigation.
-import { tx } from '../stopgap/text';
+import { t } from '../../i18n/lang';
+import type { TabLock } from '../../settings/stored';
 
-export type TabLock = 'none' | 'allow' | 'tab';
+export type { TabLock };
+
 export interface TabEntry {
   cwd: string;
   lock: TabLock;
@@ -24,15 +26,15 @@ export function isRefused<T extends object>(r: T | Refused): r is Refused {
 export function refusalText(r: Refusal): string {
   switch (r) {
     case 'last-tab':
-      return tx('마지막 탭은 닫을 수 없습니다', 'Cannot close the last tab');
+      return t('마지막 탭은 닫을 수 없습니다', 'Cannot close the last tab');
     case 'locked':
-      return tx('잠긴 탭입니다 — 우클릭으로 잠금을 해제하세요', 'This tab is locked — right-click to unlock it');
+      return t('잠긴 탭입니다 — 우클릭으로 잠금을 해제하세요', 'This tab is locked — right-click to unlock it');
     case 'none-closable':
-      return tx('닫을 수 있는 탭이 없습니다 (잠김)', 'No closable tabs (locked)');
+      return t('닫을 수 있는 탭이 없습니다 (잠김)', 'No closable tabs (locked)');
     case 'cannot-move-last':
-      return tx('마지막 탭은 옮길 수 없습니다', 'Cannot move the last tab');
+      return t('마지막 탭은 옮길 수 없습니다', 'Cannot move the last tab');
     case 'cannot-move-all':
-      return tx('패널의 모든 탭을 옮길 수는 없습니다 — 최소 하나는 남겨 주세요', 'Cannot move every tab — keep at least one');
+      return t('패널의 모든 탭을 옮길 수는 없습니다 — 최소 하나는 남겨 주세요', 'Cannot move every tab — keep at least one');
   }
 }
 

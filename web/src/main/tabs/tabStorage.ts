@@ -1,38 +1,32 @@
 // Tab lists as they are stored between runs and restored at start-up.
-import type { RestoreSession } from '../stopgap/settings';
-import type { TabEntry, TabList } from './tabOps';
+import { KEYS, type StoredTab, readActiveTabs, readTabs } from '../../settings/stored';
+import type { RestoreSession } from '../../settings/settings';
+import { setJson } from '../../settings/storage';
+import type { TabList } from './tabOps';
 
-export const TABS_KEY = ['vq-tabs-0', 'vq-tabs-1'] as const;
-export const ACTIVE_KEY = 'vq-activetab';
-
-export function serializeTabs(l: TabList): { cwd: string; lock: string }[] {
+export function serializeTabs(l: TabList): StoredTab[] {
   return l.tabs.map((t) => ({ cwd: t.cwd, lock: t.lock }));
 }
 
-/** A non-empty list whose items all have a string `cwd`, else null. */
-export function parseStoredTabs(raw: unknown): TabEntry[] | null {
-  if (!Array.isArray(raw) || raw.length === 0) return null;
-  if (!raw.every((t) => t && typeof t.cwd === 'string')) return null;
-  return raw.map((t) => ({
-    cwd: t.cwd as string,
-    lock: t.lock === 'allow' || t.lock === 'tab' ? t.lock : t.pinned === true ? 'allow' : 'none',
-  }));
+export function saveTabLists(lists: [TabList, TabList]): void {
+  setJson(KEYS.tabs(0), serializeTabs(lists[0]));
+  setJson(KEYS.tabs(1), serializeTabs(lists[1]));
+  setJson(KEYS.activeTab, [lists[0].active, lists[1].active]);
 }
 
-export function storedActive(raw: unknown, side: 0 | 1, count: number): number {
-  const v = Array.isArray(raw) ? Number(raw[side]) : 0;
-  return Number.isInteger(v) ? Math.max(0, Math.min(v, count - 1)) : 0;
-}
-
-/** The tab list one side starts with, or null to start fresh. */
-export function restoreSide(rawTabs: unknown, rawActive: unknown, side: 0 | 1, mode: RestoreSession): TabList | null {
-  if (mode === 'off') return null;
-  const tabs = parseStoredTabs(rawTabs);
-  if (!tabs) return null;
-  const active = storedActive(rawActive, side, tabs.length);
+/** One side's stored tabs as start-up keeps them, or null to start fresh. */
+export function restoreSide(tabs: StoredTab[], active: number, mode: RestoreSession): TabList | null {
+  if (mode === 'off' || tabs.length === 0) return null;
   if (mode !== 'locked') return { tabs, active };
   const kept = tabs.filter((t) => t.lock !== 'none');
   if (kept.length === 0) return null;
   const stillThere = kept.indexOf(tabs[active]);
   return { tabs: kept, active: stillThere >= 0 ? stillThere : 0 };
+}
+
+/** Both sides restored from storage. */
+export function restoreStoredTabs(mode: RestoreSession): [TabList | null, TabList | null] {
+  const lists: [StoredTab[], StoredTab[]] = [readTabs(0), readTabs(1)];
+  const active = readActiveTabs([lists[0].length, lists[1].length]);
+  return [restoreSide(lists[0], active[0], mode), restoreSide(lists[1], active[1], mode)];
 }

@@ -1,9 +1,10 @@
 import { describe, expect, it } from 'vitest';
-import { setUiLang } from '../stopgap/text';
+import { resetPageLang } from '../../i18n/lang';
 import { weatherLook } from './weatherLook';
 
 describe('weather look', () => {
-  setUiLang('en');
+  localStorage.setItem('vq-settings', JSON.stringify({ lang: 'en' }));
+  resetPageLang();
   it.each([
     [0, true, '☀️', 'Clear'],
     [0, false, '🌙', 'Clear'],

@@ -1,5 +1,5 @@
 // Icon and label of a forecast's weather code.
-import { tx } from '../stopgap/text';
+import { t } from '../../i18n/lang';
 
 interface Look {
   icon: string;
@@ -22,8 +22,8 @@ const TABLE: [number[], string, string, string][] = [
 ];
 
 export function weatherLook(code: number, isDay: boolean): Look {
-  if (code === 0) return { icon: isDay ? '☀️' : '🌙', label: tx('맑음', 'Clear') };
-  if (code === 1) return { icon: isDay ? '🌤️' : '☁️', label: tx('대체로 맑음', 'Mainly clear') };
+  if (code === 0) return { icon: isDay ? '☀️' : '🌙', label: t('맑음', 'Clear') };
+  if (code === 1) return { icon: isDay ? '🌤️' : '☁️', label: t('대체로 맑음', 'Mainly clear') };
   const row = TABLE.find(([codes]) => codes.includes(code));
-  return row ? { icon: row[1], label: tx(row[2], row[3]) } : { icon: '🌡️', label: tx('날씨', 'Weather') };
+  return row ? { icon: row[1], label: t(row[2], row[3]) } : { icon: '🌡️', label: t('날씨', 'Weather') };
 }
