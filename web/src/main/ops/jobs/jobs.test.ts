@@ -1,0 +1,78 @@
+import { describe, expect, it } from 'vitest';
+import { memoryStore } from '../../services/store';
+import type { Toast } from '../../services/toasts';
+import { type JobChip, createJobs, isCancellation, runningProgress } from './jobs';
+import { createToastQueue } from './toastQueue';
+
+function manualTimers() {
+  const pending: { at: number; f: () => void }[] = [];
+  let clock = 0;
+  return {
+    setTimeout: (f: () => void, ms: number) => pending.push({ at: clock + ms, f }),
+    advance(ms: number) {
+      clock += ms;
+      for (const p of pending.filter((x) => x.at <= clock)) {
+        pending.splice(pending.indexOf(p), 1);
+        p.f();
+      }
+    },
+  };
+}
+
+describe('job chips', () => {
+  it('runs, takes progress for its own id only, and leaves 2.5 s after done', () => {
+    const store = memoryStore<JobChip[]>([]);
+    const timers = manualTimers();
+    const jobs = createJobs(store, timers);
+    jobs.start('job-1', 'copy', 'Copy 2 → b');
+    jobs.progress({ jobId: 'job-1', op: 'copy', current: 'x', done: 1, total: 4 });
+    jobs.progress({ jobId: 'job-9', op: 'copy', current: 'y', done: 3, total: 3 });
+    expect(store.value).toEqual([{ id: 'job-1', op: 'copy', label: 'Copy 2 → b', current: 'x', done: 1, total: 4, status: 'running' }]);
+    expect(runningProgress(store.value)).toBe(25);
+    jobs.finish('job-1', 'done');
+    timers.advance(2499);
+    expect(store.value).toHaveLength(1);
+    timers.advance(1);
+    expect(store.value).toHaveLength(0);
+  });
+
+  it.each([
+    ['작업이 취소되었습니다', 'cancelled'],
+    ['복사 취소됨', 'cancelled'],
+    ['No space left on device (os error 28)', 'error'],
+  ])('a failure "%s" ends %s and leaves after 4 s', (text, status) => {
+    const store = memoryStore<JobChip[]>([]);
+    const timers = manualTimers();
+    const jobs = createJobs(store, timers);
+    jobs.start('j', 'move', 'm');
+    jobs.fail('j', text);
+    expect(store.value[0].status).toBe(status);
+    timers.advance(3999);
+    expect(store.value).toHaveLength(1);
+    timers.advance(1);
+    expect(store.value).toHaveLength(0);
+  });
+
+  it('cancellation is any text with 취소', () => {
+    expect(isCancellation(new Error('사용자가 취소'))).toBe(true);
+    expect(isCancellation('cancelled')).toBe(false);
+  });
+});
+
+describe('toasts', () => {
+  it('leave after 4.5 s, or 12 s with an action; pressing the action removes it at once', () => {
+    const store = memoryStore<Toast[]>([]);
+    const timers = manualTimers();
+    const q = createToastQueue(store, timers);
+    let ran = 0;
+    q.show('plain');
+    q.show('with action', 'error', { label: 'Retry', run: () => ran++ });
+    q.show('other', 'error', { label: 'Retry', run: () => ran++ });
+    timers.advance(4500);
+    expect(store.value.map((x) => x.message)).toEqual(['with action', 'other']);
+    q.press(store.value[1]);
+    expect([store.value.map((x) => x.message), ran]).toEqual([['with action'], 1]);
+    timers.advance(7500);
+    expect(store.value).toEqual([]);
+  });
+});

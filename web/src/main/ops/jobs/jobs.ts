@@ -1,0 +1,85 @@
+// The job strip: one chip per background job, fed by `fileop-progress`.
+import type { FileOpProgress } from '../../../api/records';
+import { t } from '../../../i18n/lang';
+import type { Store } from '../../services/store';
+import { errorText } from '../../services/toasts';
+
+export type JobOp = FileOpProgress['op'];
+export type JobStatus = 'running' | 'done' | 'cancelled' | 'error';
+
+export interface JobChip {
+  id: string;
+  op: JobOp;
+  label: string;
+  current: string;
+  done: number;
+  total: number;
+  status: JobStatus;
+}
+
+/** Cancelled jobs fail with a text that contains "취소", whichever part sent it. */
+export const isCancellation = (e: unknown): boolean => errorText(e).includes('취소');
+
+export interface Timers {
+  setTimeout(f: () => void, ms: number): unknown;
+}
+
+export type Jobs = ReturnType<typeof createJobs>;
+
+export function createJobs(store: Store<JobChip[]>, timers: Timers = globalThis) {
+  const update = (id: string, f: (c: JobChip) => JobChip) =>
+    store.set((list) => (list.some((c) => c.id === id) ? list.map((c) => (c.id === id ? f(c) : c)) : list));
+
+  return {
+    start(id: string, op: JobOp, label: string) {
+      store.set((list) => [...list, { id, op, label, current: '', done: 0, total: 0, status: 'running' }]);
+    },
+    progress(p: FileOpProgress) {
+      update(p.jobId, (c) => ({ ...c, current: p.current, done: p.done, total: p.total }));
+    },
+    finish(id: string, status: Exclude<JobStatus, 'running'>) {
+      update(id, (c) => ({ ...c, status }));
+      timers.setTimeout(() => store.set((list) => list.filter((c) => c.id !== id)), status === 'done' ? 2500 : 4000);
+    },
+    /** Ends a chip by how its work failed. */
+    fail(id: string, e: unknown) {
+      this.finish(id, isCancellation(e) ? 'cancelled' : 'error');
+    },
+  };
+}
+
+const RUNNING_HEADS: Record<JobOp, readonly [string, string]> = {
+  copy: ['복사 중', 'Copying'],
+  move: ['이동 중', 'Moving'],
+  convert: ['변환 중', 'Converting'],
+  ffmpeg: ['내려받는 중', 'Downloading'],
+  extract: ['압축 푸는 중', 'Extracting'],
+  pack: ['압축 중', 'Archiving'],
+};
+
+export function chipHead(c: JobChip): string {
+  switch (c.status) {
+    case 'running':
+      return t(...RUNNING_HEADS[c.op]);
+    case 'done':
+      return t('✓ 완료', '✓ Done');
+    case 'cancelled':
+      return t('취소됨', 'Cancelled');
+    default:
+      return t('⚠ 오류', '⚠ Error');
+  }
+}
+
+/** Fraction for the bar; 0 while the total is not known. */
+export const chipFraction = (c: JobChip): number => (c.total > 0 ? Math.min(1, c.done / c.total) : 0);
+
+export const chipCount = (c: JobChip): string => `${c.current ? `${c.current} — ` : ''}${c.done} / ${c.total}`;
+
+/** Σ done / Σ total of the running jobs, as a percentage for the panel handle. */
+export function runningProgress(list: readonly JobChip[]): number | null {
+  const running = list.filter((c) => c.status === 'running');
+  if (running.length === 0) return null;
+  const total = running.reduce((s, c) => s + c.total, 0);
+  const done = running.reduce((s, c) => s + c.done, 0);
+  return total > 0 ? Math.min(100, (done / total) * 100) : 0;
+}
