@@ -1,0 +1,253 @@
+import { beforeEach, describe, expect, it } from 'vitest';
+import type { FileEntry, FileOpResult } from '../../../api/records';
+import { defaultSettings } from '../../../settings/settings';
+import { type PanelState, newPanelState, visibleRows } from '../../panel/panelState';
+import { memoryStore } from '../../services/store';
+import type { ToastAction } from '../../services/toasts';
+import type { Side } from '../../types';
+import type { UndoAction } from '../jobs/activity';
+import { type JobChip, createJobs } from '../jobs/jobs';
+import { type FlowApi, absoluteDestination, createFlows, namesLine } from './fileOps';
+import type { ConflictRequest, DialogRequest } from './requests';
+
+const file = (dir: string, name: string, modified = 1000, isDir = false): FileEntry => ({
+  name, path: `${dir}/${name}`, isDir, size: 10, modified, ext: name.includes('.') ? name.split('.').pop()! : '', hidden: false, readonly: false,
+});
+
+/** A small in-memory back end with two folders. */
+function world(opts: { fail?: Partial<Record<keyof FlowApi, string>>; settings?: Partial<ReturnType<typeof defaultSettings>> } = {}) {
+  const folders: Record<string, FileEntry[]> = {
+    '/l': [file('/l', 'a.txt', 2000), file('/l', 'b.txt')],
+    '/r': [file('/r', 'a.txt', 500)],
+  };
+  const calls: unknown[][] = [];
+  const fails = (k: keyof FlowApi) => opts.fail?.[k];
+  const reply = <T>(k: keyof FlowApi, v: T) => (fails(k) ? Promise.reject(fails(k)) : Promise.resolve(v));
+  const transfer = (name: 'copy_items' | 'move_items') => (jobId: string, sources: string[], destDir: string, policy: string) => {
+    calls.push([name, sources, destDir, policy]);
+    const skip = policy === 'skip' ? sources.filter((s) => folders[destDir].some((e) => e.name === s.split('/').pop())) : [];
+    const done = sources.filter((s) => !skip.includes(s));
+    const result: FileOpResult = { processed: done.length, skipped: skip.length, undo: done.map((s) => ({ src: s, dst: `${destDir}/${s.split('/').pop()}`, undoable: true })) };
+    return reply(name === 'copy_items' ? 'copyItems' : 'moveItems', result);
+  };
+  const api: FlowApi = {
+    listDir: (path) => (path in folders ? Promise.resolve(folders[path]) : Promise.reject('not found')),
+    fileInfo: () => Promise.resolve({ size: 1, modified: 1 }),
+    copyItems: transfer('copy_items'),
+    moveItems: transfer('move_items'),
+    deleteItems: (paths, permanent) => (calls.push(['delete_items', paths, permanent]), reply('deleteItems', paths.length)),
+    createDir: (parent, name) => (calls.push(['create_dir', parent, name]), name === 'bad' ? Promise.reject('exists') : reply('createDir', `${parent}/${name}`)),
+    createFile: (parent, name) => (calls.push(['create_file', parent, name]), reply('createFile', `${parent}/${name}`)),
+    renameItem: (path, newName, overwrite) => {
+      calls.push(['rename_item', path, newName, overwrite]);
+      if (fails('renameItem')) return Promise.reject(fails('renameItem'));
+      if (!overwrite && folders['/l'].some((e) => e.name === newName)) return Promise.reject('RENAME_EXISTS');
+      return Promise.resolve(`/l/${newName}`);
+    },
+    editFile: (path, editor) => (calls.push(['edit_file', path, editor]), Promise.resolve(null)),
+    openPath: (path) => (calls.push(['open_path', path]), Promise.resolve(null)),
+    elevatedOp: (...a) => (calls.push(['elevated_op', ...a]), Promise.reject('이 플랫폼에서는 지원하지 않습니다')),
+    wlxView: () => Promise.reject('no'),
+  };
+  const panels: [PanelState, PanelState] = [
+    { ...newPanelState('/l', { key: 'name', asc: true }), entries: folders['/l'], cursor: 1 },
+    { ...newPanelState('/r', { key: 'name', asc: true }), entries: folders['/r'] },
+  ];
+  const toasts: [string, string, ToastAction?][] = [];
+  const recorded: UndoAction[] = [];
+  const loads: [Side, string, string | null | undefined][] = [];
+  let dialog: DialogRequest | null = null;
+  let conflict: ConflictRequest | null = null;
+  const chips = memoryStore<JobChip[]>([]);
+  const settings = { ...defaultSettings(), ...opts.settings };
+  const flows = createFlows({
+    api,
+    panel: (s) => panels[s],
+    rows: (s) => visibleRows(panels[s], { showHidden: true }),
+    active: () => 0,
+    settings: () => settings,
+    toast: (m, ty = 'info', action) => toasts.push([m, ty, action]),
+    dialog: (r) => (dialog = r),
+    conflict: (r) => (conflict = r),
+    jobs: createJobs(chips, { setTimeout: () => 0 }),
+    record: (a) => recorded.push(a),
+    refreshPanel: () => {},
+    loadFolder: async (side, path, cursor) => void loads.push([side, path, cursor]),
+    setRenaming: () => {},
+    newJobId: () => 'job-1',
+  });
+  const settle = () => new Promise((r) => setTimeout(r, 0));
+  return {
+    flows, calls, toasts, recorded, loads, chips, panels, settle,
+    dialog: () => dialog as DialogRequest | null,
+    conflict: () => conflict as ConflictRequest | null,
+    input: () => dialog as Extract<DialogRequest, { kind: 'input' }>,
+    confirm: () => dialog as Extract<DialogRequest, { kind: 'confirm' }>,
+  };
+}
+
+beforeEach(() => localStorage.setItem('vq-settings', JSON.stringify({ lang: 'en' })));
+
+describe('copy and move to the other panel', () => {
+  it('asks for the destination with the other panel folder', () => {
+    const w = world();
+    w.panels[0].selected = new Set(['a.txt', 'b.txt']);
+    w.flows.copyToOther();
+    expect(w.input()).toMatchObject({ kind: 'input', title: 'Copy', message: 'Copy 2 items to:', value: '/r', okLabel: 'Copy' });
+  });
+
+  it('nothing to act on says so', () => {
+    const w = world();
+    w.panels[0].cursor = 0;
+    w.flows.moveToOther();
+    expect(w.toasts).toEqual([['No items selected', 'info', undefined]]);
+  });
+
+  it.each([
+    ['relative text', 'r', 'Enter a normal folder path'],
+    ['a virtual folder', '::recent', 'Cannot copy/move into a virtual folder'],
+    ['a folder that does not exist', '/nope', 'The target folder does not exist'],
+  ])('refuses %s', async (_, typed, msg) => {
+    const w = world();
+    await w.flows.copyOrMoveTo('copy', [file('/l', 'b.txt')], typed);
+    expect(w.toasts).toEqual([[msg, 'error', undefined]]);
+    expect(w.calls).toEqual([]);
+  });
+
+  it('one clash of two opens the sheet; Skip copies one and says so', async () => {
+    const w = world();
+    const done = w.flows.copyOrMoveTo('copy', w.panels[0].entries, '/r');
+    await w.settle();
+    expect(w.conflict()).toMatchObject({ title: 'Copy', totalCount: 2, items: [{ name: 'a.txt', srcModified: 2000, dstModified: 500 }] });
+    w.conflict()!.onResolve('skip');
+    await done;
+    expect(w.calls).toEqual([['copy_items', ['/l/a.txt', '/l/b.txt'], '/r', 'skip']]);
+    expect(w.toasts).toEqual([['Copy 1 done, 1 skipped', 'ok', undefined]]);
+    expect(w.recorded).toEqual([{ kind: 'copy', targets: ['/r/b.txt'], label: 'Copy 1' }]);
+    expect(w.chips.value[0].status).toBe('done');
+  });
+
+  it('cancelling the sheet does nothing', async () => {
+    const w = world();
+    const done = w.flows.copyOrMoveTo('move', w.panels[0].entries, '/r');
+    await w.settle();
+    w.conflict()!.onResolve(null);
+    await done;
+    expect(w.calls).toEqual([]);
+  });
+
+  it('names differing only in case do not clash', async () => {
+    const w = world();
+    await w.flows.copyOrMoveTo('move', [file('/l', 'A.txt')], '/r/');
+    expect(w.conflict()).toBeNull();
+    expect(w.calls).toEqual([['move_items', ['/l/A.txt'], '/r', 'overwrite']]);
+    expect(w.recorded).toEqual([{ kind: 'move', pairs: [{ src: '/l/A.txt', dst: '/r/A.txt' }], label: 'Move 1' }]);
+  });
+
+  it.each([
+    ['작업이 취소되었습니다', 'cancelled', 'Copy cancelled — some items may already have been processed', 'info'],
+    ['No space left on device (os error 28)', 'error', 'No space left on device (os error 28)', 'error'],
+  ])('a failure "%s" ends the chip %s', async (text, status, msg, type) => {
+    const w = world({ fail: { copyItems: text } });
+    await w.flows.copyOrMoveTo('copy', [file('/l', 'b.txt')], '/r');
+    expect(w.chips.value[0].status).toBe(status);
+    expect(w.toasts).toEqual([[msg, type, undefined]]);
+  });
+
+  it('a rights failure offers the retry, which answers the platform message', async () => {
+    const w = world({ fail: { moveItems: 'Permission denied (os error 13)' } });
+    await w.flows.copyOrMoveTo('move', [file('/l', 'b.txt')], '/r');
+    const [, , action] = w.toasts[0];
+    expect(action?.label).toBe('Retry as administrator');
+    action!.run();
+    await w.settle();
+    expect(w.calls.at(-1)).toEqual(['elevated_op', 'move', ['/l/b.txt'], '/r', '']);
+    expect(w.toasts.at(-1)).toEqual(['이 플랫폼에서는 지원하지 않습니다', 'error', undefined]);
+  });
+});
+
+describe('delete', () => {
+  it.each([
+    ['Trash with confirmation', false, true, 'Delete', 'Send 1 items to the Recycle Bin:\nb.txt', true],
+    ['permanent always asks', true, false, 'Delete permanently', 'Permanently delete 1 items (cannot be undone):\nb.txt', false],
+  ])('%s', async (_, permanent, confirmDelete, title, message, primary) => {
+    const w = world({ settings: { confirmDelete } });
+    w.panels[0].cursor = 2;
+    w.flows.deleteSelected(permanent);
+    expect(w.confirm()).toMatchObject({ title, message, buttons: [{ label: title, danger: true, primary }, { label: 'Cancel' }] });
+    w.confirm().buttons[0].action();
+    await w.settle();
+    expect(w.calls).toEqual([['delete_items', ['/l/b.txt'], permanent]]);
+    expect(w.recorded).toEqual(permanent ? [] : [{ kind: 'delete', paths: ['/l/b.txt'], label: 'Delete 1' }]);
+    expect(w.toasts).toEqual([['Deleted 1 items', 'ok', undefined]]);
+  });
+
+  it('a Trash delete with confirmation off runs at once', async () => {
+    const w = world({ settings: { confirmDelete: false } });
+    w.flows.deleteSelected(false);
+    await w.settle();
+    expect([w.dialog(), w.calls]).toEqual([null, [['delete_items', ['/l/a.txt'], false]]]);
+  });
+
+  it('lists five names and an ellipsis', () => expect(namesLine(['1', '2', '3', '4', '5', '6'])).toBe('1, 2, 3, 4, 5 …'));
+});
+
+describe('new folder and file', () => {
+  it('"a | b | | c" creates a, b and c and puts the cursor on a', async () => {
+    const w = world();
+    w.flows.newFolder();
+    expect(w.input()).toMatchObject({ title: 'New folder (| for multiple)', value: 'a.txt' });
+    w.input().onOk('a | b | | c');
+    await w.settle();
+    expect(w.calls).toEqual([['create_dir', '/l', 'a'], ['create_dir', '/l', 'b'], ['create_dir', '/l', 'c']]);
+    expect(w.loads).toEqual([[0, '/l', 'a']]);
+    expect(w.recorded.map((a) => a.label)).toEqual(["New folder 'a'", "New folder 'b'", "New folder 'c'"]);
+  });
+
+  it('collects failures of several names', async () => {
+    const w = world();
+    w.flows.newFolder();
+    w.input().onOk('bad|ok');
+    await w.settle();
+    expect(w.toasts).toEqual([['Failed to create: bad', 'error', undefined]]);
+    expect(w.loads).toEqual([[0, '/l', 'ok']]);
+  });
+
+  it('a new file opens in the configured editor', async () => {
+    const w = world({ settings: { editorPath: ' /usr/bin/ed ' } });
+    w.flows.newFile();
+    expect(w.input().value).toBe('New file.txt');
+    w.input().onOk(' n.txt ');
+    await w.settle();
+    expect(w.calls).toEqual([['create_file', '/l', 'n.txt'], ['edit_file', '/l/n.txt', '/usr/bin/ed']]);
+  });
+});
+
+describe('rename', () => {
+  it('an existing name asks to overwrite; confirming repeats with overwrite', async () => {
+    const w = world();
+    const row = w.panels[0].entries[0];
+    await w.flows.commitRename(0, row, 'b.txt');
+    expect(w.confirm()).toMatchObject({ title: 'Overwrite', message: "An item named 'b.txt' already exists. Overwrite it?" });
+    w.confirm().buttons[0].action();
+    await w.settle();
+    expect(w.calls).toEqual([['rename_item', '/l/a.txt', 'b.txt', false], ['rename_item', '/l/a.txt', 'b.txt', true]]);
+    expect(w.recorded).toEqual([{ kind: 'rename', from: '/l/a.txt', to: '/l/b.txt', label: "Rename 'a.txt' → 'b.txt'" }]);
+  });
+
+  it.each([['blank', '  '], ['unchanged', ' a.txt ']])('%s text does nothing', async (_, text) => {
+    const w = world();
+    await w.flows.commitRename(0, w.panels[0].entries[0], text);
+    expect(w.calls).toEqual([]);
+  });
+});
+
+describe('destination paths', () => {
+  it.each([
+    ['/tmp/x/', '/tmp/x'],
+    ['  /a  ', '/a'],
+    ['a/b', null],
+    ['~/x', null],
+    ['', null],
+  ])('%s', (text, want) => expect(absoluteDestination(text)).toBe(want));
+});

@@ -1,0 +1,410 @@
+// File operations of the active panel turned into dialogs, jobs and commands:
+// copy and move (with the conflict sheet), delete, new folder and file,
+// rename, view and edit.
+import type { FileEntry, FileOpResult } from '../../../api/records';
+import { t } from '../../../i18n/lang';
+import type { Settings } from '../../../settings/settings';
+import type { PanelState } from '../../panel/panelState';
+import { NETWORK, SMART, baseName, isVirtual, joinLocal, normaliseTypedPath, pathKind } from '../../path/pathKinds';
+import { errorText } from '../../services/toasts';
+import type { ToastAction, ToastType } from '../../services/toasts';
+import type { Row, Side } from '../../types';
+import type { UndoAction } from '../jobs/activity';
+import { type Jobs, isCancellation } from '../jobs/jobs';
+import { actedOnRows } from '../selection/selection';
+import { type ElevationRequest, reportFailure } from './elevation';
+import {
+  ALL_POLICIES, type ConflictPolicy, type ConflictRequest, type DialogRequest, type SourceItem, conflictItems, findConflicts,
+} from './requests';
+
+export interface FlowApi {
+  listDir(path: string): Promise<FileEntry[]>;
+  fileInfo(path: string): Promise<unknown>;
+  copyItems(jobId: string, sources: string[], destDir: string, onConflict: string): Promise<FileOpResult>;
+  moveItems(jobId: string, sources: string[], destDir: string, onConflict: string): Promise<FileOpResult>;
+  deleteItems(paths: string[], permanent: boolean): Promise<unknown>;
+  createDir(parent: string, name: string): Promise<string>;
+  createFile(parent: string, name: string): Promise<string>;
+  renameItem(path: string, newName: string, overwrite?: boolean): Promise<string>;
+  editFile(path: string, editor?: string | null): Promise<unknown>;
+  openPath(path: string): Promise<unknown>;
+  elevatedOp(op: string, sources: string[], dest: string, newName: string): Promise<unknown>;
+  wlxView(filePath: string): Promise<unknown>;
+}
+
+export interface FlowDeps {
+  api: FlowApi;
+  panel(side: Side): PanelState;
+  rows(side: Side): Row[];
+  active(): Side;
+  settings(): Settings;
+  toast(message: string, type?: ToastType, action?: ToastAction): void;
+  dialog(req: DialogRequest | null): void;
+  conflict(req: ConflictRequest | null): void;
+  jobs: Jobs;
+  record(action: UndoAction): void;
+  refreshPanel(side: Side): void;
+  loadFolder(side: Side, path: string, cursor?: string | null): Promise<unknown>;
+  setRenaming(r: { side: Side; name: string } | null): void;
+  newJobId(): string;
+  /** The folder's canvas document follows a rename (when the canvas exists). */
+  canvasRenamed?(from: string, to: string): void;
+  /** Shows a file in the built-in viewer (when the viewer exists). */
+  showViewer?(side: Side, row: Row): void;
+  /** An enabled lister plug-in is installed. */
+  hasLister?(): boolean;
+}
+
+type Verb = 'copy' | 'move';
+const other = (s: Side): Side => (s === 0 ? 1 : 0);
+const verbText = (v: Verb) => (v === 'copy' ? t('복사', 'Copy') : t('이동', 'Move'));
+const isNetwork = (path: string) => pathKind(path) === 'network';
+const notInArchives = () => t('압축 파일 안에서는 아직 할 수 없습니다', 'Not available inside archives yet');
+const NO_ITEMS = () => t('선택된 항목이 없습니다', 'No items selected');
+
+/** "a, b, c, d, e …" */
+export function namesLine(names: readonly string[]): string {
+  return names.slice(0, 5).join(', ') + (names.length > 5 ? ' …' : '');
+}
+
+/** A destination must be an absolute local folder path; relative text would land somewhere unintended. */
+export function absoluteDestination(text: string): string | null {
+  const p = normaliseTypedPath(text);
+  return p.startsWith('/') ? p : null;
+}
+
+function infoNumbers(v: unknown): { size: number; modified: number } {
+  const o = (v ?? {}) as { size?: unknown; modified?: unknown };
+  return { size: typeof o.size === 'number' ? o.size : 0, modified: typeof o.modified === 'number' ? o.modified : 0 };
+}
+
+export type Flows = ReturnType<typeof createFlows>;
+
+export function createFlows(d: FlowDeps) {
+  const refreshBoth = () => {
+    d.refreshPanel(0);
+    d.refreshPanel(1);
+  };
+  const failure = (e: unknown, req: ElevationRequest, refresh: () => void) =>
+    reportFailure({ elevatedOp: d.api.elevatedOp, toast: d.toast, refresh }, e, req);
+
+  function askConflict(req: Omit<ConflictRequest, 'onResolve'>): Promise<ConflictPolicy | null> {
+    return new Promise((resolve) => {
+      d.conflict({
+        ...req,
+        onResolve: (p) => {
+          d.conflict(null);
+          resolve(p);
+        },
+      });
+    });
+  }
+
+  async function withSizes(items: SourceItem[]): Promise<(SourceItem & { size: number; modified: number })[]> {
+    return Promise.all(items.map(async (i) => {
+      if (typeof i.size === 'number' && typeof i.modified === 'number') return { ...i, size: i.size, modified: i.modified };
+      try {
+        return { ...i, ...infoNumbers(await d.api.fileInfo(i.path)) };
+      } catch {
+        return { ...i, size: 0, modified: 0 };
+      }
+    }));
+  }
+
+  function recordResult(verb: Verb, result: FileOpResult) {
+    const undoable = (result?.undo ?? []).filter((u) => u.undoable);
+    if (undoable.length === 0) return;
+    const n = undoable.length;
+    if (verb === 'copy') {
+      d.record({ kind: 'copy', targets: undoable.map((u) => u.dst), label: t('복사 {n}개', 'Copy {n}', { n }) });
+    } else {
+      d.record({ kind: 'move', pairs: undoable.map((u) => ({ src: u.src, dst: u.dst })), label: t('이동 {n}개', 'Move {n}', { n }) });
+    }
+  }
+
+  async function runTransfer(verb: Verb, items: SourceItem[], target: string, policy: ConflictPolicy) {
+    const jobId = d.newJobId();
+    const v = verbText(verb);
+    const n = items.length;
+    d.jobs.start(jobId, verb, t('{verb} {n}개 → {dest}', '{verb} {n} → {dest}', { verb: v, n, dest: baseName(target) || target }));
+    const sources = items.map((i) => i.path);
+    try {
+      const run = verb === 'copy' ? d.api.copyItems : d.api.moveItems;
+      const result = await run(jobId, sources, target, policy);
+      recordResult(verb, result);
+      d.jobs.finish(jobId, 'done');
+      const s = result?.skipped ?? 0;
+      const skipped = s > 0 ? t(', {s}개 건너뜀', ', {s} skipped', { s }) : '';
+      d.toast(t('{n}개 {verb} 완료{skipped}', '{verb} {n} done{skipped}', { n: result?.processed ?? 0, verb: v, skipped }), 'ok');
+    } catch (e) {
+      d.jobs.fail(jobId, e);
+      if (isCancellation(e)) {
+        d.toast(t('{verb} 취소됨 — 일부 항목은 이미 처리되었을 수 있습니다', '{verb} cancelled — some items may already have been processed', { verb: v }), 'info');
+      } else {
+        failure(e, { op: verb, sources, dest: target }, refreshBoth);
+      }
+    }
+    refreshBoth();
+  }
+
+  /** Copies or moves items into a typed folder; also what pastes and drops use. */
+  async function copyOrMoveTo(verb: Verb, items: SourceItem[], typed: string) {
+    const trimmed = typed.trim();
+    if (isVirtual(trimmed)) {
+      if (isNetwork(trimmed)) return d.toast(t('원격 폴더로의 전송은 아직 지원하지 않습니다', 'Transfers to remote folders are not available yet'), 'error');
+      return d.toast(t('가상 폴더에는 복사/이동할 수 없습니다', 'Cannot copy/move into a virtual folder'), 'error');
+    }
+    const target = absoluteDestination(trimmed);
+    if (target === null) return d.toast(t('일반 폴더 경로를 입력해 주세요', 'Enter a normal folder path'), 'error');
+    let listing: FileEntry[];
+    try {
+      listing = await d.api.listDir(target);
+    } catch {
+      return d.toast(t('대상 폴더가 존재하지 않습니다', 'The target folder does not exist'), 'error');
+    }
+    const clashing = findConflicts(items, listing);
+    let policy: ConflictPolicy = 'overwrite';
+    if (clashing.length > 0) {
+      const chosen = await askConflict({
+        title: verbText(verb), totalCount: items.length, items: conflictItems(await withSizes(clashing), listing), policies: ALL_POLICIES,
+      });
+      if (chosen === null) return;
+      policy = chosen;
+    }
+    await runTransfer(verb, items, target, policy);
+  }
+
+  function copyOrMoveToOther(verb: Verb) {
+    const side = d.active();
+    const p = d.panel(side);
+    const items = actedOnRows(p, d.rows(side));
+    if (items.length === 0) return d.toast(NO_ITEMS(), 'info');
+    if (isNetwork(p.cwd)) return d.toast(t('원격 폴더의 전송은 아직 지원하지 않습니다', 'Remote transfers are not available yet'), 'error');
+    if (p.archive || d.panel(other(side)).archive) return d.toast(notInArchives(), 'error');
+    const v = verbText(verb);
+    d.dialog({
+      kind: 'input',
+      title: v,
+      message: t('{n}개 항목을 다음 위치로 {verb}:', '{verb} {n} items to:', { n: items.length, verb: v }),
+      value: d.panel(other(side)).cwd,
+      okLabel: v,
+      onOk: (text) => void copyOrMoveTo(verb, items, text),
+    });
+  }
+
+  // ---- delete ----------------------------------------------------------------
+
+  function deleteSelected(permanent: boolean) {
+    const side = d.active();
+    const p = d.panel(side);
+    if (isNetwork(p.cwd)) return d.toast(t('원격 삭제는 아직 지원하지 않습니다', 'Remote delete is not available yet'), 'error');
+    if (p.archive) return d.toast(notInArchives(), 'error');
+    const rows = actedOnRows(p, d.rows(side));
+    if (rows.length === 0) return d.toast(NO_ITEMS(), 'info');
+    const paths = rows.map((r) => r.path);
+    const run = async () => {
+      try {
+        const answer = await d.api.deleteItems(paths, permanent);
+        const n = typeof answer === 'number' ? answer : paths.length;
+        if (!permanent) d.record({ kind: 'delete', paths, label: t('삭제 {n}개', 'Delete {n}', { n: paths.length }) });
+        d.toast(t('{n}개 항목 삭제 완료', 'Deleted {n} items', { n }), 'ok');
+      } catch (e) {
+        failure(e, { op: 'delete', sources: paths }, () => d.refreshPanel(side));
+      }
+      d.refreshPanel(side);
+    };
+    if (!permanent && !d.settings().confirmDelete) return void run();
+    const title = permanent ? t('영구 삭제', 'Delete permanently') : t('삭제', 'Delete');
+    const n = rows.length;
+    const names = namesLine(rows.map((r) => r.name));
+    d.dialog({
+      kind: 'confirm',
+      title,
+      message: permanent
+        ? t('{n}개 항목을 영구 삭제합니다 (복구 불가):\n{names}', 'Permanently delete {n} items (cannot be undone):\n{names}', { n, names })
+        : t('{n}개 항목을 휴지통으로 보냅니다:\n{names}', 'Send {n} items to the Recycle Bin:\n{names}', { n, names }),
+      buttons: [
+        { label: title, danger: true, primary: !permanent, action: () => void run() },
+        { label: t('취소', 'Cancel'), action: () => {} },
+      ],
+    });
+  }
+
+  // ---- create ------------------------------------------------------------------
+
+  function cannotCreateHere(p: PanelState): boolean {
+    if (p.archive) return d.toast(notInArchives(), 'error'), true;
+    if (isNetwork(p.cwd)) return d.toast(t('원격 폴더 만들기는 아직 지원하지 않습니다', 'Creating remote folders is not available yet'), 'error'), true;
+    if (isVirtual(p.cwd)) return d.toast(t('가상 폴더에는 만들 수 없습니다', 'Cannot create inside a virtual folder'), 'error'), true;
+    return false;
+  }
+
+  /** Names typed with "|" between them, trimmed, blanks dropped. */
+  const splitNames = (text: string) => text.split('|').map((s) => s.trim()).filter((s) => s !== '');
+
+  async function createFolders(side: Side, cwd: string, names: string[]) {
+    const created: string[] = [];
+    const failed: string[] = [];
+    for (const name of names) {
+      try {
+        const path = await d.api.createDir(cwd, name);
+        d.record({ kind: 'create', path: typeof path === 'string' ? path : joinLocal(cwd, name), label: t("새 폴더 '{name}'", "New folder '{name}'", { name }) });
+        created.push(name);
+      } catch (e) {
+        if (names.length === 1) failure(e, { op: 'mkdir', dest: cwd, newName: name }, () => void d.loadFolder(side, cwd));
+        failed.push(name);
+      }
+    }
+    await d.loadFolder(side, cwd, created[0] ?? null);
+    if (names.length > 1 && failed.length > 0) {
+      d.toast(t('폴더 생성 실패: {names}', 'Failed to create: {names}', { names: failed.join(', ') }), 'error');
+    }
+  }
+
+  function newFolder() {
+    const side = d.active();
+    const p = d.panel(side);
+    if (cannotCreateHere(p)) return;
+    const cur = d.rows(side)[p.cursor];
+    d.dialog({
+      kind: 'input',
+      title: t('새 폴더 (| 로 여러 개)', 'New folder (| for multiple)'),
+      value: cur && !cur.isUp ? cur.name : t('새 폴더', 'New folder'),
+      onOk: (text) => {
+        const names = splitNames(text);
+        if (names.length > 0) void createFolders(side, p.cwd, names);
+      },
+    });
+  }
+
+  async function createAndEdit(side: Side, cwd: string, name: string) {
+    try {
+      const path = await d.api.createFile(cwd, name);
+      const full = typeof path === 'string' ? path : joinLocal(cwd, name);
+      d.record({ kind: 'create', path: full, label: t("새 파일 '{name}'", "New file '{name}'", { name }) });
+      await d.loadFolder(side, cwd, name);
+      const editor = d.settings().editorPath.trim();
+      await (editor !== '' ? d.api.editFile(full, editor) : d.api.openPath(full));
+    } catch (e) {
+      d.toast(errorText(e), 'error');
+    }
+  }
+
+  function newFile() {
+    const side = d.active();
+    const p = d.panel(side);
+    if (cannotCreateHere(p)) return;
+    d.dialog({
+      kind: 'input',
+      title: t('새 파일', 'New file'),
+      value: t('새 파일.txt', 'New file.txt'),
+      onOk: (text) => {
+        const name = text.trim();
+        if (name !== '') void createAndEdit(side, p.cwd, name);
+      },
+    });
+  }
+
+  // ---- rename --------------------------------------------------------------------
+
+  function startRename(side: Side = d.active()) {
+    const p = d.panel(side);
+    if (p.archive) return d.toast(notInArchives(), 'error');
+    if (p.cwd === NETWORK || p.cwd === SMART) return;
+    const cur = d.rows(side)[p.cursor];
+    if (!cur || cur.isUp) return;
+    d.setRenaming({ side, name: cur.name });
+  }
+
+  async function renameDone(side: Side, row: Row, newName: string, to: string) {
+    d.canvasRenamed?.(row.path, to);
+    d.record({ kind: 'rename', from: row.path, to, label: t("이름 바꾸기 '{old}' → '{new}'", "Rename '{old}' → '{new}'", { old: row.name, new: newName }) });
+    await d.loadFolder(side, d.panel(side).cwd, newName);
+  }
+
+  async function renameTo(side: Side, row: Row, newName: string, overwrite: boolean) {
+    try {
+      const to = await d.api.renameItem(row.path, newName, overwrite);
+      await renameDone(side, row, newName, typeof to === 'string' ? to : row.path);
+    } catch (e) {
+      if (errorText(e) === 'RENAME_EXISTS' && !overwrite) return askOverwrite(side, row, newName);
+      failure(e, { op: 'rename', sources: [row.path], newName }, () => d.refreshPanel(side));
+    }
+  }
+
+  function askOverwrite(side: Side, row: Row, newName: string) {
+    d.dialog({
+      kind: 'confirm',
+      title: t('덮어쓰기', 'Overwrite'),
+      message: t("'{name}' 항목이 이미 있습니다. 덮어쓰시겠습니까?", "An item named '{name}' already exists. Overwrite it?", { name: newName }),
+      buttons: [
+        { label: t('덮어쓰기', 'Overwrite'), danger: true, primary: true, action: () => void renameTo(side, row, newName, true) },
+        { label: t('취소', 'Cancel'), action: () => {} },
+      ],
+    });
+  }
+
+  /** Ends inline renaming with the typed text; blank or unchanged text does nothing. */
+  async function commitRename(side: Side, row: Row, text: string) {
+    d.setRenaming(null);
+    const newName = text.trim();
+    if (newName === '' || newName === row.name) return;
+    if (isNetwork(d.panel(side).cwd)) return d.toast(t('원격 이름 바꾸기는 아직 지원하지 않습니다', 'Remote rename is not available yet'), 'error');
+    await renameTo(side, row, newName, false);
+  }
+
+  // ---- view and edit -----------------------------------------------------------------
+
+  async function view(builtin: boolean) {
+    const side = d.active();
+    const p = d.panel(side);
+    const cur = d.rows(side)[p.cursor];
+    if (!cur || cur.isUp || cur.isDir) return;
+    if (p.archive) return d.toast(notInArchives(), 'error');
+    if (isNetwork(p.cwd)) return d.toast(t('원격 파일 보기는 아직 지원하지 않습니다', 'Viewing remote files is not available yet'), 'error');
+    if (!builtin && d.hasLister?.()) {
+      try {
+        const shown = await d.api.wlxView(cur.path);
+        const plugin = (shown as { plugin?: unknown } | null)?.plugin;
+        d.toast(t('WLX 플러그인으로 표시: {plugin}', 'Shown with WLX plugin: {plugin}', { plugin: typeof plugin === 'string' ? plugin : '' }), 'ok');
+        return;
+      } catch {
+        /* no lister plug-in took it: the built-in viewer shows it */
+      }
+    }
+    if (d.showViewer) return d.showViewer(side, cur);
+    try {
+      await d.api.openPath(cur.path);
+    } catch (e) {
+      d.toast(errorText(e), 'error');
+    }
+  }
+
+  async function edit() {
+    const side = d.active();
+    const p = d.panel(side);
+    const cur = d.rows(side)[p.cursor];
+    if (!cur || cur.isUp || cur.isDir || isNetwork(p.cwd)) return;
+    if (p.archive) return d.toast(notInArchives(), 'error');
+    const editor = d.settings().editorPath.trim();
+    try {
+      await d.api.editFile(cur.path, editor === '' ? null : editor);
+    } catch (e) {
+      d.toast(errorText(e), 'error');
+    }
+  }
+
+  return {
+    copyToOther: () => copyOrMoveToOther('copy'),
+    moveToOther: () => copyOrMoveToOther('move'),
+    copyOrMoveTo,
+    deleteSelected,
+    newFolder,
+    newFile,
+    startRename,
+    commitRename,
+    cancelRename: () => d.setRenaming(null),
+    view,
+    edit,
+  };
+}
