@@ -1,26 +1,6 @@
-import { useEffect, useState } from 'react';
-import { invoke, listen, shellOp } from '../shell';
+import { MainWindow } from '../main/MainWindow';
 
-// A first page: the product name, the application's version as the shell
-// answers it, and one event sent through the back end and heard again.
+// The main window's page renders the two-panel window.
 export function App() {
-  const [version, setVersion] = useState<string>('…');
-  const [heard, setHeard] = useState<string>('…');
-  useEffect(() => {
-    shellOp<string>('app', 'version').then(setVersion, (e) => setVersion(`error: ${String(e)}`));
-    let stop: (() => void) | undefined;
-    listen<string>('bm-hello', (e) => setHeard(String(e.payload))).then((u) => {
-      stop = u;
-      return shellOp('event', 'emit', { event: 'bm-hello', payload: 'pong' });
-    }).catch((e) => setHeard(`error: ${String(e)}`));
-    return () => stop?.();
-  }, []);
-  void invoke;
-  return (
-    <main>
-      <h1>brindlemoss</h1>
-      <p data-testid="version">{version}</p>
-      <p data-testid="event">{heard}</p>
-    </main>
-  );
+  return <MainWindow />;
 }
