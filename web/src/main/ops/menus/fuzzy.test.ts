@@ -7,13 +7,16 @@ describe('fuzzy score', () => {
     ['substring at the start', 'new', 'New folder', 1000 - 0 - 0.1],
     ['substring later', 'fold', 'New folder', 1000 - 4 - 0.1],
     // n: first char 2+1+4; e,w: misses; " " miss; f: 2+1+4 (after a space)
-    ['subsequence with word starts', 'nf', 'New folder', 7 - 0.05 * 3 + 7],
+    ['initials of consecutive words', 'nf', 'New folder', 2000],
+    ['initials from a later word', 'nf', 'Create new folder', 1999],
+    ['subsequence with a word start', 'nw', 'New folder', 7 - 0.05 + 3],
+    ['subsequence after a word start', 'nd', 'New folder', 7 - 0.05 * 6 + 3],
     ['consecutive run grows', 'ne', 'nXe', 7 - 0.05 + 3],
     ['not every character matched', 'zq', 'New folder', -Infinity],
   ])('%s', (_, q, text, want) => expect(fuzzyScore(q, text)).toBeCloseTo(want, 6));
 
-  it('"nf" ranks New folder above other commands that merely contain n and f', () => {
-    const titles = ['Toggle Favorites', 'Select: same extension', 'New folder', 'Refresh', 'Network (WFX mounts)', 'View: details'];
+  it('"nf" ranks New folder above titles that merely contain the letters', () => {
+    const titles = ['Normalize to NFC', 'Configure columns…', 'Toggle Favorites', 'New folder', 'Network (WFX mounts)'];
     expect(rankBy(titles, (t) => fuzzyScore('nf', t), 60)[0]).toBe('New folder');
   });
 

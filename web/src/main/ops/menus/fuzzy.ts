@@ -3,10 +3,22 @@
 
 const WORD_STARTS = new Set([' ', '/', ':']);
 
+const isWordStart = (s: string, i: number) => i === 0 || WORD_STARTS.has(s[i - 1]);
+
+/** Index of the first word whose initials, with the following words', spell the query; -1 when none. */
+function acronymWord(q: string, s: string): number {
+  const initials: string[] = [];
+  for (let i = 0; i < s.length; i++) if (isWordStart(s, i) && !WORD_STARTS.has(s[i])) initials.push(s[i]);
+  return q.length < 2 ? -1 : initials.join('').indexOf(q);
+}
+
 export function fuzzyScore(query: string, text: string): number {
   const q = query.toLowerCase();
   const s = text.toLowerCase();
   if (q === '') return 0;
+  // Initials typed on purpose ("nf" for "New folder") outrank letters that merely occur together.
+  const word = acronymWord(q, s);
+  if (word >= 0) return 2000 - word;
   const at = s.indexOf(q);
   if (at >= 0) return 1000 - at - 0.01 * s.length;
   let qi = 0;
@@ -16,7 +28,7 @@ export function fuzzyScore(query: string, text: string): number {
     if (s[i] === q[qi]) {
       run += 1;
       score += 2 + run;
-      if (i === 0 || WORD_STARTS.has(s[i - 1])) score += 4;
+      if (isWordStart(s, i)) score += 4;
       qi += 1;
     } else {
       run = 0;

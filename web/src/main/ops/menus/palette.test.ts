@@ -1,0 +1,50 @@
+import { afterEach, describe, expect, it } from 'vitest';
+import { resetPageLang } from '../../../i18n/lang';
+import { defaultKeymap } from '../keys/keymap';
+import { type PaletteState, folderCommands, mergeResults, rankCommands, staticCommands } from './palette';
+
+const state: PaletteState = { hidden: false, dual: true, branch: false, tree: false, terminalShown: false, favorite: false };
+const inLang = (lang: string) => {
+  localStorage.setItem('vq-settings', JSON.stringify({ lang }));
+  resetPageLang();
+};
+
+describe('palette', () => {
+  afterEach(() => resetPageLang());
+
+  it('"nf" puts the new-folder entry first', () => {
+    inLang('ko');
+    const list = [...staticCommands(state, defaultKeymap(), () => {}), ...folderCommands(['/home/u/src', '/home/u/dst'], () => {})];
+    expect(rankCommands(list, 'nf')[0].title).toBe('새 폴더 만들기');
+  });
+
+  it('with one panel there is no swap and no mirror', () => {
+    inLang('en');
+    const ids = staticCommands({ ...state, dual: false }, defaultKeymap(), () => {}).map((c) => c.id);
+    expect(ids).not.toContain('swap');
+    expect(ids).not.toContain('mirror');
+  });
+
+  it('titles follow the state and key actions show their keys', () => {
+    inLang('en');
+    const list = staticCommands({ ...state, hidden: true }, defaultKeymap(), () => {});
+    expect(list.find((c) => c.id === 'hidden')!.title).toBe('Hide hidden files');
+    expect(list.find((c) => c.id === 'copy')).toMatchObject({ title: 'Copy (to other panel)', shortcut: 'F5' });
+    expect(list.find((c) => c.id === 'back')!.shortcut).toBe('Alt+←');
+  });
+
+  it('an empty query shows the first 60 in list order', () => {
+    inLang('en');
+    const list = staticCommands(state, defaultKeymap(), () => {});
+    expect(rankCommands(list, ' ').map((c) => c.id)).toEqual(list.slice(0, 60).map((c) => c.id));
+  });
+
+  it('visited folders earn a bonus that falls with position', () => {
+    expect(folderCommands(['/a', '/b'], () => {}).map((c) => c.boost)).toEqual([8, 7.95]);
+  });
+
+  it('merging keeps dynamic results first and each path once', () => {
+    const c = (id: string, path?: string) => ({ id, title: id, hint: '', shortcut: '', path, run: () => {} });
+    expect(mergeResults([c('d1', '/X')], [c('d1'), c('s1', '/x'), c('s2')]).map((x) => x.id)).toEqual(['d1', 's2']);
+  });
+});
