@@ -26,6 +26,8 @@ export interface MenuRequest {
   x: number;
   y: number;
   items: MenuItem[];
+  /** Shift was held when the menu was asked for. */
+  shift?: boolean;
 }
 
 /** The first combination of an action in display form, or "" when unbound. */

@@ -1,0 +1,23 @@
+import { useEffect } from 'react';
+
+/** Closes an overlay on Escape (caught before the page) and on a mouse press outside its box. */
+export function useDismiss(box: React.RefObject<HTMLElement | null>, close: () => void, extraKeys: readonly string[] = []) {
+  useEffect(() => {
+    const down = (e: MouseEvent) => {
+      if (box.current && !box.current.contains(e.target as Node)) close();
+    };
+    const key = (e: KeyboardEvent) => {
+      if (e.key === 'Escape' || extraKeys.includes(e.key)) {
+        e.preventDefault();
+        e.stopPropagation();
+        close();
+      }
+    };
+    document.addEventListener('mousedown', down, true);
+    window.addEventListener('keydown', key, true);
+    return () => {
+      document.removeEventListener('mousedown', down, true);
+      window.removeEventListener('keydown', key, true);
+    };
+  }, [box, close, extraKeys]);
+}
