@@ -293,7 +293,7 @@ export function createOps(w: OpsWindow, s: OpsStores, api: OpsApi = sharedApi as
     'multi-rename', 'quickview', 'info', 'tree', 'zoom-in', 'zoom-out', 'zoom-reset', 'settings', 'nfc-fix',
     'theme-editor', 'bg-effect', 'theme-dark', 'theme-light', 'theme-system', 'cols-cycle', 'cols-config', 'columns',
     'terminal-pane', 'create-link', 'goto-link-target', 'plugins', 'plugin-directory', 'wlx-close', 'net-manager',
-    'smart-manager', 'wfx-manager', 'onboarding', 'guide-web', 'check-update', 'about', 'fav-toggle',
+    'smart-manager', 'wfx-manager', 'onboarding', 'guide-web', 'maker-site', 'check-update', 'about', 'fav-toggle',
   ];
   for (const id of notBuilt) reg.register(def(id, notYet(id)));
   for (const a of builtins) reg.register(a);
@@ -423,9 +423,8 @@ export function createOps(w: OpsWindow, s: OpsStores, api: OpsApi = sharedApi as
     renameTimer = null;
   };
 
-  function rowPress(x: Side, index: number, mods: Modifiers) {
+  function rowPress(x: Side, index: number, mods: Modifiers, wasActive = side() === x) {
     cancelRenameTimer();
-    const wasActive = side() === x;
     w.active.set(() => x);
     const r = rows(x);
     let memory: PressMemory | null = null;

@@ -1,0 +1,348 @@
+// How the main window hosts its operations: one hook that builds them over
+// React state, a context for the panels, the overlays, the menu bar, and the
+// per-panel pieces (row mouse rules, drag and drop, filter bar, rename field).
+import { createContext, useCallback, useContext, useEffect, useLayoutEffect, useMemo, useRef, useState } from 'react';
+import { useEvent } from '../../api/events';
+import { t } from '../../i18n/lang';
+import { saveSettings } from '../../settings/settings';
+import { frecencyPaths } from './menus/recentFolders';
+import { type PanelState, visibleRows } from '../panel/panelState';
+import { pathKind } from '../path/pathKinds';
+import { useLatest } from '../services/latest';
+import type { Store } from '../services/store';
+import type { Toast } from '../services/toasts';
+import type { Row, Side } from '../types';
+import type { ActivityEntry } from './jobs/activity';
+import type { JobChip } from './jobs/jobs';
+import { type Keymap, loadKeymap } from './keys/keymap';
+import { shortcutOf } from './menus/items';
+import { menuBar } from './menus/menuBar';
+import { folderCommands, staticCommands } from './menus/palette';
+import { type Ops, type OpsUi, type OpsWindow, createOps, initialUi } from './ops';
+import { actedOnRows } from './selection/selection';
+import { type DragManager, type DragPayload, createDragManager } from './selection/drag';
+import { CheatSheet } from './ui/CheatSheet';
+import { ContextMenu } from './ui/ContextMenu';
+import { ConflictSheet, Dialog } from './ui/Dialogs';
+import { JobStrip, Toasts } from './ui/Feedback';
+import { KeymapOverlay } from './ui/KeymapEditor';
+import { MenuBar } from './ui/MenuBar';
+import { Palette } from './ui/Palette';
+import './ops.css';
+
+export interface OpsView {
+  ops: Ops;
+  ui: OpsUi;
+  keymap: Keymap;
+  jobs: JobChip[];
+  toasts: Toast[];
+  activity: ActivityEntry[];
+  drag: DragManager;
+  win: OpsWindow;
+}
+
+const OpsContext = createContext<OpsView | null>(null);
+export const OpsProvider = OpsContext.Provider;
+
+export function useOps(): OpsView {
+  const v = useContext(OpsContext);
+  if (!v) throw new Error('operations used outside the main window');
+  return v;
+}
+
+function stateStore<T>(initial: T | (() => T)): [T, Store<T>] {
+  const [value, ref, set] = useLatest<T>(initial);
+  return [value, useMemo(() => ({ get: () => ref.current, set }), [])];
+}
+
+/** Builds the operations once for the window and keeps them fed with events and keys. */
+export function useOpsRoot(win: OpsWindow): OpsView {
+  const [ui, uiStore] = stateStore<OpsUi>(initialUi);
+  const [toasts, toastStore] = stateStore<Toast[]>([]);
+  const [jobs, jobStore] = stateStore<JobChip[]>([]);
+  const [activity, activityStore] = stateStore<ActivityEntry[]>([]);
+  const [keymap, keymapStore] = stateStore<Keymap>(loadKeymap);
+  const latestWin = useRef(win);
+  latestWin.current = win;
+  const ops = useMemo(() => {
+    const w = latestWin;
+    const view: OpsWindow = {
+      ...w.current,
+      dual: () => w.current.dual(),
+      settings: () => w.current.settings(),
+      viewMode: (s) => w.current.viewMode(s),
+      grid: (s) => w.current.grid(s),
+      overlayOpen: () => w.current.overlayOpen?.() ?? false,
+    };
+    return createOps(view, { ui: uiStore, toasts: toastStore, jobs: jobStore, activity: activityStore, keymap: keymapStore });
+  }, []);
+  const drag = useMemo(() => createDragManager(), []);
+
+  useEvent('fileop-progress', (p) => ops.jobs.progress(p));
+  useEffect(() => {
+    const key = (e: KeyboardEvent) => ops.handleKey(e);
+    window.addEventListener('keydown', key);
+    return () => window.removeEventListener('keydown', key);
+  }, [ops]);
+
+  return { ops, ui, keymap, jobs, toasts, activity, drag, win };
+}
+
+// ---- overlays ------------------------------------------------------------------------------
+
+export function OpsOverlays() {
+  const { ops, ui, keymap, jobs, toasts, win } = useOps();
+  const close = useCallback((part: Partial<OpsUi>) => ops.setUi(part), [ops]);
+  const closeMenu = useCallback(() => close({ menu: null }), [close]);
+  const closeDialog = useCallback(() => close({ dialog: null }), [close]);
+  const closePalette = useCallback(() => close({ palette: false }), [close]);
+  const closeSheet = useCallback(() => close({ cheatsheet: false }), [close]);
+  const closeKeymap = useCallback(() => close({ keymapEditor: false }), [close]);
+  const commands = useMemo(() => {
+    if (!ui.palette) return [];
+    const st = win.settings();
+    const side = win.active.get();
+    const p = win.panels.get()[side];
+    return [
+      ...staticCommands({ hidden: st.showHidden, dual: win.dual(), branch: p.branch, tree: false, terminalShown: false, favorite: false }, keymap, ops.runAction),
+      ...folderCommands(frecencyPaths(win.ctl.frecency()), (path) => win.ctl.navigate(win.active.get(), path)),
+    ];
+  }, [ui.palette, keymap]);
+  return (
+    <>
+      {ui.cheatsheet && <CheatSheet map={keymap} close={closeSheet} editKeys={() => close({ cheatsheet: false, keymapEditor: true })} />}
+      {ui.palette && <Palette commands={commands} close={closePalette} />}
+      {ui.dialog && <Dialog req={ui.dialog} close={closeDialog} />}
+      {ui.conflict && <ConflictSheet req={ui.conflict} />}
+      {ui.keymapEditor && <KeymapOverlay map={keymap} setMap={ops.setKeymap} toast={ops.showToast} close={closeKeymap} />}
+      {ui.menu && <ContextMenu menu={ui.menu} close={closeMenu} />}
+      <JobStrip jobs={jobs} cancel={ops.cancelJob} />
+      <Toasts toasts={toasts} press={ops.toasts.press} />
+    </>
+  );
+}
+
+export function OpsMenuBar() {
+  const { ops, keymap, win } = useOps();
+  const st = win.settings();
+  if (!st.menuBar) return null;
+  const side = win.active.get();
+  const p = win.panels.get()[side];
+  const menus = menuBar(ops.registry, keymap, {
+    dual: win.dual(), branch: p.branch, viewMode: win.viewMode(side), sortKey: p.sortKey, showHidden: st.showHidden,
+    quickview: false, bookmarkBar: st.bookmarkBar, projectBar: st.projectBar, menuBar: st.menuBar,
+  }, {
+    sort: (key) => win.ctl.sortBy(win.active.get(), key),
+    toggleSetting: (key) => win.setSettings((s) => {
+      const next = { ...s, [key]: !s[key] };
+      saveSettings(next);
+      return next;
+    }),
+    openSite: (guide) => ops.runAction(guide ? 'guide-web' : 'maker-site'),
+  });
+  return <MenuBar menus={menus} />;
+}
+
+/** Key names of an action for buttons and tooltips ("—" when unbound). */
+export function useKeyLabel(): (action: string) => string {
+  const { keymap } = useOps();
+  return useCallback((action: string) => shortcutOf(keymap, action) || '—', [keymap]);
+}
+
+// ---- panels ------------------------------------------------------------------------------------
+
+const indexOf = (target: EventTarget | null): number => {
+  const el = (target as Element | null)?.closest?.('[data-index]');
+  return el ? Number(el.getAttribute('data-index')) : -1;
+};
+
+const modsOf = (e: React.MouseEvent) => ({ ctrl: e.ctrlKey, shift: e.shiftKey, alt: e.altKey, meta: e.metaKey });
+
+const inField = (target: EventTarget | null) => !!(target as Element | null)?.closest?.('input, textarea, select');
+
+function rowPayload(side: Side, p: PanelState, rows: Row[], index: number): DragPayload | null {
+  const row = rows[index];
+  if (!row || row.isUp || pathKind(p.cwd) === 'network') return null;
+  const items = p.selected.has(row.name) ? actedOnRows({ ...p, cursor: index }, rows) : [row];
+  return {
+    kind: 'files',
+    data: {
+      items: items.map(({ name, path, isDir, size, modified }) => ({ name, path, isDir, size, modified })),
+      srcPanel: side,
+      fromArchive: !!p.archive,
+    },
+    label: items.length === 1 ? items[0].name : t('{n}개 항목', '{n} items', { n: items.length }),
+    count: items.length,
+  };
+}
+
+/** Event handlers for a panel's body: the mouse rules on rows and the row drag. */
+export function usePanelBody(side: Side) {
+  const { ops, drag, win } = useOps();
+  const wasActive = useRef(false);
+  const body = useRef<HTMLDivElement>(null);
+
+  useEffect(() => {
+    const el = body.current;
+    if (!el) return;
+    let marked: Element | null = null;
+    const mark = (row: Element | null) => {
+      marked?.classList.remove('droptarget');
+      marked = row;
+      marked?.classList.add('droptarget');
+    };
+    return drag.register(el, {
+      accept: (p) => p.kind === 'files' && (p.data as { srcPanel: Side }).srcPanel !== side,
+      over: (_, e) => {
+        el.classList.add('drop-hover');
+        const row = document.elementFromPoint(e.clientX, e.clientY)?.closest('[data-folder-path]') ?? null;
+        mark(row && el.contains(row) ? row : null);
+      },
+      leave: () => {
+        el.classList.remove('drop-hover');
+        mark(null);
+      },
+      drop: (p, e) => {
+        el.classList.remove('drop-hover');
+        const folder = marked?.getAttribute('data-folder-path') ?? win.panels.get()[side].cwd;
+        mark(null);
+        const items = (p.data as { items: { name: string; path: string; isDir: boolean; size: number; modified: number }[] }).items;
+        void ops.flows.copyOrMoveTo(e.shiftKey ? 'move' : 'copy', items, folder);
+      },
+    });
+  }, [drag, ops, side]);
+
+  return {
+    ref: body,
+    onPointerDownCapture: () => {
+      wasActive.current = win.active.get() === side;
+    },
+    onMouseDownCapture: (e: React.MouseEvent) => {
+      const i = indexOf(e.target);
+      if (e.button === 1) e.preventDefault();
+      if (e.button !== 0 || i < 0 || inField(e.target)) return;
+      const p = win.panels.get()[side];
+      const rows = visibleRows(p, { showHidden: win.settings().showHidden });
+      const payload = rowPayload(side, p, rows, i);
+      ops.rowPress(side, i, modsOf(e), wasActive.current);
+      if (payload) drag.press(e, payload);
+    },
+    onClick: (e: React.MouseEvent) => {
+      const i = indexOf(e.target);
+      if (i >= 0 && e.button === 0 && !inField(e.target)) ops.rowClick(side, i, modsOf(e));
+    },
+    onDoubleClick: () => ops.cancelRenameTimer(),
+    onAuxClick: (e: React.MouseEvent) => {
+      const i = indexOf(e.target);
+      if (e.button === 1 && i >= 0) ops.rowMiddleClick(side, i);
+    },
+    onContextMenu: (e: React.MouseEvent) => {
+      if (inField(e.target)) return;
+      const i = indexOf(e.target);
+      const inList = !!(e.target as Element).closest?.('.rows-scroll');
+      if (i < 0 && !inList) return;
+      e.preventDefault();
+      const mods = { shift: e.shiftKey, ctrl: e.ctrlKey || e.metaKey };
+      if (i >= 0) ops.rowMenuAt(side, i, e.clientX, e.clientY, mods);
+      else ops.backgroundMenuAt(side, e.clientX, e.clientY, mods);
+    },
+  };
+}
+
+function FilterBar({ side, p, latent }: { side: Side; p: PanelState; latent: boolean }) {
+  const { ops, win } = useOps();
+  const input = useRef<HTMLInputElement>(null);
+  const open = useOps().ui.filterOpen[side];
+  useEffect(() => {
+    if (open) input.current?.focus();
+  }, [open, p.cwd]);
+  const count = visibleRows(p, { showHidden: win.settings().showHidden }).filter((r) => !r.isUp).length;
+  return (
+    <div className={`filter-bar${latent ? ' filter-bar-latent' : ''}`}>
+      <input
+        ref={input}
+        className="filter-input"
+        placeholder={t('이 폴더에서 필터…', 'Filter in this folder…')}
+        value={p.filter}
+        onChange={(e) => ops.setFilterText(side, e.target.value)}
+      />
+      <span className="filter-count">{t('{n}개', '{n}', { n: count })}</span>
+      <button className="filter-close" title={t('필터 닫기 (Esc)', 'Close filter (Esc)')} onClick={() => ops.closeFilter(side)}>
+        ✕
+      </button>
+    </div>
+  );
+}
+
+function RenameField({ side, name, host }: { side: Side; name: string; host: React.RefObject<HTMLDivElement | null> }) {
+  const { ops, win } = useOps();
+  const field = useRef<HTMLInputElement>(null);
+  const committed = useRef(false);
+  const [box, setBox] = useState<{ left: number; top: number; width: number; height: number } | null>(null);
+  const p = win.panels.get()[side];
+  const rows = visibleRows(p, { showHidden: win.settings().showHidden });
+  const index = rows.findIndex((r) => !r.isUp && r.name === name);
+  const row = rows[index];
+
+  useLayoutEffect(() => {
+    const hostEl = host.current;
+    const rowEl = hostEl?.querySelector(`[data-index="${index}"]`);
+    if (!hostEl || !rowEl) return;
+    const nameEl = rowEl.querySelector('.nm') ?? rowEl;
+    const h = hostEl.getBoundingClientRect();
+    const r = nameEl.getBoundingClientRect();
+    const rr = rowEl.getBoundingClientRect();
+    setBox({ left: r.left - h.left, top: rr.top - h.top, width: Math.max(120, rr.right - r.left - 4), height: rr.height });
+  }, [index]);
+  useEffect(() => {
+    const el = field.current;
+    if (!el || !box) return;
+    el.focus();
+    const dot = name.lastIndexOf('.');
+    el.setSelectionRange(0, row && !row.isDir && dot > 0 ? dot : name.length);
+  }, [box !== null]);
+
+  if (!row || !box) return null;
+  const commit = () => {
+    committed.current = true;
+    void ops.flows.commitRename(side, row, field.current?.value ?? name);
+  };
+  return (
+    <input
+      ref={field}
+      className="rename-input"
+      defaultValue={name}
+      style={{ position: 'absolute', ...box }}
+      onKeyDown={(e) => {
+        e.stopPropagation();
+        if (e.key === 'Enter') commit();
+        else if (e.key === 'Escape') ops.flows.cancelRename();
+      }}
+      onMouseDown={(e) => e.stopPropagation()}
+      onClick={(e) => e.stopPropagation()}
+      onDoubleClick={(e) => e.stopPropagation()}
+      onBlur={() => !committed.current && ops.flows.cancelRename()}
+    />
+  );
+}
+
+/** What a panel shows on top of its list: the filter bar and the rename field. */
+export function PanelOps({ side, host }: { side: Side; host: React.RefObject<HTMLDivElement | null> }) {
+  const { ui, win } = useOps();
+  const p = win.panels.get()[side];
+  const isActive = win.active.get() === side;
+  const latent = win.settings().quickSearchMode === 'filter' && isActive && !p.archive && ui.renaming === null;
+  const showFilter = !p.archive && (ui.filterOpen[side] || p.filter !== '' || latent);
+  return (
+    <>
+      {showFilter && <FilterBar side={side} p={p} latent={latent && !ui.filterOpen[side] && p.filter === ''} />}
+      {ui.renaming?.side === side && <RenameField key={ui.renaming.name} side={side} name={ui.renaming.name} host={host} />}
+    </>
+  );
+}
+
+/** The footer text while a quick search runs in the active panel, else null. */
+export function useQuickSearchText(side: Side): string | null {
+  const { ui, win } = useOps();
+  return ui.quick !== '' && win.active.get() === side ? t('검색: {q}', 'Search: {q}', { q: ui.quick }) : null;
+}
