@@ -44,7 +44,8 @@ export interface PanelProps {
 export const Panel = memo(function Panel(p: PanelProps) {
   const { side, state, ctl, settings } = p;
   const [editing, setEditing] = useState(false);
-  const rows = useMemo(() => visibleRows(state, { showHidden: settings.showHidden }), [state, settings.showHidden]);
+  const rows = visibleRows(state, { showHidden: settings.showHidden });
+  const footer = useMemo(() => footerText(rows, state.selected), [rows, state.selected]);
 
   useEffect(() => {
     if (p.editRequest > 0) setEditing(true);
@@ -127,7 +128,7 @@ export const Panel = memo(function Panel(p: PanelProps) {
         {shown === 'thumbs' && <ThumbGrid {...common} size={p.thumbSize} pictures={!isVirtual(state.cwd) && !state.archive} />}
         {p.loading && <div className="loading">{t('불러오는 중…', 'Loading…')}</div>}
       </div>
-      <div className="panel-footer">{footerText(rows, state.selected)}</div>
+      <div className="panel-footer">{footer}</div>
     </section>
   );
 });

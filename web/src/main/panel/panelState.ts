@@ -47,7 +47,7 @@ export interface VisibleOptions {
 }
 
 /** Hidden and filtered rows dropped, sorted, the parent row first unless at a root. */
-export function visibleRows(p: PanelState, opts: VisibleOptions): Row[] {
+export function computeVisibleRows(p: PanelState, opts: VisibleOptions): Row[] {
   const needle = p.filter.toLowerCase();
   const kept = p.entries.filter(
     (e) => (opts.showHidden || !e.hidden) && (needle === '' || e.name.toLowerCase().includes(needle)),
@@ -55,6 +55,19 @@ export function visibleRows(p: PanelState, opts: VisibleOptions): Row[] {
   const sorted: Row[] = sortEntries(kept, p.sortKey, p.sortAsc);
   const atRoot = p.archive === null && isRoot(p.cwd);
   return atRoot ? sorted : [PARENT_ROW, ...sorted];
+}
+
+// Moving the cursor or selecting must not sort a large folder again: the rows
+// are kept per entries list for the inputs that decide them.
+const cache = new WeakMap<FileEntry[], { key: string; rows: Row[] }>();
+
+export function visibleRows(p: PanelState, opts: VisibleOptions): Row[] {
+  const key = JSON.stringify([p.cwd, p.filter, p.sortKey, p.sortAsc, p.archive, opts.showHidden]);
+  const hit = cache.get(p.entries);
+  if (hit && hit.key === key) return hit.rows;
+  const rows = computeVisibleRows(p, opts);
+  cache.set(p.entries, { key, rows });
+  return rows;
 }
 
 /** Index of the visible row named `name` (the parent row excluded), compared without case. */
