@@ -12,7 +12,6 @@ import { KEYS, readDualPane, readSortPref, readUiZoom, readViewModePanels } from
 import { getRaw, setRaw } from '../settings/storage';
 import { THUMB_CLASS_PX } from '../settings/thumbsizes';
 import { createController } from './controller';
-import { actionFor, comboOf, firstCombo, keymap } from './keys/keys';
 import { FunctionBar } from './layout/FunctionBar';
 import { clampSplit, clampZoom, parseSplit, zoomIn, zoomOut } from './layout/zoom';
 import { withPresetColumnWidth } from './list/columns';
@@ -20,15 +19,15 @@ import type { GridInfo } from './list/geometry';
 import { moveCursor } from './list/geometry';
 import { Panel } from './panel/Panel';
 import { type PanelState, newPanelState } from './panel/panelState';
-import { type ContextMenuItem, type DialogRequest, type MainServices, ServicesContext } from './services/context';
+import { type MainServices, ServicesContext } from './services/context';
 import { useLatest } from './services/latest';
-import { ContextMenu, Dialog, type MenuRequest, Toasts } from './services/Overlays';
 import type { Store } from './services/store';
-import { type Toast, type ToastAction, type ToastType, toastLifetime } from './services/toasts';
 import { type StartupHost, applyLaterLaunch, startUp } from './startup/startUp';
 import { type TabList, singleTab } from './tabs/tabOps';
 import { TitleBar } from './titlebar/TitleBar';
 import type { Side, ViewMode } from './types';
+import { OpsMenuBar, OpsOverlays, OpsProvider, useOpsRoot } from './ops/OpsRoot';
+import { shortcutOf } from './ops/menus/items';
 import './main.css';
 
 const ignore = () => undefined;
@@ -73,33 +72,19 @@ export function MainWindow() {
     return [px, px];
   });
   const [loading, loadingRef, updateLoading] = useLatest<[boolean, boolean]>([false, false]);
-  const [toasts, setToasts] = useState<Toast[]>([]);
-  const [menu, setMenu] = useState<MenuRequest | null>(null);
-  const [dialog, setDialog] = useState<DialogRequest | null>(null);
   const [split, setSplit] = useState(() => parseSplit(getRaw(KEYS.panelSplit)));
   const [zoom, zoomRef, updateZoom] = useLatest(readUiZoom);
   const [presetIds, setPresetIds] = useState(loadPanelPresetIds);
   const [editRequests, setEditRequests] = useState<[number, number]>([0, 0]);
   const [started, setStarted] = useState(false);
   const grids = useRef<[GridInfo, GridInfo]>([DEFAULT_GRID, DEFAULT_GRID]);
-  const keys = useRef(keymap());
-  const toastIds = useRef(0);
   const panelArea = useRef<HTMLDivElement>(null);
   const appBody = useRef<HTMLDivElement>(null);
 
   // ---- services ----------------------------------------------------------------
 
-  const dismissToast = useCallback((id: number) => setToasts((list) => list.filter((x) => x.id !== id)), []);
-  const showToast = useCallback(
-    (message: string, type: ToastType = 'info', action?: ToastAction) => {
-      const toast: Toast = { id: ++toastIds.current, message, type, action };
-      setToasts((list) => [...list, toast]);
-      setTimeout(() => dismissToast(toast.id), toastLifetime(toast));
-    },
-    [dismissToast],
-  );
-  const openMenu = useCallback((x: number, y: number, items: ContextMenuItem[]) => setMenu({ x, y, items }), []);
-  const keyLabel = useCallback((action: string) => firstCombo(keys.current, action), []);
+  const showToast = useCallback((message: string, type?: 'info' | 'ok' | 'error') => opsRef.current?.showToast(message, type), []);
+  const opsRef = useRef<ReturnType<typeof useOpsRoot>['ops'] | null>(null);
 
   const ctl = useMemo(
     () =>
@@ -124,7 +109,7 @@ export function MainWindow() {
     setRaw(KEYS.uiZoom, String(z));
   }, []);
 
-  const runAction = useCallback(
+  const rootAction = useCallback(
     (id: string) => {
       const side = activeRef.current;
       const modes: Record<string, ViewMode> = {
@@ -175,12 +160,29 @@ export function MainWindow() {
     [ctl, changeZoom],
   );
 
+  const opsView = useOpsRoot({
+    ctl,
+    panels: storeOf(panelsRef, updatePanels),
+    active: storeOf(activeRef, updateActive),
+    dual: () => dualRef.current,
+    settings: () => settingsRef.current,
+    setSettings: updateSettings,
+    viewMode: (side) => viewModesRef.current[side],
+    grid: (side) => grids.current[side],
+    rootActions: Object.fromEntries(['zoom-in', 'zoom-out', 'zoom-reset', 'path-edit'].map((id) => [id, () => rootAction(id)])),
+  });
+  const { ops } = opsView;
+  opsRef.current = ops;
+  const runAction = ops.runAction;
+  const openMenu = ops.requestContextMenu;
+  const keyLabel = useCallback((action: string) => shortcutOf(opsView.keymap, action) || '—', [opsView.keymap]);
+
   const services: MainServices = useMemo(
     () => ({
-      showToast,
-      requestDialog: setDialog,
-      requestContextMenu: openMenu,
-      pushActivity: ignore,
+      showToast: ops.showToast,
+      requestDialog: ops.requestDialog,
+      requestContextMenu: ops.requestContextMenu,
+      pushActivity: ops.activity.push,
       runAction,
       navigate: ctl.navigate,
       loadFolder: (side, path, cursor) => ctl.loadFolder(side, path, cursor),
@@ -237,53 +239,6 @@ export function MainWindow() {
   useFolderWatch(0, panels[0]);
   useFolderWatch(1, panels[1]);
 
-  // ---- keyboard -------------------------------------------------------------------
-
-  const onKey = useRef<(e: KeyboardEvent) => void>(ignore);
-  onKey.current = (e: KeyboardEvent) => {
-    if (e.defaultPrevented || isTextInput(e.target) || menu || dialog) return;
-    const action = actionFor(keys.current, comboOf(e));
-    if (action) {
-      e.preventDefault();
-      runAction(action);
-      return;
-    }
-    const side = activeRef.current;
-    const p = panelsRef.current[side];
-    const rows = ctl.rowsOf(side);
-    const g = grids.current[side];
-    const mode = viewModesRef.current[side] === 'canvas' ? 'thumbs' : viewModesRef.current[side];
-    const vertical = mode === 'thumbs' ? Math.max(1, g.cross) : 1;
-    const sideways = mode === 'thumbs' ? 1 : mode === 'brief' ? Math.max(1, g.cross) : 0;
-    const plain = !e.ctrlKey && !e.metaKey && !e.altKey;
-    const moves: Record<string, number> = {
-      ArrowDown: vertical,
-      ArrowUp: -vertical,
-      ArrowRight: sideways,
-      ArrowLeft: -sideways,
-      PageDown: g.page,
-      PageUp: -g.page,
-      Home: -rows.length,
-      End: rows.length,
-    };
-    if (plain && e.key in moves) {
-      e.preventDefault();
-      if (moves[e.key] !== 0) ctl.setCursor(side, moveCursor(p.cursor, moves[e.key], rows.length));
-    } else if (plain && e.key === 'Enter' && rows[p.cursor]) {
-      e.preventDefault();
-      ctl.openRow(side, rows[p.cursor]);
-    } else if (plain && e.key === 'Insert' && rows[p.cursor]) {
-      e.preventDefault();
-      if (!rows[p.cursor].isUp) ctl.toggleSelected(side, rows[p.cursor].name);
-      ctl.setCursor(side, moveCursor(p.cursor, 1, rows.length));
-    }
-  };
-  useEffect(() => {
-    const key = (e: KeyboardEvent) => onKey.current(e);
-    window.addEventListener('keydown', key);
-    return () => window.removeEventListener('keydown', key);
-  }, []);
-
   // ---- zoom -----------------------------------------------------------------------
 
   useEffect(() => {
@@ -328,12 +283,12 @@ export function MainWindow() {
       if (window.getSelection()?.toString()) return;
       e.preventDefault();
       openMenu(e.clientX, e.clientY, [
-        { label: t('설정…', 'Settings…'), shortcut: firstCombo(keys.current, 'settings'), run: () => runAction('settings') },
+        { label: t('설정…', 'Settings…'), shortcut: keyLabel('settings'), run: () => runAction('settings') },
       ]);
     };
     document.addEventListener('contextmenu', menuFallback);
     return () => document.removeEventListener('contextmenu', menuFallback);
-  }, [openMenu, runAction]);
+  }, [openMenu, runAction, keyLabel]);
 
   // ---- panels' callbacks --------------------------------------------------------------
 
@@ -402,9 +357,11 @@ export function MainWindow() {
   );
 
   return (
+    <OpsProvider value={opsView}>
     <ServicesContext.Provider value={services}>
       <div className="app" data-started={started ? '1' : '0'}>
         <TitleBar weather={settings.weatherEnabled} city={settings.weatherCity} unit={settings.weatherUnit} />
+        <OpsMenuBar />
         <div className="app-body" ref={appBody}>
           <div className="panels" ref={panelArea}>
             <div className="panel-slot" style={{ flexGrow: dual ? split : 1 }}>
@@ -429,10 +386,9 @@ export function MainWindow() {
           </div>
         </div>
         <FunctionBar keys={keyLabel} run={runAction} zoom={zoom} dual={dual} archive={!!panels[active].archive} />
-        {dialog && <Dialog req={dialog} close={() => setDialog(null)} />}
-        {menu && <ContextMenu menu={menu} close={() => setMenu(null)} />}
-        <Toasts toasts={toasts} dismiss={dismissToast} />
+        <OpsOverlays />
       </div>
     </ServicesContext.Provider>
+    </OpsProvider>
   );
 }

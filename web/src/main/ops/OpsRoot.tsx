@@ -85,7 +85,7 @@ export function useOpsRoot(win: OpsWindow): OpsView {
     return () => window.removeEventListener('keydown', key);
   }, [ops]);
 
-  return { ops, ui, keymap, jobs, toasts, activity, drag, win };
+  return useMemo(() => ({ ops, ui, keymap, jobs, toasts, activity, drag, win: latestWin.current }), [ui, keymap, jobs, toasts, activity]);
 }
 
 // ---- overlays ------------------------------------------------------------------------------

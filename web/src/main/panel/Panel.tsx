@@ -19,6 +19,7 @@ import { footerText } from './footer';
 import type { PanelState } from './panelState';
 import { visibleRows } from './panelState';
 import { PanelHeader } from './PanelHeader';
+import { PanelOps, usePanelBody, useQuickSearchText } from '../ops/OpsRoot';
 
 export interface PanelProps {
   side: Side;
@@ -56,6 +57,8 @@ export const Panel = memo(function Panel(p: PanelProps) {
     const row = ctl.rowsOf(side)[i];
     if (row) ctl.openRow(side, row);
   }, [ctl, side]);
+  const body = usePanelBody(side);
+  const quickSearch = useQuickSearchText(side);
   const onGrid = useCallback((g: GridInfo) => p.setGrid(side, g), [p.setGrid, side]);
 
   const presets: ColumnPreset[] = settings.columnPresets;
@@ -109,7 +112,7 @@ export const Panel = memo(function Panel(p: PanelProps) {
         setEditing={setEditing}
         openMenu={p.openMenu}
       />
-      <div className="panel-body">
+      <div className="panel-body" {...body}>
         {shown === 'detail' && (
           <DetailList
             {...common}
@@ -127,8 +130,9 @@ export const Panel = memo(function Panel(p: PanelProps) {
         {shown === 'brief' && <BriefList {...common} rowHeight={rowHeight} />}
         {shown === 'thumbs' && <ThumbGrid {...common} size={p.thumbSize} pictures={!isVirtual(state.cwd) && !state.archive} />}
         {p.loading && <div className="loading">{t('불러오는 중…', 'Loading…')}</div>}
+        <PanelOps side={side} host={body.ref} />
       </div>
-      <div className="panel-footer">{footer}</div>
+      <div className="panel-footer">{quickSearch ?? footer}</div>
     </section>
   );
 });

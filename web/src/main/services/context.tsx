@@ -2,34 +2,19 @@
 import { createContext, useContext } from 'react';
 import type { Row, Side } from '../types';
 import type { ToastAction, ToastType } from './toasts';
+import type { MenuItem } from '../ops/menus/items';
+import type { DialogRequest } from '../ops/flows/requests';
+import type { UndoAction } from '../ops/jobs/activity';
 
-export interface ContextMenuItem {
-  label?: string;
-  shortcut?: string;
-  checked?: boolean;
-  danger?: boolean;
-  disabled?: boolean;
-  separator?: boolean;
-  run?: () => void;
-}
-
-export interface DialogRequest {
-  title: string;
-  message?: string;
-  buttons?: { label: string; run?: () => void; primary?: boolean }[];
-}
-
-export interface ActivityEntry {
-  at: number;
-  text: string;
-  undo?: () => Promise<void>;
-}
+export type { MenuItem as ContextMenuItem } from '../ops/menus/items';
+export type { DialogRequest } from '../ops/flows/requests';
+export type { UndoAction } from '../ops/jobs/activity';
 
 export interface MainServices {
   showToast(message: string, type?: ToastType, action?: ToastAction): void;
   requestDialog(req: DialogRequest | null): void;
-  requestContextMenu(x: number, y: number, items: ContextMenuItem[]): void;
-  pushActivity(entry: ActivityEntry): void;
+  requestContextMenu(x: number, y: number, items: MenuItem[]): void;
+  pushActivity(action: UndoAction): void;
   runAction(id: string): void;
   navigate(panel: Side, path: string, cursor?: string | null): void;
   loadFolder(panel: Side, path: string, cursor?: string | null): Promise<boolean>;
