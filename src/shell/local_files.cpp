@@ -66,9 +66,12 @@ RangeRequest parse_range(std::string_view header, uint64_t total, uint64_t max_l
   std::string_view spec = trim(header.substr(6));
   auto dash = spec.find('-');
   if (dash == std::string_view::npos || spec.find(',') != std::string_view::npos) return out;
-  auto first = number(trim(spec.substr(0, dash)));
-  auto last = number(trim(spec.substr(dash + 1)));
-  if (!first && !last) return out;
+  std::string_view first_text = trim(spec.substr(0, dash));
+  std::string_view last_text = trim(spec.substr(dash + 1));
+  auto first = number(first_text);
+  auto last = number(last_text);
+  // Each side is empty or a number; "-" alone names nothing.
+  if ((!first && !first_text.empty()) || (!last && !last_text.empty()) || (!first && !last)) return out;
   out.present = true;
   uint64_t begin, end;  // end exclusive
   if (!first) {  // suffix: the last n bytes
