@@ -23,6 +23,11 @@ namespace {
 class Fd {
  public:
   explicit Fd(int fd = -1) : fd_(fd) {}
+  Fd(Fd&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
+  Fd& operator=(Fd&& other) noexcept {
+    std::swap(fd_, other.fd_);
+    return *this;
+  }
   ~Fd() {
     if (fd_ >= 0) ::close(fd_);
   }
@@ -33,7 +38,7 @@ class Fd {
   int close_checked() {
     int fd = fd_;
     fd_ = -1;
-    return ::close(fd) == 0 ? 0 : errno;
+    return fd < 0 || ::close(fd) == 0 ? 0 : errno;
   }
 
  private:
@@ -188,6 +193,64 @@ int rename_into_place(const std::string& from, const std::string& to, Placement 
   return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
 }
 
+namespace {
+
+// Where the bytes go before they take the target's name: an unnamed file in
+// the target's folder (O_TMPFILE, linked in only when complete, so not even a
+// crash leaves a partial file), else a named temporary file renamed in.
+struct Staging {
+  Fd fd;
+  std::string temp;  // empty for an unnamed file
+};
+
+std::atomic<bool> unnamed_unsupported{false};
+std::atomic<bool> link_through_proc{false};
+
+int open_staging(Staging& staging, const std::string& dst, Placement placement, mode_t mode) {
+  if (placement == Placement::Fresh && !unnamed_unsupported.load(std::memory_order_relaxed)) {
+    std::string dir = parent_of(dst).value_or(".");
+    int fd = ::open(dir.empty() ? "." : dir.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
+    if (fd >= 0) {
+      staging.fd = Fd(fd);
+      return 0;
+    }
+    if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) return errno;
+    unnamed_unsupported.store(true, std::memory_order_relaxed);
+  }
+  int fd = -1;
+  for (int attempt = 0; fd < 0 && attempt < 8; ++attempt) {
+    staging.temp = temp_name_beside(dst, "copy");
+    fd = ::open(staging.temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+    if (fd < 0 && errno != EEXIST) return errno;
+  }
+  if (fd < 0) return EEXIST;
+  staging.fd = Fd(fd);
+  return 0;
+}
+
+// Gives an unnamed file its name; never replaces an entry (EEXIST).
+int link_unnamed(int fd, const std::string& dst) {
+  if (!link_through_proc.load(std::memory_order_relaxed)) {
+    if (::linkat(fd, "", AT_FDCWD, dst.c_str(), AT_EMPTY_PATH) == 0) return 0;
+    if (errno != ENOENT && errno != EPERM) return errno;
+    link_through_proc.store(true, std::memory_order_relaxed);
+  }
+  std::string self = "/proc/self/fd/" + std::to_string(fd);
+  return ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, dst.c_str(), AT_SYMLINK_FOLLOW) == 0 ? 0 : errno;
+}
+
+int publish(Staging& staging, const std::string& dst, Placement placement) {
+  if (staging.temp.empty()) {
+    int err = link_unnamed(staging.fd.get(), dst);
+    staging.fd.close_checked();
+    return err;
+  }
+  if (int err = staging.fd.close_checked(); err != 0) return err;
+  return rename_into_place(staging.temp, dst, placement);
+}
+
+}  // namespace
+
 CopyStatus copy_file_atomically(const std::string& src, const std::string& dst, Placement placement,
                                 const ByteCopyControl& control) {
   if (control.stop && control.stop()) return CopyFailure{0, true};
@@ -199,28 +262,26 @@ CopyStatus copy_file_atomically(const std::string& src, const std::string& dst, 
   if (S_ISDIR(st.st_mode)) return CopyFailure{EISDIR};
   if (!S_ISREG(st.st_mode)) return CopyFailure{EOPNOTSUPP};
 
-  std::string temp = temp_name_beside(dst, "copy");
   mode_t mode = st.st_mode & 07777;
-  Fd out(::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode & 0777));
-  if (out.get() < 0) return CopyFailure{errno};
+  Staging staging;
+  if (int err = open_staging(staging, dst, placement, mode & 0777); err != 0) return CopyFailure{err};
 
-  Copier copier{in.get(), out.get(), control};
+  Copier copier{in.get(), staging.fd.get(), control};
   CopyStatus failure = copier.data(st);
   if (!failure) {
     copier.extended_attributes();
-    if (mode != (mode & 0777 & ~process_umask()) && ::fchmod(out.get(), mode) != 0) {
+    if (mode != (mode & 0777 & ~process_umask()) && ::fchmod(staging.fd.get(), mode) != 0) {
       failure = CopyFailure{errno};
     }
   }
   if (!failure) {
     struct timespec times[2] = {st.st_atim, st.st_mtim};
-    if (::futimens(out.get(), times) != 0) failure = CopyFailure{errno};
+    if (::futimens(staging.fd.get(), times) != 0) failure = CopyFailure{errno};
   }
-  if (int err = out.close_checked(); err != 0 && !failure) failure = CopyFailure{err};
   if (!failure) {
-    if (int err = rename_into_place(temp, dst, placement); err != 0) failure = CopyFailure{err};
+    if (int err = publish(staging, dst, placement); err != 0) failure = CopyFailure{err};
   }
-  if (failure) ::unlink(temp.c_str());
+  if (failure && !staging.temp.empty()) ::unlink(staging.temp.c_str());
   return failure;
 }
 

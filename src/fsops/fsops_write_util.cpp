@@ -265,7 +265,8 @@ std::string temp_name_beside(const std::string& path, std::string_view tag) {
   static std::atomic<uint64_t> counter{0};
   std::string dir = parent_of(path).value_or(".");
   if (dir.empty()) dir = ".";
-  return join_path(dir, ".bm-" + std::string(tag) + "-" + std::to_string(::getpid()) + "-" +
+  static const pid_t pid = ::getpid();
+  return join_path(dir, ".bm-" + std::string(tag) + "-" + std::to_string(pid) + "-" +
                             std::to_string(counter.fetch_add(1)));
 }
 

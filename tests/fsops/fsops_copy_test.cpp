@@ -328,24 +328,31 @@ TEST(CopyItems, InvalidUtf8NamesAreCopiedAndReportedReadably) {
   EXPECT_EQ(std::get<1>(rec.events[0]), "bad\xEF\xBF\xBD\xEF\xBF\xBD name.txt");
 }
 
-TEST(CopyItems, CancelInsideALargeFileKeepsTheOldTarget) {
-  TempTree t;
-  std::string big(6 << 20, 'n');
-  t.write("src/big.bin", big);
-  t.write("dst/big.bin", "old target");
-  std::atomic<int> tests{0};
-  JobHooks hooks;
-  // The flag is first set while the file's bytes are on their way.
-  hooks.cancelled = [&tests] { return ++tests > 4; };
-  CopyOptions options;
-  options.threads = 1;
-  options.chunk_bytes = 1 << 20;
-  auto r = copy_items({t.path("src/big.bin")}, t.path("dst"), ConflictPolicy::Overwrite, hooks, options);
-  ASSERT_FALSE(r.ok());
-  EXPECT_EQ(r.error(), kCancelled);
-  EXPECT_GT(tests.load(), 4);
-  EXPECT_EQ(t.read("dst/big.bin"), "old target");
-  EXPECT_EQ(t.names("dst"), (std::vector<std::string>{"big.bin"}));
+TEST(CopyItems, CancelInsideALargeFileLeavesNoPartialFile) {
+  for (bool old_target : {true, false}) {
+    SCOPED_TRACE(old_target ? "replacing a file" : "a new file");
+    TempTree t;
+    t.write("src/big.bin", std::string(6 << 20, 'n'));
+    t.mkdir("dst");
+    if (old_target) t.write("dst/big.bin", "old target");
+    std::atomic<int> tests{0};
+    JobHooks hooks;
+    // The flag is first seen set while the file's bytes are on their way.
+    hooks.cancelled = [&tests] { return ++tests > 4; };
+    CopyOptions options;
+    options.threads = 1;
+    options.chunk_bytes = 1 << 20;
+    auto r = copy_items({t.path("src/big.bin")}, t.path("dst"), ConflictPolicy::Overwrite, hooks, options);
+    ASSERT_FALSE(r.ok());
+    EXPECT_EQ(r.error(), kCancelled);
+    EXPECT_GT(tests.load(), 4);
+    if (old_target) {
+      EXPECT_EQ(t.read("dst/big.bin"), "old target");
+      EXPECT_EQ(t.names("dst"), (std::vector<std::string>{"big.bin"}));
+    } else {
+      EXPECT_TRUE(t.names("dst").empty());
+    }
+  }
 }
 
 TEST(CopyItems, CancelBetweenFilesKeepsWhatWasCopied) {
