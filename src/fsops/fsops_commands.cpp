@@ -51,7 +51,7 @@ class ThrottledProgress {
     std::lock_guard lock(mutex_);
     auto now = std::chrono::steady_clock::now();
     pending_ = Event{std::string(op), current, done, total};
-    bool due = !sent_any_ || op != last_op_ || done >= total || now - last_ >= kInterval;
+    bool due = !sent_any_ || op != last_op_ || done == total || now - last_ >= kInterval;
     if (due) send(now);
   }
   // Sends what the interval held back.
@@ -129,10 +129,15 @@ Reply rename_item_body(CommandContext&, const Args& args) {
   return reply_of(fsops::rename_item(args.str("path"), args.str("newName"), args.boolean("overwrite")));
 }
 
+std::string text_at(const bm::Json& object, const char* key) {
+  auto it = object.find(key);
+  return it != object.end() && it->is_string() ? it->get<std::string>() : std::string();
+}
+
 Reply rename_batch_body(CommandContext&, const Args& args) {
   std::vector<fsops::RenamePair> pairs;
   for (const auto& pair : args.json("pairs")) {
-    pairs.push_back({pair.at("path").get<std::string>(), pair.at("newName").get<std::string>()});
+    if (pair.is_object()) pairs.push_back({text_at(pair, "path"), text_at(pair, "newName")});
   }
   bm::Json out = bm::Json::array();
   for (const auto& outcome : fsops::rename_batch(pairs)) {

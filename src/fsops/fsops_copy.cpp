@@ -27,6 +27,15 @@ Status refuse_nul_paths(const std::vector<std::string>& sources, const std::stri
   return std::nullopt;
 }
 
+// The checks both jobs make first; answers the destination resolved (nullopt
+// inside when it cannot be resolved).
+Result<std::optional<std::string>> check_destination(const std::vector<std::string>& sources,
+                                                     const std::string& dest_dir) {
+  if (auto failure = refuse_nul_paths(sources, dest_dir)) return *failure;
+  if (!is_dir_follow(dest_dir)) return Failure{kNoDestination};
+  return canonical_path(dest_dir);
+}
+
 // A source folder must not hold the destination, links and ".." resolved.
 Status refuse_into_itself(const std::string& src, const std::optional<std::string>& dest_real) {
   if (!dest_real || !is_dir_follow(src)) return std::nullopt;
@@ -181,12 +190,11 @@ uint64_t count_files(const std::string& path) {
 Result<FileOpResult> copy_items(const std::vector<std::string>& sources, const std::string& dest_dir,
                                 ConflictPolicy policy, const JobHooks& hooks,
                                 const CopyOptions& options) {
-  if (auto failure = refuse_nul_paths(sources, dest_dir)) return *failure;
-  if (!is_dir_follow(dest_dir)) return Failure{kNoDestination};
-  auto dest_real = canonical_path(dest_dir);
+  auto dest_real = check_destination(sources, dest_dir);
+  if (!dest_real.ok()) return Failure{dest_real.error()};
   uint64_t total = 0;
   for (const auto& src : sources) {
-    if (auto failure = refuse_into_itself(src, dest_real)) return *failure;
+    if (auto failure = refuse_into_itself(src, dest_real.value())) return *failure;
     total += count_files(src);
   }
   TreeTransfer tree(policy, hooks, options, "copy", total);
@@ -211,14 +219,13 @@ Result<FileOpResult> copy_items(const std::vector<std::string>& sources, const s
 Result<FileOpResult> move_items(const std::vector<std::string>& sources, const std::string& dest_dir,
                                 ConflictPolicy policy, const JobHooks& hooks,
                                 const CopyOptions& options) {
-  if (auto failure = refuse_nul_paths(sources, dest_dir)) return *failure;
-  if (!is_dir_follow(dest_dir)) return Failure{kNoDestination};
-  auto dest_real = canonical_path(dest_dir);
+  auto dest_real = check_destination(sources, dest_dir);
+  if (!dest_real.ok()) return Failure{dest_real.error()};
   MoveJob job{dest_dir, policy, hooks, options, {}};
   for (size_t i = 0; i < sources.size(); ++i) {
     std::string target;
     bool moved = false;
-    if (auto failure = move_source(job, sources[i], dest_real, target, moved)) return *failure;
+    if (auto failure = move_source(job, sources[i], dest_real.value(), target, moved)) return *failure;
     if (moved) report_move(job, sources[i], target, i + 1, sources.size());
   }
   return job.result;
