@@ -28,11 +28,16 @@ std::optional<std::string> resolved_entry(const std::string& path) {
   return join_path(*parent_real, *name);
 }
 
-// Two paths name one item when both resolve to the same canonical path.
+// Two paths name one entry when they resolve to the same place, or the file
+// system gives both names to one entry (a change of letter case where case is
+// ignored). Links are not followed: a link and its target are two entries.
 bool same_named_item(const std::string& a, const std::string& b) {
-  auto ra = canonical_path(a);
-  auto rb = canonical_path(b);
-  return ra && rb && *ra == *rb;
+  auto ra = resolved_entry(a);
+  auto rb = resolved_entry(b);
+  if (ra && rb && *ra == *rb) return true;
+  auto sa = stat_nofollow(a);
+  auto sb = stat_nofollow(b);
+  return sa && sb && same_item(*sa, *sb) && (S_ISDIR(sa->st_mode) || sa->st_nlink == 1);
 }
 
 // A name that would make the target the item's own folder or one above it, or

@@ -251,7 +251,10 @@ std::optional<int> remove_folder_tree(const std::string& root) {
 
 }  // namespace
 
-std::optional<int> remove_tree(const std::string& path) {
+std::optional<int> remove_tree(const std::string& given) {
+  // "link/" would resolve the link; the entry itself is what goes.
+  std::string path(trim_trailing(given));
+  if (auto real = canonical_path(path); real && *real == "/") return EPERM;  // never the whole system
   struct stat st {};
   if (::lstat(path.c_str(), &st) != 0) return errno;
   if (!S_ISDIR(st.st_mode)) {

@@ -18,10 +18,11 @@ TEST(DeletePermanently, RemovesEachPathInTurn) {
   t.write("kept/inside.txt", "kept");
   t.link(t.path("kept"), "link_to_dir");
   t.link(t.path("nowhere"), "dangling");
-  auto r = delete_permanently(
-      {t.path("file.txt"), t.path("tree"), t.path("link_to_dir"), t.path("dangling")});
+  t.link(t.path("kept"), "slash_link");
+  auto r = delete_permanently({t.path("file.txt"), t.path("tree"), t.path("link_to_dir"),
+                               t.path("dangling"), t.path("slash_link") + "/"});
   ASSERT_TRUE(r.ok()) << r.error();
-  EXPECT_EQ(r.value(), 4u);
+  EXPECT_EQ(r.value(), 5u);
   // A link loses only itself; the folder it led to stays whole.
   EXPECT_EQ(t.names(), (std::vector<std::string>{"kept"}));
   EXPECT_EQ(t.read("kept/inside.txt"), "kept");

@@ -17,6 +17,7 @@ TEST(RenameItem, RenamesAndAnswersTheNewPath) {
   t.write("d/folder/inside.txt", "inside");
   t.write("d/kept.txt", "kept");
   t.link(t.path("d/nowhere"), "d/dangling");
+  t.link(t.path("d/kept.txt"), "d/link_to_kept");
   struct Case {
     std::string what;
     std::string path, new_name;
@@ -28,6 +29,8 @@ TEST(RenameItem, RenamesAndAnswersTheNewPath) {
       {"a free name", t.path("d/a.txt"), "b.txt", false, t.path("d/b.txt")},
       {"taken, no overwrite", t.path("d/b.txt"), "taken.txt", false, "RENAME_EXISTS"},
       {"a dangling link is taken too", t.path("d/b.txt"), "dangling", false, "RENAME_EXISTS"},
+      // A link and what it leads to are two entries: the file must not go.
+      {"a link onto its own target", t.path("d/link_to_kept"), "kept.txt", false, "RENAME_EXISTS"},
       {"taken, overwrite a folder", t.path("d/b.txt"), "folder", true, t.path("d/folder")},
       {"no parent", "/", "x", false, "잘못된 경로"},
       {"NUL byte", t.path("d/kept.txt"), std::string("k\0", 2), false, "이름 변경 실패: Invalid argument (os error 22)"},
