@@ -413,6 +413,35 @@ TEST(CopyItems, PermissionDeniedForAnOrdinaryUserLeavesNothingBehind) {
   EXPECT_EQ(t.read("locked/open.txt"), "old");
 }
 
+TEST(CopyItems, SourceModesDecideWhatAnOrdinaryUserCanCopy) {
+  struct Case {
+    mode_t mode;
+    bool copied;
+  };
+  // The owner of a 0244 file cannot read it; read-only targets are replaced
+  // when the user chose to overwrite, as the folder allows.
+  const std::vector<Case> cases = {{0444, true}, {0644, true}, {0244, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.mode));
+    TempTree t;
+    std::string home = t.mkdir("nobody");
+    std::string src = t.write("nobody/src/f.txt", "new", c.mode);
+    t.write("nobody/dst/f.txt", "old", 0444);
+    for (const char* rel : {"nobody", "nobody/src", "nobody/src/f.txt", "nobody/dst", "nobody/dst/f.txt"}) {
+      ASSERT_EQ(::chown(t.path(rel).c_str(), 65534, 65534), 0);
+    }
+    std::string dst = t.path("nobody/dst");
+    EXPECT_TRUE(test::run_as_nobody([&] {
+      auto r = copy_with({src}, dst);
+      if (c.copied) return r.ok() && r.value().processed == 1;
+      return !r.ok() && r.error() == "복사 실패 " + src + ": Permission denied (os error 13)";
+    }));
+    EXPECT_EQ(t.read("nobody/dst/f.txt"), c.copied ? "new" : "old");
+    EXPECT_EQ(t.mode("nobody/dst/f.txt"), c.copied ? c.mode : 0444u);
+    EXPECT_EQ(t.names("nobody/dst"), (std::vector<std::string>{"f.txt"}));
+  }
+}
+
 TEST(MoveItems, MovesByRenameAndReportsEachSource) {
   TempTree t;
   t.write("src/a.txt", "a");
