@@ -58,8 +58,9 @@ mode_t process_umask() {
   return mask;
 }
 
-// Cloning is tried until a file system says it cannot; then never again.
-std::atomic<bool> clone_unsupported{false};
+// Cloning is tried until a file system says it cannot; then not again for
+// sources on that device.
+std::atomic<dev_t> clone_unsupported_dev{static_cast<dev_t>(-1)};
 
 bool is_unsupported(int err) {
   return err == EXDEV || err == EINVAL || err == ENOSYS || err == EOPNOTSUPP || err == EBADF ||
@@ -142,11 +143,12 @@ struct Copier {
   }
 
   CopyStatus data(const struct stat& st) {
-    if (st.st_size == 0) return std::nullopt;
-    if (!clone_unsupported.load(std::memory_order_relaxed)) {
+    // Some pseudo files report no size yet have content: read to the end.
+    if (st.st_size == 0) return read_write_range(0, std::numeric_limits<off_t>::max());
+    if (clone_unsupported_dev.load(std::memory_order_relaxed) != st.st_dev) {
       if (::ioctl(out, FICLONE, in) == 0) return std::nullopt;
-      if (errno == EOPNOTSUPP || errno == ENOTTY || errno == ENOSYS) {
-        clone_unsupported.store(true, std::memory_order_relaxed);
+      if (errno == EOPNOTSUPP || errno == ENOTTY || errno == ENOSYS || errno == EINVAL) {
+        clone_unsupported_dev.store(st.st_dev, std::memory_order_relaxed);
       }
     }
     bool sparse = static_cast<off_t>(st.st_blocks) * 512 < st.st_size;
