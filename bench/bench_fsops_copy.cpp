@@ -113,10 +113,12 @@ void compare(const char* what, const fs::path& src, const fs::path& work, const 
   cp.push_back(theirs.string() + "/");
   double cp_time = best_seconds([&] { return run_program(cp); }, reset);
   double our_time = best_seconds([&] { return copy_with_fsops(src, ours); }, reset);
+  // Untimed: the last copy must equal the source.
+  bool same = run_program({"diff", "-r", "-q", "--", src.string(), (ours / src.filename()).string()});
   reset();
   double ratio = our_time / cp_time;
-  std::printf("%-34s copy_items %.3f s, cp %.3f s, ratio %.3f (target <= %.2f) %s\n", what, our_time, cp_time,
-              ratio, target, ratio <= target ? "met" : "NOT MET");
+  std::printf("%-34s copy_items %.3f s, cp %.3f s, ratio %.3f (target <= %.2f) %s%s\n", what, our_time,
+              cp_time, ratio, target, ratio <= target ? "met" : "NOT MET", same ? "" : ", COPY DIFFERS");
 }
 
 }  // namespace
