@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "fsops/fsops_write.h"
+#include "fsops/fsops_write_util.h"
 #include "fsops_write_fixture.h"
 
 namespace bm::fsops {
@@ -36,6 +37,28 @@ Result<FileOpResult> copy_with(const std::vector<std::string>& sources, const st
 Result<FileOpResult> move_with(const std::vector<std::string>& sources, const std::string& dest,
                           const std::string& policy = "overwrite", CopyOptions options = {}) {
   return move_items(sources, dest, parse_policy(policy), JobHooks{}, options);
+}
+
+TEST(PathText, ReplacesEachInvalidSequenceOnce) {
+  const std::string fffd = "\xEF\xBF\xBD";
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"plain/ascii", "plain/ascii"},
+      {"\xF0\x9F\x98\x80 \xED\x95\x9C", "\xF0\x9F\x98\x80 \xED\x95\x9C"},
+      {"cut \xE2\x82", "cut " + fffd},                       // truncated sequence
+      {"\xE2\x82x", fffd + "x"},                             // interrupted sequence
+      {"\xC0\xAF", fffd + fffd},                              // overlong form
+      {"\xED\xA0\x80", fffd + fffd + fffd},                   // surrogate
+      {"\xF4\x90\x80\x80", fffd + fffd + fffd + fffd},        // beyond U+10FFFF
+  };
+  for (const auto& [in, out] : cases) EXPECT_EQ(path_text(in), out) << in;
+}
+
+TEST(FinalName, OnlyNormalNamesCount) {
+  const std::vector<std::pair<std::string, std::optional<std::string>>> cases = {
+      {"/a/b", "b"}, {"/a/b/", "b"}, {"/a/b/.", "b"}, {"b", "b"},
+      {"", std::nullopt}, {"/", std::nullopt}, {".", std::nullopt}, {"/a/..", std::nullopt},
+  };
+  for (const auto& [in, out] : cases) EXPECT_EQ(final_name(in), out) << in;
 }
 
 TEST(CopyItems, ConflictPoliciesDecideEachClash) {
