@@ -254,7 +254,6 @@ TEST(CopyItems, AFileCopiedOntoItselfStaysIntact) {
   TempTree t;
   t.write("d/x.txt", "precious");
   t.write("d/sub/y.txt", "also precious");
-  ::link(t.path("d/x.txt").c_str(), t.path("other/hard.txt").c_str());
   t.mkdir("other");
   ASSERT_EQ(::link(t.path("d/x.txt").c_str(), t.path("other/x.txt").c_str()), 0);
   for (const char* policy : {"overwrite", "newer"}) {
