@@ -1,0 +1,88 @@
+#include "app/dispatcher.h"
+
+#include <atomic>
+#include <exception>
+
+#include "app/jobs.h"
+#include "board/pur_state.h"
+#include "desktop/clipboard_state.h"
+#include "desktop/search_registry.h"
+#include "desktop/term_state.h"
+#include "desktop/watch_registry.h"
+#include "plugins/plugin_registry.h"
+
+namespace bm {
+namespace {
+
+bool state_present(StateStore& states, StateKind kind) {
+  switch (kind) {
+    case StateKind::None: return true;
+    case StateKind::PluginRegistry: return states.get<PluginRegistry>() != nullptr;
+    case StateKind::WatchRegistry: return states.get<WatchRegistry>() != nullptr;
+    case StateKind::JobRegistry: return states.get<JobRegistry>() != nullptr;
+    case StateKind::SearchRegistry: return states.get<SearchRegistry>() != nullptr;
+    case StateKind::TermState: return states.get<TermState>() != nullptr;
+    case StateKind::PurState: return states.get<PurState>() != nullptr;
+    case StateKind::ClipboardState: return states.get<ClipboardState>() != nullptr;
+  }
+  return false;
+}
+
+// The responder of an invocation, usable once from any thread.
+std::function<void(Reply)> once(std::function<void(Reply)> respond) {
+  auto used = std::make_shared<std::atomic<bool>>(false);
+  return [used, respond = std::move(respond)](Reply reply) {
+    if (!used->exchange(true) && respond) respond(std::move(reply));
+  };
+}
+
+}  // namespace
+
+Reply run_command(AppHandle& app, const std::string& window, std::string_view name,
+                  const std::vector<ArgSpec>& specs, StateKind state, const CommandBody& body,
+                  const bm::Json& payload) {
+  try {
+    auto taken = take_args(name, specs, payload);
+    if (!taken.ok()) return Reply::fail(taken.error);
+    if (!state_present(app.states(), state)) {
+      return Reply::fail("state not managed: " + std::string(state_name(state)));
+    }
+    CommandContext ctx{app, window};
+    return body(ctx, taken.args);
+  } catch (const std::exception& e) {
+    return Reply::fail("내부 오류: " + std::string(e.what()));
+  } catch (...) {
+    return Reply::fail("내부 오류");
+  }
+}
+
+bool Dispatcher::enter(std::string_view name, CommandBody body) {
+  const CommandRow* row = find_command_row(name);
+  if (row == nullptr || !body || entries_.count(row->name) != 0) return false;
+  entries_.emplace(row->name,
+                   std::make_shared<const Entry>(Entry{row, parse_arg_specs(row->args), std::move(body)}));
+  return true;
+}
+
+bool Dispatcher::handles(std::string_view name) const { return entries_.count(name) != 0; }
+
+void Dispatcher::dispatch(AppHandle& app, Invocation inv) const {
+  auto respond = once(std::move(inv.respond));
+  auto it = entries_.find(inv.name);
+  if (it == entries_.end()) {
+    respond(Reply::fail("Command " + inv.name + " not found"));
+    return;
+  }
+  std::shared_ptr<const Entry> entry = it->second;
+  auto work = [&app, entry, window = std::move(inv.window), payload = std::move(inv.args), respond] {
+    respond(run_command(app, window, entry->row->name, entry->args, entry->row->state, entry->body,
+                        payload));
+  };
+  switch (entry->row->runs) {
+    case RunsOn::Main: work(); break;
+    case RunsOn::Task: app.runtime().spawn(std::move(work)); break;
+    case RunsOn::Blocking: app.runtime().spawn_blocking(std::move(work)); break;
+  }
+}
+
+}  // namespace bm

@@ -1,0 +1,46 @@
+#pragma once
+// Runs the commands of the table. Modules enter their bodies through the
+// BodyTable interface; a name without a body answers "Command {name} not
+// found" just as an unknown name does.
+#include <memory>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "app/arg_reader.h"
+#include "app/command.h"
+#include "app/command_table.h"
+#include "shell/app_handle.h"
+#include "shell/invocation.h"
+
+namespace bm {
+
+class Dispatcher : public BodyTable {
+ public:
+  // Enters `body` for the table's row `name`. False (and nothing entered) for
+  // a name the table does not know or a second body for the same name.
+  bool enter(std::string_view name, CommandBody body);
+  void add(std::string_view name, CommandBody body) override { enter(name, std::move(body)); }
+
+  bool handles(std::string_view name) const;
+
+  // Answers `inv` exactly once: sync rows on the calling thread, async rows
+  // on the runtime (worker or blocking pool, as the row says).
+  void dispatch(AppHandle& app, Invocation inv) const;
+
+ private:
+  struct Entry {
+    const CommandRow* row;
+    std::vector<ArgSpec> args;
+    CommandBody body;
+  };
+  std::unordered_map<std::string_view, std::shared_ptr<const Entry>> entries_;
+};
+
+// Runs one entry's work on the current thread: takes the arguments, checks
+// the state, runs the body; never throws.
+Reply run_command(AppHandle& app, const std::string& window, std::string_view name,
+                  const std::vector<ArgSpec>& specs, StateKind state, const CommandBody& body,
+                  const bm::Json& payload);
+
+}  // namespace bm
