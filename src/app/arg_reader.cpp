@@ -104,7 +104,13 @@ std::optional<std::string> read_integer(const bm::Json& v, const ArgType& t, bm:
       {Base::I32, {INT32_MIN, INT32_MAX}},
       {Base::I64, {INT64_MIN, INT64_MAX}}};
   const Range& r = kRanges.at(t.base);
-  bool fits = v.is_number_unsigned() ? v.get<uint64_t>() <= r.max : v.get<int64_t>() >= r.min;
+  bool fits;
+  if (v.is_number_unsigned()) {
+    fits = v.get<uint64_t>() <= r.max;
+  } else {
+    int64_t n = v.get<int64_t>();
+    fits = n >= r.min && (n < 0 || static_cast<uint64_t>(n) <= r.max);
+  }
   if (!fits) return "invalid value: integer `" + v.dump() + "`, expected " + base_name(t);
   out = v;
   return std::nullopt;

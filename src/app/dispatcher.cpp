@@ -1,6 +1,7 @@
 #include "app/dispatcher.h"
 
 #include <atomic>
+#include <cstdio>
 #include <exception>
 
 #include "app/jobs.h"
@@ -36,6 +37,12 @@ std::function<void(Reply)> once(std::function<void(Reply)> respond) {
   };
 }
 
+// A module entered a body the table cannot take: say so where developers see it.
+void report_refused(std::string_view name) {
+  std::fprintf(stderr, "brindlemoss: body for \"%.*s\" refused (unknown or entered twice)\n",
+               static_cast<int>(name.size()), name.data());
+}
+
 }  // namespace
 
 Reply run_command(AppHandle& app, const std::string& window, std::string_view name,
@@ -56,12 +63,21 @@ Reply run_command(AppHandle& app, const std::string& window, std::string_view na
   }
 }
 
-bool Dispatcher::enter(std::string_view name, CommandBody body) {
+bool Dispatcher::enter(std::string_view name, CommandBody body, bool off_main) {
   const CommandRow* row = find_command_row(name);
   if (row == nullptr || !body || entries_.count(row->name) != 0) return false;
-  entries_.emplace(row->name,
-                   std::make_shared<const Entry>(Entry{row, parse_arg_specs(row->args), std::move(body)}));
+  RunsOn runs = off_main && row->runs == RunsOn::Main ? RunsOn::Blocking : row->runs;
+  entries_.emplace(row->name, std::make_shared<const Entry>(
+                                  Entry{row, runs, parse_arg_specs(row->args), std::move(body)}));
   return true;
+}
+
+void Dispatcher::add(std::string_view name, CommandBody body) {
+  if (!enter(name, std::move(body))) report_refused(name);
+}
+
+void Dispatcher::add_off_main(std::string_view name, CommandBody body) {
+  if (!enter(name, std::move(body), true)) report_refused(name);
 }
 
 bool Dispatcher::handles(std::string_view name) const { return entries_.count(name) != 0; }
@@ -78,7 +94,7 @@ void Dispatcher::dispatch(AppHandle& app, Invocation inv) const {
     respond(run_command(app, window, entry->row->name, entry->args, entry->row->state, entry->body,
                         payload));
   };
-  switch (entry->row->runs) {
+  switch (entry->runs) {
     case RunsOn::Main: work(); break;
     case RunsOn::Task: app.runtime().spawn(std::move(work)); break;
     case RunsOn::Blocking: app.runtime().spawn_blocking(std::move(work)); break;

@@ -19,8 +19,10 @@ class Dispatcher : public BodyTable {
  public:
   // Enters `body` for the table's row `name`. False (and nothing entered) for
   // a name the table does not know or a second body for the same name.
-  bool enter(std::string_view name, CommandBody body);
-  void add(std::string_view name, CommandBody body) override { enter(name, std::move(body)); }
+  bool enter(std::string_view name, CommandBody body, bool off_main = false);
+  // As enter; a refused body is reported on standard error.
+  void add(std::string_view name, CommandBody body) override;
+  void add_off_main(std::string_view name, CommandBody body) override;
 
   bool handles(std::string_view name) const;
 
@@ -31,6 +33,7 @@ class Dispatcher : public BodyTable {
  private:
   struct Entry {
     const CommandRow* row;
+    RunsOn runs;
     std::vector<ArgSpec> args;
     CommandBody body;
   };

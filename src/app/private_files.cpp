@@ -14,6 +14,13 @@
 #include "shell/paths.h"
 
 namespace bm {
+
+uint64_t nanos_since_epoch() {
+  auto now = std::chrono::system_clock::now().time_since_epoch();
+  auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(now).count();
+  return ns < 0 ? 0 : static_cast<uint64_t>(ns);
+}
+
 namespace {
 
 bool remove_entry_at(int parent, const char* name);
@@ -42,15 +49,41 @@ bool remove_entry_at(int parent, const char* name) {
   return ::unlinkat(parent, name, AT_REMOVEDIR) == 0 && emptied;
 }
 
+constexpr const char* kMovedMark = ".old-";
+
+// A link in the folder's place is removed; our own folder is renamed to a
+// name of its own at once, so that the folder can be made again right away.
+void move_folder_away(const std::filesystem::path& dir) {
+  struct stat st {};
+  if (::lstat(dir.c_str(), &st) != 0) return;
+  if (S_ISLNK(st.st_mode)) {
+    ::unlink(dir.c_str());
+    return;
+  }
+  if (!S_ISDIR(st.st_mode) || st.st_uid != ::getuid()) return;  // not ours to delete
+  auto moved = dir;
+  moved += kMovedMark + std::to_string(::getpid()) + "-" + std::to_string(nanos_since_epoch());
+  ::rename(dir.c_str(), moved.c_str());
+}
+
+// Deletes every moved-away copy of `dir` that we own, including those left by
+// an earlier run that ended before its cleaner was done.
+void remove_moved_copies(const std::filesystem::path& dir) {
+  const std::string prefix = dir.filename().string() + kMovedMark;
+  DIR* parent = ::opendir(dir.parent_path().c_str());
+  if (parent == nullptr) return;
+  while (dirent* entry = ::readdir(parent)) {
+    if (std::string_view(entry->d_name).rfind(prefix, 0) != 0) continue;
+    struct stat st {};
+    if (::fstatat(::dirfd(parent), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+    if (st.st_uid == ::getuid()) remove_entry_at(::dirfd(parent), entry->d_name);
+  }
+  ::closedir(parent);
+}
+
 std::string error_or(int fallback) { return os_error_text(errno != 0 ? errno : fallback); }
 
 }  // namespace
-
-uint64_t nanos_since_epoch() {
-  auto now = std::chrono::system_clock::now().time_since_epoch();
-  auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(now).count();
-  return ns < 0 ? 0 : static_cast<uint64_t>(ns);
-}
 
 bool remove_tree_no_follow(const std::filesystem::path& path) {
   auto parent = path.parent_path();
@@ -64,17 +97,8 @@ bool remove_tree_no_follow(const std::filesystem::path& path) {
 
 void clean_private_temp_dir() {
   const auto dir = private_temp_dir();
-  struct stat st {};
-  if (::lstat(dir.c_str(), &st) != 0) return;
-  if (S_ISLNK(st.st_mode)) {
-    ::unlink(dir.c_str());
-    return;
-  }
-  if (!S_ISDIR(st.st_mode) || st.st_uid != ::getuid()) return;  // not ours to delete
-  auto doomed = dir;
-  doomed += ".old-" + std::to_string(::getpid()) + "-" + std::to_string(nanos_since_epoch());
-  if (::rename(dir.c_str(), doomed.c_str()) != 0) return;
-  std::thread([doomed] { remove_tree_no_follow(doomed); }).detach();
+  move_folder_away(dir);
+  std::thread([dir] { remove_moved_copies(dir); }).detach();
 }
 
 FolderOrError private_temp_folder() {

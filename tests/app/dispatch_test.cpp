@@ -116,6 +116,13 @@ TEST_F(EchoDispatch, ArgumentErrorsAnswerTheirExactText) {
   }
 }
 
+TEST_F(EchoDispatch, ValuesBuiltInCodeAreCheckedLikeParsedOnes) {
+  // Built values hold small integers as signed numbers; the range still holds.
+  EXPECT_EQ(outcome(call(dispatcher, app, "unwatch", bm::Json{{"panel", 256}})),
+            "invalid args `panel` for command `unwatch`: invalid value: integer `256`, expected u8");
+  EXPECT_EQ(outcome(call(dispatcher, app, "unwatch", bm::Json{{"panel", 255}})), R"(ok: {"panel":255})");
+}
+
 TEST_F(EchoDispatch, AcceptedArgumentsReachTheBodyNormalised) {
   const Case cases[] = {
       {"list_dir", R"({"path":"/a","other":1})", R"(ok: {"path":"/a"})"},
@@ -203,6 +210,9 @@ TEST(Dispatch, SyncBodiesRunOnTheCallingThreadAndAsyncOnesOffIt) {
   EXPECT_EQ(call(dispatcher, app, "home_dir").value.get<size_t>(), here);
   EXPECT_NE(call(dispatcher, app, "hash_file", R"({"path":"/"})"_json).value.get<size_t>(), here);
   EXPECT_NE(call(dispatcher, app, "file_info", R"({"path":"/"})"_json).value.get<size_t>(), here);
+  dispatcher.add_off_main("read_hex", thread_of);  // sync in the table, moved to the pool
+  EXPECT_NE(call(dispatcher, app, "read_hex", R"({"path":"/","offset":0,"maxBytes":1})"_json).value.get<size_t>(),
+            here);
 }
 
 TEST(Dispatch, ACommandWhoseStateIsMissingAnswersAnError) {

@@ -140,6 +140,14 @@ TEST_F(PrivateTemp, ALinkPlantedInTheFoldersPlaceIsRemovedNotFollowed) {
   EXPECT_TRUE(wait_until_only({}));
 }
 
+TEST_F(PrivateTemp, CopiesLeftByAnEarlierRunAreDeletedToo) {
+  fs::create_directories(runtime.path() / "brindlemoss.old-1-2" / "sub");
+  write_file(runtime.path() / "brindlemoss.old-1-2" / "sub" / "f", "x");
+  fs::create_directories(runtime.path() / "unrelated");
+  clean_private_temp_dir();
+  EXPECT_TRUE(wait_until_only({"unrelated"}));
+}
+
 TEST_F(PrivateTemp, AMissingFolderIsNoError) {
   clean_private_temp_dir();
   EXPECT_TRUE(wait_until_only({}));
