@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 
+#include <system_error>
 #include <thread>
 
 #include "app/jobs.h"
@@ -26,14 +27,14 @@ constexpr const char* kUnsupportedHere = "이 플랫폼에서는 지원하지 �
 constexpr const char* kTerminalProgram = "x-terminal-emulator";
 
 Reply cancel_job(CommandContext& ctx, const Args& args) {
-  ctx.app.states().get<JobRegistry>()->cancel(args.str("jobId"));
+  ctx.state<JobRegistry>()->cancel(args.str("jobId"));
   return Reply::ok();
 }
 
 Reply cli_args(CommandContext&, const Args&) { return Reply::ok(launch_request_json(own_launch_request())); }
 
 Reply unwatch(CommandContext& ctx, const Args& args) {
-  auto registry = ctx.app.states().get<WatchRegistry>();
+  auto registry = ctx.state<WatchRegistry>();
   std::lock_guard lock(registry->mutex);
   registry->watchers.erase(args.u8("panel"));  // releasing the watcher stops it
   return Reply::ok();
@@ -110,11 +111,15 @@ std::string spawn_detached(const std::string& program, const std::vector<std::st
   posix_spawn_file_actions_destroy(&actions);
   if (err != 0) return os_error_text(err);
   // Nobody waits for the program; a reaper keeps it from lingering as a zombie.
-  std::thread([pid] {
-    int status = 0;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-  }).detach();
+  try {
+    std::thread([pid] {
+      int status = 0;
+      while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+      }
+    }).detach();
+  } catch (const std::system_error&) {
+    // The program runs all the same; it is reaped when we exit.
+  }
   return {};
 }
 

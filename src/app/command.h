@@ -7,6 +7,7 @@
 // objects), and a Resize as {"mode","value"} or null.
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -72,6 +73,13 @@ class Args {
 struct CommandContext {
   AppHandle& app;
   std::string window;  // label of the calling window
+
+  // The application state of type T; the dispatcher has checked that the
+  // state of the command's row exists before the body runs.
+  template <class T>
+  std::shared_ptr<T> state() const {
+    return app.states().get<T>();
+  }
 };
 
 // Every body is a plain function; the dispatcher decides on which thread it

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <chrono>
 #include <string>
+#include <system_error>
 #include <thread>
 
 #include "shell/os_error.h"
@@ -98,7 +99,11 @@ bool remove_tree_no_follow(const std::filesystem::path& path) {
 void clean_private_temp_dir() {
   const auto dir = private_temp_dir();
   move_folder_away(dir);
-  std::thread([dir] { remove_moved_copies(dir); }).detach();
+  try {
+    std::thread([dir] { remove_moved_copies(dir); }).detach();
+  } catch (const std::system_error&) {
+    remove_moved_copies(dir);  // no thread to spare: delete before going on
+  }
 }
 
 FolderOrError private_temp_folder() {
