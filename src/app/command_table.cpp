@@ -28,12 +28,26 @@ static_assert(rows_sorted(), "command_table.inc must stay sorted by name and fre
 
 std::span<const CommandRow> command_rows() { return kRows; }
 
+constexpr size_t shortest_name() {
+  size_t n = kRows[0].name.size();
+  for (const auto& row : kRows) n = std::min(n, row.name.size());
+  return n;
+}
+constexpr size_t longest_name() {
+  size_t n = 0;
+  for (const auto& row : kRows) n = std::max(n, row.name.size());
+  return n;
+}
+
 const CommandRow* find_command_row(std::string_view name) {
+  if (name.size() < shortest_name() || name.size() > longest_name()) return nullptr;
   auto it = std::lower_bound(std::begin(kRows), std::end(kRows), name,
                              [](const CommandRow& row, std::string_view n) { return row.name < n; });
   if (it == std::end(kRows) || it->name != name) return nullptr;
   return it;
 }
+
+size_t row_index(const CommandRow& row) { return static_cast<size_t>(&row - kRows); }
 
 std::string_view state_name(StateKind state) {
   switch (state) {

@@ -33,8 +33,11 @@ struct CommandRow {
 };
 
 std::span<const CommandRow> command_rows();
-// The row named exactly `name` (byte for byte), or nullptr.
+// The row named exactly `name` (byte for byte), or nullptr. No allocation,
+// no hashing: a length check and a binary search over the sorted rows.
 const CommandRow* find_command_row(std::string_view name);
+// Position of `row` in command_rows().
+size_t row_index(const CommandRow& row);
 std::string_view state_name(StateKind state);
 
 }  // namespace bm

@@ -65,10 +65,11 @@ Reply run_command(AppHandle& app, const std::string& window, std::string_view na
 
 bool Dispatcher::enter(std::string_view name, CommandBody body, bool off_main) {
   const CommandRow* row = find_command_row(name);
-  if (row == nullptr || !body || entries_.count(row->name) != 0) return false;
+  if (row == nullptr || !body) return false;
+  auto& slot = entries_[row_index(*row)];
+  if (slot) return false;
   RunsOn runs = off_main && row->runs == RunsOn::Main ? RunsOn::Blocking : row->runs;
-  entries_.emplace(row->name, std::make_shared<const Entry>(
-                                  Entry{row, runs, parse_arg_specs(row->args), std::move(body)}));
+  slot = std::make_shared<const Entry>(Entry{row, runs, parse_arg_specs(row->args), std::move(body)});
   return true;
 }
 
@@ -80,16 +81,20 @@ void Dispatcher::add_off_main(std::string_view name, CommandBody body) {
   if (!enter(name, std::move(body), true)) report_refused(name);
 }
 
-bool Dispatcher::handles(std::string_view name) const { return entries_.count(name) != 0; }
+std::shared_ptr<const Dispatcher::Entry> Dispatcher::entry_for(std::string_view name) const {
+  const CommandRow* row = find_command_row(name);
+  return row == nullptr ? nullptr : entries_[row_index(*row)];
+}
+
+bool Dispatcher::handles(std::string_view name) const { return entry_for(name) != nullptr; }
 
 void Dispatcher::dispatch(AppHandle& app, Invocation inv) const {
   auto respond = once(std::move(inv.respond));
-  auto it = entries_.find(inv.name);
-  if (it == entries_.end()) {
+  std::shared_ptr<const Entry> entry = entry_for(inv.name);
+  if (!entry) {
     respond(Reply::fail("Command " + inv.name + " not found"));
     return;
   }
-  std::shared_ptr<const Entry> entry = it->second;
   auto work = [&app, entry, window = std::move(inv.window), payload = std::move(inv.args), respond] {
     respond(run_command(app, window, entry->row->name, entry->args, entry->row->state, entry->body,
                         payload));

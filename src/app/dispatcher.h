@@ -4,7 +4,6 @@
 // found" just as an unknown name does.
 #include <memory>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "app/arg_reader.h"
@@ -37,7 +36,9 @@ class Dispatcher : public BodyTable {
     std::vector<ArgSpec> args;
     CommandBody body;
   };
-  std::unordered_map<std::string_view, std::shared_ptr<const Entry>> entries_;
+  std::shared_ptr<const Entry> entry_for(std::string_view name) const;
+  // One slot per row of the table, by row position.
+  std::vector<std::shared_ptr<const Entry>> entries_ = std::vector<std::shared_ptr<const Entry>>(command_rows().size());
 };
 
 // Runs one entry's work on the current thread: takes the arguments, checks
