@@ -1,7 +1,6 @@
 #include "app/arg_reader.h"
 
 #include <cstdint>
-#include <limits>
 #include <map>
 
 namespace bm {

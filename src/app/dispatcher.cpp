@@ -45,17 +45,16 @@ void report_refused(std::string_view name) {
 
 }  // namespace
 
-Reply run_command(AppHandle& app, const std::string& window, std::string_view name,
-                  const std::vector<ArgSpec>& specs, StateKind state, const CommandBody& body,
-                  const bm::Json& payload) {
+Reply Dispatcher::run(AppHandle& app, const std::string& window, const Entry& entry,
+                      const bm::Json& payload) {
   try {
-    auto taken = take_args(name, specs, payload);
+    auto taken = take_args(entry.row->name, entry.args, payload);
     if (!taken.ok()) return Reply::fail(taken.error);
-    if (!state_present(app.states(), state)) {
-      return Reply::fail("state not managed: " + std::string(state_name(state)));
+    if (!state_present(app.states(), entry.row->state)) {
+      return Reply::fail("state not managed: " + std::string(state_name(entry.row->state)));
     }
     CommandContext ctx{app, window};
-    return body(ctx, taken.args);
+    return entry.body(ctx, taken.args);
   } catch (const std::exception& e) {
     return Reply::fail("내부 오류: " + std::string(e.what()));
   } catch (...) {
@@ -96,8 +95,7 @@ void Dispatcher::dispatch(AppHandle& app, Invocation inv) const {
     return;
   }
   auto work = [&app, entry, window = std::move(inv.window), payload = std::move(inv.args), respond] {
-    respond(run_command(app, window, entry->row->name, entry->args, entry->row->state, entry->body,
-                        payload));
+    respond(run(app, window, *entry, payload));
   };
   switch (entry->runs) {
     case RunsOn::Main: work(); break;

@@ -37,14 +37,11 @@ class Dispatcher : public BodyTable {
     CommandBody body;
   };
   std::shared_ptr<const Entry> entry_for(std::string_view name) const;
+  // Takes the arguments, checks the state and runs the body on the current
+  // thread; never throws.
+  static Reply run(AppHandle& app, const std::string& window, const Entry& entry, const bm::Json& payload);
   // One slot per row of the table, by row position.
   std::vector<std::shared_ptr<const Entry>> entries_ = std::vector<std::shared_ptr<const Entry>>(command_rows().size());
 };
-
-// Runs one entry's work on the current thread: takes the arguments, checks
-// the state, runs the body; never throws.
-Reply run_command(AppHandle& app, const std::string& window, std::string_view name,
-                  const std::vector<ArgSpec>& specs, StateKind state, const CommandBody& body,
-                  const bm::Json& payload);
 
 }  // namespace bm
