@@ -58,7 +58,9 @@ TEST(PluginRegistryFile, StartUpReadsOrSetsAside) {
     EXPECT_EQ(plugins.size(), c.plugins) << c.what;
     EXPECT_EQ(fs::exists(dir.path() / "plugins.corrupt.json"), c.set_aside) << c.what;
     EXPECT_EQ(fs::exists(file), c.file.has_value() && !c.set_aside) << c.what;
-    if (c.set_aside) EXPECT_EQ(read_file(dir.path() / "plugins.corrupt.json"), *c.file) << c.what;
+    if (c.set_aside) {
+      EXPECT_EQ(read_file(dir.path() / "plugins.corrupt.json"), *c.file) << c.what;
+    }
   }
 }
 
