@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
+#include <fstream>
 #include <mutex>
 #include <system_error>
 
 #include "app/utf8.h"
+#include "shell/application.h"
 
 namespace bm {
 namespace {
@@ -141,8 +143,16 @@ std::mutex& launch_mutex() {
   static std::mutex m;
   return m;
 }
-std::vector<std::string>& kept_argv() {
-  static std::vector<std::string> argv;
+std::optional<std::vector<std::string>>& kept_argv() {
+  static std::optional<std::vector<std::string>> argv;
+  return argv;
+}
+
+// The argument vector the system started this process with.
+std::vector<std::string> process_argv() {
+  std::ifstream in("/proc/self/cmdline", std::ios::binary);
+  std::vector<std::string> argv;
+  for (std::string arg; std::getline(in, arg, '\0');) argv.push_back(arg);
   return argv;
 }
 
@@ -187,7 +197,10 @@ void split_file_cursor(std::optional<std::string>& path, std::optional<std::stri
 
 LaunchRequest parse_launch_args(const std::vector<std::string>& argv, const std::string& cwd) {
   Parsing p;
-  for (size_t i = 1; i < argv.size(); ++i) read_argument(p, utf8_lossy(argv[i]));
+  for (size_t i = 1; i < argv.size(); ++i) {
+    if (argv[i] == kLoopbackSwitch) continue;  // the shell's own switch, not a launch argument
+    read_argument(p, utf8_lossy(argv[i]));
+  }
   LaunchRequest& r = p.request;
   size_t next_bare = 0;
   if (!r.left && next_bare < p.bare.size()) r.left = p.bare[next_bare++];
@@ -204,16 +217,16 @@ LaunchRequest parse_launch_args(const std::vector<std::string>& argv, const std:
 
 void set_launch_args(int argc, char** argv) {
   std::lock_guard lock(launch_mutex());
-  kept_argv().assign(argv, argv + argc);
+  kept_argv() = std::vector<std::string>(argv, argv + argc);
 }
 
 LaunchRequest own_launch_request() {
-  std::vector<std::string> argv;
+  std::optional<std::vector<std::string>> argv;
   {
     std::lock_guard lock(launch_mutex());
     argv = kept_argv();
   }
-  return parse_launch_args(argv, current_folder());
+  return parse_launch_args(argv ? *argv : process_argv(), current_folder());
 }
 
 void emit_second_launch(AppHandle& app, const std::vector<std::string>& argv, const std::string& cwd) {

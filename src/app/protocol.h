@@ -36,10 +36,10 @@ std::string resolve_launch_path(std::string_view value, std::string_view cwd);
 // the file's folder and `cursor` the file's name.
 void split_file_cursor(std::optional<std::string>& path, std::optional<std::string>& cursor);
 
-// Keeps the first launch's arguments for cli_args; run() calls it once with
-// the process's argv before the loop starts.
+// Keeps the first launch's arguments for cli_args. Without it the process's
+// own argument vector (/proc/self/cmdline) is read.
 void set_launch_args(int argc, char** argv);
-// The request of the first launch (empty arguments when none were kept).
+// The request of the first launch.
 LaunchRequest own_launch_request();
 
 // A later launch: emits cli-args with its request when it asks for anything.

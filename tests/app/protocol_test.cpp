@@ -66,6 +66,7 @@ TEST(LaunchArgs, ParseIntoTheRequest) {
       {{"/project=Old", "/project= "}, none},
       {{"/l=/a\xff"}, with(R"("left":"/a\ufffd")")},
       {{""}, with(R"("left":"")")},
+      {{"--loopback-host", "/m=2"}, with(R"("theme":"dark")")},  // the shell's switch is not ours
   };
   const std::string dir = cwd.path().string();
   for (const auto& [args, expected] : table) {
