@@ -9,6 +9,7 @@
 
 #include "app/utf8.h"
 #include "shell/application.h"
+#include "shell/shell_core.h"
 
 namespace bm {
 namespace {
@@ -231,7 +232,19 @@ LaunchRequest own_launch_request() {
 
 void emit_second_launch(AppHandle& app, const std::vector<std::string>& argv, const std::string& cwd) {
   LaunchRequest request = parse_launch_args(argv, cwd);
-  if (request.any) app.emit("cli-args", launch_request_json(request));
+  auto* shell = dynamic_cast<ShellCore*>(&app);
+  if (shell == nullptr) {  // a handle without windows (tests): only the event
+    if (request.any) app.emit("cli-args", launch_request_json(request));
+    return;
+  }
+  // Windows are touched on the main thread only.
+  app.run_on_main([shell, request = std::move(request)] {
+    WindowService& windows = shell->windows();
+    if (!windows.info("main")) return;
+    windows.act("main", WindowAction::Show);  // also un-minimises
+    windows.act("main", WindowAction::Focus);
+    if (request.any) shell->emit("cli-args", launch_request_json(request));
+  });
 }
 
 }  // namespace bm

@@ -42,7 +42,9 @@ void set_launch_args(int argc, char** argv);
 // The request of the first launch.
 LaunchRequest own_launch_request();
 
-// A later launch: emits cli-args with its request when it asks for anything.
+// A later launch: brings the window main to the front and emits cli-args
+// with its request when it asks for anything; without a window main nothing
+// happens.
 void emit_second_launch(AppHandle& app, const std::vector<std::string>& argv, const std::string& cwd);
 
 }  // namespace bm

@@ -100,11 +100,14 @@ describe('launch arguments', () => {
   });
 
   it('hands a later launch to the running instance as cli-args', async () => {
+    await invoke(backend, encodeURIComponent('plugin:window|minimize'));
+    expect(await invoke(backend, encodeURIComponent('plugin:window|is_minimized'))).toEqual({ ok: true });
     const events = await listen(backend);
     try {
       expect(await launchAgain(backend, [`/l=${folder}`, '/t'])).toBe(0);
       const request = (await events.next('cli-args')) as Record<string, unknown>;
       expect(request).toMatchObject({ left: folder, leftCursor: null, asTab: true, any: true });
+      expect(await invoke(backend, encodeURIComponent('plugin:window|is_minimized'))).toEqual({ ok: false });
     } finally {
       events.close();
     }
