@@ -35,8 +35,17 @@ Reply cli_args(CommandContext&, const Args&) { return Reply::ok(launch_request_j
 
 Reply unwatch(CommandContext& ctx, const Args& args) {
   auto registry = ctx.state<WatchRegistry>();
-  std::lock_guard lock(registry->mutex);
-  registry->watchers.erase(args.u8("panel"));  // releasing the watcher stops it
+  std::shared_ptr<FolderWatcher> removed;
+  {
+    std::lock_guard lock(registry->mutex);
+    auto it = registry->watchers.find(args.u8("panel"));
+    if (it == registry->watchers.end()) return Reply::ok();
+    removed = std::move(it->second);
+    registry->watchers.erase(it);
+  }
+  // Released outside the lock: stopping joins the watcher's thread, which may
+  // itself want the registry.
+  removed.reset();
   return Reply::ok();
 }
 

@@ -30,7 +30,9 @@ FolderOrError private_temp_folder();
 uint64_t nanos_since_epoch();
 
 // Writes `bytes` to `file` through a temporary name in the same folder and a
-// rename. Answers the system error text, or an empty string.
+// rename. Answers the system error text, or an empty string. Meant for the
+// application's own files: it neither keeps an old file's mode nor writes
+// through a link.
 std::string write_file_replacing(const std::filesystem::path& file, std::string_view bytes);
 
 }  // namespace bm
