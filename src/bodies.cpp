@@ -1,4 +1,5 @@
 // Every module that has command bodies enters them here.
+#include "app/app_commands.h"
 #include "app/lib.h"
 #include "fsops/fsops.h"
 
@@ -6,6 +7,7 @@ namespace bm {
 
 void register_all_bodies(BodyTable& table) {
   register_fsops_commands(table);
+  register_app_commands(table);
 }
 
 }  // namespace bm
