@@ -86,6 +86,7 @@ export const Panel = memo(function Panel(p: PanelProps) {
     <section
       className={`panel${p.active ? ' active' : ''}`}
       data-panel={side}
+      data-cwd={state.cwd}
       aria-label={side === 0 ? t('왼쪽 패널', 'Left panel') : t('오른쪽 패널', 'Right panel')}
       onMouseDownCapture={() => p.activate(side)}
     >
