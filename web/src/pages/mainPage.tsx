@@ -4,6 +4,8 @@
 import { StrictMode } from 'react';
 import { createRoot } from 'react-dom/client';
 import { App } from '../app/App';
+import { followSystemScheme } from '../theme/apply';
+import { loadThemeState } from '../theme/state';
 import { applyThemeAndSettings, installPageBasics } from './common';
 import { installStartupErrorHandler, showStartupError } from './startupError';
 import { installWindowStateListeners, restoreWithin } from './winState';
@@ -24,5 +26,6 @@ export async function startMainPage(): Promise<void> {
     showStartupError(e, rootEl);
     return;
   }
+  followSystemScheme(loadThemeState);
   installWindowStateListeners().catch(() => {});
 }
