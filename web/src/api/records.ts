@@ -133,7 +133,6 @@ export interface NetConfig {
   authType: 'password' | 'key' | 'anonymous';
   keyPath: string;
   remoteRoot: string;
-  [key: string]: unknown;
 }
 
 export interface PluginDef {
