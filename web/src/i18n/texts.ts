@@ -6,7 +6,6 @@ import type { TextPair } from './lang';
 export const TEXTS = {
   loading: ['불러오는 중…', 'Loading…'],
   viewerTitleSuffix: [' viewer', ' viewer'],
-  dragOutFailed: ['외부 드래그를 시작할 수 없습니다: {e}', 'Could not start drag-out: {e}'],
   settingsFileFilter: ['설정 파일', 'Settings file'],
   themeFileFilter: ['테마 CSS', 'Theme CSS'],
   modeDark: ['🌙 다크', '🌙 Dark'],
