@@ -3,7 +3,8 @@ import { appVersion } from '../api/desktop';
 import { tp } from '../i18n/lang';
 import { PRODUCT_NAME, TEXTS } from '../i18n/texts';
 import { onRememberWindowStateChanged } from '../pages/winState';
-import { loadSettings, saveSettings, type Settings } from '../settings/settings';
+import type { Settings } from '../settings/settings';
+import { settingsStore, useSettings } from '../settings/store';
 import { exportSettings, importSettings } from '../settings/transfer';
 import { applyTheme } from '../theme/apply';
 import { loadThemeState, saveThemeState, type ThemeMode } from '../theme/state';
@@ -14,7 +15,7 @@ const LANG_RELOAD_MS = 120;
 // theme mode, a few settings and the settings transfer, all through the core.
 export function App() {
   const [version, setVersion] = useState('…');
-  const [settings, setSettings] = useState<Settings>(loadSettings);
+  const settings = useSettings();
   const [mode, setMode] = useState<ThemeMode>(() => loadThemeState().mode);
   const [transfer, setTransfer] = useState('');
   const [note, setNote] = useState('');
@@ -24,9 +25,7 @@ export function App() {
   }, []);
 
   const change = <K extends keyof Settings>(key: K, value: Settings[K]) => {
-    const next = { ...settings, [key]: value };
-    saveSettings(next);
-    setSettings(next);
+    settingsStore.update({ [key]: value } as Partial<Settings>);
     if (key === 'lang') setTimeout(() => window.location.reload(), LANG_RELOAD_MS);
     if (key === 'rememberWindowState') void onRememberWindowStateChanged(value === true);
   };
@@ -41,7 +40,7 @@ export function App() {
   const runImport = () => {
     const r = importSettings(transfer);
     setNote(r.ok ? tp(TEXTS.imported, { n: r.count }) : r.error);
-    if (r.ok) setSettings(loadSettings());
+    if (r.ok) settingsStore.reload();
   };
 
   return (

@@ -3,7 +3,8 @@
 import { installLinkHandler } from '../api/links';
 import { iconCache } from '../caches/icons';
 import { thumbCache } from '../caches/thumbs';
-import { loadSettings, type Settings } from '../settings/settings';
+import type { Settings } from '../settings/settings';
+import { settingsStore } from '../settings/store';
 import { applyTheme } from '../theme/apply';
 import { applyAppearance } from '../theme/appearance';
 import { loadThemeState } from '../theme/state';
@@ -20,13 +21,18 @@ declare global {
 export function applyThemeAndSettings(): Settings {
   window.EXCALIDRAW_ASSET_PATH = '/excalidraw-assets/';
   void applyTheme(loadThemeState());
-  const settings = loadSettings();
+  const settings = settingsStore.get();
+  applySettingsToPage(settings);
+  return settings;
+}
+
+/** Everything of the page that follows the settings directly. */
+export function applySettingsToPage(settings: Settings): void {
   applyAppearance(settings);
   iconCache.setAppIcons(settings.appIcons !== false);
   iconCache.setOverlayIcons(settings.shellOverlays === true);
   thumbCache.setDiskThumbs(settings.thumbDiskCache !== false);
   setOverrides(settings.previewOverrides);
-  return settings;
 }
 
 /** Link handler and zoom; `fixedChrome` only in the main window. */

@@ -4,11 +4,14 @@
 import { StrictMode } from 'react';
 import { createRoot } from 'react-dom/client';
 import { App } from '../app/App';
+import { settingsStore } from '../settings/store';
+import { readUiZoom } from '../settings/stored';
 import { followSystemScheme } from '../theme/apply';
 import { loadThemeState } from '../theme/state';
-import { applyThemeAndSettings, installPageBasics } from './common';
+import { applySettingsToPage, applyThemeAndSettings, installPageBasics } from './common';
 import { installStartupErrorHandler, showStartupError } from './startupError';
 import { installWindowStateListeners, restoreWithin } from './winState';
+import { applyZoom } from './zoom';
 
 export async function startMainPage(): Promise<void> {
   const settings = applyThemeAndSettings();
@@ -27,5 +30,9 @@ export async function startMainPage(): Promise<void> {
     return;
   }
   followSystemScheme(loadThemeState);
+  settingsStore.subscribe((next, changed) => {
+    applySettingsToPage(next);
+    if (changed.includes('zoomFixedChrome')) void applyZoom(readUiZoom(), next.zoomFixedChrome === true);
+  });
   installWindowStateListeners().catch(() => {});
 }
