@@ -1,5 +1,6 @@
 import { useEffect, useState } from 'react';
 import { appVersion } from '../api/desktop';
+import { eventsReady, listen, shellOp } from '../shell';
 import { tp } from '../i18n/lang';
 import { PRODUCT_NAME, TEXTS } from '../i18n/texts';
 import { onRememberWindowStateChanged } from '../pages/winState';
@@ -23,6 +24,8 @@ export function App() {
   useEffect(() => {
     appVersion().then(setVersion, () => setVersion(''));
   }, []);
+
+  const heard = useEventRoundTrip();
 
   const change = <K extends keyof Settings>(key: K, value: Settings[K]) => {
     settingsStore.update({ [key]: value } as Partial<Settings>);
@@ -48,6 +51,7 @@ export function App() {
       <div className="app-body core-page">
         <h1>{PRODUCT_NAME}</h1>
         <p data-testid="version">{version}</p>
+        <p data-testid="event" hidden>{heard}</p>
         <div role="group" data-testid="theme-modes">
           {(['dark', 'light', 'system'] as const).map((m) => (
             <button key={m} type="button" data-mode={m} aria-pressed={mode === m} onClick={() => chooseMode(m)}>
@@ -80,4 +84,28 @@ export function App() {
       </div>
     </main>
   );
+}
+
+/** One event sent through the back end and heard again: the event stream works. */
+function useEventRoundTrip(): string {
+  const [heard, setHeard] = useState('…');
+  useEffect(() => {
+    let stop: (() => void) | undefined;
+    let gone = false;
+    listen<string>('bm-hello', (e) => setHeard(String(e.payload)))
+      .then(async (u) => {
+        stop = u;
+        if (gone) return u();
+        // The stream must be connected before the event is sent, or a
+        // browser page would miss it.
+        await eventsReady();
+        await shellOp('event', 'emit', { event: 'bm-hello', payload: 'pong' });
+      })
+      .catch((e) => setHeard(`error: ${String(e)}`));
+    return () => {
+      gone = true;
+      stop?.();
+    };
+  }, []);
+  return heard;
 }
