@@ -1,38 +1,27 @@
 // The page core against the real back end through its loopback host:
 // languages, theme, settings persistence and transfer, and links.
-import { existsSync } from 'node:fs';
-import { fileURLToPath } from 'node:url';
 import type { Page } from 'playwright-core';
-import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import { afterAll, afterEach, beforeAll, describe, expect, it } from 'vitest';
+import { openPage, startBackend, type Backend, type OpenedPage } from './harness';
 
-interface Backend { baseUrl: string; token: string; home: string; stop(): Promise<void> }
-interface Opened { page: Page; close(): Promise<void> }
-interface Harness {
-  startBackend(opts?: { env?: Record<string, string>; args?: string[] }): Promise<Backend>;
-  openPage(backend: Backend, opts?: { locale?: string; path?: string }): Promise<Opened>;
-}
-
-// The harness comes with the shell; until it is there these tests are skipped.
-const harnessFile = fileURLToPath(new URL('./harness.ts', import.meta.url));
-const haveHarness = existsSync(harnessFile);
-
-describe.skipIf(!haveHarness)('page core in Chromium', () => {
-  let harness: Harness;
+describe('page core in Chromium', () => {
   let backend: Backend;
-  const opened: Opened[] = [];
+  const opened: OpenedPage[] = [];
 
   beforeAll(async () => {
-    harness = (await import(/* @vite-ignore */ harnessFile)) as Harness;
-    backend = await harness.startBackend();
+    backend = await startBackend();
+  });
+
+  afterEach(async () => {
+    while (opened.length) await opened.pop()!.close();
   });
 
   afterAll(async () => {
-    for (const o of opened) await o.close().catch(() => {});
     await backend?.stop();
   });
 
   async function open(locale = 'en-US', path?: string): Promise<Page> {
-    const o = await harness.openPage(backend, { locale, path });
+    const o = await openPage(backend, { locale, path });
     opened.push(o);
     if (!path) await o.page.waitForSelector('[data-testid="theme-modes"]');
     return o.page;
