@@ -1,13 +1,106 @@
-// Placeholder entry until the desktop shell is built.
+// The program's start: the desktop application assembled in its fixed
+// order, its context built on a thread with a large stack, then the loop.
+#include <pthread.h>
+
 #include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
 
 #include "app/lib.h"
+#include "net/rclone.h"
+#include "shell/application.h"
+#include "webui/context.h"
 
 namespace bm {
+namespace {
 
-int run(int, char**) {
-  std::fprintf(stderr, "brindlemoss: the desktop shell is not built yet\n");
-  return 1;
+constexpr size_t kContextStack = 8u << 20;
+
+// Board images are not served yet: every request is answered 404.
+void serve_purimg(AppHandle&, const SchemeRequest&, SchemeDone done) {
+  done({404, "text/plain", "not found"});
+}
+
+// What the context thread hands back through its shared slot.
+struct ContextSlot {
+  ContextOutcome outcome;
+};
+
+void* build_context(void* arg) {
+  auto* slot = static_cast<std::shared_ptr<ContextSlot>*>(arg);
+  pthread_setname_np(pthread_self(), "bm-make-context");
+  try {
+    (*slot)->outcome = create_app_context();
+  } catch (const std::exception& e) {
+    (*slot)->outcome = {std::nullopt, e.what()};
+  } catch (...) {
+    (*slot)->outcome = {std::nullopt, "unknown failure"};
+  }
+  delete slot;
+  return nullptr;
+}
+
+// Empty when the thread could not be created.
+std::optional<ContextOutcome> context_on_own_thread() {
+  auto slot = std::make_shared<ContextSlot>();
+  pthread_attr_t attr;
+  pthread_attr_init(&attr);
+  pthread_attr_setstacksize(&attr, kContextStack);
+  pthread_t thread;
+  auto* share = new std::shared_ptr<ContextSlot>(slot);
+  int rc = pthread_create(&thread, &attr, build_context, share);
+  pthread_attr_destroy(&attr);
+  if (rc != 0) {
+    delete share;
+    return std::nullopt;
+  }
+  pthread_join(thread, nullptr);
+  return std::move(slot->outcome);
+}
+
+RunEvent to_run_event(LoopEvent e) {
+  switch (e) {
+    case LoopEvent::Ready: return RunEvent::Ready;
+    case LoopEvent::ExitRequested: return RunEvent::ExitRequested;
+    case LoopEvent::Exit: return RunEvent::Exit;
+  }
+  return RunEvent::Other;
+}
+
+int fatal(const std::string& message) {
+  std::fprintf(stderr, "%s\n", message.c_str());
+  return 101;
+}
+
+}  // namespace
+
+void on_run_event(AppHandle&, RunEvent event) {
+  if (event == RunEvent::Exit) stop_rclone_daemon();
+}
+
+int run(int argc, char** argv) {
+  Builder builder;
+  builder.plugin(single_instance_plugin(on_second_instance))
+      .plugin(dialog_plugin())
+      .plugin(drag_plugin())
+      .plugin(updater_plugin())
+      .plugin(process_plugin());
+  builder.register_asynchronous_uri_scheme_protocol("purimg", serve_purimg);
+  builder.setup(setup_app);
+  builder.invoke_handler(invoke_handler);
+
+  auto built = context_on_own_thread();
+  if (!built) return fatal("unable to create thread with 8MiB stack");
+  if (!built->context) {
+    std::fprintf(stderr, "brindlemoss: the generated application context failed during creation (%s)\n",
+                 built->error.c_str());
+    return 101;
+  }
+  auto app = builder.build(std::move(*built->context), std::vector<std::string>(argv, argv + argc));
+  if (app.handed_over) return 0;
+  if (!app.app) return fatal("brindlemoss 실행 오류: " + app.error);
+  return app.app->run([](AppHandle& handle, LoopEvent e) { on_run_event(handle, to_run_event(e)); });
 }
 
 }  // namespace bm

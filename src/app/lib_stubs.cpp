@@ -11,6 +11,4 @@ void invoke_handler(AppHandle&, Invocation inv) {
 
 void on_second_instance(AppHandle&, std::vector<std::string>, std::string) {}
 
-void on_run_event(AppHandle&, RunEvent) {}
-
 }  // namespace bm

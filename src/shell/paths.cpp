@@ -42,6 +42,14 @@ std::filesystem::path private_temp_dir() {
   return tmp / ("brindlemoss-" + std::to_string(::getuid()));
 }
 
+std::filesystem::path instance_dir() {
+  auto runtime = env_path("XDG_RUNTIME_DIR");
+  if (!runtime.empty() && runtime.is_absolute()) return runtime / kIdentifier;
+  auto tmp = env_path("TMPDIR");
+  if (tmp.empty() || !tmp.is_absolute()) tmp = "/tmp";
+  return tmp / (std::string(kIdentifier) + "-" + std::to_string(::getuid()));
+}
+
 bool ensure_private_dir(const std::filesystem::path& dir) {
   if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) return false;
   struct stat st {};

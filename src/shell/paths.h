@@ -16,3 +16,12 @@ std::filesystem::path private_temp_dir();
 bool ensure_private_dir(const std::filesystem::path& dir);
 
 }  // namespace bm
+
+namespace bm {
+
+// Where the running instance keeps its lock and socket:
+// $XDG_RUNTIME_DIR/com.brindlemoss.app, else
+// ${TMPDIR:-/tmp}/com.brindlemoss.app-<uid>. Only names it.
+std::filesystem::path instance_dir();
+
+}  // namespace bm

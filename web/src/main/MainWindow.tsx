@@ -3,11 +3,12 @@
 // launches.
 import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import { api } from '../api/api';
-import { webview } from '../api/desktop';
 import { useEvent } from '../api/events';
 import { t } from '../i18n/lang';
 import { type ColumnPreset, savePanelPresetIds, loadPanelPresetIds } from '../settings/columns';
-import { type Settings, loadSettings, saveSettings } from '../settings/settings';
+import type { Settings } from '../settings/settings';
+import { settingsStore, useSettings } from '../settings/store';
+import { applyZoom } from '../pages/zoom';
 import { KEYS, readDualPane, readSortPref, readUiZoom, readViewModePanels } from '../settings/stored';
 import { getRaw, setRaw } from '../settings/storage';
 import { THUMB_CLASS_PX } from '../settings/thumbsizes';
@@ -59,7 +60,8 @@ function isTextInput(el: EventTarget | null): boolean {
 }
 
 export function MainWindow() {
-  const [settings, settingsRef, updateSettings] = useLatest<Settings>(loadSettings);
+  const settings = useSettings();
+  const settingsRef = useMemo(() => ({ get current() { return settingsStore.get(); } }), []);
   const [panels, panelsRef, updatePanels] = useLatest<[PanelState, PanelState]>(() => {
     const sort = readSortPref();
     return [newPanelState('', sort), newPanelState('', sort)];
@@ -287,20 +289,8 @@ export function MainWindow() {
   // ---- zoom -----------------------------------------------------------------------
 
   useEffect(() => {
-    const body = appBody.current;
-    const root = document.documentElement;
-    if (settings.zoomFixedChrome) {
-      webview.setZoom(1).catch(ignore);
-      root.style.removeProperty('zoom');
-      body?.style.setProperty('zoom', String(zoom));
-      return;
-    }
-    body?.style.removeProperty('zoom');
-    webview.setZoom(zoom).then(
-      () => root.style.removeProperty('zoom'),
-      () => root.style.setProperty('zoom', String(zoom)),
-    );
-  }, [zoom, settings.zoomFixedChrome]);
+    applyZoom(zoom, settingsStore.get().zoomFixedChrome === true).catch(ignore);
+  }, [zoom]);
 
   useEffect(() => {
     const wheel = (e: WheelEvent) => {
@@ -349,12 +339,8 @@ export function MainWindow() {
     });
   }, []);
   const setColumnWidth = useCallback((presetId: string, key: string, width: number) => {
-    updateSettings((s) => {
-      const columnPresets: ColumnPreset[] = withPresetColumnWidth(s.columnPresets, presetId, key, width);
-      const next = { ...s, columnPresets };
-      saveSettings(next);
-      return next;
-    });
+    const columnPresets: ColumnPreset[] = withPresetColumnWidth(settingsStore.get().columnPresets, presetId, key, width);
+    settingsStore.update({ columnPresets });
   }, []);
 
   // ---- split handle ---------------------------------------------------------------------

@@ -27,6 +27,9 @@ declare global {
   }
 }
 
+/** The window's own schemes (see src/shell/gtk_host.h). */
+const FILE_SCHEME = 'bmfile';
+
 const handlers = new Map<string, Set<Handler>>();
 let eventSource: EventSource | null = null;
 
@@ -99,7 +102,9 @@ function ensureEventStream(): void {
   if (typeof window === 'undefined') return;
   window.__bmEvent = deliver;
   if (webkitChannel() || eventSource) return;
-  eventSource = new EventSource('/__bm/events', { withCredentials: true });
+  eventSource = new EventSource(`/__bm/events?window=${encodeURIComponent(windowLabel())}`, {
+    withCredentials: true,
+  });
   eventSource.onmessage = (m) => {
     try {
       const { event, payload } = JSON.parse(m.data as string) as { event: string; payload: unknown };
@@ -110,9 +115,13 @@ function ensureEventStream(): void {
   };
 }
 
-/** Hears an event sent by the back end to every window. */
+/**
+ * Hears an event sent by the back end to every window. Rejects when this
+ * window may not listen to events.
+ */
 export async function listen<T>(event: string, handler: (e: ShellEvent<T>) => void): Promise<Unlisten> {
   ensureEventStream();
+  await shellOp('event', 'listen', { event });
   let set = handlers.get(event);
   if (!set) handlers.set(event, (set = new Set()));
   const h = handler as Handler;
@@ -125,13 +134,20 @@ export async function listen<T>(event: string, handler: (e: ShellEvent<T>) => vo
 /** Resolves when the event stream is connected (always at once in a window). */
 export function eventsReady(): Promise<void> {
   ensureEventStream();
-  if (!eventSource || eventSource.readyState === EventSource.OPEN) return Promise.resolve();
-  return new Promise((resolve) => eventSource!.addEventListener('open', () => resolve(), { once: true }));
+  const source = eventSource;
+  if (!source || source.readyState === EventSource.OPEN) return Promise.resolve();
+  return new Promise((resolve, reject) => {
+    source.addEventListener('open', () => resolve(), { once: true });
+    // A refused stream closes for good instead of retrying.
+    source.addEventListener('error', () => {
+      if (source.readyState === EventSource.CLOSED) reject('event stream refused');
+    });
+  });
 }
 
 /** URL through which a page loads any local file. */
 export function fileUrl(path: string): string {
-  if (webkitChannel()) return `bmfile://localhost${encodePath(path)}`;
+  if (webkitChannel()) return `${FILE_SCHEME}://localhost${encodePath(path)}`;
   return `/__bm/file?path=${encodeURIComponent(path)}`;
 }
 

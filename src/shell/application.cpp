@@ -1,0 +1,170 @@
+#include "shell/application.h"
+
+#include <glib-unix.h>
+#include <gtk/gtk.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+
+#include "shell/gtk_host.h"
+#include "shell/loopback_host.h"
+#include "shell/paths.h"
+#include "shell/single_instance.h"
+
+namespace bm {
+
+Plugin single_instance_plugin(SecondInstanceCallback callback) {
+  return {"single-instance", std::move(callback)};
+}
+Plugin dialog_plugin() { return {"dialog", {}}; }
+Plugin drag_plugin() { return {"drag", {}}; }
+Plugin updater_plugin() { return {"updater", {}}; }
+Plugin process_plugin() { return {"process", {}}; }
+
+struct Application::Parts {
+  std::vector<std::string> argv;
+  std::unique_ptr<ShellCore> core;
+  std::unique_ptr<SingleInstance> instance;
+  SecondInstanceCallback on_second_instance;
+  std::function<void(AppHandle&)> setup;
+  // One of the two hosts.
+  std::unique_ptr<GtkHost> gtk;
+  std::unique_ptr<LoopbackHost> loopback;
+  std::unique_ptr<HeadlessWindows> headless_windows;
+  std::unique_ptr<HeadlessDialogs> headless_dialogs;
+};
+
+Application::Application(std::unique_ptr<Parts> parts) : parts_(std::move(parts)) {}
+
+Application::~Application() {
+  if (parts_->loopback) parts_->loopback->stop();
+  parts_->gtk.reset();
+  parts_->instance.reset();
+}
+
+AppHandle& Application::handle() { return *parts_->core; }
+
+namespace {
+
+std::string joined(const std::vector<std::string>& argv) {
+  return bm::Json(argv).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+gboolean on_terminate(gpointer data) {
+  static_cast<ShellCore*>(data)->exit(0);
+  return G_SOURCE_CONTINUE;
+}
+
+void restart_process(const std::vector<std::string>& argv) {
+  std::vector<char*> args;
+  for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+  ::execv("/proc/self/exe", args.data());
+  std::fprintf(stderr, "brindlemoss: restart failed\n");
+}
+
+}  // namespace
+
+int Application::run(std::function<void(AppHandle&, LoopEvent)> on_event) {
+  Parts& p = *parts_;
+  ShellCore& core = *p.core;
+  if (p.instance) {
+    p.instance->listen([&p, &core](std::vector<std::string> argv, std::string cwd) {
+      shell_trace("later launch " + joined(argv) + " in " + cwd);
+      if (p.on_second_instance) {
+        core.runtime().spawn([&p, &core, argv = std::move(argv), cwd = std::move(cwd)]() mutable {
+          p.on_second_instance(core, std::move(argv), std::move(cwd));
+        });
+      }
+    });
+  }
+  guint term = g_unix_signal_add(SIGTERM, on_terminate, &core);
+  guint intr = g_unix_signal_add(SIGINT, on_terminate, &core);
+  core.run_on_main([&] {
+    if (p.gtk) {
+      for (const auto& w : core.context().windows) {
+        std::string error = p.gtk->open_window(w);
+        if (!error.empty()) std::fprintf(stderr, "brindlemoss: %s\n", error.c_str());
+      }
+    }
+    if (p.setup) p.setup(core);
+    on_event(core, LoopEvent::Ready);
+    if (p.loopback) {
+      std::printf("BM_LOOPBACK_URL %s\n", p.loopback->url().c_str());
+      std::fflush(stdout);
+    }
+  });
+  core.run_loop();
+  on_event(core, LoopEvent::ExitRequested);
+  g_source_remove(term);
+  g_source_remove(intr);
+  if (p.loopback) p.loopback->stop();
+  p.gtk.reset();
+  on_event(core, LoopEvent::Exit);
+  int code = core.exit_code();
+  if (core.restart_requested()) {
+    if (p.instance) p.instance->release();
+    restart_process(p.argv);
+  }
+  return code;
+}
+
+Builder& Builder::plugin(Plugin plugin) {
+  plugins_.push_back(std::move(plugin));
+  return *this;
+}
+
+Builder& Builder::register_asynchronous_uri_scheme_protocol(std::string scheme, SchemeHandler handler) {
+  schemes_.emplace_back(std::move(scheme), std::move(handler));
+  return *this;
+}
+
+Builder& Builder::setup(std::function<void(AppHandle&)> step) {
+  setup_ = std::move(step);
+  return *this;
+}
+
+Builder& Builder::invoke_handler(InvokeHandler handler) {
+  handler_ = std::move(handler);
+  return *this;
+}
+
+BuildOutcome Builder::build(AppContext context, std::vector<std::string> argv) {
+  auto parts = std::make_unique<Application::Parts>();
+  parts->argv = argv;
+  parts->setup = setup_;
+  bool loopback = std::find(argv.begin(), argv.end(), kLoopbackSwitch) != argv.end();
+  for (const auto& plugin : plugins_) {
+    if (plugin.name != "single-instance") continue;
+    std::error_code ec;
+    auto cwd = std::filesystem::current_path(ec);
+    auto outcome = SingleInstance::acquire(instance_dir(), argv, cwd.string());
+    if (outcome.role == SingleInstance::Role::HandedOver) return {nullptr, true, {}};
+    if (outcome.role == SingleInstance::Role::Failed) return {nullptr, false, outcome.error};
+    parts->instance = std::move(outcome.instance);
+    parts->on_second_instance = plugin.on_second_instance;
+  }
+  if (!loopback && !gtk_init_check(nullptr, nullptr)) {
+    return {nullptr, false, "cannot open the display (DISPLAY or WAYLAND_DISPLAY)"};
+  }
+  parts->core = std::make_unique<ShellCore>(std::move(context), handler_);
+  for (auto& [scheme, handler] : schemes_) parts->core->add_scheme(scheme, handler);
+  if (loopback) {
+    parts->headless_windows = std::make_unique<HeadlessWindows>();
+    parts->headless_dialogs = std::make_unique<HeadlessDialogs>();
+    parts->core->set_windows(parts->headless_windows.get());
+    parts->core->set_dialogs(parts->headless_dialogs.get());
+    parts->loopback = std::make_unique<LoopbackHost>(*parts->core);
+    std::string error = parts->loopback->start();
+    if (!error.empty()) return {nullptr, false, error};
+  } else {
+    parts->gtk = std::make_unique<GtkHost>(*parts->core);
+    parts->core->set_windows(parts->gtk.get());
+    parts->core->set_dialogs(parts->gtk.get());
+  }
+  return {std::make_unique<Application>(std::move(parts)), false, {}};
+}
+
+}  // namespace bm

@@ -1,0 +1,73 @@
+#pragma once
+// Assembling the desktop application: add-ons in order, URI schemes, the
+// setup step and the command handler, then building it (in the window host,
+// or in the loopback host when started with --loopback-host) and running
+// its loop.
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "shell/app_handle.h"
+#include "shell/invocation.h"
+#include "shell/shell_core.h"
+#include "webui/context.h"
+
+namespace bm {
+
+// The switch that starts the loopback host instead of a window.
+inline constexpr const char* kLoopbackSwitch = "--loopback-host";
+
+enum class LoopEvent { Ready, ExitRequested, Exit };
+
+using SecondInstanceCallback =
+    std::function<void(AppHandle&, std::vector<std::string> argv, std::string cwd)>;
+
+struct Plugin {
+  std::string name;  // "single-instance", "dialog", "drag", "updater", "process"
+  SecondInstanceCallback on_second_instance;  // single-instance only
+};
+
+Plugin single_instance_plugin(SecondInstanceCallback callback);
+Plugin dialog_plugin();
+Plugin drag_plugin();
+Plugin updater_plugin();
+Plugin process_plugin();
+
+class Application {
+ public:
+  ~Application();
+  // Runs the loop; the answer is the process's exit status. On a restart
+  // request the executable is started again in place of this process.
+  int run(std::function<void(AppHandle&, LoopEvent)> on_event);
+  AppHandle& handle();
+
+  struct Parts;
+  explicit Application(std::unique_ptr<Parts> parts);
+
+ private:
+  std::unique_ptr<Parts> parts_;
+};
+
+struct BuildOutcome {
+  std::unique_ptr<Application> app;
+  bool handed_over = false;  // a later launch: the running instance has its arguments
+  std::string error;
+};
+
+class Builder {
+ public:
+  Builder& plugin(Plugin plugin);
+  Builder& register_asynchronous_uri_scheme_protocol(std::string scheme, SchemeHandler handler);
+  Builder& setup(std::function<void(AppHandle&)> step);
+  Builder& invoke_handler(InvokeHandler handler);
+  BuildOutcome build(AppContext context, std::vector<std::string> argv);
+
+ private:
+  std::vector<Plugin> plugins_;
+  std::vector<std::pair<std::string, SchemeHandler>> schemes_;
+  std::function<void(AppHandle&)> setup_;
+  InvokeHandler handler_;
+};
+
+}  // namespace bm

@@ -1,0 +1,616 @@
+#include "shell/gtk_host.h"
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+
+#include "shell/local_files.h"
+#include "shell/pages.h"
+#include "shell/paths.h"
+#include "shell/respond_once.h"
+#include "shell/shell_core.h"
+#include "shell/wire.h"
+
+namespace bm {
+
+struct GtkHost::Window {
+  Impl* host = nullptr;
+  std::string label;
+  GtkWindow* window = nullptr;
+  WebKitWebView* view = nullptr;
+  bool minimized = false;
+  bool fullscreen = false;
+};
+
+namespace {
+
+std::string page_origin() { return std::string(kPageScheme) + "://localhost"; }
+
+std::string page_url(const std::string& page) {
+  return page_origin() + (page.rfind('/', 0) == 0 ? "" : "/") + page;
+}
+
+bool is_app_uri(const char* uri) {
+  return uri != nullptr && std::string_view(uri).rfind(page_origin() + "/", 0) == 0;
+}
+
+// The path of a scheme URI ("bmfile://localhost/a%20b" → "/a b").
+std::string uri_path(const char* uri) {
+  std::string_view u(uri == nullptr ? "" : uri);
+  auto host = u.find("://");
+  if (host == std::string_view::npos) return "/";
+  auto slash = u.find('/', host + 3);
+  if (slash == std::string_view::npos) return "/";
+  std::string raw(u.substr(slash, u.find_first_of("?#", slash) - slash));
+  char* decoded = g_uri_unescape_string(raw.c_str(), nullptr);
+  if (decoded == nullptr) return raw;
+  std::string out(decoded);
+  g_free(decoded);
+  return out;
+}
+
+std::string uri_query(const char* uri) {
+  std::string_view u(uri == nullptr ? "" : uri);
+  auto q = u.find('?');
+  if (q == std::string_view::npos) return {};
+  return std::string(u.substr(q + 1, u.find('#', q) - q - 1));
+}
+
+struct SchemeAnswer {
+  int status = 200;
+  std::string content_type;
+  std::vector<std::pair<std::string, std::string>> headers;
+};
+
+void finish_request(WebKitURISchemeRequest* request, GInputStream* stream, gint64 length,
+                    const SchemeAnswer& a) {
+  WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, length);
+  webkit_uri_scheme_response_set_status(response, a.status, nullptr);
+  webkit_uri_scheme_response_set_content_type(response, a.content_type.c_str());
+  SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+  soup_message_headers_append(headers, "Access-Control-Allow-Origin", "*");
+  for (const auto& [k, v] : a.headers) soup_message_headers_append(headers, k.c_str(), v.c_str());
+  webkit_uri_scheme_response_set_http_headers(response, headers);
+  webkit_uri_scheme_request_finish_with_response(request, response);
+  g_object_unref(response);
+}
+
+void finish_with_bytes(WebKitURISchemeRequest* request, std::string body, const SchemeAnswer& a) {
+  auto* copy = new std::string(std::move(body));
+  GBytes* bytes = g_bytes_new_with_free_func(copy->data(), copy->size(),
+                                             [](gpointer p) { delete static_cast<std::string*>(p); }, copy);
+  GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
+  finish_request(request, stream, static_cast<gint64>(g_bytes_get_size(bytes)), a);
+  g_object_unref(stream);
+  g_bytes_unref(bytes);
+}
+
+std::string request_header(WebKitURISchemeRequest* request, const char* name) {
+  SoupMessageHeaders* headers = webkit_uri_scheme_request_get_http_headers(request);
+  if (headers == nullptr) return {};
+  const char* v = soup_message_headers_get_one(headers, name);
+  return v == nullptr ? std::string() : std::string(v);
+}
+
+}  // namespace
+
+struct GtkHost::Impl {
+  ShellCore& core;
+  WebKitWebContext* context = nullptr;
+  std::map<std::string, std::unique_ptr<Window>> windows;
+  int sink_id = 0;
+
+  explicit Impl(ShellCore& c) : core(c) {}
+
+  Window* find(const std::string& label) {
+    auto it = windows.find(label);
+    return it == windows.end() ? nullptr : it->second.get();
+  }
+
+  Window* find_view(WebKitWebView* view) {
+    for (auto& [label, w] : windows) {
+      if (w->view == view) return w.get();
+    }
+    return nullptr;
+  }
+
+  void make_context() {
+    auto data = app_data_dir() / "webview";
+    auto cache = app_cache_dir() / "webview";
+    WebKitWebsiteDataManager* manager = webkit_website_data_manager_new(
+        "base-data-directory", data.c_str(), "base-cache-directory", cache.c_str(), nullptr);
+    context = webkit_web_context_new_with_website_data_manager(manager);
+    g_object_unref(manager);
+    WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
+    for (const char* scheme : {kPageScheme, kFileScheme, kBoardImageScheme}) {
+      webkit_security_manager_register_uri_scheme_as_secure(security, scheme);
+      webkit_security_manager_register_uri_scheme_as_cors_enabled(security, scheme);
+    }
+    webkit_web_context_register_uri_scheme(context, kPageScheme, &Impl::on_page_request, this, nullptr);
+    webkit_web_context_register_uri_scheme(context, kFileScheme, &Impl::on_file_request, this, nullptr);
+    webkit_web_context_register_uri_scheme(context, kBoardImageScheme, &Impl::on_board_request, this,
+                                           nullptr);
+  }
+
+  static void on_page_request(WebKitURISchemeRequest* request, gpointer data) {
+    auto* self = static_cast<Impl*>(data);
+    PageAnswer page = answer_page_request(*self->core.context().assets,
+                                          uri_path(webkit_uri_scheme_request_get_uri(request)));
+    SchemeAnswer a{page.status, page.content_type, {{"Content-Security-Policy", content_security_policy()}}};
+    finish_with_bytes(request, std::move(page.body), a);
+  }
+
+  static void on_file_request(WebKitURISchemeRequest* request, gpointer data) {
+    auto* self = static_cast<Impl*>(data);
+    std::string path = uri_path(webkit_uri_scheme_request_get_uri(request));
+    FileAnswer f = answer_file_request(path, request_header(request, "Range"));
+    SchemeAnswer a{f.status, f.content_type, {{"Accept-Ranges", "bytes"}}};
+    if (!f.content_range.empty()) a.headers.emplace_back("Content-Range", f.content_range);
+    if (f.status == 404 || f.status == 416) {
+      finish_with_bytes(request, {}, a);
+      return;
+    }
+    if (f.status == 200) {
+      GFile* file = g_file_new_for_path(path.c_str());
+      GFileInputStream* stream = g_file_read(file, nullptr, nullptr);
+      g_object_unref(file);
+      if (stream == nullptr) {
+        finish_with_bytes(request, {}, {404, "text/plain", {}});
+        return;
+      }
+      finish_request(request, G_INPUT_STREAM(stream), static_cast<gint64>(f.total), a);
+      g_object_unref(stream);
+      return;
+    }
+    // A range is read off the main thread and answered back on it.
+    g_object_ref(request);
+    self->core.runtime().spawn_blocking([self, request, path, f, a] {
+      auto bytes = read_file_range(path, f.range);
+      self->core.run_on_main([request, bytes, a] {
+        if (bytes) {
+          finish_with_bytes(request, *bytes, a);
+        } else {
+          finish_with_bytes(request, {}, {404, "text/plain", {}});
+        }
+        g_object_unref(request);
+      });
+    });
+  }
+
+  static void on_board_request(WebKitURISchemeRequest* request, gpointer data) {
+    auto* self = static_cast<Impl*>(data);
+    const char* uri = webkit_uri_scheme_request_get_uri(request);
+    g_object_ref(request);
+    self->core.serve_scheme(kBoardImageScheme, {uri_path(uri), uri_query(uri)},
+                            [self, request](SchemeResponse r) {
+                              self->core.run_on_main([request, r] {
+                                finish_with_bytes(request, r.body, {r.status, r.content_type, {}});
+                                g_object_unref(request);
+                              });
+                            });
+  }
+
+  // A page posted {cmd, args}; the reply is a JSON text (see wire.h).
+  static gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
+                             gpointer data) {
+    auto* win = static_cast<Window*>(data);
+    auto answer = [reply, value](const std::string& text) {
+      JSCValue* v = jsc_value_new_string(jsc_value_get_context(value), text.c_str());
+      webkit_script_message_reply_return_value(reply, v);
+      g_object_unref(v);
+    };
+    if (!is_app_uri(webkit_web_view_get_uri(win->view))) {
+      answer(wire_reply(Reply::fail("commands are accepted only from the application's pages")));
+      return TRUE;
+    }
+    bm::Json message;
+    if (jsc_value_is_string(value)) {
+      char* text = jsc_value_to_string(value);
+      message = bm::Json::parse(text, nullptr, false);
+      g_free(text);
+    }
+    if (!message.is_object() || !message["cmd"].is_string()) {
+      answer(wire_reply(Reply::fail("malformed command message")));
+      return TRUE;
+    }
+    webkit_script_message_reply_ref(reply);
+    g_object_ref(value);
+    ShellCore& core = win->host->core;
+    std::string name = message["cmd"].get<std::string>();
+    auto deliver = [&core, reply, value](Reply r) {
+      std::string text = wire_reply(r);
+      core.run_on_main([reply, value, text] {
+        JSCValue* v = jsc_value_new_string(jsc_value_get_context(value), text.c_str());
+        webkit_script_message_reply_return_value(reply, v);
+        g_object_unref(v);
+        g_object_unref(value);
+        webkit_script_message_reply_unref(reply);
+      });
+    };
+    bm::Json args = message.contains("args") ? message["args"] : bm::Json::object();
+    core.invoke({win->label, name, std::move(args), respond_once(name, deliver)});
+    return TRUE;
+  }
+
+  static void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
+    auto* win = static_cast<Window*>(data);
+    if (event == WEBKIT_LOAD_FINISHED) {
+      const char* uri = webkit_web_view_get_uri(view);
+      shell_trace("page loaded " + std::string(uri ? uri : "") + " in " + win->label);
+    }
+  }
+
+  // The main frame stays on the application's pages; new windows come only
+  // from the shell's own operation.
+  static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
+                                   WebKitPolicyDecisionType type, gpointer) {
+    if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
+      webkit_policy_decision_ignore(decision);
+      return TRUE;
+    }
+    if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) return FALSE;
+    auto* nav = WEBKIT_NAVIGATION_POLICY_DECISION(decision);
+    WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(nav);
+    WebKitURIRequest* req = webkit_navigation_action_get_request(action);
+    if (!is_app_uri(webkit_uri_request_get_uri(req))) {
+      webkit_policy_decision_ignore(decision);
+      return TRUE;
+    }
+    return FALSE;
+  }
+
+  static void on_web_process_gone(WebKitWebView* view, WebKitWebProcessTerminationReason, gpointer) {
+    webkit_web_view_reload(view);
+  }
+
+  static gboolean on_window_state(GtkWidget*, GdkEventWindowState* event, gpointer data) {
+    auto* win = static_cast<Window*>(data);
+    win->minimized = event->new_window_state & GDK_WINDOW_STATE_ICONIFIED;
+    win->fullscreen = event->new_window_state & GDK_WINDOW_STATE_FULLSCREEN;
+    return FALSE;
+  }
+
+  static void on_destroy(GtkWidget*, gpointer data) {
+    auto* win = static_cast<Window*>(data);
+    Impl* host = win->host;
+    if (WebKitUserContentManager* ucm = webkit_web_view_get_user_content_manager(win->view)) {
+      g_signal_handlers_disconnect_by_data(ucm, win);
+    }
+    host->windows.erase(win->label);  // frees win
+    if (host->windows.empty()) host->core.exit(0);
+  }
+
+  std::string open(const WindowConfig& c) {
+    if (find(c.label) != nullptr) return "a window with label `" + c.label + "` already exists";
+    auto win = std::make_unique<Window>();
+    win->host = this;
+    win->label = c.label;
+    GtkWidget* widget = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    win->window = GTK_WINDOW(widget);
+    gtk_window_set_title(win->window, c.title.c_str());
+    gtk_window_set_default_size(win->window, c.width, c.height);
+    if (c.min_width > 0 || c.min_height > 0) {
+      GdkGeometry hints{};
+      hints.min_width = c.min_width;
+      hints.min_height = c.min_height;
+      gtk_window_set_geometry_hints(win->window, nullptr, &hints, GDK_HINT_MIN_SIZE);
+    }
+    gtk_window_set_decorated(win->window, c.decorations);
+    gtk_window_set_resizable(win->window, c.resizable);
+    gtk_window_set_deletable(win->window, c.closable);
+    gtk_window_set_accept_focus(win->window, c.focusable);
+    gtk_window_set_keep_above(win->window, c.always_on_top);
+    gtk_window_set_keep_below(win->window, c.always_on_bottom);
+    gtk_window_set_skip_taskbar_hint(win->window, c.skip_taskbar);
+    if (c.center) gtk_window_set_position(win->window, GTK_WIN_POS_CENTER);
+    bool see_through = c.transparent && make_transparent(widget);
+
+    WebKitUserContentManager* ucm = webkit_user_content_manager_new();
+    std::string label_script = "window.__bmWindowLabel = " + bm::Json(c.label).dump() + ";";
+    WebKitUserScript* script = webkit_user_script_new(
+        label_script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+        WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+    webkit_user_content_manager_add_script(ucm, script);
+    webkit_user_script_unref(script);
+    webkit_user_content_manager_register_script_message_handler_with_reply(ucm, "bm", nullptr);
+    g_signal_connect(ucm, "script-message-with-reply-received::bm", G_CALLBACK(&Impl::on_message),
+                     win.get());
+    win->view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context,
+                                             "user-content-manager", ucm, nullptr));
+    g_object_unref(ucm);
+    if (see_through) {
+      GdkRGBA clear{0, 0, 0, 0};
+      webkit_web_view_set_background_color(win->view, &clear);
+    }
+    WebKitSettings* settings = webkit_web_view_get_settings(win->view);
+    webkit_settings_set_enable_developer_extras(settings, shell_trace_enabled());
+    g_signal_connect(win->view, "load-changed", G_CALLBACK(&Impl::on_load_changed), win.get());
+    g_signal_connect(win->view, "decide-policy", G_CALLBACK(&Impl::on_decide_policy), win.get());
+    g_signal_connect(win->view, "web-process-terminated", G_CALLBACK(&Impl::on_web_process_gone),
+                     win.get());
+    g_signal_connect(widget, "window-state-event", G_CALLBACK(&Impl::on_window_state), win.get());
+    g_signal_connect(widget, "destroy", G_CALLBACK(&Impl::on_destroy), win.get());
+    gtk_container_add(GTK_CONTAINER(widget), GTK_WIDGET(win->view));
+    webkit_web_view_load_uri(win->view, page_url(c.page).c_str());
+    if (c.maximized) gtk_window_maximize(win->window);
+    if (c.fullscreen) gtk_window_fullscreen(win->window);
+    if (c.visible) gtk_widget_show_all(widget);
+    if (c.visible && c.focused) gtk_window_present(win->window);
+    windows.emplace(c.label, std::move(win));
+    return {};
+  }
+
+  // See-through only where the screen can show it (an alpha visual and a
+  // compositor); elsewhere the window stays opaque.
+  static bool make_transparent(GtkWidget* widget) {
+    GdkScreen* screen = gtk_widget_get_screen(widget);
+    GdkVisual* visual = gdk_screen_get_rgba_visual(screen);
+    if (visual == nullptr || !gdk_screen_is_composited(screen)) return false;
+    gtk_widget_set_visual(widget, visual);
+    gtk_widget_set_app_paintable(widget, TRUE);
+    return true;
+  }
+
+  void deliver_event(const std::string& target, const std::string& event, const bm::Json& payload) {
+    std::string script = "window.__bmEvent && window.__bmEvent(" + bm::Json(event).dump() + ", " +
+                         payload.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + ");";
+    for (auto& [label, w] : windows) {
+      if (!target.empty() && label != target) continue;
+      if (!core.context().permissions.allows(label, "event", "listen")) continue;
+      if (!is_app_uri(webkit_web_view_get_uri(w->view))) continue;
+      webkit_web_view_evaluate_javascript(w->view, script.c_str(), -1, nullptr, nullptr, nullptr,
+                                          nullptr, nullptr);
+    }
+  }
+
+  double scale(Window& w) { return gtk_widget_get_scale_factor(GTK_WIDGET(w.window)); }
+
+  GdkMonitor* monitor_of(Window& w) {
+    GdkWindow* gdk = gtk_widget_get_window(GTK_WIDGET(w.window));
+    GdkDisplay* display = gdk_display_get_default();
+    if (gdk != nullptr) return gdk_display_get_monitor_at_window(display, gdk);
+    return gdk_display_get_primary_monitor(display);
+  }
+};
+
+GtkHost::GtkHost(ShellCore& core) : impl_(std::make_unique<Impl>(core)) {
+  impl_->make_context();
+  impl_->sink_id = core.bus().add_sink(
+      [impl = impl_.get()](const std::string& target, const std::string& event, const bm::Json& payload) {
+        impl->core.run_on_main([impl, target, event, payload] { impl->deliver_event(target, event, payload); });
+      });
+}
+
+GtkHost::~GtkHost() {
+  impl_->core.bus().remove_sink(impl_->sink_id);
+  while (!impl_->windows.empty()) {
+    gtk_widget_destroy(GTK_WIDGET(impl_->windows.begin()->second->window));
+  }
+  if (impl_->context != nullptr) g_object_unref(impl_->context);
+}
+
+std::string GtkHost::open_window(const WindowConfig& config) { return impl_->open(config); }
+
+std::vector<std::string> GtkHost::labels() {
+  std::vector<std::string> out;
+  for (auto& [label, w] : impl_->windows) out.push_back(label);
+  return out;
+}
+
+std::optional<WindowInfo> GtkHost::info(const std::string& label) {
+  Window* w = impl_->find(label);
+  if (w == nullptr) return std::nullopt;
+  WindowInfo i;
+  i.label = label;
+  i.title = gtk_window_get_title(w->window) ? gtk_window_get_title(w->window) : "";
+  i.scale = impl_->scale(*w);
+  int x = 0, y = 0, width = 0, height = 0;
+  gtk_window_get_position(w->window, &x, &y);
+  gtk_window_get_size(w->window, &width, &height);
+  auto px = [&](int v) { return static_cast<int>(std::lround(v * i.scale)); };
+  i.inner = {px(x), px(y), px(width), px(height)};
+  i.outer = i.inner;
+  if (GdkWindow* gdk = gtk_widget_get_window(GTK_WIDGET(w->window))) {
+    GdkRectangle frame;
+    gdk_window_get_frame_extents(gdk, &frame);
+    i.outer = {px(frame.x), px(frame.y), px(frame.width), px(frame.height)};
+  }
+  i.maximized = gtk_window_is_maximized(w->window);
+  i.minimized = w->minimized;
+  i.fullscreen = w->fullscreen;
+  i.focused = gtk_window_is_active(w->window);
+  i.visible = gtk_widget_get_visible(GTK_WIDGET(w->window));
+  i.decorated = gtk_window_get_decorated(w->window);
+  i.resizable = gtk_window_get_resizable(w->window);
+  i.closable = gtk_window_get_deletable(w->window);
+  return i;
+}
+
+bool GtkHost::act(const std::string& label, WindowAction action) {
+  Window* w = impl_->find(label);
+  if (w == nullptr) return false;
+  GtkWindow* win = w->window;
+  switch (action) {
+    case WindowAction::Minimize: gtk_window_iconify(win); break;
+    case WindowAction::Maximize: gtk_window_maximize(win); break;
+    case WindowAction::Unmaximize: gtk_window_unmaximize(win); break;
+    case WindowAction::ToggleMaximize:
+      if (gtk_window_is_maximized(win)) gtk_window_unmaximize(win);
+      else gtk_window_maximize(win);
+      break;
+    case WindowAction::Close: gtk_window_close(win); break;
+    case WindowAction::Show: gtk_widget_show(GTK_WIDGET(win)); gtk_window_deiconify(win); break;
+    case WindowAction::Hide: gtk_widget_hide(GTK_WIDGET(win)); break;
+    case WindowAction::Focus: gtk_window_present(win); break;
+    case WindowAction::Center: {
+      GdkRectangle area;
+      gdk_monitor_get_workarea(impl_->monitor_of(*w), &area);
+      int width = 0, height = 0;
+      gtk_window_get_size(win, &width, &height);
+      gtk_window_move(win, area.x + (area.width - width) / 2, area.y + (area.height - height) / 2);
+      break;
+    }
+    case WindowAction::StartDragging: {
+      GdkSeat* seat = gdk_display_get_default_seat(gdk_display_get_default());
+      int x = 0, y = 0;
+      gdk_device_get_position(gdk_seat_get_pointer(seat), nullptr, &x, &y);
+      gtk_window_begin_move_drag(win, 1, x, y, GDK_CURRENT_TIME);
+      break;
+    }
+    case WindowAction::ToggleDevtools:
+      if (shell_trace_enabled()) webkit_web_inspector_show(webkit_web_view_get_inspector(w->view));
+      break;
+  }
+  return true;
+}
+
+bool GtkHost::set_size(const std::string& label, int width, int height) {
+  Window* w = impl_->find(label);
+  if (w == nullptr) return false;
+  double s = impl_->scale(*w);
+  gtk_window_resize(w->window, std::max(1, int(width / s)), std::max(1, int(height / s)));
+  return true;
+}
+
+bool GtkHost::set_position(const std::string& label, int x, int y) {
+  Window* w = impl_->find(label);
+  if (w == nullptr) return false;
+  double s = impl_->scale(*w);
+  gtk_window_move(w->window, int(x / s), int(y / s));
+  return true;
+}
+
+bool GtkHost::set_zoom(const std::string& label, double zoom) {
+  Window* w = impl_->find(label);
+  if (w == nullptr) return false;
+  if (std::isfinite(zoom) && zoom > 0) webkit_web_view_set_zoom_level(w->view, zoom);
+  return true;
+}
+
+std::vector<MonitorInfo> GtkHost::monitors() {
+  std::vector<MonitorInfo> out;
+  GdkDisplay* display = gdk_display_get_default();
+  GdkMonitor* primary = gdk_display_get_primary_monitor(display);
+  for (int i = 0; i < gdk_display_get_n_monitors(display); ++i) {
+    GdkMonitor* m = gdk_display_get_monitor(display, i);
+    GdkRectangle g;
+    gdk_monitor_get_geometry(m, &g);
+    int s = gdk_monitor_get_scale_factor(m);
+    const char* model = gdk_monitor_get_model(m);
+    MonitorInfo info{model ? model : "monitor " + std::to_string(i),
+                     {g.x * s, g.y * s, g.width * s, g.height * s}, double(s)};
+    if (m == primary) out.insert(out.begin(), info);
+    else out.push_back(info);
+  }
+  return out;
+}
+
+std::optional<std::pair<int, int>> GtkHost::cursor_position() {
+  GdkSeat* seat = gdk_display_get_default_seat(gdk_display_get_default());
+  if (seat == nullptr || gdk_seat_get_pointer(seat) == nullptr) return std::nullopt;
+  int x = 0, y = 0;
+  gdk_device_get_position(gdk_seat_get_pointer(seat), nullptr, &x, &y);
+  return std::pair{x, y};
+}
+
+std::string GtkHost::create(const NewWindow& spec) {
+  WindowConfig c;
+  c.label = spec.label;
+  c.page = spec.url;
+  c.title = spec.title;
+  c.width = spec.width;
+  c.height = spec.height;
+  c.center = spec.center;
+  return impl_->open(c);
+}
+
+namespace {
+
+struct DialogJob {
+  DialogService::Done done;
+  bool multiple = false;
+  bool message = false;
+};
+
+void on_dialog_response(GtkDialog* dialog, gint response, gpointer data) {
+  auto* job = static_cast<DialogJob*>(data);
+  Reply reply = Reply::ok(nullptr);
+  if (job->message) {
+    reply = Reply::ok(response == GTK_RESPONSE_OK || response == GTK_RESPONSE_YES);
+  } else if (response == GTK_RESPONSE_ACCEPT) {
+    GSList* files = gtk_file_chooser_get_filenames(GTK_FILE_CHOOSER(dialog));
+    bm::Json paths = bm::Json::array();
+    for (GSList* f = files; f != nullptr; f = f->next) {
+      paths.push_back(static_cast<char*>(f->data));
+      g_free(f->data);
+    }
+    g_slist_free(files);
+    if (!paths.empty()) reply = Reply::ok(job->multiple ? paths : paths.front());
+  }
+  job->done(std::move(reply));
+  delete job;
+  gtk_widget_destroy(GTK_WIDGET(dialog));
+}
+
+}  // namespace
+
+void GtkHost::open(const std::string& window, const FileDialogOptions& o, Done done) {
+  Window* parent = impl_->find(window);
+  GtkFileChooserAction action =
+      o.directory ? GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER : GTK_FILE_CHOOSER_ACTION_OPEN;
+  GtkWidget* d = gtk_file_chooser_dialog_new(o.title.empty() ? nullptr : o.title.c_str(),
+                                             parent ? parent->window : nullptr, action, "_Cancel",
+                                             GTK_RESPONSE_CANCEL, "_Open", GTK_RESPONSE_ACCEPT, nullptr);
+  gtk_file_chooser_set_select_multiple(GTK_FILE_CHOOSER(d), o.multiple);
+  if (!o.default_path.empty()) gtk_file_chooser_set_current_folder(GTK_FILE_CHOOSER(d), o.default_path.c_str());
+  for (const auto& f : o.filters) {
+    GtkFileFilter* filter = gtk_file_filter_new();
+    gtk_file_filter_set_name(filter, f.name.c_str());
+    for (const auto& ext : f.extensions) gtk_file_filter_add_pattern(filter, ("*." + ext).c_str());
+    gtk_file_chooser_add_filter(GTK_FILE_CHOOSER(d), filter);
+  }
+  auto* job = new DialogJob{std::move(done), o.multiple, false};
+  g_signal_connect(d, "response", G_CALLBACK(on_dialog_response), job);
+  gtk_widget_show(d);
+}
+
+void GtkHost::save(const std::string& window, const FileDialogOptions& o, Done done) {
+  Window* parent = impl_->find(window);
+  GtkWidget* d = gtk_file_chooser_dialog_new(o.title.empty() ? nullptr : o.title.c_str(),
+                                             parent ? parent->window : nullptr,
+                                             GTK_FILE_CHOOSER_ACTION_SAVE, "_Cancel",
+                                             GTK_RESPONSE_CANCEL, "_Save", GTK_RESPONSE_ACCEPT, nullptr);
+  gtk_file_chooser_set_do_overwrite_confirmation(GTK_FILE_CHOOSER(d), TRUE);
+  if (!o.default_path.empty()) {
+    std::filesystem::path p(o.default_path);
+    if (std::filesystem::is_directory(p)) {
+      gtk_file_chooser_set_current_folder(GTK_FILE_CHOOSER(d), p.c_str());
+    } else {
+      if (p.has_parent_path()) gtk_file_chooser_set_current_folder(GTK_FILE_CHOOSER(d), p.parent_path().c_str());
+      gtk_file_chooser_set_current_name(GTK_FILE_CHOOSER(d), p.filename().c_str());
+    }
+  }
+  auto* job = new DialogJob{std::move(done), false, false};
+  g_signal_connect(d, "response", G_CALLBACK(on_dialog_response), job);
+  gtk_widget_show(d);
+}
+
+void GtkHost::message(const std::string& window, const MessageOptions& o, Done done) {
+  Window* parent = impl_->find(window);
+  GtkMessageType type = o.kind == "error" ? GTK_MESSAGE_ERROR
+                        : o.kind == "warning" ? GTK_MESSAGE_WARNING
+                                              : GTK_MESSAGE_INFO;
+  GtkWidget* d = gtk_message_dialog_new(parent ? parent->window : nullptr, GTK_DIALOG_MODAL, type,
+                                        GTK_BUTTONS_NONE, "%s", o.message.c_str());
+  if (!o.title.empty()) gtk_window_set_title(GTK_WINDOW(d), o.title.c_str());
+  if (!o.cancel_label.empty()) gtk_dialog_add_button(GTK_DIALOG(d), o.cancel_label.c_str(), GTK_RESPONSE_CANCEL);
+  gtk_dialog_add_button(GTK_DIALOG(d), o.ok_label.empty() ? "OK" : o.ok_label.c_str(), GTK_RESPONSE_OK);
+  auto* job = new DialogJob{std::move(done), false, true};
+  g_signal_connect(d, "response", G_CALLBACK(on_dialog_response), job);
+  gtk_widget_show(d);
+}
+
+}  // namespace bm

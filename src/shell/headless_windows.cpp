@@ -1,0 +1,102 @@
+#include "shell/window_service.h"
+
+#include <algorithm>
+
+namespace bm {
+namespace {
+
+const Rect kScreen{0, 0, 1920, 1080};
+
+Rect centred(int width, int height) {
+  return {(kScreen.width - width) / 2, (kScreen.height - height) / 2, width, height};
+}
+
+WindowInfo headless_window(const std::string& label, const std::string& title, int w, int h) {
+  WindowInfo info;
+  info.label = label;
+  info.title = title;
+  info.inner = centred(w, h);
+  info.outer = info.inner;
+  info.focused = true;
+  return info;
+}
+
+}  // namespace
+
+HeadlessWindows::HeadlessWindows() {
+  windows_.push_back(headless_window("main", "brindlemoss", 1320, 840));
+}
+
+WindowInfo* HeadlessWindows::find(const std::string& label) {
+  auto it = std::find_if(windows_.begin(), windows_.end(),
+                         [&](const WindowInfo& w) { return w.label == label; });
+  return it == windows_.end() ? nullptr : &*it;
+}
+
+std::vector<std::string> HeadlessWindows::labels() {
+  std::vector<std::string> out;
+  for (const auto& w : windows_) out.push_back(w.label);
+  return out;
+}
+
+std::optional<WindowInfo> HeadlessWindows::info(const std::string& label) {
+  if (auto* w = find(label)) return *w;
+  return std::nullopt;
+}
+
+bool HeadlessWindows::act(const std::string& label, WindowAction action) {
+  WindowInfo* w = find(label);
+  if (w == nullptr) return false;
+  switch (action) {
+    case WindowAction::Minimize: w->minimized = true; break;
+    case WindowAction::Maximize: w->maximized = true; break;
+    case WindowAction::Unmaximize: w->maximized = false; break;
+    case WindowAction::ToggleMaximize: w->maximized = !w->maximized; break;
+    case WindowAction::Center:
+      w->inner = centred(w->inner.width, w->inner.height);
+      w->outer = w->inner;
+      break;
+    case WindowAction::Show: w->visible = true; w->minimized = false; break;
+    case WindowAction::Hide: w->visible = false; break;
+    case WindowAction::Focus: w->focused = true; break;
+    case WindowAction::Close:
+      std::erase_if(windows_, [&](const WindowInfo& x) { return x.label == label; });
+      break;
+    case WindowAction::StartDragging:
+    case WindowAction::ToggleDevtools:
+      break;
+  }
+  return true;
+}
+
+bool HeadlessWindows::set_size(const std::string& label, int width, int height) {
+  WindowInfo* w = find(label);
+  if (w == nullptr) return false;
+  w->inner.width = w->outer.width = width;
+  w->inner.height = w->outer.height = height;
+  return true;
+}
+
+bool HeadlessWindows::set_position(const std::string& label, int x, int y) {
+  WindowInfo* w = find(label);
+  if (w == nullptr) return false;
+  w->inner.x = w->outer.x = x;
+  w->inner.y = w->outer.y = y;
+  return true;
+}
+
+bool HeadlessWindows::set_zoom(const std::string& label, double) { return find(label) != nullptr; }
+
+std::vector<MonitorInfo> HeadlessWindows::monitors() { return {{"headless", kScreen, 1.0}}; }
+
+std::optional<std::pair<int, int>> HeadlessWindows::cursor_position() {
+  return std::pair{kScreen.width / 2, kScreen.height / 2};
+}
+
+std::string HeadlessWindows::create(const NewWindow& spec) {
+  if (find(spec.label) != nullptr) return "a window with label `" + spec.label + "` already exists";
+  windows_.push_back(headless_window(spec.label, spec.title, spec.width, spec.height));
+  return {};
+}
+
+}  // namespace bm

@@ -1,0 +1,310 @@
+#include "shell/loopback_host.h"
+
+#include <httplib.h>
+#include <openssl/rand.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <future>
+#include <list>
+#include <mutex>
+#include <thread>
+
+#include "shell/local_files.h"
+#include "shell/pages.h"
+#include "shell/respond_once.h"
+#include "shell/shell_core.h"
+#include "shell/wire.h"
+
+namespace bm {
+
+std::string random_token() {
+  unsigned char bytes[32];
+  if (RAND_bytes(bytes, sizeof bytes) != 1) return {};
+  static const char* hex = "0123456789abcdef";
+  std::string out;
+  for (unsigned char b : bytes) {
+    out += hex[b >> 4];
+    out += hex[b & 15];
+  }
+  return out;
+}
+
+namespace {
+
+constexpr const char* kCookie = "bm_token";
+
+bool same_secret(const std::string& a, const std::string& b) {
+  if (a.size() != b.size() || a.empty()) return false;
+  unsigned char diff = 0;
+  for (size_t i = 0; i < a.size(); ++i) diff |= static_cast<unsigned char>(a[i] ^ b[i]);
+  return diff == 0;
+}
+
+std::string cookie_value(const httplib::Request& req, const std::string& name) {
+  std::string header = req.get_header_value("Cookie");
+  size_t pos = 0;
+  while (pos < header.size()) {
+    size_t end = header.find(';', pos);
+    if (end == std::string::npos) end = header.size();
+    std::string part = header.substr(pos, end - pos);
+    while (!part.empty() && part.front() == ' ') part.erase(0, 1);
+    if (part.rfind(name + "=", 0) == 0) return part.substr(name.size() + 1);
+    pos = end + 1;
+  }
+  return {};
+}
+
+// One connected event stream.
+struct EventClient {
+  std::string window;
+  std::mutex mutex;
+  std::condition_variable cv;
+  std::deque<std::string> queue;
+  bool closed = false;
+};
+
+}  // namespace
+
+struct LoopbackHost::Impl {
+  explicit Impl(ShellCore& c) : core(c), token(random_token()) {}
+
+  ShellCore& core;
+  std::string token;
+  httplib::Server server;
+  std::thread thread;
+  int port = 0;
+  int sink_id = 0;
+  std::atomic<bool> stopping{false};
+  std::mutex clients_mutex;
+  std::list<std::shared_ptr<EventClient>> clients;
+
+  std::string origin() const { return "http://127.0.0.1:" + std::to_string(port); }
+
+  bool authorised(const httplib::Request& req) const {
+    return same_secret(req.get_param_value("token"), token) ||
+           same_secret(cookie_value(req, kCookie), token) ||
+           same_secret(req.get_header_value("X-BM-Token"), token);
+  }
+
+  httplib::Server::HandlerResponse gate(const httplib::Request& req, httplib::Response& res) {
+    std::string origin_header = req.get_header_value("Origin");
+    if (!authorised(req) || (!origin_header.empty() && origin_header != origin())) {
+      res.status = 403;
+      res.set_content("forbidden", "text/plain");
+      return httplib::Server::HandlerResponse::Handled;
+    }
+    if (same_secret(req.get_param_value("token"), token)) {
+      res.set_header("Set-Cookie",
+                     std::string(kCookie) + "=" + token + "; Path=/; HttpOnly; SameSite=Strict");
+    }
+    res.set_header("Cache-Control", "no-store");
+    return httplib::Server::HandlerResponse::Unhandled;
+  }
+
+  void serve_page(const httplib::Request& req, httplib::Response& res) {
+    PageAnswer page = answer_page_request(*core.context().assets, req.path);
+    res.status = page.status;
+    res.set_header("Content-Security-Policy", content_security_policy());
+    res.set_content(std::move(page.body), page.content_type.c_str());
+  }
+
+  void serve_invoke(const httplib::Request& req, httplib::Response& res) {
+    std::string name = req.matches[1];
+    bm::Json args = req.body.empty() ? bm::Json::object() : bm::Json::parse(req.body, nullptr, false);
+    if (args.is_discarded()) {
+      res.status = 400;
+      res.set_content("malformed JSON body", "text/plain");
+      return;
+    }
+    std::string window = req.get_header_value("X-BM-Window");
+    if (window.empty()) window = "main";
+    auto answer = std::make_shared<std::promise<Reply>>();
+    auto future = answer->get_future();
+    Invocation inv{window, name, std::move(args),
+                   respond_once(name, [answer](Reply r) { answer->set_value(std::move(r)); })};
+    core.invoke(std::move(inv));
+    while (future.wait_for(std::chrono::milliseconds(100)) != std::future_status::ready) {
+      if (stopping) {
+        res.status = 503;
+        return;
+      }
+    }
+    Reply reply = future.get();
+    if (reply.kind == Reply::Kind::Bytes) {
+      res.set_content(std::move(reply.bytes), "application/octet-stream");
+    } else {
+      res.set_content(wire_reply(reply), "application/json");
+    }
+  }
+
+  void serve_events(const httplib::Request& req, httplib::Response& res) {
+    auto client = std::make_shared<EventClient>();
+    client->window = req.has_param("window") ? req.get_param_value("window") : "main";
+    if (!core.context().permissions.allows(client->window, "event", "listen")) {
+      res.status = 403;
+      res.set_content("event.listen not allowed", "text/plain");
+      return;
+    }
+    client->queue.push_back(": connected\n\n");
+    {
+      std::lock_guard lock(clients_mutex);
+      clients.push_back(client);
+    }
+    res.set_header("X-Accel-Buffering", "no");
+    res.set_chunked_content_provider(
+        "text/event-stream",
+        [this, client](size_t, httplib::DataSink& sink) { return pump_events(*client, sink); },
+        [this, client](bool) { drop_client(client); });
+  }
+
+  bool pump_events(EventClient& client, httplib::DataSink& sink) {
+    std::unique_lock lock(client.mutex);
+    client.cv.wait_for(lock, std::chrono::seconds(15),
+                       [&] { return client.closed || !client.queue.empty(); });
+    if (client.closed) {
+      sink.done();
+      return false;
+    }
+    if (client.queue.empty()) client.queue.push_back(": ping\n\n");
+    while (!client.queue.empty()) {
+      std::string chunk = std::move(client.queue.front());
+      client.queue.pop_front();
+      if (!sink.is_writable() || !sink.write(chunk.data(), chunk.size())) return false;
+    }
+    return true;
+  }
+
+  void drop_client(const std::shared_ptr<EventClient>& client) {
+    std::lock_guard lock(clients_mutex);
+    clients.remove(client);
+  }
+
+  void deliver(const std::string& target, const std::string& event, const bm::Json& payload) {
+    bm::Json message = {{"event", event}, {"payload", payload}};
+    std::string chunk =
+        "data: " + message.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n\n";
+    std::lock_guard lock(clients_mutex);
+    for (auto& c : clients) {
+      if (!target.empty() && c->window != target) continue;
+      std::lock_guard client_lock(c->mutex);
+      c->queue.push_back(chunk);
+      c->cv.notify_one();
+    }
+  }
+
+  void serve_file(const httplib::Request& req, httplib::Response& res) {
+    std::string path = req.get_param_value("path");
+    FileAnswer a = answer_file_request(path, req.get_header_value("Range"));
+    // The range is answered here, the same way the window's file scheme
+    // answers it, so the server must not cut the body a second time.
+    const_cast<httplib::Request&>(req).ranges.clear();
+    res.status = a.status;
+    res.set_header("Accept-Ranges", "bytes");
+    if (!a.content_range.empty()) res.set_header("Content-Range", a.content_range);
+    if (a.status == 404 || a.status == 416) {
+      res.set_content(a.status == 404 ? "not found" : "", "text/plain");
+      return;
+    }
+    if (a.status == 206) {
+      auto bytes = read_file_range(path, a.range);
+      if (!bytes) {
+        res.status = 404;
+        res.set_content("not found", "text/plain");
+        return;
+      }
+      res.set_content(std::move(*bytes), a.content_type.c_str());
+      return;
+    }
+    res.set_content_provider(
+        a.total, a.content_type,
+        [path](size_t offset, size_t length, httplib::DataSink& sink) {
+          constexpr size_t kChunk = 256 * 1024;
+          auto bytes = read_file_range(path, {offset, std::min(length, kChunk)});
+          if (!bytes || bytes->empty()) return false;
+          return sink.write(bytes->data(), bytes->size());
+        });
+  }
+
+  void serve_purimg(const httplib::Request& req, httplib::Response& res) {
+    auto answer = std::make_shared<std::promise<SchemeResponse>>();
+    auto future = answer->get_future();
+    auto once = std::make_shared<std::once_flag>();
+    core.serve_scheme("purimg", {"/" + std::string(req.matches[1]), {}},
+                      [answer, once](SchemeResponse r) {
+                        std::call_once(*once, [&] { answer->set_value(std::move(r)); });
+                      });
+    while (future.wait_for(std::chrono::milliseconds(100)) != std::future_status::ready) {
+      if (stopping) {
+        res.status = 503;
+        return;
+      }
+    }
+    SchemeResponse r = future.get();
+    res.status = r.status;
+    res.set_content(std::move(r.body), r.content_type.c_str());
+  }
+
+  void routes() {
+    server.new_task_queue = [] { return new httplib::ThreadPool(64); };
+    server.set_payload_max_length(256u << 20);
+    server.set_pre_routing_handler(
+        [this](const httplib::Request& req, httplib::Response& res) { return gate(req, res); });
+    server.Post(R"(/__bm/invoke/(.+))",
+                [this](const httplib::Request& req, httplib::Response& res) { serve_invoke(req, res); });
+    server.Get("/__bm/events",
+               [this](const httplib::Request& req, httplib::Response& res) { serve_events(req, res); });
+    server.Get("/__bm/file",
+               [this](const httplib::Request& req, httplib::Response& res) { serve_file(req, res); });
+    server.Get(R"(/__bm/purimg/(.+))",
+               [this](const httplib::Request& req, httplib::Response& res) { serve_purimg(req, res); });
+    server.Get(R"(/__bm/.*)", [](const httplib::Request&, httplib::Response& res) {
+      res.status = 404;
+      res.set_content("not found", "text/plain");
+    });
+    server.Get(".*",
+               [this](const httplib::Request& req, httplib::Response& res) { serve_page(req, res); });
+  }
+};
+
+LoopbackHost::LoopbackHost(ShellCore& core) : impl_(std::make_unique<Impl>(core)) {}
+
+LoopbackHost::~LoopbackHost() { stop(); }
+
+std::string LoopbackHost::start() {
+  if (impl_->token.empty()) return "no random source for the token";
+  impl_->routes();
+  impl_->port = impl_->server.bind_to_any_port("127.0.0.1");
+  if (impl_->port <= 0) return "cannot bind 127.0.0.1";
+  impl_->sink_id = impl_->core.bus().add_sink(
+      [impl = impl_.get()](const std::string& target, const std::string& event, const bm::Json& payload) {
+        impl->deliver(target, event, payload);
+      });
+  impl_->thread = std::thread([impl = impl_.get()] { impl->server.listen_after_bind(); });
+  return {};
+}
+
+void LoopbackHost::stop() {
+  if (!impl_->thread.joinable()) return;
+  impl_->stopping = true;
+  impl_->core.bus().remove_sink(impl_->sink_id);
+  {
+    std::lock_guard lock(impl_->clients_mutex);
+    for (auto& c : impl_->clients) {
+      std::lock_guard client_lock(c->mutex);
+      c->closed = true;
+      c->cv.notify_all();
+    }
+  }
+  impl_->server.stop();
+  impl_->thread.join();
+}
+
+int LoopbackHost::port() const { return impl_->port; }
+const std::string& LoopbackHost::token() const { return impl_->token; }
+std::string LoopbackHost::origin() const { return impl_->origin(); }
+std::string LoopbackHost::url() const { return origin() + "/?token=" + token(); }
+
+}  // namespace bm

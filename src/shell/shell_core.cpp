@@ -1,0 +1,98 @@
+#include "shell/shell_core.h"
+
+#include <glib.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "shell/builtin_ops.h"
+
+namespace bm {
+
+bool shell_trace_enabled() {
+  static const bool on = [] {
+    const char* v = std::getenv("BM_SHELL_TRACE");
+    return v != nullptr && std::string(v) == "1";
+  }();
+  return on;
+}
+
+void shell_trace(const std::string& line) {
+  if (!shell_trace_enabled()) return;
+  std::fprintf(stderr, "bm-shell: %s\n", line.c_str());
+  std::fflush(stderr);
+}
+
+ShellCore::ShellCore(AppContext context, InvokeHandler handler, unsigned workers)
+    : context_(std::move(context)),
+      handler_(std::move(handler)),
+      runtime_(std::make_unique<Runtime>(workers)),
+      loop_(g_main_loop_new(nullptr, FALSE)) {}
+
+ShellCore::~ShellCore() {
+  runtime_.reset();  // finishes queued work while the rest still exists
+  g_main_loop_unref(loop_);
+}
+
+void ShellCore::emit(const std::string& event, const bm::Json& payload) { bus_.emit(event, payload); }
+
+void ShellCore::run_on_main(std::function<void()> fn) {
+  auto* task = new std::function<void()>(std::move(fn));
+  g_main_context_invoke_full(
+      nullptr, G_PRIORITY_DEFAULT,
+      [](gpointer data) -> gboolean {
+        auto* f = static_cast<std::function<void()>*>(data);
+        try {
+          (*f)();
+        } catch (...) {
+          // Work posted to the main thread never takes the loop down.
+        }
+        return G_SOURCE_REMOVE;
+      },
+      task, [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
+}
+
+void ShellCore::exit(int code) {
+  // The first request decides the status; windows closing on the way out
+  // do not change it.
+  if (quit_early_.exchange(true)) return;
+  exit_code_ = code;
+  g_main_loop_quit(loop_);
+}
+
+void ShellCore::restart() {
+  restart_ = true;
+  exit(0);
+}
+
+void ShellCore::run_loop() {
+  if (!quit_early_) g_main_loop_run(loop_);
+}
+
+void ShellCore::invoke(Invocation inv) {
+  shell_trace("command " + inv.name + " from " + inv.window);
+  run_on_main([this, inv = std::move(inv)]() mutable {
+    if (is_builtin_op(inv.name)) {
+      run_builtin_op(*this, std::move(inv));
+      return;
+    }
+    handler_(*this, std::move(inv));
+  });
+}
+
+void ShellCore::add_scheme(std::string scheme, SchemeHandler handler) {
+  schemes_[std::move(scheme)] = std::move(handler);
+}
+
+void ShellCore::serve_scheme(const std::string& scheme, const SchemeRequest& request,
+                             SchemeDone done) {
+  auto it = schemes_.find(scheme);
+  if (it == schemes_.end()) {
+    done({404, "text/plain", "not found"});
+    return;
+  }
+  SchemeHandler handler = it->second;
+  runtime_->spawn([this, handler, request, done] { handler(*this, request, done); });
+}
+
+}  // namespace bm

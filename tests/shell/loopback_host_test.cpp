@@ -1,0 +1,223 @@
+// The shell core behind a real loopback host on 127.0.0.1, with a small test
+// dispatcher in place of the application's.
+#include "shell/loopback_host.h"
+
+#include <gtest/gtest.h>
+#include <httplib.h>
+
+#include <fstream>
+#include <thread>
+
+#include "shell/shell_core.h"
+
+namespace bm {
+namespace {
+
+void test_dispatcher(AppHandle& app, Invocation inv) {
+  if (inv.name == "echo_sync") {
+    inv.respond(Reply::ok(inv.args));
+  } else if (inv.name == "echo_async") {
+    app.runtime().spawn([inv] { inv.respond(Reply::ok({{"later", inv.args}})); });
+  } else if (inv.name == "always_fails") {
+    inv.respond(Reply::fail("디스크를 읽을 수 없습니다"));
+  } else if (inv.name == "raw_bytes") {
+    inv.respond(Reply::raw(std::string("\0\x01\xff", 3)));
+  } else if (inv.name == "never_answers") {
+    // The responder is dropped unanswered.
+  } else {
+    inv.respond(Reply::fail("Command " + inv.name + " not found"));
+  }
+}
+
+class LoopbackHostTest : public ::testing::Test {
+ protected:
+  LoopbackHostTest() : core_(make_context(), test_dispatcher, 2), host_(core_) {
+    core_.set_windows(&windows_);
+    core_.set_dialogs(&dialogs_);
+    EXPECT_EQ(host_.start(), "");
+    loop_ = std::thread([this] { core_.run_loop(); });
+    client_ = std::make_unique<httplib::Client>("127.0.0.1", host_.port());
+  }
+  ~LoopbackHostTest() override {
+    core_.exit(0);
+    loop_.join();
+    host_.stop();
+  }
+
+  static AppContext make_context() {
+    auto built = create_app_context();
+    return std::move(*built.context);
+  }
+
+  httplib::Headers auth(const std::string& window = "main") {
+    return {{"X-BM-Token", host_.token()}, {"X-BM-Window", window}};
+  }
+
+  httplib::Result invoke(const std::string& cmd, const std::string& body,
+                         const std::string& window = "main") {
+    return client_->Post(("/__bm/invoke/" + cmd).c_str(), auth(window), body, "application/json");
+  }
+
+  bm::Json invoke_json(const std::string& cmd, const std::string& body = "{}",
+                       const std::string& window = "main") {
+    auto res = invoke(cmd, body, window);
+    if (!res || res->status != 200) return {{"http", res ? res->status : -1}};
+    return bm::Json::parse(res->body);
+  }
+
+  HeadlessWindows windows_;
+  HeadlessDialogs dialogs_;
+  ShellCore core_;
+  LoopbackHost host_;
+  std::thread loop_;
+  std::unique_ptr<httplib::Client> client_;
+};
+
+TEST_F(LoopbackHostTest, CommandsAnswerValuesErrorsAndBytes) {
+  EXPECT_EQ(invoke_json("echo_sync", R"({"a":[1,"둘"]})"), bm::Json::parse(R"({"ok":{"a":[1,"둘"]}})"));
+  EXPECT_EQ(invoke_json("echo_async", R"({"n":7})"), bm::Json::parse(R"({"ok":{"later":{"n":7}}})"));
+  EXPECT_EQ(invoke_json("always_fails"), bm::Json({{"err", "디스크를 읽을 수 없습니다"}}));
+  EXPECT_EQ(invoke_json("no_such_command"), bm::Json({{"err", "Command no_such_command not found"}}));
+  EXPECT_EQ(invoke_json("never_answers"),
+            bm::Json({{"err", "Command never_answers ended without an answer"}}));
+
+  auto bytes = invoke("raw_bytes", "{}");
+  ASSERT_TRUE(bytes);
+  EXPECT_EQ(bytes->get_header_value("Content-Type"), "application/octet-stream");
+  EXPECT_EQ(bytes->body, std::string("\0\x01\xff", 3));
+}
+
+TEST_F(LoopbackHostTest, MalformedBodyIsABadRequest) {
+  auto res = invoke("echo_sync", "{\"a\":");
+  ASSERT_TRUE(res);
+  EXPECT_EQ(res->status, 400);
+  EXPECT_EQ(invoke_json("echo_sync", "{}"), bm::Json({{"ok", bm::Json::object()}}));
+}
+
+TEST_F(LoopbackHostTest, TokenAndOriginAreRequired) {
+  auto page = [&](const httplib::Headers& headers, const std::string& path = "/") {
+    auto res = client_->Get(path.c_str(), headers);
+    return res ? res->status : -1;
+  };
+  const std::string token = host_.token();
+  EXPECT_EQ(page({}), 403);
+  EXPECT_EQ(page({{"X-BM-Token", std::string(token.size(), '0')}}), 403);
+  EXPECT_EQ(page({{"X-BM-Token", token}, {"Origin", "http://evil.example"}}), 403);
+  EXPECT_EQ(page({{"X-BM-Token", token}, {"Origin", "http://localhost:" + std::to_string(host_.port())}}), 403);
+  EXPECT_EQ(page({{"X-BM-Token", token}, {"Origin", host_.origin()}}), 200);
+  EXPECT_EQ(page({{"Cookie", "bm_token=" + token}}), 200);
+
+  auto first = client_->Get(("/?token=" + token).c_str());
+  ASSERT_TRUE(first);
+  EXPECT_EQ(first->status, 200);
+  EXPECT_NE(first->get_header_value("Set-Cookie").find("HttpOnly"), std::string::npos);
+  EXPECT_NE(first->get_header_value("Content-Security-Policy").find("script-src 'self'"),
+            std::string::npos);
+  EXPECT_NE(first->body.find("<title>brindlemoss</title>"), std::string::npos);
+
+  auto foreign = client_->Post("/__bm/invoke/echo_sync",
+                               {{"X-BM-Token", token}, {"Origin", "http://evil.example"}}, "{}",
+                               "application/json");
+  ASSERT_TRUE(foreign);
+  EXPECT_EQ(foreign->status, 403);
+}
+
+TEST_F(LoopbackHostTest, ShellOperationsFollowThePermissionSet) {
+  EXPECT_EQ(invoke_json("plugin:app|version"), bm::Json({{"ok", "0.186.0"}}));
+  EXPECT_EQ(invoke_json("plugin:app|version", "{}", "viewerwin-17-1"), bm::Json({{"ok", "0.186.0"}}));
+  auto refused = [&](const std::string& cmd, const std::string& window) {
+    auto j = invoke_json(cmd, "{}", window);
+    return j.contains("err") && j["err"].get<std::string>().find("not allowed") != std::string::npos;
+  };
+  EXPECT_TRUE(refused("plugin:window|set_title", "main"));
+  EXPECT_TRUE(refused("plugin:window|set_decorations", "main"));
+  EXPECT_TRUE(refused("plugin:event|listen", "stranger"));
+  EXPECT_TRUE(refused("plugin:app|version", "stranger"));
+  EXPECT_FALSE(refused("plugin:event|listen", "viewer"));
+
+  auto events = client_->Get("/__bm/events?window=stranger", auth("stranger"));
+  ASSERT_TRUE(events);
+  EXPECT_EQ(events->status, 403);
+}
+
+TEST_F(LoopbackHostTest, WindowOperationsReachTheWindowService) {
+  EXPECT_EQ(invoke_json("plugin:window|set_size", R"({"width":1000,"height":700})"),
+            bm::Json({{"ok", nullptr}}));
+  EXPECT_EQ(invoke_json("plugin:window|inner_size"),
+            bm::Json::parse(R"({"ok":{"width":1000,"height":700}})"));
+  EXPECT_EQ(invoke_json("plugin:webview|create_webview_window",
+                        R"({"label":"viewerwin-1-1","url":"viewerwin.html?path=%2Ftmp","title":"t","width":1000,"height":720,"center":true})"),
+            bm::Json({{"ok", nullptr}}));
+  EXPECT_EQ(invoke_json("plugin:window|get_all_windows"),
+            bm::Json::parse(R"({"ok":["main","viewerwin-1-1"]})"));
+  auto external = invoke_json("plugin:webview|create_webview_window",
+                              R"({"label":"viewerwin-1-2","url":"https://example.com/"})");
+  EXPECT_TRUE(external.contains("err"));
+  auto wrong_type = invoke_json("plugin:window|set_size", R"({"width":"wide","height":1})");
+  EXPECT_TRUE(wrong_type.contains("err"));
+}
+
+TEST_F(LoopbackHostTest, EventFromAWorkerThreadReachesTheStream) {
+  std::mutex m;
+  std::condition_variable cv;
+  std::string received;
+  bool connected = false;
+  httplib::Client stream("127.0.0.1", host_.port());
+  stream.set_read_timeout(10, 0);
+  std::thread reader([&] {
+    stream.Get("/__bm/events?window=main", auth(), [&](const char* data, size_t len) {
+      std::lock_guard lock(m);
+      received.append(data, len);
+      connected = true;
+      cv.notify_all();
+      return received.find("worker-event") == std::string::npos;
+    });
+  });
+  {
+    std::unique_lock lock(m);
+    ASSERT_TRUE(cv.wait_for(lock, std::chrono::seconds(5), [&] { return connected; }));
+  }
+  core_.runtime().spawn([this] { core_.emit("worker-event", {{"n", 1}, {"text", "완료"}}); });
+  {
+    std::unique_lock lock(m);
+    EXPECT_TRUE(cv.wait_for(lock, std::chrono::seconds(5),
+                            [&] { return received.find("worker-event") != std::string::npos; }));
+  }
+  stream.stop();
+  reader.join();
+  EXPECT_NE(received.find(R"(data: {"event":"worker-event","payload":{"n":1,"text":"완료"}})"),
+            std::string::npos)
+      << received;
+}
+
+TEST_F(LoopbackHostTest, LocalFilesWithRangesAndMissingFiles) {
+  std::string path = ::testing::TempDir() + "/loopback file ü.txt";
+  std::ofstream(path, std::ios::binary) << "abcdefghij";
+  std::string url = "/__bm/file?path=" + httplib::detail::encode_query_param(path);
+  auto headers = auth();
+  headers.emplace("Range", "bytes=2-4");
+  auto part = client_->Get(url.c_str(), headers);
+  ASSERT_TRUE(part);
+  EXPECT_EQ(part->status, 206);
+  EXPECT_EQ(part->body, "cde");
+  EXPECT_EQ(part->get_header_value("Content-Range"), "bytes 2-4/10");
+  EXPECT_EQ(part->get_header_value("Content-Type"), "text/plain");
+
+  auto whole = client_->Get(url.c_str(), auth());
+  ASSERT_TRUE(whole);
+  EXPECT_EQ(whole->status, 200);
+  EXPECT_EQ(whole->body, "abcdefghij");
+
+  auto missing = client_->Get("/__bm/file?path=%2Fno%2Fsuch%2Ffile", auth());
+  ASSERT_TRUE(missing);
+  EXPECT_EQ(missing->status, 404);
+}
+
+TEST_F(LoopbackHostTest, BoardImagesAreNotServedYet) {
+  auto res = client_->Get("/__bm/purimg/tok/1", auth());
+  ASSERT_TRUE(res);
+  EXPECT_EQ(res->status, 404);
+}
+
+}  // namespace
+}  // namespace bm

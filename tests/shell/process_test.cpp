@@ -1,0 +1,60 @@
+// The real executable, started as a process with a home of its own.
+#include <gtest/gtest.h>
+#include <httplib.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "shell/json.h"
+#include "support/child_process.h"
+
+namespace bm {
+namespace {
+
+using test::fresh_home;
+using test::has_line;
+using test::read_until;
+using test::wait_exit;
+
+test::Child start(const std::vector<std::string>& args, const std::string& home,
+                  const std::vector<std::string>& extra_env = {}) {
+  return test::start_child(BM_EXECUTABLE, args, home, extra_env);
+}
+
+std::string temp_home() { return fresh_home(::testing::TempDir()); }
+
+TEST(Process, FailedContextEndsWithStatus101AndOneLine) {
+  auto home = temp_home();
+  test::Child c = start({"--loopback-host"}, home, {"BM_TEST_FAIL_CONTEXT=1"});
+  std::string err = read_until(c.err, [](const std::string&) { return false; });
+  EXPECT_EQ(wait_exit(c.pid), 101);
+  EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+  EXPECT_NE(err.find("context failed during creation"), std::string::npos) << err;
+}
+
+TEST(Process, LoopbackHostAnswersAndHearsALaterLaunch) {
+  auto home = temp_home();
+  test::Child first = start({"--loopback-host"}, home, {"BM_SHELL_TRACE=1"});
+  auto [port, token] = test::read_loopback_address(first);
+  ASSERT_GT(port, 0);
+
+  httplib::Client client("127.0.0.1", port);
+  auto unknown = client.Post("/__bm/invoke/nope", {{"X-BM-Token", token}}, "{}", "application/json");
+  ASSERT_TRUE(unknown);
+  EXPECT_EQ(bm::Json::parse(unknown->body), bm::Json({{"err", "Command nope not found"}}));
+
+  test::Child later = start({"/L=/tmp", "두번째"}, home);
+  EXPECT_EQ(wait_exit(later.pid), 0);
+  std::string trace = read_until(first.err, [](const std::string& s) {
+    return s.find("later launch") != std::string::npos && has_line(s.substr(s.find("later launch")));
+  });
+  EXPECT_NE(trace.find(R"(later launch [")" BM_EXECUTABLE R"(","/L=/tmp","두번째"])"), std::string::npos)
+      << trace;
+
+  ::kill(first.pid, SIGTERM);
+  EXPECT_EQ(wait_exit(first.pid), 0);
+}
+
+}  // namespace
+}  // namespace bm

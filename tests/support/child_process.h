@@ -1,0 +1,111 @@
+#pragma once
+// Starts the real executable as a child with a home of its own (XDG folders
+// below it) and reads what it prints; for process tests and benchmarks.
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace bm::test {
+
+struct Child {
+  pid_t pid = -1;
+  int out = -1;  // its standard output
+  int err = -1;  // its standard error
+};
+
+// A fresh temporary home under `parent`, with data, cache, config and a
+// private run folder.
+inline std::string fresh_home(const std::string& parent) {
+  std::string tmpl = parent + "/bm-process-XXXXXX";
+  std::string home = ::mkdtemp(tmpl.data());
+  for (const char* sub : {"data", "cache", "config", "run"}) {
+    std::filesystem::create_directories(home + "/" + sub);
+  }
+  std::filesystem::permissions(home + "/run", std::filesystem::perms::owner_all);
+  return home;
+}
+
+inline Child start_child(const std::string& executable, const std::vector<std::string>& args,
+                         const std::string& home, const std::vector<std::string>& extra_env = {}) {
+  std::vector<std::string> env = {"HOME=" + home, "XDG_DATA_HOME=" + home + "/data",
+                                  "XDG_CACHE_HOME=" + home + "/cache",
+                                  "XDG_CONFIG_HOME=" + home + "/config",
+                                  "XDG_RUNTIME_DIR=" + home + "/run", "PATH=/usr/bin:/bin"};
+  env.insert(env.end(), extra_env.begin(), extra_env.end());
+  std::vector<std::string> argv = {executable};
+  argv.insert(argv.end(), args.begin(), args.end());
+  std::vector<char*> cargv, cenv;
+  for (auto& a : argv) cargv.push_back(a.data());
+  for (auto& e : env) cenv.push_back(e.data());
+  cargv.push_back(nullptr);
+  cenv.push_back(nullptr);
+  Child c;
+  int out[2], err[2];
+  if (::pipe2(out, O_CLOEXEC) != 0) return c;
+  if (::pipe2(err, O_CLOEXEC) != 0) {
+    ::close(out[0]);
+    ::close(out[1]);
+    return c;
+  }
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+  posix_spawn_file_actions_adddup2(&actions, err[1], 2);
+  if (::posix_spawn(&c.pid, executable.c_str(), &actions, nullptr, cargv.data(), cenv.data()) != 0) {
+    c.pid = -1;
+  }
+  posix_spawn_file_actions_destroy(&actions);
+  ::close(out[1]);
+  ::close(err[1]);
+  c.out = out[0];
+  c.err = err[0];
+  return c;
+}
+
+// Reads `fd` until `done` says so, the stream ends, or 20 seconds pass.
+inline std::string read_until(int fd, const std::function<bool(const std::string&)>& done) {
+  std::string data;
+  char buf[4096];
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (!done(data) && std::chrono::steady_clock::now() < deadline) {
+    pollfd p{fd, POLLIN, 0};
+    if (::poll(&p, 1, 200) <= 0) continue;
+    ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n <= 0) break;
+    data.append(buf, static_cast<size_t>(n));
+  }
+  return data;
+}
+
+inline bool has_line(const std::string& text) { return text.find('\n') != std::string::npos; }
+
+inline int wait_exit(pid_t pid) {
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+// The loopback address the child printed ("http://127.0.0.1:<port>/?token=…").
+struct LoopbackAddress {
+  int port = 0;
+  std::string token;
+};
+inline LoopbackAddress read_loopback_address(const Child& c) {
+  std::string out = read_until(c.out, has_line);
+  const std::string prefix = "BM_LOOPBACK_URL http://127.0.0.1:";
+  if (out.rfind(prefix, 0) != 0) return {};
+  std::string url = out.substr(16, out.find('\n') - 16);
+  return {std::stoi(url.substr(url.rfind(':') + 1)), url.substr(url.find("token=") + 6)};
+}
+
+}  // namespace bm::test
