@@ -1,10 +1,13 @@
 // Every module that has command bodies enters them here.
+#include "app/app_commands.h"
 #include "app/lib.h"
+#include "fsops/fsops.h"
 
 namespace bm {
 
 void register_all_bodies(BodyTable& table) {
-  (void)table;
+  register_fsops_commands(table);
+  register_app_commands(table);
 }
 
 }  // namespace bm

@@ -1,9 +1,13 @@
 #pragma once
 // What a command body sees. The dispatcher has already checked every argument
 // against the command's row of the table, so the getters below only convert:
-// a body never re-validates types.
+// a body never re-validates types. Args holds exactly the row's keys: "or
+// null" keys read as null when absent, records arrive as objects with every
+// field in declared order (defaults filled in, array forms turned into
+// objects), and a Resize as {"mode","value"} or null.
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -35,6 +39,8 @@ class Args {
   int64_t i64(std::string_view key) const { return json(key).get<int64_t>(); }
   uint64_t u64(std::string_view key) const { return json(key).get<uint64_t>(); }
   uint32_t u32(std::string_view key) const { return json(key).get<uint32_t>(); }
+  uint16_t u16(std::string_view key) const { return json(key).get<uint16_t>(); }
+  int32_t i32(std::string_view key) const { return json(key).get<int32_t>(); }
   uint8_t u8(std::string_view key) const { return json(key).get<uint8_t>(); }
   double f64(std::string_view key) const { return json(key).get<double>(); }
   std::vector<std::string> strings(std::string_view key) const {
@@ -67,6 +73,13 @@ class Args {
 struct CommandContext {
   AppHandle& app;
   std::string window;  // label of the calling window
+
+  // The application state of type T; the dispatcher has checked that the
+  // state of the command's row exists before the body runs.
+  template <class T>
+  std::shared_ptr<T> state() const {
+    return app.states().get<T>();
+  }
 };
 
 // Every body is a plain function; the dispatcher decides on which thread it
@@ -79,6 +92,10 @@ class BodyTable {
  public:
   virtual ~BodyTable() = default;
   virtual void add(std::string_view name, CommandBody body) = 0;
+  // For a command the table marks synchronous whose body reads or writes
+  // large files or waits for a program: same arguments and answers, but the
+  // body runs on the blocking pool instead of the main thread.
+  virtual void add_off_main(std::string_view name, CommandBody body) { add(name, std::move(body)); }
 };
 
 }  // namespace bm

@@ -1,7 +1,189 @@
 #include "fsops/fsops.h"
 
+#include <chrono>
+#include <mutex>
+
+#include "app/jobs.h"
+#include "fsops/elevated.h"
+#include "fsops/fsops_write.h"
+#include "fsops/fsops_write_util.h"
+
 namespace bm {
 
-void register_fsops_commands(BodyTable& table) { (void)table; }
+namespace {
+
+// ---- changes: copy, move, delete, rename, create, attributes ----
+
+bm::Json file_op_json(const fsops::FileOpResult& result) {
+  bm::Json undo = bm::Json::array();
+  for (const auto& entry : result.undo) {
+    bm::Json item = bm::Json::object();
+    item["src"] = fsops::path_text(entry.src);
+    item["dst"] = fsops::path_text(entry.dst);
+    item["undoable"] = entry.undoable;
+    undo.push_back(std::move(item));
+  }
+  bm::Json out = bm::Json::object();
+  out["processed"] = result.processed;
+  out["skipped"] = result.skipped;
+  out["undo"] = std::move(undo);
+  return out;
+}
+
+template <class T>
+Reply reply_of(const fsops::Result<T>& result) {
+  if (!result.ok()) return Reply::fail(result.error());
+  return Reply::ok(result.value());
+}
+
+Reply reply_of(const fsops::Status& status) {
+  if (status) return Reply::fail(status->message);
+  return Reply::ok(nullptr);
+}
+
+// Progress of one job: at most one event per interval, but always the first
+// one, the one that completes the total, and the last one of the job.
+class ThrottledProgress {
+ public:
+  ThrottledProgress(AppHandle& app, std::string job_id) : app_(app), job_id_(std::move(job_id)) {}
+
+  void operator()(std::string_view op, const std::string& current, uint64_t done, uint64_t total) {
+    std::lock_guard lock(mutex_);
+    auto now = std::chrono::steady_clock::now();
+    pending_ = Event{std::string(op), current, done, total};
+    bool due = !sent_any_ || op != last_op_ || done == total || now - last_ >= kInterval;
+    if (due) send(now);
+  }
+  // Sends what the interval held back.
+  void flush() {
+    std::lock_guard lock(mutex_);
+    if (pending_) send(std::chrono::steady_clock::now());
+  }
+
+ private:
+  static constexpr std::chrono::milliseconds kInterval{100};
+  struct Event {
+    std::string op;
+    std::string current;
+    uint64_t done;
+    uint64_t total;
+  };
+  void send(std::chrono::steady_clock::time_point now) {
+    emit_progress(app_, job_id_, pending_->op, pending_->current, pending_->done, pending_->total);
+    last_op_ = pending_->op;
+    pending_.reset();
+    sent_any_ = true;
+    last_ = now;
+  }
+
+  AppHandle& app_;
+  std::string job_id_;
+  std::mutex mutex_;
+  std::optional<Event> pending_;
+  std::string last_op_;
+  bool sent_any_ = false;
+  std::chrono::steady_clock::time_point last_{};
+};
+
+using TransferFn = fsops::Result<fsops::FileOpResult> (*)(const std::vector<std::string>&,
+                                                          const std::string&, fsops::ConflictPolicy,
+                                                          const fsops::JobHooks&,
+                                                          const fsops::CopyOptions&);
+
+// The life of a copy or move job: registered under its jobId until it answers.
+Reply run_transfer_job(CommandContext& ctx, const Args& args, TransferFn transfer) {
+  auto registry = ctx.app.states().get<JobRegistry>();
+  if (!registry) return Reply::fail("작업 관리자가 준비되지 않았습니다");
+  std::string job_id = args.str("jobId");
+  JobGuard job(*registry, job_id);
+  ThrottledProgress progress(ctx.app, job_id);
+  fsops::JobHooks hooks;
+  hooks.cancelled = [&job] { return job.cancelled(); };
+  hooks.progress = [&progress](std::string_view op, const std::string& current, uint64_t done,
+                               uint64_t total) { progress(op, current, done, total); };
+  auto result = transfer(args.strings("sources"), args.str("destDir"),
+                         fsops::parse_policy(args.str("onConflict")), hooks, fsops::CopyOptions{});
+  progress.flush();
+  if (!result.ok()) return Reply::fail(result.error());
+  return Reply::ok(file_op_json(result.value()));
+}
+
+Reply copy_items_body(CommandContext& ctx, const Args& args) {
+  return run_transfer_job(ctx, args, &fsops::copy_items);
+}
+
+Reply move_items_body(CommandContext& ctx, const Args& args) {
+  return run_transfer_job(ctx, args, &fsops::move_items);
+}
+
+Reply delete_items_body(CommandContext&, const Args& args) {
+  auto paths = args.strings("paths");
+  return reply_of(args.boolean("permanent") ? fsops::delete_permanently(paths) : fsops::move_to_trash(paths));
+}
+
+Reply restore_trash_body(CommandContext&, const Args&) {
+  return Reply::fail("이 플랫폼에서는 휴지통 복원을 지원하지 않습니다");
+}
+
+Reply rename_item_body(CommandContext&, const Args& args) {
+  return reply_of(fsops::rename_item(args.str("path"), args.str("newName"), args.boolean("overwrite")));
+}
+
+std::string text_at(const bm::Json& object, const char* key) {
+  auto it = object.find(key);
+  return it != object.end() && it->is_string() ? it->get<std::string>() : std::string();
+}
+
+Reply rename_batch_body(CommandContext&, const Args& args) {
+  std::vector<fsops::RenamePair> pairs;
+  for (const auto& pair : args.json("pairs")) {
+    if (pair.is_object()) pairs.push_back({text_at(pair, "path"), text_at(pair, "newName")});
+  }
+  bm::Json out = bm::Json::array();
+  for (const auto& outcome : fsops::rename_batch(pairs)) {
+    bm::Json item = bm::Json::object();
+    item["from"] = outcome.from;
+    item["to"] = outcome.to ? bm::Json(*outcome.to) : bm::Json(nullptr);
+    item["error"] = outcome.error ? bm::Json(*outcome.error) : bm::Json(nullptr);
+    out.push_back(std::move(item));
+  }
+  return Reply::ok(std::move(out));
+}
+
+Reply create_dir_body(CommandContext&, const Args& args) {
+  return reply_of(fsops::create_dir(args.str("parent"), args.str("name")));
+}
+
+Reply create_file_body(CommandContext&, const Args& args) {
+  return reply_of(fsops::create_file(args.str("parent"), args.str("name")));
+}
+
+Reply create_symlink_body(CommandContext&, const Args& args) {
+  return reply_of(fsops::create_symlink(args.str("linkPath"), args.str("target")));
+}
+
+Reply set_attributes_body(CommandContext&, const Args& args) {
+  return reply_of(fsops::set_attributes(args.str("path"), args.boolean("readonly"), args.boolean("hidden")));
+}
+
+void register_changes(BodyTable& table) {
+  table.add("copy_items", copy_items_body);
+  table.add("move_items", move_items_body);
+  table.add("delete_items", delete_items_body);
+  table.add("restore_trash", restore_trash_body);
+  table.add("rename_item", rename_item_body);
+  table.add("rename_batch", rename_batch_body);
+  table.add("create_dir", create_dir_body);
+  table.add("create_file", create_file_body);
+  table.add("create_symlink", create_symlink_body);
+  table.add("set_attributes", set_attributes_body);
+  table.add("elevated_op", elevated_op);
+}
+
+// ---- end of changes ----
+
+}  // namespace
+
+void register_fsops_commands(BodyTable& table) { register_changes(table); }
 
 }  // namespace bm

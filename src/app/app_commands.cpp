@@ -1,0 +1,147 @@
+#include "app/app_commands.h"
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+#include <system_error>
+#include <thread>
+
+#include "app/jobs.h"
+#include "app/private_files.h"
+#include "app/protocol.h"
+#include "desktop/watch_registry.h"
+#include "shell/os_error.h"
+
+extern char** environ;
+
+namespace bm {
+namespace {
+
+constexpr unsigned char kDragIconPng[] = {
+#include "app/drag_icon_png.inc"
+};
+
+constexpr const char* kUnsupportedHere = "이 플랫폼에서는 지원하지 않습니다";
+constexpr const char* kTerminalProgram = "x-terminal-emulator";
+
+Reply cancel_job(CommandContext& ctx, const Args& args) {
+  ctx.state<JobRegistry>()->cancel(args.str("jobId"));
+  return Reply::ok();
+}
+
+Reply cli_args(CommandContext&, const Args&) { return Reply::ok(launch_request_json(own_launch_request())); }
+
+Reply unwatch(CommandContext& ctx, const Args& args) {
+  auto registry = ctx.state<WatchRegistry>();
+  std::shared_ptr<FolderWatcher> removed;
+  {
+    std::lock_guard lock(registry->mutex);
+    auto it = registry->watchers.find(args.u8("panel"));
+    if (it == registry->watchers.end()) return Reply::ok();
+    removed = std::move(it->second);
+    registry->watchers.erase(it);
+  }
+  // Released outside the lock: stopping joins the watcher's thread, which may
+  // itself want the registry.
+  removed.reset();
+  return Reply::ok();
+}
+
+// The system's terminal emulator, started in `dir`; the shell and profile
+// choices name Windows programs and have no meaning here.
+Reply open_terminal(CommandContext&, const Args& args) {
+  const std::string dir = args.str("dir");
+  if (has_nul(dir)) return Reply::fail("터미널 실행 실패: " + os_error_text(EINVAL));
+  std::string error = spawn_detached(kTerminalProgram, {}, dir);
+  if (!error.empty()) return Reply::fail("터미널 실행 실패: " + error);
+  return Reply::ok();
+}
+
+std::string list_file_text(const std::vector<std::string>& lines, bool utf8_bom) {
+  std::string text = utf8_bom ? "\xEF\xBB\xBF" : "";
+  for (size_t i = 0; i < lines.size(); ++i) {
+    if (i != 0) text += "\r\n";
+    text += lines[i];
+  }
+  return text;
+}
+
+Reply make_list_file(CommandContext&, const Args& args) {
+  auto dir = private_temp_folder();
+  if (!dir.error.empty()) return Reply::fail(dir.error);
+  auto file = dir.folder / ("bmlist-" + std::to_string(nanos_since_epoch()) + ".txt");
+  std::string error = write_file_replacing(file, list_file_text(args.strings("lines"), args.boolean("utf8")));
+  if (!error.empty()) return Reply::fail(error);
+  return Reply::ok(file.string());
+}
+
+Reply drag_icon(CommandContext&, const Args&) {
+  auto dir = private_temp_folder();
+  if (!dir.error.empty()) return Reply::fail(dir.error);
+  auto file = dir.folder / "drag-icon.png";
+  struct stat st {};
+  if (::lstat(file.c_str(), &st) != 0) {
+    std::string_view png(reinterpret_cast<const char*>(kDragIconPng), sizeof kDragIconPng);
+    std::string error = write_file_replacing(file, png);
+    if (!error.empty()) return Reply::fail(error);
+  }
+  return Reply::ok(file.string());
+}
+
+Reply unsupported_here(CommandContext&, const Args&) { return Reply::fail(kUnsupportedHere); }
+
+Reply transparency_enabled(CommandContext&, const Args&) { return Reply::ok(true); }
+
+}  // namespace
+
+std::string spawn_detached(const std::string& program, const std::vector<std::string>& args,
+                           const std::filesystem::path& dir) {
+  std::vector<char*> argv;
+  argv.push_back(const_cast<char*>(program.c_str()));
+  for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
+  posix_spawn_file_actions_addclosefrom_np(&actions, 3);
+  posix_spawnattr_t attr;
+  posix_spawnattr_init(&attr);
+  sigset_t defaults;
+  sigemptyset(&defaults);
+  sigaddset(&defaults, SIGPIPE);
+  posix_spawnattr_setsigdefault(&attr, &defaults);
+  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSID);
+  pid_t pid = 0;
+  int err = posix_spawnp(&pid, program.c_str(), &actions, &attr, argv.data(), environ);
+  posix_spawnattr_destroy(&attr);
+  posix_spawn_file_actions_destroy(&actions);
+  if (err != 0) return os_error_text(err);
+  // Nobody waits for the program; a reaper keeps it from lingering as a zombie.
+  try {
+    std::thread([pid] {
+      int status = 0;
+      while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+      }
+    }).detach();
+  } catch (const std::system_error&) {
+    // The program runs all the same; it is reaped when we exit.
+  }
+  return {};
+}
+
+void register_app_commands(BodyTable& table) {
+  table.add("cancel_job", cancel_job);
+  table.add("cli_args", cli_args);
+  table.add("unwatch", unwatch);
+  table.add("open_terminal", open_terminal);
+  table.add("make_list_file", make_list_file);
+  table.add("copy_png_to_clipboard", unsupported_here);
+  table.add("copy_image_to_clipboard", unsupported_here);
+  table.add("drag_icon", drag_icon);
+  table.add("win_transparency_enabled", transparency_enabled);
+}
+
+}  // namespace bm

@@ -1,0 +1,47 @@
+#pragma once
+// Runs the commands of the table. Modules enter their bodies through the
+// BodyTable interface; a name without a body answers "Command {name} not
+// found" just as an unknown name does.
+#include <memory>
+#include <string_view>
+#include <vector>
+
+#include "app/arg_reader.h"
+#include "app/command.h"
+#include "app/command_table.h"
+#include "shell/app_handle.h"
+#include "shell/invocation.h"
+
+namespace bm {
+
+class Dispatcher : public BodyTable {
+ public:
+  // Enters `body` for the table's row `name`. False (and nothing entered) for
+  // a name the table does not know or a second body for the same name.
+  bool enter(std::string_view name, CommandBody body, bool off_main = false);
+  // As enter; a refused body is reported on standard error.
+  void add(std::string_view name, CommandBody body) override;
+  void add_off_main(std::string_view name, CommandBody body) override;
+
+  bool handles(std::string_view name) const;
+
+  // Answers `inv` exactly once: sync rows on the calling thread, async rows
+  // on the runtime (worker or blocking pool, as the row says).
+  void dispatch(AppHandle& app, Invocation inv) const;
+
+ private:
+  struct Entry {
+    const CommandRow* row;
+    RunsOn runs;
+    std::vector<ArgSpec> args;
+    CommandBody body;
+  };
+  std::shared_ptr<const Entry> entry_for(std::string_view name) const;
+  // Takes the arguments, checks the state and runs the body on the current
+  // thread; never throws.
+  static Reply run(AppHandle& app, const std::string& window, const Entry& entry, const bm::Json& payload);
+  // One slot per row of the table, by row position.
+  std::vector<std::shared_ptr<const Entry>> entries_ = std::vector<std::shared_ptr<const Entry>>(command_rows().size());
+};
+
+}  // namespace bm

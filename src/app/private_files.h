@@ -1,0 +1,38 @@
+#pragma once
+// Files the application keeps for itself in its private temporary folder.
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "shell/reply.h"
+
+namespace bm {
+
+// Moves the private temporary folder out of the way at once and deletes the
+// moved copy on a detached thread, never following a symbolic link. A link
+// standing in the folder's place is removed itself. Errors are ignored.
+void clean_private_temp_dir();
+
+// Deletes `path` and, when it is a real folder, everything in it; links are
+// removed, never followed. Answers false when something stayed.
+bool remove_tree_no_follow(const std::filesystem::path& path);
+
+// The private temporary folder, created (mode 0700) and checked; an error
+// text ("<system error> (os error N)") when it cannot be used.
+struct FolderOrError {
+  std::filesystem::path folder;
+  std::string error;
+};
+FolderOrError private_temp_folder();
+
+// Nanoseconds since 1970 (0 before it), for names unique per call.
+uint64_t nanos_since_epoch();
+
+// Writes `bytes` to `file` through a temporary name in the same folder and a
+// rename. Answers the system error text, or an empty string. Meant for the
+// application's own files: it neither keeps an old file's mode nor writes
+// through a link.
+std::string write_file_replacing(const std::filesystem::path& file, std::string_view bytes);
+
+}  // namespace bm

@@ -1,0 +1,234 @@
+// copy_items and move_items: checks, the per-source steps and the results.
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "fsops/fsops_tree_transfer.h"
+#include "fsops/fsops_write.h"
+#include "fsops/fsops_write_util.h"
+#include "shell/os_error.h"
+
+namespace bm::fsops {
+
+namespace {
+
+constexpr const char* kNoDestination = "대상 폴더가 존재하지 않습니다";
+constexpr const char* kBadPath = "잘못된 경로";
+
+// Paths holding a NUL byte are refused before any system call: the system
+// would read them cut short, as another path.
+Status refuse_nul_paths(const std::vector<std::string>& sources, const std::string& dest_dir) {
+  if (has_nul(dest_dir)) return Failure{kNoDestination};
+  for (const auto& src : sources) {
+    if (has_nul(src)) return Failure{"복사 실패 " + path_text(src) + ": " + os_text(EINVAL)};
+  }
+  return std::nullopt;
+}
+
+// The checks both jobs make first; answers the destination resolved (nullopt
+// inside when it cannot be resolved).
+Result<std::optional<std::string>> check_destination(const std::vector<std::string>& sources,
+                                                     const std::string& dest_dir) {
+  if (auto failure = refuse_nul_paths(sources, dest_dir)) return *failure;
+  if (!is_dir_follow(dest_dir)) return Failure{kNoDestination};
+  return canonical_path(dest_dir);
+}
+
+// A source folder must not hold the destination, links and ".." resolved.
+Status refuse_into_itself(const std::string& src, const std::optional<std::string>& dest_real) {
+  if (!dest_real || !is_dir_follow(src)) return std::nullopt;
+  auto src_real = canonical_path(src);
+  if (src_real && lies_within(*dest_real, *src_real)) return Failure{into_itself_text(src)};
+  return std::nullopt;
+}
+
+struct MoveJob {
+  const std::string& dest_dir;
+  ConflictPolicy policy;
+  const JobHooks& hooks;
+  const CopyOptions& options;
+  FileOpResult result;
+};
+
+// Moves `src` to `target` by one rename, else by copy and removal.
+Status move_one(MoveJob& job, const std::string& src, const std::string& target, Placement placement) {
+  int err = rename_into_place(src, target, placement);
+  if (err == 0) return std::nullopt;
+  if (err == EEXIST && placement == Placement::Fresh && stat_nofollow(target)) {
+    return Failure{"이동 실패 " + path_text(src) + ": " + os_text(err)};
+  }
+  TreeTransfer tree(ConflictPolicy::Overwrite, job.hooks, job.options, "copy", count_files(src));
+  if (auto failure = tree.transfer(src, target, TreeMode::Move, err == EXDEV)) return failure;
+  return tree.finish();
+}
+
+// Overwriting a file with a folder: the file is set aside first and removed
+// only once the folder is in place, so a failed move loses nothing.
+Status move_over_file(MoveJob& job, const std::string& src, const std::string& target) {
+  std::string aside = temp_name_beside(target, "aside");
+  if (::rename(target.c_str(), aside.c_str()) != 0) return Failure{"덮어쓰기 실패: " + os_text(errno)};
+  if (auto failure = move_one(job, src, target, Placement::Fresh)) {
+    ::rename(aside.c_str(), target.c_str());
+    return failure;
+  }
+  if (::unlink(aside.c_str()) != 0) return Failure{"덮어쓰기 실패: " + os_text(errno)};
+  return std::nullopt;
+}
+
+Status merge_folders(MoveJob& job, const std::string& src, const std::string& target) {
+  TreeTransfer tree(job.policy, job.hooks, job.options, "copy", count_files(src));
+  if (auto failure = tree.transfer(src, target, TreeMode::Move)) return failure;
+  if (auto failure = tree.finish()) return failure;
+  job.result.skipped += tree.skipped();
+  job.result.processed += 1;
+  job.result.undo.push_back({src, target, false});
+  return std::nullopt;
+}
+
+// One source of a move: the checks, the policy, then the move itself.
+// `moved` is false when the policy skipped the source.
+Status move_source(MoveJob& job, const std::string& src, const std::optional<std::string>& dest_real,
+                   std::string& target, bool& moved) {
+  moved = false;
+  if (job.hooks.cancelled && job.hooks.cancelled()) return Failure{kCancelledText};
+  if (auto failure = refuse_into_itself(src, dest_real)) return failure;
+  auto name = final_name(src);
+  if (!name) return Failure{kBadPath};
+  target = join_path(job.dest_dir, *name);
+  auto src_real = canonical_path(src);
+  auto target_real = canonical_path(target);
+  if (src_real && target_real && *src_real == *target_real) {
+    return Failure{"원본과 대상이 같습니다: " + path_text(*name)};
+  }
+  auto existing = stat_follow(target);
+  if (!existing) {
+    moved = true;
+    bool dangling = stat_nofollow(target).has_value();
+    return move_one(job, src, target, dangling ? Placement::Replace : Placement::Fresh);
+  }
+  bool src_is_dir = is_dir_follow(src);
+  if (src_is_dir && S_ISDIR(existing->st_mode)) {
+    if (auto failure = merge_folders(job, src, target)) return failure;
+    return std::nullopt;  // counted by the merge, no move event
+  }
+  ConflictPolicy policy = job.policy;
+  if (policy == ConflictPolicy::Newer) {
+    policy = is_newer(src, target) ? ConflictPolicy::Overwrite : ConflictPolicy::Skip;
+  }
+  switch (policy) {
+    case ConflictPolicy::Skip:
+      job.result.skipped += 1;
+      return std::nullopt;
+    case ConflictPolicy::Rename: {
+      auto free_name = unique_name(target, job.options.max_numbered_name,
+                                   [](const std::string& p) { return stat_nofollow(p).has_value(); });
+      if (!free_name) return Failure{"이동 실패 " + path_text(src) + ": " + os_text(EEXIST)};
+      target = *free_name;
+      moved = true;
+      return move_one(job, src, target, Placement::Fresh);
+    }
+    default:
+      break;
+  }
+  if (!S_ISREG(existing->st_mode)) {
+    return Failure{"대상에 같은 이름의 폴더가 이미 있습니다: " + path_text(*name)};
+  }
+  moved = true;
+  if (src_is_dir) return move_over_file(job, src, target);
+  return move_one(job, src, target, Placement::Replace);
+}
+
+void report_move(MoveJob& job, const std::string& src, const std::string& target, uint64_t k,
+                 uint64_t n) {
+  job.result.processed += 1;
+  job.result.undo.push_back({src, target, true});
+  if (job.hooks.progress) {
+    job.hooks.progress("move", path_text(final_name(target).value_or("")), k, n);
+  }
+}
+
+}  // namespace
+
+ConflictPolicy parse_policy(std::string_view text) {
+  if (text == "skip") return ConflictPolicy::Skip;
+  if (text == "rename") return ConflictPolicy::Rename;
+  if (text == "newer") return ConflictPolicy::Newer;
+  return ConflictPolicy::Overwrite;
+}
+
+uint64_t count_files(const std::string& path) {
+  auto st = stat_nofollow(path);
+  if (!st || !S_ISDIR(st->st_mode)) return 1;
+  uint64_t count = 0;
+  std::vector<std::string> folders{path};
+  while (!folders.empty()) {
+    std::string folder = std::move(folders.back());
+    folders.pop_back();
+    DIR* dir = ::opendir(folder.c_str());
+    if (dir == nullptr) continue;
+    while (struct dirent* e = ::readdir(dir)) {
+      std::string_view name = e->d_name;
+      if (name == "." || name == "..") continue;
+      bool is_dir = e->d_type == DT_DIR;
+      if (e->d_type == DT_UNKNOWN) {
+        auto child = stat_nofollow(join_path(folder, name));
+        is_dir = child && S_ISDIR(child->st_mode);
+      }
+      if (is_dir) {
+        folders.push_back(join_path(folder, name));
+      } else {
+        ++count;
+      }
+    }
+    ::closedir(dir);
+  }
+  return count;
+}
+
+Result<FileOpResult> copy_items(const std::vector<std::string>& sources, const std::string& dest_dir,
+                                ConflictPolicy policy, const JobHooks& hooks,
+                                const CopyOptions& options) {
+  auto dest_real = check_destination(sources, dest_dir);
+  if (!dest_real.ok()) return Failure{dest_real.error()};
+  uint64_t total = 0;
+  for (const auto& src : sources) {
+    if (auto failure = refuse_into_itself(src, dest_real.value())) return *failure;
+    total += count_files(src);
+  }
+  TreeTransfer tree(policy, hooks, options, "copy", total);
+  tree.add_destination(dest_dir);
+  FileOpResult result;
+  for (const auto& src : sources) {
+    auto name = final_name(src);
+    if (!name) return Failure{kBadPath};
+    std::string target = join_path(dest_dir, *name);
+    if (tree.claimed(target)) tree.drain();
+    bool existed = exists_follow(target);
+    tree.claim(target);
+    if (auto failure = tree.transfer(src, target, TreeMode::Copy)) return *failure;
+    result.undo.push_back({src, target, !existed});
+  }
+  if (auto failure = tree.finish()) return *failure;
+  result.processed = tree.processed();
+  result.skipped = tree.skipped();
+  return result;
+}
+
+Result<FileOpResult> move_items(const std::vector<std::string>& sources, const std::string& dest_dir,
+                                ConflictPolicy policy, const JobHooks& hooks,
+                                const CopyOptions& options) {
+  auto dest_real = check_destination(sources, dest_dir);
+  if (!dest_real.ok()) return Failure{dest_real.error()};
+  MoveJob job{dest_dir, policy, hooks, options, {}};
+  for (size_t i = 0; i < sources.size(); ++i) {
+    std::string target;
+    bool moved = false;
+    if (auto failure = move_source(job, sources[i], dest_real.value(), target, moved)) return *failure;
+    if (moved) report_move(job, sources[i], target, i + 1, sources.size());
+  }
+  return job.result;
+}
+
+}  // namespace bm::fsops

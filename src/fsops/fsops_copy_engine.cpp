@@ -1,0 +1,290 @@
+#include "fsops/fsops_copy_engine.h"
+
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <stdio.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <fstream>
+#include <limits>
+#include <vector>
+
+#include "fsops/fsops_write_util.h"
+
+namespace bm::fsops {
+
+namespace {
+
+class Fd {
+ public:
+  explicit Fd(int fd = -1) : fd_(fd) {}
+  Fd(Fd&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
+  Fd& operator=(Fd&& other) noexcept {
+    std::swap(fd_, other.fd_);
+    return *this;
+  }
+  ~Fd() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  Fd(const Fd&) = delete;
+  Fd& operator=(const Fd&) = delete;
+  int get() const { return fd_; }
+  // Closes now and reports the error a late write may surface only here.
+  int close_checked() {
+    int fd = fd_;
+    fd_ = -1;
+    return fd < 0 || ::close(fd) == 0 ? 0 : errno;
+  }
+
+ private:
+  int fd_;
+};
+
+mode_t process_umask() {
+  // Read once from /proc: umask() itself would change it under other threads.
+  static const mode_t mask = [] {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+      if (line.rfind("Umask:", 0) == 0) return static_cast<mode_t>(std::stoul(line.substr(6), nullptr, 8));
+    }
+    return static_cast<mode_t>(022);
+  }();
+  return mask;
+}
+
+// Cloning is tried until a file system says it cannot; then not again for
+// sources on that device.
+std::atomic<dev_t> clone_unsupported_dev{static_cast<dev_t>(-1)};
+
+bool is_unsupported(int err) {
+  return err == EXDEV || err == EINVAL || err == ENOSYS || err == EOPNOTSUPP || err == EBADF ||
+         err == EPERM || err == ETXTBSY;
+}
+
+struct Copier {
+  int in;
+  int out;
+  const ByteCopyControl& control;
+
+  bool stopped() const { return control.stop && control.stop(); }
+
+  // Copies [offset, end) in the kernel, chunk by chunk; falls back to reading
+  // and writing where the kernel cannot, and reads on to the end of the source
+  // when the kernel stops early (a file that grew, a pseudo file).
+  CopyStatus kernel_range(off_t offset, off_t end) {
+    while (offset < end) {
+      if (offset > 0 && stopped()) return CopyFailure{0, true};
+      uint64_t want = std::min<uint64_t>(control.chunk_bytes, static_cast<uint64_t>(end - offset));
+      loff_t in_off = offset, out_off = offset;
+      ssize_t n = ::copy_file_range(in, &in_off, out, &out_off, want, 0);
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        if (is_unsupported(errno)) return read_write_range(offset, end);
+        return CopyFailure{errno};
+      }
+      if (n == 0) return read_write_range(offset, std::numeric_limits<off_t>::max());
+      offset += n;
+    }
+    return std::nullopt;
+  }
+
+  // Reads and writes [offset, end), or up to the end of the source.
+  CopyStatus read_write_range(off_t offset, off_t end) {
+    std::vector<char> buffer(1u << 20);
+    uint64_t since_check = 0;
+    while (offset < end) {
+      size_t want = std::min<uint64_t>(buffer.size(), static_cast<uint64_t>(end - offset));
+      ssize_t n = ::pread(in, buffer.data(), want, offset);
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        return CopyFailure{errno};
+      }
+      if (n == 0) return std::nullopt;
+      for (ssize_t written = 0; written < n;) {
+        ssize_t w = ::pwrite(out, buffer.data() + written, n - written, offset + written);
+        if (w < 0) {
+          if (errno == EINTR) continue;
+          return CopyFailure{errno};
+        }
+        written += w;
+      }
+      offset += n;
+      since_check += n;
+      if (since_check >= control.chunk_bytes && offset < end) {
+        since_check = 0;
+        if (stopped()) return CopyFailure{0, true};
+      }
+    }
+    return std::nullopt;
+  }
+
+  // A sparse source: only its data extents are copied, holes stay holes.
+  CopyStatus data_extents(off_t size) {
+    off_t offset = 0;
+    while (offset < size) {
+      off_t data = ::lseek(in, offset, SEEK_DATA);
+      if (data < 0) {
+        if (errno == ENXIO) break;  // only a hole remains
+        return kernel_range(offset, size);
+      }
+      off_t hole = ::lseek(in, data, SEEK_HOLE);
+      if (hole < 0) hole = size;
+      if (auto failure = kernel_range(data, hole)) return failure;
+      offset = hole;
+    }
+    if (::ftruncate(out, size) != 0) return CopyFailure{errno};
+    return std::nullopt;
+  }
+
+  CopyStatus data(const struct stat& st) {
+    // Some pseudo files report no size yet have content: read to the end.
+    if (st.st_size == 0) return read_write_range(0, std::numeric_limits<off_t>::max());
+    if (clone_unsupported_dev.load(std::memory_order_relaxed) != st.st_dev) {
+      if (::ioctl(out, FICLONE, in) == 0) return std::nullopt;
+      if (errno == EOPNOTSUPP || errno == ENOTTY || errno == ENOSYS || errno == EINVAL) {
+        clone_unsupported_dev.store(st.st_dev, std::memory_order_relaxed);
+      }
+    }
+    bool sparse = static_cast<off_t>(st.st_blocks) * 512 < st.st_size;
+    if (sparse) return data_extents(st.st_size);
+    return kernel_range(0, st.st_size);
+  }
+
+  void extended_attributes() {
+    ssize_t len = ::flistxattr(in, nullptr, 0);
+    if (len <= 0) return;
+    std::vector<char> names(static_cast<size_t>(len));
+    len = ::flistxattr(in, names.data(), names.size());
+    std::vector<char> value;
+    for (ssize_t i = 0; i < len;) {
+      const char* name = names.data() + i;
+      i += static_cast<ssize_t>(std::char_traits<char>::length(name)) + 1;
+      ssize_t vlen = ::fgetxattr(in, name, nullptr, 0);
+      if (vlen < 0) continue;
+      value.resize(static_cast<size_t>(vlen));
+      vlen = ::fgetxattr(in, name, value.data(), value.size());
+      if (vlen >= 0) ::fsetxattr(out, name, value.data(), static_cast<size_t>(vlen), 0);
+    }
+  }
+};
+
+}  // namespace
+
+int rename_into_place(const std::string& from, const std::string& to, Placement placement) {
+  if (placement == Placement::Replace) {
+    return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+  }
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
+  int err = errno;
+  if (err != EINVAL && err != ENOSYS && err != EOPNOTSUPP) return err;
+  // The file system cannot refuse to replace: a hard link can, where links exist.
+  if (::link(from.c_str(), to.c_str()) == 0) {
+    ::unlink(from.c_str());
+    return 0;
+  }
+  err = errno;
+  if (err == EEXIST) return err;
+  struct stat st {};
+  if (::lstat(to.c_str(), &st) == 0) return EEXIST;
+  return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+}
+
+namespace {
+
+// Where the bytes go before they take the target's name: an unnamed file in
+// the target's folder (O_TMPFILE, linked in only when complete, so not even a
+// crash leaves a partial file), else a named temporary file renamed in.
+struct Staging {
+  Fd fd;
+  std::string temp;  // empty for an unnamed file
+};
+
+std::atomic<bool> unnamed_unsupported{false};
+std::atomic<bool> link_through_proc{false};
+
+int open_staging(Staging& staging, const std::string& dst, Placement placement, mode_t mode) {
+  if (placement == Placement::Fresh && !unnamed_unsupported.load(std::memory_order_relaxed)) {
+    std::string dir = parent_of(dst).value_or(".");
+    int fd = ::open(dir.empty() ? "." : dir.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
+    if (fd >= 0) {
+      staging.fd = Fd(fd);
+      return 0;
+    }
+    if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) return errno;
+    unnamed_unsupported.store(true, std::memory_order_relaxed);
+  }
+  int fd = -1;
+  for (int attempt = 0; fd < 0 && attempt < 8; ++attempt) {
+    staging.temp = temp_name_beside(dst, "copy");
+    fd = ::open(staging.temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+    if (fd < 0 && errno != EEXIST) return errno;
+  }
+  if (fd < 0) return EEXIST;
+  staging.fd = Fd(fd);
+  return 0;
+}
+
+// Gives an unnamed file its name; never replaces an entry (EEXIST).
+int link_unnamed(int fd, const std::string& dst) {
+  if (!link_through_proc.load(std::memory_order_relaxed)) {
+    if (::linkat(fd, "", AT_FDCWD, dst.c_str(), AT_EMPTY_PATH) == 0) return 0;
+    if (errno != ENOENT && errno != EPERM) return errno;
+    link_through_proc.store(true, std::memory_order_relaxed);
+  }
+  std::string self = "/proc/self/fd/" + std::to_string(fd);
+  return ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, dst.c_str(), AT_SYMLINK_FOLLOW) == 0 ? 0 : errno;
+}
+
+int publish(Staging& staging, const std::string& dst, Placement placement) {
+  if (staging.temp.empty()) {
+    int err = link_unnamed(staging.fd.get(), dst);
+    staging.fd.close_checked();
+    return err;
+  }
+  if (int err = staging.fd.close_checked(); err != 0) return err;
+  return rename_into_place(staging.temp, dst, placement);
+}
+
+}  // namespace
+
+CopyStatus copy_file_atomically(const std::string& src, const std::string& dst, Placement placement,
+                                const ByteCopyControl& control) {
+  if (control.stop && control.stop()) return CopyFailure{0, true};
+  // O_NONBLOCK keeps a named pipe from hanging the job; it is refused below.
+  Fd in(::open(src.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+  if (in.get() < 0) return CopyFailure{errno};
+  struct stat st {};
+  if (::fstat(in.get(), &st) != 0) return CopyFailure{errno};
+  if (S_ISDIR(st.st_mode)) return CopyFailure{EISDIR};
+  if (!S_ISREG(st.st_mode)) return CopyFailure{EOPNOTSUPP};
+
+  mode_t mode = st.st_mode & 07777;
+  Staging staging;
+  if (int err = open_staging(staging, dst, placement, mode & 0777); err != 0) return CopyFailure{err};
+
+  Copier copier{in.get(), staging.fd.get(), control};
+  CopyStatus failure = copier.data(st);
+  if (!failure) {
+    copier.extended_attributes();
+    if (mode != (mode & 0777 & ~process_umask()) && ::fchmod(staging.fd.get(), mode) != 0) {
+      failure = CopyFailure{errno};
+    }
+  }
+  if (!failure) {
+    struct timespec times[2] = {st.st_atim, st.st_mtim};
+    if (::futimens(staging.fd.get(), times) != 0) failure = CopyFailure{errno};
+  }
+  if (!failure) {
+    if (int err = publish(staging, dst, placement); err != 0) failure = CopyFailure{err};
+  }
+  if (failure && !staging.temp.empty()) ::unlink(staging.temp.c_str());
+  return failure;
+}
+
+}  // namespace bm::fsops

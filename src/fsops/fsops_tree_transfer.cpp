@@ -1,0 +1,304 @@
+#include "fsops/fsops_tree_transfer.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+
+#include "fsops/fsops_write_util.h"
+
+namespace bm::fsops {
+
+namespace {
+
+constexpr size_t kQueueLimit = 512;
+
+unsigned worker_count(const CopyOptions& options, uint64_t total) {
+  if (options.threads != 0) return options.threads;
+  if (total < 16) return 1;
+  return std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
+}
+
+Failure copy_failed(const std::string& src, int err) {
+  return Failure{"복사 실패 " + path_text(src) + ": " + os_text(err)};
+}
+
+Failure removal_failed(int err) { return Failure{"원본 삭제 실패: " + os_text(err)}; }
+
+}  // namespace
+
+std::string into_itself_text(const std::string& src) {
+  return "'" + path_text(src) + "' 폴더를 자기 자신 안으로 복사/이동할 수 없습니다";
+}
+
+TreeTransfer::TreeTransfer(ConflictPolicy policy, const JobHooks& hooks, const CopyOptions& options,
+                           std::string op, uint64_t total)
+    : policy_(policy), hooks_(hooks), options_(options), op_(std::move(op)), total_(total) {
+  control_.chunk_bytes = std::max<uint64_t>(options.chunk_bytes, 4096);
+  control_.stop = [this] { return stopping() || cancelled(); };
+  unsigned threads = worker_count(options, total);
+  if (threads > 1) {
+    for (unsigned i = 0; i < threads; ++i) workers_.emplace_back([this] { worker_loop(); });
+  }
+}
+
+TreeTransfer::~TreeTransfer() {
+  stop_.store(true);
+  {
+    std::lock_guard lock(queue_mutex_);
+    closing_ = true;
+  }
+  queue_cv_.notify_all();
+  for (auto& worker : workers_) worker.join();
+}
+
+void TreeTransfer::claim(const std::string& path) { claimed_.insert(path); }
+
+void TreeTransfer::add_destination(const std::string& dir) {
+  if (auto st = stat_follow(dir)) destinations_.insert({st->st_dev, st->st_ino});
+}
+
+void TreeTransfer::record_failure(std::string message) {
+  std::lock_guard lock(failure_mutex_);
+  if (!failure_) failure_ = std::move(message);
+  stop_.store(true);
+}
+
+void TreeTransfer::add_done(uint64_t n, const std::string& src) {
+  std::lock_guard lock(progress_mutex_);
+  done_ += n;
+  if (hooks_.progress) hooks_.progress(op_, path_text(final_name(src).value_or("")), done_, total_);
+}
+
+Status TreeTransfer::transfer(const std::string& src, const std::string& dst, TreeMode mode,
+                              bool renames_fail) {
+  std::vector<Frame> stack;
+  stack.push_back(Frame{src, dst, DT_UNKNOWN, false, mode == TreeMode::Move, renames_fail, nullptr});
+  while (!stack.empty() && !stopping()) {
+    if (cancelled()) {
+      record_failure(kCancelledText);
+      break;
+    }
+    Frame frame = std::move(stack.back());
+    stack.pop_back();
+    if (auto failure = visit(frame, stack)) {
+      record_failure(std::move(failure->message));
+      break;
+    }
+  }
+  std::lock_guard lock(failure_mutex_);
+  if (failure_) return Failure{*failure_};
+  return std::nullopt;
+}
+
+Status TreeTransfer::visit(Frame& frame, std::vector<Frame>& stack) {
+  bool is_link = frame.d_type == DT_LNK;
+  if (frame.d_type == DT_UNKNOWN) {
+    auto own = stat_nofollow(frame.src);
+    is_link = own && S_ISLNK(own->st_mode);
+  }
+  if (frame.d_type == DT_REG) return visit_file(frame);
+  auto st = stat_follow(frame.src);
+  if (st && S_ISDIR(st->st_mode)) return visit_dir(frame, *st, is_link, stack);
+  return visit_file(frame);
+}
+
+Status TreeTransfer::move_dir_whole(const Frame& frame, bool& moved) {
+  moved = false;
+  if (frame.renames_fail || stat_nofollow(frame.dst)) return std::nullopt;
+  uint64_t files = count_files(frame.src);
+  int err = rename_into_place(frame.src, frame.dst, Placement::Fresh);
+  if (err == 0) {
+    moved = true;
+    processed_ += files;
+    add_done(files, frame.src);
+  }
+  return std::nullopt;
+}
+
+Status TreeTransfer::make_dest_dir(const std::string& dst, bool& fresh) {
+  fresh = false;
+  if (::mkdir(dst.c_str(), 0777) == 0) {
+    fresh = true;
+    return std::nullopt;
+  }
+  int err = errno;
+  if (err == ENOENT) {
+    err = make_dirs(dst);
+    fresh = err == 0;
+    if (fresh) return std::nullopt;
+  }
+  if (err == EEXIST && is_dir_follow(dst)) return std::nullopt;
+  return Failure{"폴더 생성 실패 " + path_text(dst) + ": " + os_text(err)};
+}
+
+Status TreeTransfer::visit_dir(Frame& frame, const struct stat& st, bool is_link,
+                               std::vector<Frame>& stack) {
+  if (frame.move) {
+    bool moved = false;
+    if (auto failure = move_dir_whole(frame, moved)) return failure;
+    if (moved) return std::nullopt;
+  }
+  DirId id{st.st_dev, st.st_ino};
+  for (auto a = frame.ancestors.get(); a != nullptr; a = a->up.get()) {
+    if (a->id == id) return copy_failed(frame.src, ELOOP);
+  }
+  if (destinations_.count(id) != 0) return Failure{into_itself_text(frame.src)};
+  bool fresh = false;
+  if (auto failure = make_dest_dir(frame.dst, fresh)) return failure;
+  add_destination(frame.dst);
+  if (frame.move) cleanups_.push_back({frame.src, is_link});
+  // What a link leads to is copied; only the link itself leaves the source.
+  return list_children(frame, fresh, id, frame.move && !is_link, stack);
+}
+
+Status TreeTransfer::list_children(const Frame& frame, bool fresh, const DirId& id,
+                                   bool children_move, std::vector<Frame>& stack) {
+  DIR* dir = ::opendir(frame.src.c_str());
+  if (dir == nullptr) return Failure{path_text(frame.src) + ": " + os_text(errno)};
+  auto ancestors = std::make_shared<const Ancestor>(Ancestor{id, frame.ancestors});
+  size_t first = stack.size();
+  while (struct dirent* e = ::readdir(dir)) {
+    std::string_view name = e->d_name;
+    if (name == "." || name == "..") continue;
+    stack.push_back(Frame{join_path(frame.src, name), join_path(frame.dst, name), e->d_type, fresh,
+                          children_move, frame.renames_fail, ancestors});
+  }
+  ::closedir(dir);
+  // The stack pops from its end: reverse so entries go in listing order.
+  std::reverse(stack.begin() + static_cast<long>(first), stack.end());
+  return std::nullopt;
+}
+
+Status TreeTransfer::visit_file(const Frame& frame) {
+  std::string dst = frame.dst;
+  Placement placement = Placement::Fresh;
+  std::optional<struct stat> existing;
+  if (!frame.dst_parent_fresh || claimed(dst)) {
+    if (claimed(dst)) drain();
+    existing = stat_follow(dst);
+    // A link leading nowhere is no clash; it is replaced, never written through.
+    if (!existing && stat_nofollow(dst)) placement = Placement::Replace;
+  }
+  bool skip = false;
+  if (existing) {
+    auto own = stat_follow(frame.src);
+    bool same = own && same_item(*own, *existing);
+    switch (policy_) {
+      case ConflictPolicy::Skip:
+        skip = true;
+        break;
+      case ConflictPolicy::Rename: {
+        auto free_name = unique_name(dst, options_.max_numbered_name,
+                                     [this](const std::string& p) { return claimed(p) || stat_nofollow(p); });
+        if (!free_name) return copy_failed(frame.src, EEXIST);
+        dst = *free_name;
+        claim(dst);
+        break;
+      }
+      case ConflictPolicy::Newer:
+      case ConflictPolicy::Overwrite:
+        // A file met by itself is left intact: replacing it gains nothing.
+        skip = same || (policy_ == ConflictPolicy::Newer && !is_newer(frame.src, dst));
+        if (!skip && S_ISDIR(existing->st_mode)) return copy_failed(frame.src, EISDIR);
+        placement = Placement::Replace;
+        break;
+    }
+  }
+  if (skip) {
+    skipped_ += 1;
+    add_done(1, frame.src);
+    return std::nullopt;
+  }
+  submit(FileTask{frame.src, std::move(dst), placement, frame.move, frame.renames_fail});
+  return std::nullopt;
+}
+
+void TreeTransfer::run_task(const FileTask& task) {
+  if (stopping()) return;
+  if (cancelled()) {
+    record_failure(kCancelledText);
+    return;
+  }
+  bool placed = false;
+  if (task.move && !task.renames_fail) {
+    int err = rename_into_place(task.src, task.dst, task.placement);
+    if (err == EEXIST && task.placement == Placement::Fresh) {
+      record_failure(copy_failed(task.src, err).message);
+      return;
+    }
+    placed = err == 0;
+  }
+  if (!placed) {
+    if (auto failure = copy_file_atomically(task.src, task.dst, task.placement, control_)) {
+      // A copy stopped by another failure leaves that failure in place.
+      record_failure(failure->cancelled ? kCancelledText : copy_failed(task.src, failure->err).message);
+      return;
+    }
+    if (task.move && ::unlink(task.src.c_str()) != 0) {
+      record_failure(removal_failed(errno).message);
+      return;
+    }
+  }
+  processed_ += 1;
+  add_done(1, task.src);
+}
+
+void TreeTransfer::submit(FileTask task) {
+  if (workers_.empty()) {
+    run_task(task);
+    return;
+  }
+  std::unique_lock lock(queue_mutex_);
+  idle_cv_.wait(lock, [this] { return queue_.size() < kQueueLimit || stopping(); });
+  queue_.push_back(std::move(task));
+  queue_cv_.notify_one();
+}
+
+void TreeTransfer::worker_loop() {
+  std::unique_lock lock(queue_mutex_);
+  for (;;) {
+    queue_cv_.wait(lock, [this] { return !queue_.empty() || closing_; });
+    if (queue_.empty()) return;
+    FileTask task = std::move(queue_.front());
+    queue_.pop_front();
+    ++active_;
+    lock.unlock();
+    run_task(task);
+    lock.lock();
+    --active_;
+    idle_cv_.notify_all();
+  }
+}
+
+void TreeTransfer::drain() {
+  std::unique_lock lock(queue_mutex_);
+  idle_cv_.wait(lock, [this] { return queue_.empty() && active_ == 0; });
+}
+
+Status TreeTransfer::remove_emptied_sources() {
+  // Later entries lie inside earlier ones: remove from the end.
+  for (auto it = cleanups_.rbegin(); it != cleanups_.rend(); ++it) {
+    int rc = it->is_link ? ::unlink(it->path.c_str()) : ::rmdir(it->path.c_str());
+    if (rc == 0) continue;
+    int err = errno;
+    // Left behind on purpose: what the policy skipped stays with its folder.
+    if (err == ENOTEMPTY || err == EEXIST || err == ENOENT) continue;
+    return removal_failed(err);
+  }
+  return std::nullopt;
+}
+
+Status TreeTransfer::finish() {
+  drain();
+  {
+    std::lock_guard lock(failure_mutex_);
+    if (failure_) return Failure{*failure_};
+  }
+  if (cancelled()) return Failure{kCancelledText};
+  return remove_emptied_sources();
+}
+
+}  // namespace bm::fsops

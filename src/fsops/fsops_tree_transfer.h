@@ -1,0 +1,139 @@
+#pragma once
+// Copies or moves whole trees under a conflict policy. One thread walks the
+// source without recursion and decides every name; file copies run on a few
+// worker threads, each into a temporary file renamed into place. The first
+// failure, or a cancel, stops the walk and every copy in flight.
+#include <sys/stat.h>
+#include <sys/types.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <unordered_set>
+#include <vector>
+
+#include "fsops/fsops_copy_engine.h"
+#include "fsops/fsops_write.h"
+
+namespace bm::fsops {
+
+inline constexpr const char* kCancelledText = "작업이 취소되었습니다";
+std::string into_itself_text(const std::string& src);
+
+enum class TreeMode {
+  Copy,  // sources stay
+  Move,  // every entry placed leaves the source; emptied folders are removed
+};
+
+class TreeTransfer {
+ public:
+  TreeTransfer(ConflictPolicy policy, const JobHooks& hooks, const CopyOptions& options,
+               std::string op, uint64_t total);
+  ~TreeTransfer();
+  TreeTransfer(const TreeTransfer&) = delete;
+  TreeTransfer& operator=(const TreeTransfer&) = delete;
+
+  // Copies or moves `src` to `dst`. `renames_fail` says a rename between the
+  // two places already failed with EXDEV. Answers the job's first failure.
+  Status transfer(const std::string& src, const std::string& dst, TreeMode mode,
+                  bool renames_fail = false);
+  // Waits for every copy in flight, then (moves) removes what was emptied.
+  Status finish();
+
+  // A path this job is about to fill: whoever asks about it waits for the
+  // copies in flight first.
+  void claim(const std::string& path);
+  bool claimed(const std::string& path) const { return claimed_.count(path) != 0; }
+  void drain();
+  // A folder the job writes into; a source folder that is one is refused.
+  void add_destination(const std::string& dir);
+
+  uint64_t processed() const { return processed_.load(); }
+  uint64_t skipped() const { return skipped_.load(); }
+
+ private:
+  struct DirId {
+    dev_t dev;
+    ino_t ino;
+    bool operator==(const DirId& o) const { return dev == o.dev && ino == o.ino; }
+  };
+  struct DirIdHash {
+    size_t operator()(const DirId& id) const { return std::hash<uint64_t>()(id.ino * 31 + id.dev); }
+  };
+  struct Ancestor {
+    DirId id;
+    std::shared_ptr<const Ancestor> up;
+  };
+  struct Frame {
+    std::string src;
+    std::string dst;
+    unsigned char d_type;  // from the listing; DT_UNKNOWN for a source root
+    bool dst_parent_fresh;  // the parent was created by this job: nothing is at dst
+    bool move;
+    bool renames_fail;
+    std::shared_ptr<const Ancestor> ancestors;
+  };
+  struct FileTask {
+    std::string src;
+    std::string dst;
+    Placement placement;
+    bool move;
+    bool renames_fail;
+  };
+  struct Cleanup {
+    std::string path;
+    bool is_link;
+  };
+
+  Status visit(Frame& frame, std::vector<Frame>& stack);
+  Status visit_dir(Frame& frame, const struct stat& st, bool is_link, std::vector<Frame>& stack);
+  Status visit_file(const Frame& frame);
+  Status move_dir_whole(const Frame& frame, bool& moved);
+  Status make_dest_dir(const std::string& dst, bool& fresh);
+  Status list_children(const Frame& frame, bool fresh, const DirId& id, bool children_move,
+                       std::vector<Frame>& stack);
+
+  void submit(FileTask task);
+  void run_task(const FileTask& task);
+  void worker_loop();
+  void record_failure(std::string message);
+  bool stopping() const { return stop_.load(std::memory_order_relaxed); }
+  bool cancelled() const { return hooks_.cancelled && hooks_.cancelled(); }
+  void add_done(uint64_t n, const std::string& src);
+  Status remove_emptied_sources();
+
+  ConflictPolicy policy_;
+  const JobHooks& hooks_;
+  CopyOptions options_;
+  std::string op_;
+  uint64_t total_;
+  ByteCopyControl control_;
+
+  std::unordered_set<std::string> claimed_;
+  std::unordered_set<DirId, DirIdHash> destinations_;
+  std::vector<Cleanup> cleanups_;
+
+  std::atomic<uint64_t> processed_{0};
+  std::atomic<uint64_t> skipped_{0};
+  std::mutex progress_mutex_;
+  uint64_t done_ = 0;
+
+  std::atomic<bool> stop_{false};
+  std::mutex failure_mutex_;
+  std::optional<std::string> failure_;
+
+  std::mutex queue_mutex_;
+  std::condition_variable queue_cv_;
+  std::condition_variable idle_cv_;
+  std::deque<FileTask> queue_;
+  unsigned active_ = 0;
+  bool closing_ = false;
+  std::vector<std::thread> workers_;
+};
+
+}  // namespace bm::fsops

@@ -1,0 +1,82 @@
+#pragma once
+// The write side of local file operations as plain functions: copy, move,
+// delete and Trash, rename, create, link and attributes. Command bodies wrap
+// them; tests call them directly with their own hooks.
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "fsops/fsops_result.h"
+
+namespace bm::fsops {
+
+enum class ConflictPolicy { Skip, Rename, Newer, Overwrite };
+
+// "skip", "rename" and "newer" exactly; any other text overwrites.
+ConflictPolicy parse_policy(std::string_view text);
+
+// What a long job asks of its caller. Both may be called from several
+// threads at once; `progress` calls are serialised and `done` never goes back.
+struct JobHooks {
+  std::function<bool()> cancelled;  // tested before every entry and between chunks
+  std::function<void(std::string_view op, const std::string& current, uint64_t done,
+                     uint64_t total)>
+      progress;
+};
+
+struct CopyOptions {
+  uint64_t chunk_bytes = 8u << 20;  // bytes copied between two cancel tests
+  unsigned threads = 0;             // 0: chosen by the job's size; 1: all on the caller's thread
+  uint32_t max_numbered_name = 99999;
+};
+
+struct UndoEntry {
+  std::string src;
+  std::string dst;
+  bool undoable = false;
+};
+
+struct FileOpResult {
+  uint64_t processed = 0;
+  uint64_t skipped = 0;
+  std::vector<UndoEntry> undo;
+};
+
+Result<FileOpResult> copy_items(const std::vector<std::string>& sources, const std::string& dest_dir,
+                                ConflictPolicy policy, const JobHooks& hooks,
+                                const CopyOptions& options = {});
+Result<FileOpResult> move_items(const std::vector<std::string>& sources, const std::string& dest_dir,
+                                ConflictPolicy policy, const JobHooks& hooks,
+                                const CopyOptions& options = {});
+
+// Files a tree holds for the progress total: links and unreadable entries
+// count 1, folders the sum of their entries.
+uint64_t count_files(const std::string& path);
+
+// Permanent removal, each path in turn; the answer is the number of paths.
+Result<uint64_t> delete_permanently(const std::vector<std::string>& paths);
+// Moves every path to the user's Trash; the answer is the number of paths.
+Result<uint64_t> move_to_trash(const std::vector<std::string>& paths);
+
+Result<std::string> rename_item(const std::string& path, const std::string& new_name, bool overwrite);
+
+struct RenamePair {
+  std::string path;
+  std::string new_name;
+};
+struct RenameOutcome {
+  std::string from;
+  std::optional<std::string> to;
+  std::optional<std::string> error;
+};
+std::vector<RenameOutcome> rename_batch(const std::vector<RenamePair>& pairs);
+
+Result<std::string> create_dir(const std::string& parent, const std::string& name);
+Result<std::string> create_file(const std::string& parent, const std::string& name);
+Status create_symlink(const std::string& link_path, const std::string& target);
+Status set_attributes(const std::string& path, bool readonly, bool hidden);
+
+}  // namespace bm::fsops

@@ -1,0 +1,108 @@
+#include "plugins/plugin_registry.h"
+
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <system_error>
+
+#include "app/arg_reader.h"
+#include "app/utf8.h"
+#include "shell/paths.h"
+
+namespace bm {
+namespace {
+
+// Parses `text` strictly, refusing an object that repeats a key.
+std::optional<bm::Json> parse_without_repeated_keys(std::string_view text) {
+  std::vector<std::set<std::string>> open_objects;
+  bool repeated = false;
+  auto watch_keys = [&](int, bm::Json::parse_event_t event, bm::Json& parsed) {
+    using E = bm::Json::parse_event_t;
+    if (event == E::object_start) open_objects.emplace_back();
+    if (event == E::object_end && !open_objects.empty()) open_objects.pop_back();
+    if (event == E::key && !open_objects.empty() &&
+        !open_objects.back().insert(parsed.get<std::string>()).second) {
+      repeated = true;
+    }
+    return true;
+  };
+  bm::Json value = bm::Json::parse(text.begin(), text.end(), watch_keys, /*allow_exceptions=*/false);
+  if (value.is_discarded() || repeated) return std::nullopt;
+  return value;
+}
+
+}  // namespace
+
+bm::Json plugin_def_to_json(const PluginDef& def) {
+  bm::Json j = bm::Json::object();
+  j["id"] = def.id;
+  j["name"] = def.name;
+  j["path"] = def.path;
+  j["kind"] = def.kind;
+  j["extensions"] = def.extensions;
+  j["enabled"] = def.enabled;
+  j["detect"] = def.detect ? bm::Json(*def.detect) : bm::Json(nullptr);
+  j["fields"] = bm::Json::array();
+  for (const auto& f : def.fields) {
+    bm::Json field = bm::Json::object();
+    field["index"] = f.index;
+    field["name"] = f.name;
+    field["ftype"] = f.ftype;
+    field["units"] = f.units;
+    j["fields"].push_back(std::move(field));
+  }
+  return j;
+}
+
+PluginDef plugin_def_from_checked_json(const bm::Json& j) {
+  PluginDef def;
+  def.id = j.at("id").get<std::string>();
+  def.name = j.at("name").get<std::string>();
+  def.path = j.at("path").get<std::string>();
+  def.kind = j.at("kind").get<std::string>();
+  def.extensions = j.at("extensions").get<std::vector<std::string>>();
+  def.enabled = j.at("enabled").get<bool>();
+  if (!j.at("detect").is_null()) def.detect = j.at("detect").get<std::string>();
+  for (const auto& f : j.at("fields")) {
+    def.fields.push_back(WdxField{f.at("index").get<int32_t>(), f.at("name").get<std::string>(),
+                                  f.at("ftype").get<int32_t>(), f.at("units").get<std::string>()});
+  }
+  return def;
+}
+
+std::optional<std::vector<PluginDef>> parse_plugin_registry(std::string_view text) {
+  auto value = parse_without_repeated_keys(text);
+  if (!value) return std::nullopt;
+  ArgType registry;
+  registry.base = ArgType::Base::Record;
+  registry.record = "PluginRegistry";
+  bm::Json checked;
+  if (read_value(*value, registry, checked)) return std::nullopt;
+  std::vector<PluginDef> plugins;
+  for (const auto& def : checked.at("plugins")) plugins.push_back(plugin_def_from_checked_json(def));
+  return plugins;
+}
+
+std::filesystem::path plugins_json_path() {
+  auto dir = app_data_dir();
+  std::error_code ec;
+  std::filesystem::create_directories(dir, ec);
+  return dir / "plugins.json";
+}
+
+std::vector<PluginDef> load_plugin_registry(const std::filesystem::path& file) {
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(file, ec)) return {};
+  std::ifstream in(file, std::ios::binary);
+  if (!in) return {};
+  std::ostringstream text;
+  text << in.rdbuf();
+  if (in.bad()) return {};
+  std::string bytes = text.str();
+  if (!is_valid_utf8(bytes)) return {};
+  if (auto plugins = parse_plugin_registry(bytes)) return *plugins;
+  std::filesystem::rename(file, std::filesystem::path(file).replace_extension("corrupt.json"), ec);
+  return {};
+}
+
+}  // namespace bm
