@@ -17,6 +17,8 @@ import { actionFor, comboOf, firstCombo, keymap } from './keys/keys';
 import { FunctionBar } from './layout/FunctionBar';
 import { clampSplit, clampZoom, parseSplit, zoomIn, zoomOut } from './layout/zoom';
 import { withPresetColumnWidth } from './list/columns';
+import { ContentValueCache, asContentColumn } from './list/contentValues';
+import { findPreset } from '../settings/columns';
 import type { GridInfo } from './list/geometry';
 import { moveCursor } from './list/geometry';
 import { Panel } from './panel/Panel';
@@ -83,6 +85,15 @@ export function MainWindow() {
   const [presetIds, setPresetIds] = useState(loadPanelPresetIds);
   const [editRequests, setEditRequests] = useState<[number, number]>([0, 0]);
   const [started, setStarted] = useState(false);
+  const [valuesVersion, setValuesVersion] = useState(0);
+  const values = useMemo(() => new ContentValueCache(api.wdxValues, () => setValuesVersion((v) => v + 1)), []);
+  values.setColumns(
+    [0, 1].flatMap((side) =>
+      findPreset(settings.columnPresets, presetIds[side])
+        .columns.map((c) => (c.kind === 'wdx' ? asContentColumn(c.col) : null))
+        .filter((c) => c !== null),
+    ),
+  );
   const grids = useRef<[GridInfo, GridInfo]>([DEFAULT_GRID, DEFAULT_GRID]);
   const keys = useRef(keymap());
   const toastIds = useRef(0);
@@ -377,6 +388,8 @@ export function MainWindow() {
       settings={settings}
       presetId={presetIds[side]}
       editRequest={editRequests[side]}
+      values={values}
+      valuesVersion={valuesVersion}
       ctl={ctl}
       keys={keyLabel}
       activate={activate}

@@ -6,6 +6,7 @@ import { LIST_THUMB_PX, listRowHeight } from '../../settings/thumbsizes';
 import type { Settings } from '../../settings/settings';
 import type { Controller } from '../controller';
 import { minColumnWidth } from '../list/columns';
+import type { ContentValueCache } from '../list/contentValues';
 import { BriefList } from '../list/BriefList';
 import { DetailList } from '../list/DetailList';
 import type { GridInfo } from '../list/geometry';
@@ -32,6 +33,8 @@ export interface PanelProps {
   settings: Settings;
   presetId: string;
   editRequest: number;
+  values: ContentValueCache;
+  valuesVersion: number;
   ctl: Controller;
   keys: (action: string) => string;
   activate(side: Side): void;
@@ -123,6 +126,8 @@ export const Panel = memo(function Panel(p: PanelProps) {
             onSort={(key) => ctl.sortBy(side, key)}
             onColumnWidth={(key, w) => p.setColumnWidth(preset.id, key, w)}
             onPresetMenu={presetMenu}
+            values={state.archive ? undefined : p.values}
+            valuesVersion={p.valuesVersion}
           />
         )}
         {shown === 'brief' && <BriefList {...common} rowHeight={rowHeight} />}
