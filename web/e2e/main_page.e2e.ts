@@ -10,18 +10,13 @@ describe('main page through the loopback host', () => {
     await backend?.stop();
   });
 
-  it('shows the main window, and the shell answers its version', async () => {
-    const { page, close } = await openPage(backend);
+  it('shows the product, the version the shell answers and an event heard back', async () => {
+    const { page, close } = await openPage(backend, { path: '/?page=core' });
     try {
       expect(await page.title()).toBe('brindlemoss');
-      await page.locator('.app[data-started="1"]').waitFor();
-      expect(await page.locator('.titlebar .logo-name').textContent()).toBe('brindlemoss');
-      const res = await fetch(`${backend.baseUrl}/__bm/invoke/${encodeURIComponent('plugin:app|version')}`, {
-        method: 'POST',
-        headers: { 'X-BM-Token': backend.token, 'Content-Type': 'application/json' },
-        body: '{}',
-      });
-      expect(await res.json()).toEqual({ ok: '0.186.0' });
+      await expect.poll(() => page.getByTestId('version').textContent()).toBe('0.186.0');
+      await expect.poll(() => page.getByTestId('event').textContent()).toBe('pong');
+      expect(await page.locator('h1').textContent()).toBe('brindlemoss');
     } finally {
       await close();
     }

@@ -45,3 +45,29 @@ export function useEvent<E extends EventName>(name: E, handler: (payload: EventP
     };
   }, [name]);
 }
+
+/**
+ * Calls `run(panel)` once `ms` after the last of a burst of calls for that
+ * panel; each panel has its own timer.
+ */
+export function perPanelDebounce(ms: number, run: (panel: number) => void): (panel: number) => void {
+  const timers = new Map<number, ReturnType<typeof setTimeout>>();
+  return (panel) => {
+    const old = timers.get(panel);
+    if (old !== undefined) clearTimeout(old);
+    timers.set(panel, setTimeout(() => {
+      timers.delete(panel);
+      run(panel);
+    }, ms));
+  };
+}
+
+export const FS_CHANGED_DELAY_MS = 400;
+
+/** The toast a plug-in log line shows: errors (6) and information (1, 2); other types show nothing. */
+export function wfxLogToast(p: EventPayloads['wfx-log']): { kind: 'error' | 'info'; text: string } | null {
+  const text = `🌐 ${p.plugin}: ${p.text}`;
+  if (p.msgType === 6) return { kind: 'error', text };
+  if (p.msgType === 1 || p.msgType === 2) return { kind: 'info', text };
+  return null;
+}

@@ -133,7 +133,6 @@ export interface NetConfig {
   authType: 'password' | 'key' | 'anonymous';
   keyPath: string;
   remoteRoot: string;
-  [key: string]: unknown;
 }
 
 export interface PluginDef {
@@ -147,9 +146,9 @@ export interface PluginDef {
   fields?: { index: number; name: string; ftype: number; units: string[] }[];
 }
 
+/** `src` is the cached thumbnail's path, or null when the original is shown directly. */
 export interface ThumbAnswer {
-  path?: string | null;
-  w?: number | null;
-  h?: number | null;
-  [key: string]: unknown;
+  src: string | null;
+  w: number | null;
+  h: number | null;
 }

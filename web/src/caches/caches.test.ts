@@ -18,7 +18,7 @@ function fakeBackend(answer: (path: string) => string | null = () => null) {
     }),
     thumbGet: vi.fn(async (path: string, mtime: number, size: number, maxDim: number) => {
       asked.push(`thumb ${path} ${mtime} ${size} ${maxDim}`);
-      return { path: `/cache/${mtime}.webp`, w: 512, h: 384 };
+      return { src: `/cache/${mtime}.webp`, w: 512, h: 384 };
     }),
   };
   return { backend: backend as unknown as Api, asked };

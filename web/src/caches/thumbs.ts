@@ -52,7 +52,7 @@ export class ThumbCache {
   private async fetchThumb(path: string, size: number, mtime: number, direct: Thumb): Promise<Thumb> {
     try {
       const a = await this.backend.thumbGet(path, mtime, size, THUMB_MAX_DIM);
-      return { src: a?.path ? this.urlOf(a.path) : direct.src, w: a?.w ?? null, h: a?.h ?? null };
+      return { src: a?.src ? this.urlOf(a.src) : direct.src, w: a?.w ?? null, h: a?.h ?? null };
     } catch {
       return direct;
     }

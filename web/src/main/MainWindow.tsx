@@ -3,11 +3,12 @@
 // launches.
 import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import { api } from '../api/api';
-import { webview } from '../api/desktop';
 import { useEvent } from '../api/events';
 import { t } from '../i18n/lang';
 import { type ColumnPreset, savePanelPresetIds, loadPanelPresetIds } from '../settings/columns';
-import { type Settings, loadSettings, saveSettings } from '../settings/settings';
+import type { Settings } from '../settings/settings';
+import { settingsStore, useSettings } from '../settings/store';
+import { applyZoom } from '../pages/zoom';
 import { KEYS, readDualPane, readSortPref, readUiZoom, readViewModePanels } from '../settings/stored';
 import { getRaw, setRaw } from '../settings/storage';
 import { THUMB_CLASS_PX } from '../settings/thumbsizes';
@@ -15,6 +16,8 @@ import { createController } from './controller';
 import { FunctionBar } from './layout/FunctionBar';
 import { clampSplit, clampZoom, parseSplit, zoomIn, zoomOut } from './layout/zoom';
 import { withPresetColumnWidth } from './list/columns';
+import { ContentValueCache, asContentColumn } from './list/contentValues';
+import { findPreset } from '../settings/columns';
 import type { GridInfo } from './list/geometry';
 import { moveCursor } from './list/geometry';
 import { Panel } from './panel/Panel';
@@ -58,7 +61,8 @@ function isTextInput(el: EventTarget | null): boolean {
 }
 
 export function MainWindow() {
-  const [settings, settingsRef, updateSettings] = useLatest<Settings>(loadSettings);
+  const settings = useSettings();
+  const settingsRef = useMemo(() => ({ get current() { return settingsStore.get(); } }), []);
   const [panels, panelsRef, updatePanels] = useLatest<[PanelState, PanelState]>(() => {
     const sort = readSortPref();
     return [newPanelState('', sort), newPanelState('', sort)];
@@ -77,6 +81,15 @@ export function MainWindow() {
   const [presetIds, setPresetIds] = useState(loadPanelPresetIds);
   const [editRequests, setEditRequests] = useState<[number, number]>([0, 0]);
   const [started, setStarted] = useState(false);
+  const [valuesVersion, setValuesVersion] = useState(0);
+  const values = useMemo(() => new ContentValueCache(api.wdxValues, () => setValuesVersion((v) => v + 1)), []);
+  values.setColumns(
+    [0, 1].flatMap((side) =>
+      findPreset(settings.columnPresets, presetIds[side])
+        .columns.map((c) => (c.kind === 'wdx' ? asContentColumn(c.col) : null))
+        .filter((c) => c !== null),
+    ),
+  );
   const grids = useRef<[GridInfo, GridInfo]>([DEFAULT_GRID, DEFAULT_GRID]);
   const panelArea = useRef<HTMLDivElement>(null);
   const appBody = useRef<HTMLDivElement>(null);
@@ -166,7 +179,7 @@ export function MainWindow() {
     active: storeOf(activeRef, updateActive),
     dual: () => dualRef.current,
     settings: () => settingsRef.current,
-    setSettings: updateSettings,
+    updateSettings: (patch) => settingsStore.update(patch),
     viewMode: (side) => viewModesRef.current[side],
     grid: (side) => grids.current[side],
     rootActions: Object.fromEntries(['zoom-in', 'zoom-out', 'zoom-reset', 'path-edit'].map((id) => [id, () => rootAction(id)])),
@@ -242,20 +255,8 @@ export function MainWindow() {
   // ---- zoom -----------------------------------------------------------------------
 
   useEffect(() => {
-    const body = appBody.current;
-    const root = document.documentElement;
-    if (settings.zoomFixedChrome) {
-      webview.setZoom(1).catch(ignore);
-      root.style.removeProperty('zoom');
-      body?.style.setProperty('zoom', String(zoom));
-      return;
-    }
-    body?.style.removeProperty('zoom');
-    webview.setZoom(zoom).then(
-      () => root.style.removeProperty('zoom'),
-      () => root.style.setProperty('zoom', String(zoom)),
-    );
-  }, [zoom, settings.zoomFixedChrome]);
+    applyZoom(zoom, settingsStore.get().zoomFixedChrome === true).catch(ignore);
+  }, [zoom]);
 
   useEffect(() => {
     const wheel = (e: WheelEvent) => {
@@ -304,12 +305,8 @@ export function MainWindow() {
     });
   }, []);
   const setColumnWidth = useCallback((presetId: string, key: string, width: number) => {
-    updateSettings((s) => {
-      const columnPresets: ColumnPreset[] = withPresetColumnWidth(s.columnPresets, presetId, key, width);
-      const next = { ...s, columnPresets };
-      saveSettings(next);
-      return next;
-    });
+    const columnPresets: ColumnPreset[] = withPresetColumnWidth(settingsStore.get().columnPresets, presetId, key, width);
+    settingsStore.update({ columnPresets });
   }, []);
 
   // ---- split handle ---------------------------------------------------------------------
@@ -346,6 +343,8 @@ export function MainWindow() {
       settings={settings}
       presetId={presetIds[side]}
       editRequest={editRequests[side]}
+      values={values}
+      valuesVersion={valuesVersion}
       ctl={ctl}
       keys={keyLabel}
       activate={activate}

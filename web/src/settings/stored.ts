@@ -1,6 +1,7 @@
 // Readers of the page's remembered state under `vq-` keys. Each answers its
 // default for a missing, unreadable or mis-shaped value and never throws.
 
+import type { NetConfig } from '../api/records';
 import { getFolderValue, readFolderMap, setFolderValue } from './bounded';
 import { getFlag, getJson, getNumber, getRaw, isPlainObject, remove, setJson } from './storage';
 
@@ -162,16 +163,9 @@ export function readProjects(): { projects: Project[]; current: string | null } 
   return { projects, current: typeof v.current === 'string' ? v.current : null };
 }
 
-export interface StoredConnection {
-  id: string;
+/** A built-in connection as the page keeps it: the back end's record plus a name. */
+export interface StoredConnection extends NetConfig {
   name: string;
-  protocol: 'sftp' | 'ftp';
-  host: string;
-  port: number;
-  username: string;
-  authType: 'password' | 'key' | 'anonymous';
-  keyPath: string;
-  remoteRoot: string;
 }
 export function readNetConnections(): StoredConnection[] {
   const v = getJson(KEYS.netConns);

@@ -99,3 +99,15 @@ export function applyTheme(s: ThemeState, doc: Document = document, prefersLight
 export function resetAppliedEffect(): void {
   lastEffect = null;
 }
+
+/** While the stored mode is "system", every change of the system preference applies the theme again. */
+export function followSystemScheme(load: () => ThemeState): () => void {
+  const mq = globalThis.matchMedia?.('(prefers-color-scheme: light)');
+  if (!mq) return () => {};
+  const onChange = () => {
+    const s = load();
+    if (s.mode === 'system') void applyTheme(s);
+  };
+  mq.addEventListener('change', onChange);
+  return () => mq.removeEventListener('change', onChange);
+}

@@ -44,7 +44,8 @@ const DARK_ATTR = /\[data-theme\s*=\s*["']?dark["']?\s*\]/;
 const LIGHT_ATTR = /\[data-theme\s*=\s*["']?light["']?\s*\]/;
 
 function partMode(part: string): 'dark' | 'light' | null {
-  const compounds = part.trim().split(/\s*[>+~]\s*|\s+/);
+  const tight = part.trim().replace(/\[([^\]]*)\]/g, (_m, inner: string) => `[${inner.replace(/\s+/g, '')}]`);
+  const compounds = tight.split(/\s*[>+~]\s*|\s+/);
   const last = (compounds[compounds.length - 1] ?? '').toLowerCase().replace(ROOTISH, '');
   if (/\.theme-dark|\.is-dark/.test(last) || DARK_ATTR.test(last)) return 'dark';
   if (/\.theme-light|\.is-light/.test(last) || LIGHT_ATTR.test(last)) return 'light';

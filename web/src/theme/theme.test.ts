@@ -55,6 +55,14 @@ describe('foreign theme conversion', () => {
     expect(r.css).toContain(':root, :root[data-theme] {\n  --bg: #ffffff;');
   });
 
+  it('reads data-theme attribute selectors with blanks and quotes', () => {
+    const css = ':root[data-theme = "dark"] { --bg-color: #000; } html[data-theme=light] { --bg-color: #fff; } #write { color: #333; }';
+    const r = convertForeignTheme(css, 'Attr')!;
+    expect(r.dual).toBe(true);
+    expect(r.css).toContain(':root[data-theme="dark"] {\n  --bg: #000;');
+    expect(r.css).toContain(':root[data-theme="light"] {\n  --bg: #fff;');
+  });
+
   it('decides the mode by luminance, not by the markers', () => {
     const r = convertForeignTheme(':root { --bg-color: rgb(20, 20, 30); --text-color: #ddd; }', 'Ink')!;
     expect(r.mode).toBe('dark');

@@ -6,6 +6,7 @@ import { t } from '../../i18n/lang';
 import { type Column, columnKey, resetWidth } from '../../settings/columns';
 import type { SortKey } from '../types';
 import { columnLabel, columnWidth, dragWidth } from './columns';
+import { type ContentColumn, type ContentValueCache, asContentColumn } from './contentValues';
 import { detailGrid, detailRange, scrollToShow } from './geometry';
 import { type ListProps, isSelected } from './listProps';
 import { Decorations, folderSizeText, iconOf, indexFromEvent, rowClass, rowData, shownName } from './rowParts';
@@ -22,13 +23,19 @@ export interface DetailProps extends ListProps {
   onSort(key: SortKey): void;
   onColumnWidth(key: string, width: number): void;
   onPresetMenu(x: number, y: number): void;
+  /** Plug-in column values; absent where they are not shown (archives). */
+  values?: ContentValueCache;
+  valuesVersion: number;
 }
 
 const sortKeyOf = (c: Column): SortKey | null =>
   c.kind !== 'builtin' ? null : c.builtin === 'date' ? 'modified' : c.builtin;
 
-function cellText(c: Column, row: Row): string {
-  if (c.kind !== 'builtin') return '';
+function cellText(c: Column, row: Row, values?: ContentValueCache): string {
+  if (c.kind !== 'builtin') {
+    const col = asContentColumn(c.col);
+    return col && values && !row.isUp ? values.get(col, row.path) ?? '' : '';
+  }
   switch (c.builtin) {
     case 'name':
       return shownName(row, false);
@@ -48,8 +55,10 @@ const DetailRow = memo(function DetailRow(props: {
   height: number;
   className: string;
   columns: Column[];
+  values?: ContentValueCache;
+  valuesVersion: number;
 }) {
-  const { row, index, top, height, className, columns } = props;
+  const { row, index, top, height, className, columns, values } = props;
   return (
     <div className={className} style={{ top, height }} role="row" {...rowData(row, index)}>
       {columns.map((c) => {
@@ -62,14 +71,16 @@ const DetailRow = memo(function DetailRow(props: {
               <Decorations row={row} />
             </span>
           );
+        const text = cellText(c, row, values);
         return (
           <span
             key={key}
             className={`cell ${c.kind === 'builtin' ? `c-${c.builtin}` : 'c-wdx'}`}
             style={{ width: columnWidth(c) }}
+            title={c.kind === 'wdx' && text ? text : undefined}
             role="gridcell"
           >
-            {cellText(c, row)}
+            {text}
           </span>
         );
       })}
@@ -165,6 +176,19 @@ export function DetailList(p: DetailProps) {
     if (top !== el.scrollTop) el.scrollTop = top;
   }, [p.cursor, count, r, vp.h]);
 
+  const contentColumns = p.columns
+    .map((c) => (c.kind === 'wdx' ? asContentColumn(c.col) : null))
+    .filter((c): c is ContentColumn => c !== null);
+  useEffect(() => {
+    if (!p.values || contentColumns.length === 0) return;
+    const paths: string[] = [];
+    for (let i = range.start; i < range.end; i++) {
+      const row = p.rows[i];
+      if (!row.isUp && row.path.startsWith('/')) paths.push(row.path);
+    }
+    p.values.request(contentColumns, paths);
+  }, [p.values, p.rows, range.start, range.end, contentColumns.length]);
+
   const nameIndex = p.columns.findIndex((c) => c.kind === 'builtin' && c.builtin === 'name');
   const rowsInView = [];
   for (let i = range.start; i < range.end; i++) {
@@ -178,6 +202,8 @@ export function DetailList(p: DetailProps) {
         height={r}
         className={rowClass('row', row, i, p.active && i === p.cursor, isSelected(p.selected, row))}
         columns={p.columns}
+        values={p.values}
+        valuesVersion={contentColumns.length > 0 ? p.valuesVersion : 0}
       />,
     );
   }

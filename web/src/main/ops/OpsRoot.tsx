@@ -4,7 +4,6 @@
 import { createContext, useCallback, useContext, useEffect, useLayoutEffect, useMemo, useRef, useState } from 'react';
 import { useEvent } from '../../api/events';
 import { t } from '../../i18n/lang';
-import { saveSettings } from '../../settings/settings';
 import { frecencyPaths } from './menus/recentFolders';
 import { type PanelState, visibleRows } from '../panel/panelState';
 import { pathKind } from '../path/pathKinds';
@@ -133,11 +132,7 @@ export function OpsMenuBar() {
     quickview: false, bookmarkBar: st.bookmarkBar, projectBar: st.projectBar, menuBar: st.menuBar,
   }, {
     sort: (key) => win.ctl.sortBy(win.active.get(), key),
-    toggleSetting: (key) => win.setSettings((s) => {
-      const next = { ...s, [key]: !s[key] };
-      saveSettings(next);
-      return next;
-    }),
+    toggleSetting: (key) => win.updateSettings({ [key]: !st[key] }),
     openSite: (guide) => ops.runAction(guide ? 'guide-web' : 'maker-site'),
   });
   return <MenuBar menus={menus} />;

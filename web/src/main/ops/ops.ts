@@ -5,7 +5,7 @@
 import { api as sharedApi } from '../../api/api';
 import { newJobId } from '../../api/ids';
 import { t } from '../../i18n/lang';
-import { type Settings, saveSettings } from '../../settings/settings';
+import type { Settings } from '../../settings/settings';
 import type { Controller } from '../controller';
 import type { GridInfo } from '../list/geometry';
 import { type PanelState, visibleRows } from '../panel/panelState';
@@ -63,7 +63,8 @@ export interface OpsWindow {
   active: Store<Side>;
   dual(): boolean;
   settings(): Settings;
-  setSettings(f: (s: Settings) => Settings): void;
+  /** Changes settings (saved at once). */
+  updateSettings(patch: Partial<Settings>): void;
   viewMode(side: Side): ViewMode;
   grid(side: Side): GridInfo;
   /** Actions the window carries out itself (zoom, editing the path…); they replace built-in ones. */
@@ -211,12 +212,7 @@ export function createOps(w: OpsWindow, s: OpsStores, api: OpsApi = sharedApi as
     if (p.sortKey !== key) ctl.sortBy(side(), key);
     else if (p.sortAsc !== (key === 'name' || key === 'ext')) ctl.sortBy(side(), key);
   };
-  const toggleHidden = () =>
-    w.setSettings((st) => {
-      const next = { ...st, showHidden: !st.showHidden };
-      saveSettings(next);
-      return next;
-    });
+  const toggleHidden = () => w.updateSettings({ showHidden: !w.settings().showHidden });
 
   const builtins: ActionDef[] = [
     def('palette', () => setUi({ palette: true, menu: null })),

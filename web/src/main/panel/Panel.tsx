@@ -6,6 +6,7 @@ import { LIST_THUMB_PX, listRowHeight } from '../../settings/thumbsizes';
 import type { Settings } from '../../settings/settings';
 import type { Controller } from '../controller';
 import { minColumnWidth } from '../list/columns';
+import type { ContentValueCache } from '../list/contentValues';
 import { BriefList } from '../list/BriefList';
 import { DetailList } from '../list/DetailList';
 import type { GridInfo } from '../list/geometry';
@@ -33,6 +34,8 @@ export interface PanelProps {
   settings: Settings;
   presetId: string;
   editRequest: number;
+  values: ContentValueCache;
+  valuesVersion: number;
   ctl: Controller;
   keys: (action: string) => string;
   activate(side: Side): void;
@@ -89,6 +92,7 @@ export const Panel = memo(function Panel(p: PanelProps) {
     <section
       className={`panel${p.active ? ' active' : ''}`}
       data-panel={side}
+      data-cwd={state.cwd}
       aria-label={side === 0 ? t('왼쪽 패널', 'Left panel') : t('오른쪽 패널', 'Right panel')}
       onMouseDownCapture={() => p.activate(side)}
     >
@@ -125,6 +129,8 @@ export const Panel = memo(function Panel(p: PanelProps) {
             onSort={(key) => ctl.sortBy(side, key)}
             onColumnWidth={(key, w) => p.setColumnWidth(preset.id, key, w)}
             onPresetMenu={presetMenu}
+            values={state.archive ? undefined : p.values}
+            valuesVersion={p.valuesVersion}
           />
         )}
         {shown === 'brief' && <BriefList {...common} rowHeight={rowHeight} />}
