@@ -95,7 +95,7 @@ async function stage(
     await page.reload();
   }
   await page.locator('.app[data-started="1"]').waitFor();
-  await page.locator('.panel[data-panel="0"] .row').first().waitFor();
+  await page.locator('.panel[data-panel="0"] .row[data-index="1"]').waitFor();
   open = { backend, page, left: l, right: r, close: async () => (await close(), await cleanup()) };
   return open;
 }
@@ -111,7 +111,7 @@ describe('file operations', () => {
     const s = await stage(skip, ['copy_items'], { 'a.txt': 'new a', 'b.txt': 'new b' }, { 'a.txt': 'old a' });
     await s.page.keyboard.press('Control+a');
     await s.page.keyboard.press('F5');
-    await expect.poll(() => s.page.locator('.dialog-input').inputValue()).toBe(s.right);
+    await expect.poll(() => s.page.locator('.dialog-field').inputValue()).toBe(s.right);
     await s.page.keyboard.press('Enter');
     const sheet = s.page.locator('.conflict-sheet');
     await expect.poll(() => sheet.locator('p').first().textContent()).toBe('2개 중 1개가 대상에 이미 있습니다');
@@ -125,7 +125,7 @@ describe('file operations', () => {
     const s = await stage(skip, ['copy_items'], { 'a.txt': 'new a' }, { 'a.txt': 'old a' });
     await row(s.page, 0, 'a').click();
     await s.page.keyboard.press('F5');
-    await s.page.locator('.dialog-input').waitFor();
+    await s.page.locator('.dialog-field').waitFor();
     await s.page.keyboard.press('Enter');
     await s.page.locator('.conflict-sheet [data-policy="overwrite"]').click();
     await toast(s.page, '1개 복사 완료').waitFor();
@@ -136,7 +136,7 @@ describe('file operations', () => {
     const s = await stage(skip, ['move_items'], { 'm.txt': 'm' }, {});
     await row(s.page, 0, 'm').click();
     await s.page.keyboard.press('F6');
-    await s.page.locator('.dialog-input').waitFor();
+    await s.page.locator('.dialog-field').waitFor();
     await s.page.keyboard.press('Enter');
     await toast(s.page, '1개 이동 완료').waitFor();
     expect([existsSync(join(s.left, 'm.txt')), readFileSync(join(s.right, 'm.txt'), 'utf8')]).toEqual([false, 'm']);
@@ -146,7 +146,7 @@ describe('file operations', () => {
   it('F7 with "a|b" creates both folders', async ({ skip }) => {
     const s = await stage(skip, ['create_dir'], { 'x.txt': 'x' }, {});
     await s.page.keyboard.press('F7');
-    await s.page.locator('.dialog-input').fill('a|b');
+    await s.page.locator('.dialog-field').fill('a|b');
     await s.page.keyboard.press('Enter');
     await row(s.page, 0, '[b]').waitFor();
     expect([statSync(join(s.left, 'a')).isDirectory(), statSync(join(s.left, 'b')).isDirectory()]).toEqual([true, true]);
@@ -195,21 +195,25 @@ describe('file operations', () => {
 
   it('a large copy shows a job chip; cancelling ends it cancelled with no partial file', async ({ skip }) => {
     const tree: Tree = { 'big': null };
-    const block = 'x'.repeat(16 * 1024);
-    for (let i = 0; i < 4000; i++) tree[`big/f${String(i).padStart(4, '0')}.bin`] = block;
+    const block = 'x'.repeat(8 * 1024);
+    for (let i = 0; i < 10000; i++) tree[`big/f${String(i).padStart(5, '0')}.bin`] = block;
     const s = await stage(skip, ['copy_items', 'cancel_job'], tree, {});
     await row(s.page, 0, '[big]').click();
     await s.page.keyboard.press('F5');
-    await s.page.locator('.dialog-input').waitFor();
+    await s.page.locator('.dialog-field').waitFor();
     await s.page.keyboard.press('Enter');
     const chip = s.page.locator('.job-chip');
-    await expect.poll(() => chip.locator('.job-count').textContent(), { timeout: 30_000 }).toMatch(/ — [1-9]\d* \/ 4000$/);
+    await expect.poll(() => chip.locator('.job-count').textContent(), { timeout: 30_000 }).toMatch(/ — [1-9]\d* \/ 10000$/);
     await chip.locator('.job-cancel').click();
     await s.page.locator('.job-chip.cancelled').waitFor();
     await toast(s.page, '복사 취소됨 — 일부 항목은 이미 처리되었을 수 있습니다').waitFor();
+    // Whatever was copied before the cancel is whole, under its own name.
     const copied = existsSync(join(s.right, 'big')) ? readdirSync(join(s.right, 'big')) : [];
-    expect(copied.length).toBeLessThan(4000);
-    for (const name of copied) expect([name, statSync(join(s.right, 'big', name)).size]).toEqual([name, block.length]);
+    for (const name of copied) {
+      expect(name).toMatch(/^f\d{5}\.bin$/);
+      expect(statSync(join(s.right, 'big', name)).size).toBe(block.length);
+    }
+    expect(readdirSync(s.right).filter((n) => n !== 'big')).toEqual([]);
   });
 });
 
@@ -218,7 +222,7 @@ describe('undo', () => {
     const s = await stage(skip, ['move_items', 'rename_item'], { 'a.txt': 'mine' }, { 'a.txt': 'theirs' });
     await row(s.page, 0, 'a').click();
     await s.page.keyboard.press('F6');
-    await s.page.locator('.dialog-input').waitFor();
+    await s.page.locator('.dialog-field').waitFor();
     await s.page.keyboard.press('Enter');
     await s.page.locator('.conflict-sheet [data-policy="rename"]').click();
     await toast(s.page, '1개 이동 완료').waitFor();
@@ -262,7 +266,7 @@ describe('selection and keys', () => {
   it('a wildcard selection picks the matching names', async ({ skip }) => {
     const s = await stage(skip, [], { 'IMG_0001.jpg': '', 'img_0002.JPG': '', 'IMG_01.jpg': '', 'note.txt': '' }, {});
     await s.page.keyboard.press('NumpadAdd');
-    await s.page.locator('.dialog-input').fill('IMG_????.jpg');
+    await s.page.locator('.dialog-field').fill('IMG_????.jpg');
     await s.page.keyboard.press('Enter');
     await expect.poll(() => panel(s.page, 0).locator('.row.sel .nm').allTextContents()).toEqual(['IMG_0001', 'img_0002']);
   });

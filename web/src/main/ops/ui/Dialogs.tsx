@@ -38,7 +38,7 @@ function InputDialog({ req, close }: { req: InputRequest; close(): void }) {
       {req.message && <p className="dialog-msg">{req.message}</p>}
       <input
         ref={field}
-        className="dialog-input"
+        className="dialog-field"
         type={req.password ? 'password' : 'text'}
         value={value}
         onChange={(e) => setValue(e.target.value)}

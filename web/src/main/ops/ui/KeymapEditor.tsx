@@ -22,7 +22,9 @@ export function KeymapEditor({ map, setMap, toast, setBusy }: KeymapEditorProps)
   const [recording, setRecording] = useState<string | null>(null);
   const [prompt, setPrompt] = useState<{ id: string; combo: string; other: string } | null>(null);
 
-  useEffect(() => setBusy?.(recording !== null || prompt !== null), [recording, prompt, setBusy]);
+  useEffect(() => {
+    setBusy?.(recording !== null || prompt !== null);
+  }, [recording, prompt, setBusy]);
 
   useEffect(() => {
     if (recording === null) return;
@@ -176,7 +178,12 @@ export function KeymapOverlay(props: KeymapEditorProps & { close(): void }) {
     <div className="dialog-backdrop">
       <div ref={box} className="dialog keymap-dialog" role="dialog" aria-label={t('단축키 재정의', 'Customize shortcuts')}>
         <h3>{t('단축키 재정의', 'Customize shortcuts')}</h3>
-        <KeymapEditor {...props} setBusy={(b) => (busy.current = b)} />
+        <KeymapEditor
+          {...props}
+          setBusy={(b) => {
+            busy.current = b;
+          }}
+        />
       </div>
     </div>
   );

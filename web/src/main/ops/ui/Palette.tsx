@@ -11,7 +11,9 @@ export function Palette({ commands, close }: { commands: readonly PaletteCommand
   const shown = useMemo(() => rankCommands(commands, query), [commands, query]);
   const at = Math.min(hi, Math.max(0, shown.length - 1));
 
-  useEffect(() => setHi(0), [query]);
+  useEffect(() => {
+    setHi(0);
+  }, [query]);
   useEffect(() => {
     list.current?.querySelector('.pal-item.hi')?.scrollIntoView?.({ block: 'nearest' });
   }, [at]);
