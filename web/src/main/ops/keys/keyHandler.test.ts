@@ -24,6 +24,7 @@ describe('window key decisions', () => {
     ['Ctrl+Left opens a tab on the left', press('ArrowLeft', 'ArrowLeft', { ctrlKey: true }), list, { kind: 'fixed', key: 'tab-left', shift: false }],
     ['a letter starts a quick search', press('r', 'KeyR'), list, { kind: 'quick', char: 'r' }],
     ['Hangul starts a quick search', press('ㄱ', 'KeyR'), list, { kind: 'quick', char: 'ㄱ' }],
+    ['Ctrl+L edits the path', press('l', 'KeyL', { ctrlKey: true }), list, { kind: 'action', id: 'path-edit' }],
     ['an unbound Ctrl combination does nothing', press('k', 'KeyK', { ctrlKey: true }), list, null],
     ['a text field keeps every key', press('F5', 'F5'), { ...list, editable: true }, null],
     ['the filter keeps letters', press('a', 'KeyA'), filter(''), null],

@@ -53,6 +53,8 @@ export function decideKey(e: KeyPress, target: KeyTarget, lookup: ReadonlyMap<st
     const base = plain ? lookup.get(plain) : undefined;
     if (base === 'pack' || base === 'unpack') return { kind: 'here', id: base };
   }
+  // Editing the path has its fixed key, like the list's own keys.
+  if (combo === 'Ctrl+L') return { kind: 'action', id: 'path-edit' };
   const held = e.ctrlKey || e.altKey || e.metaKey;
   if (e.ctrlKey && !e.altKey && !e.metaKey && (e.key === 'ArrowLeft' || e.key === 'ArrowRight')) {
     return { kind: 'fixed', key: e.key === 'ArrowLeft' ? 'tab-left' : 'tab-right', shift: e.shiftKey };
