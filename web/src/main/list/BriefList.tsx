@@ -9,13 +9,13 @@ import { Decorations, iconOf, indexFromEvent, rowClass, rowData, shownName } fro
 import { useViewport } from './useViewport';
 import type { Row } from '../types';
 
-const BriefRow = memo(function BriefRow(props: { row: Row; index: number; left: number; top: number; height: number; className: string }) {
-  const { row, index, left, top, height, className } = props;
+const BriefRow = memo(function BriefRow(props: { row: Row; index: number; left: number; top: number; height: number; className: string; git?: string }) {
+  const { row, index, left, top, height, className, git } = props;
   return (
-    <div className={className} style={{ left, top, height, width: BRIEF_COL_WIDTH }} {...rowData(row, index)}>
+    <div className={className} style={{ left, top, height, width: BRIEF_COL_WIDTH }} {...rowData(row, index, git)}>
       <span className="ico">{iconOf(row)}</span>
       <span className="nm">{shownName(row, true)}</span>
-      <Decorations row={row} />
+      <Decorations row={row} git={git} />
     </div>
   );
 });
@@ -66,6 +66,7 @@ export function BriefList(p: ListProps & { rowHeight: number }) {
         left={pos.left}
         top={pos.top}
         height={r}
+        git={row.isUp ? undefined : p.git?.get(row.name)}
         className={rowClass('brow', row, i, p.active && i === p.cursor, isSelected(p.selected, row))}
       />,
     );

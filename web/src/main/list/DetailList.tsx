@@ -57,10 +57,11 @@ const DetailRow = memo(function DetailRow(props: {
   columns: Column[];
   values?: ContentValueCache;
   valuesVersion: number;
+  git?: string;
 }) {
-  const { row, index, top, height, className, columns, values } = props;
+  const { row, index, top, height, className, columns, values, git } = props;
   return (
-    <div className={className} style={{ top, height }} role="row" {...rowData(row, index)}>
+    <div className={className} style={{ top, height }} role="row" {...rowData(row, index, git)}>
       {columns.map((c) => {
         const key = columnKey(c);
         if (c.kind === 'builtin' && c.builtin === 'name')
@@ -68,7 +69,7 @@ const DetailRow = memo(function DetailRow(props: {
             <span key={key} className="cell c-name" role="gridcell">
               <span className="ico">{iconOf(row)}</span>
               <span className="nm">{cellText(c, row)}</span>
-              <Decorations row={row} />
+              <Decorations row={row} git={git} />
             </span>
           );
         const text = cellText(c, row, values);
@@ -204,6 +205,7 @@ export function DetailList(p: DetailProps) {
         columns={p.columns}
         values={p.values}
         valuesVersion={contentColumns.length > 0 ? p.valuesVersion : 0}
+        git={row.isUp ? undefined : p.git?.get(row.name)}
       />,
     );
   }

@@ -13,11 +13,11 @@ import type { Row } from '../types';
 
 const PICTURES = new Set(['png', 'jpg', 'jpeg', 'gif', 'webp', 'bmp', 'ico', 'svg', 'avif']);
 
-const Tile = memo(function Tile(props: { row: Row; index: number; left: number; top: number; size: number; className: string; pictures: boolean }) {
-  const { row, index, left, top, size, className } = props;
+const Tile = memo(function Tile(props: { row: Row; index: number; left: number; top: number; size: number; className: string; pictures: boolean; git?: string }) {
+  const { row, index, left, top, size, className, git } = props;
   const picture = props.pictures && !row.isDir && PICTURES.has(row.ext.toLowerCase()) && row.path.startsWith('/');
   return (
-    <div className={className} style={{ left, top, width: size }} {...rowData(row, index)}>
+    <div className={className} style={{ left, top, width: size }} {...rowData(row, index, git)}>
       <div className="tile-box" style={{ width: size, height: size }}>
         {picture ? (
           <img src={fileUrl(row.path)} loading="lazy" decoding="async" alt="" draggable={false} />
@@ -29,7 +29,7 @@ const Tile = memo(function Tile(props: { row: Row; index: number; left: number; 
       </div>
       <div className="tile-name">
         {row.isUp ? '[..]' : row.name}
-        <Decorations row={row} />
+        <Decorations row={row} git={git} />
       </div>
     </div>
   );
@@ -68,6 +68,7 @@ export function ThumbGrid(p: ListProps & { size: number; pictures: boolean }) {
         top={pos.top}
         size={p.size}
         pictures={p.pictures}
+        git={row.isUp ? undefined : p.git?.get(row.name)}
         className={rowClass('tile', row, i, p.active && i === p.cursor, isSelected(p.selected, row))}
       />,
     );

@@ -12,6 +12,8 @@ export interface ListProps {
   onOpen(index: number): void;
   onGrid(info: GridInfo): void;
   onContextMenu?(index: number, x: number, y: number): void;
+  /** Version-control letter by row name. */
+  git?: Map<string, string>;
 }
 
 /** Lower-cased selection test, as rows are matched without regard to case. */

@@ -20,6 +20,7 @@ import { footerText } from './footer';
 import type { PanelState } from './panelState';
 import { visibleRows } from './panelState';
 import { PanelHeader } from './PanelHeader';
+import { useVcsStatus } from './vcsStatus';
 
 export interface PanelProps {
   side: Side;
@@ -48,6 +49,7 @@ export const Panel = memo(function Panel(p: PanelProps) {
   const { side, state, ctl, settings } = p;
   const [editing, setEditing] = useState(false);
   const rows = visibleRows(state, { showHidden: settings.showHidden });
+  const vcs = useVcsStatus(state.cwd, !!state.archive, settings.gitDecorations !== false, state.entries);
   const footer = useMemo(() => footerText(rows, state.selected), [rows, state.selected]);
 
   useEffect(() => {
@@ -81,6 +83,7 @@ export const Panel = memo(function Panel(p: PanelProps) {
     onCursor,
     onOpen,
     onGrid,
+    git: vcs?.entries,
   };
   const listThumb = LIST_THUMB_PX[settings.listThumbs] ?? 0;
   const rowHeight = listRowHeight(settings.listThumbs);
@@ -108,6 +111,7 @@ export const Panel = memo(function Panel(p: PanelProps) {
         cwd={state.cwd}
         mode={p.mode}
         canvasAllowed={canvasAllowed}
+        vcs={vcs}
         ctl={ctl}
         editing={editing}
         setEditing={setEditing}
