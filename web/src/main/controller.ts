@@ -221,21 +221,16 @@ export function createController(d: ControllerDeps) {
     void loadFolder(side, path, cursor);
   }
 
-  function goBack(side: Side) {
-    const step = stepBack(histories[side], panel(side).cwd);
+  function walkHistory(side: Side, walk: typeof stepBack) {
+    const step = walk(histories[side], panel(side).cwd);
     if (!step) return;
     if (lockedToNewTab(side, step.target)) return openPathInNewTab(side, step.target);
     histories[side] = step.history;
     void loadFolder(side, step.target);
   }
 
-  function goForward(side: Side) {
-    const step = stepForward(histories[side], panel(side).cwd);
-    if (!step) return;
-    if (lockedToNewTab(side, step.target)) return openPathInNewTab(side, step.target);
-    histories[side] = step.history;
-    void loadFolder(side, step.target);
-  }
+  const goBack = (side: Side) => walkHistory(side, stepBack);
+  const goForward = (side: Side) => walkHistory(side, stepForward);
 
   function goUp(side: Side) {
     const cwd = panel(side).cwd;

@@ -4,8 +4,8 @@ import { memo, useEffect, useLayoutEffect, useRef } from 'react';
 import {
   BRIEF_COL_WIDTH, briefColumnRange, briefGrid, briefLayout, briefPosition, scrollToShow,
 } from './geometry';
-import { type ListProps, isSelected } from './listProps';
-import { Decorations, iconOf, indexFromEvent, rowClass, rowData, shownName } from './rowParts';
+import { type ListProps, isSelected, rowMouseHandlers } from './listProps';
+import { Decorations, iconOf, rowClass, rowData, shownName } from './rowParts';
 import { useViewport } from './useViewport';
 import type { Row } from '../types';
 
@@ -79,14 +79,7 @@ export function BriefList(p: ListProps & { rowHeight: number }) {
         className="rows-scroll mode-brief"
         data-panel={p.side}
         role="grid"
-        onMouseDown={(e) => {
-          const i = indexFromEvent(e);
-          if (i >= 0) p.onCursor(i);
-        }}
-        onDoubleClick={(e) => {
-          const i = indexFromEvent(e);
-          if (i >= 0) p.onOpen(i);
-        }}
+        {...rowMouseHandlers(p)}
       >
         <div className="rows-inner" style={{ width: columns * BRIEF_COL_WIDTH, height: '100%' }}>
           {items}

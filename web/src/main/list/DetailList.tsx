@@ -8,8 +8,8 @@ import type { SortKey } from '../types';
 import { columnLabel, columnWidth, dragWidth } from './columns';
 import { type ContentColumn, type ContentValueCache, asContentColumn } from './contentValues';
 import { detailGrid, detailRange, scrollToShow } from './geometry';
-import { type ListProps, isSelected } from './listProps';
-import { Decorations, folderSizeText, iconOf, indexFromEvent, rowClass, rowData, shownName } from './rowParts';
+import { type ListProps, isSelected, rowMouseHandlers } from './listProps';
+import { Decorations, folderSizeText, iconOf, rowClass, rowData, shownName } from './rowParts';
 import { useViewport } from './useViewport';
 import type { Row } from '../types';
 
@@ -249,21 +249,7 @@ export function DetailList(p: DetailProps) {
         data-panel={p.side}
         role="grid"
         aria-rowcount={count}
-        onMouseDown={(e) => {
-          const i = indexFromEvent(e);
-          if (i >= 0) p.onCursor(i);
-        }}
-        onDoubleClick={(e) => {
-          const i = indexFromEvent(e);
-          if (i >= 0) p.onOpen(i);
-        }}
-        onContextMenu={(e) => {
-          const i = indexFromEvent(e);
-          if (i >= 0 && p.onContextMenu) {
-            e.preventDefault();
-            p.onContextMenu(i, e.clientX, e.clientY);
-          }
-        }}
+        {...rowMouseHandlers(p)}
       >
         <div className="rows-inner" style={{ height: count * r }}>
           {rowsInView}

@@ -6,8 +6,8 @@ import { fileUrl } from '../../shell';
 import {
   THUMB_PAD, scrollToShow, thumbGrid, thumbIconSize, thumbInnerHeight, thumbLayout, thumbPosition, thumbRange,
 } from './geometry';
-import { type ListProps, isSelected } from './listProps';
-import { Decorations, iconOf, indexFromEvent, rowClass, rowData } from './rowParts';
+import { type ListProps, isSelected, rowMouseHandlers } from './listProps';
+import { Decorations, iconOf, rowClass, rowData } from './rowParts';
 import { useViewport } from './useViewport';
 import type { Row } from '../types';
 
@@ -80,14 +80,7 @@ export function ThumbGrid(p: ListProps & { size: number; pictures: boolean }) {
         className="rows-scroll mode-thumbs"
         data-panel={p.side}
         role="grid"
-        onMouseDown={(e) => {
-          const i = indexFromEvent(e);
-          if (i >= 0) p.onCursor(i);
-        }}
-        onDoubleClick={(e) => {
-          const i = indexFromEvent(e);
-          if (i >= 0) p.onOpen(i);
-        }}
+        {...rowMouseHandlers(p)}
       >
         <div className="rows-inner" style={{ height: count === 0 ? 0 : thumbInnerHeight(count, layout) }}>
           {tiles}

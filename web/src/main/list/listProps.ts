@@ -16,6 +16,31 @@ export interface ListProps {
   git?: Map<string, string>;
 }
 
+/** Mouse handlers of a list's scrolling element: rows are found from the event target. */
+export function rowMouseHandlers(p: ListProps) {
+  const at = (e: { target: EventTarget | null }): number => {
+    const el = (e.target as HTMLElement | null)?.closest?.('[data-index]');
+    return el ? Number(el.getAttribute('data-index')) : -1;
+  };
+  return {
+    onMouseDown(e: React.MouseEvent) {
+      const i = at(e);
+      if (i >= 0) p.onCursor(i);
+    },
+    onDoubleClick(e: React.MouseEvent) {
+      const i = at(e);
+      if (i >= 0) p.onOpen(i);
+    },
+    onContextMenu(e: React.MouseEvent) {
+      const i = at(e);
+      if (i >= 0 && p.onContextMenu) {
+        e.preventDefault();
+        p.onContextMenu(i, e.clientX, e.clientY);
+      }
+    },
+  };
+}
+
 /** Lower-cased selection test, as rows are matched without regard to case. */
 export function isSelected(selected: Set<string>, row: Row): boolean {
   return !row.isUp && selected.has(row.name);

@@ -84,9 +84,3 @@ export const Decorations = memo(function Decorations({ row, git }: { row: Row; g
     </>
   );
 });
-
-/** Index of the row element under a mouse event inside a list, or -1. */
-export function indexFromEvent(e: { target: EventTarget | null }): number {
-  const el = (e.target as HTMLElement | null)?.closest?.('[data-index]');
-  return el ? Number(el.getAttribute('data-index')) : -1;
-}
