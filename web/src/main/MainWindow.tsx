@@ -15,6 +15,7 @@ import { THUMB_CLASS_PX } from '../settings/thumbsizes';
 import { createController } from './controller';
 import { actionFor, comboOf, firstCombo, keymap } from './keys/keys';
 import { FunctionBar } from './layout/FunctionBar';
+import { PointerGlow } from './layout/PointerGlow';
 import { clampSplit, clampZoom, parseSplit, zoomIn, zoomOut } from './layout/zoom';
 import { withPresetColumnWidth } from './list/columns';
 import { ContentValueCache, asContentColumn } from './list/contentValues';
@@ -403,6 +404,7 @@ export function MainWindow() {
   return (
     <ServicesContext.Provider value={services}>
       <div className="app" data-started={started ? '1' : '0'}>
+        {settings.pointerGlow && <PointerGlow />}
         <TitleBar weather={settings.weatherEnabled} city={settings.weatherCity} unit={settings.weatherUnit} />
         <div className="app-body" ref={appBody}>
           <div className="panels" ref={panelArea}>
