@@ -1,4 +1,4 @@
-import { createRoot } from 'react-dom/client';
-import { App } from './app/App';
+import './theme/base.css';
+import { startMainPage } from './pages/mainPage';
 
-createRoot(document.getElementById('root')!).render(<App />);
+void startMainPage();

@@ -1,2 +1,5 @@
-// The lister host page; lister plug-ins do not exist on this platform.
-export {};
+// The lister host page; the back end of this platform never opens it.
+import './pages/lister.css';
+import { startListerPage } from './pages/lister';
+
+startListerPage();

@@ -1,3 +1,4 @@
-import { createRoot } from 'react-dom/client';
+import './theme/base.css';
+import { startViewerWindowPage } from './pages/viewerWindowPage';
 
-createRoot(document.getElementById('root')!).render(<div>brindlemoss viewer</div>);
+startViewerWindowPage();

@@ -1,13 +1,95 @@
 import { useEffect, useState } from 'react';
+import { appVersion } from '../api/desktop';
 import { eventsReady, listen, shellOp } from '../shell';
+import { tp } from '../i18n/lang';
+import { PRODUCT_NAME, TEXTS } from '../i18n/texts';
+import { onRememberWindowStateChanged } from '../pages/winState';
+import type { Settings } from '../settings/settings';
+import { settingsStore, useSettings } from '../settings/store';
+import { exportSettings, importSettings } from '../settings/transfer';
+import { applyTheme } from '../theme/apply';
+import { loadThemeState, saveThemeState, type ThemeMode } from '../theme/state';
 
-// A first page: the product name, the application's version as the shell
-// answers it, and one event sent through the back end and heard again.
+const LANG_RELOAD_MS = 120;
+
+// The main window's root until its full layout lands: the product name, the
+// theme mode, a few settings and the settings transfer, all through the core.
 export function App() {
-  const [version, setVersion] = useState<string>('…');
-  const [heard, setHeard] = useState<string>('…');
+  const [version, setVersion] = useState('…');
+  const settings = useSettings();
+  const [mode, setMode] = useState<ThemeMode>(() => loadThemeState().mode);
+  const [transfer, setTransfer] = useState('');
+  const [note, setNote] = useState('');
+
   useEffect(() => {
-    shellOp<string>('app', 'version').then(setVersion, (e) => setVersion(`error: ${String(e)}`));
+    appVersion().then(setVersion, () => setVersion(''));
+  }, []);
+
+  const heard = useEventRoundTrip();
+
+  const change = <K extends keyof Settings>(key: K, value: Settings[K]) => {
+    settingsStore.update({ [key]: value } as Partial<Settings>);
+    if (key === 'lang') setTimeout(() => window.location.reload(), LANG_RELOAD_MS);
+    if (key === 'rememberWindowState') void onRememberWindowStateChanged(value === true);
+  };
+
+  const chooseMode = (m: ThemeMode) => {
+    const next = { ...loadThemeState(), mode: m };
+    saveThemeState(next);
+    void applyTheme(next);
+    setMode(m);
+  };
+
+  const runImport = () => {
+    const r = importSettings(transfer);
+    setNote(r.ok ? tp(TEXTS.imported, { n: r.count }) : r.error);
+    if (r.ok) settingsStore.reload();
+  };
+
+  return (
+    <main className="app">
+      <div className="app-body core-page">
+        <h1>{PRODUCT_NAME}</h1>
+        <p data-testid="version">{version}</p>
+        <p data-testid="event" hidden>{heard}</p>
+        <div role="group" data-testid="theme-modes">
+          {(['dark', 'light', 'system'] as const).map((m) => (
+            <button key={m} type="button" data-mode={m} aria-pressed={mode === m} onClick={() => chooseMode(m)}>
+              {tp(m === 'dark' ? TEXTS.modeDark : m === 'light' ? TEXTS.modeLight : TEXTS.modeSystem)}
+            </button>
+          ))}
+        </div>
+        <label>
+          <select data-testid="lang" value={settings.lang} onChange={(e) => change('lang', e.target.value as Settings['lang'])}>
+            <option value="ko">한국어</option>
+            <option value="en">English</option>
+          </select>
+        </label>
+        <label>
+          <input type="checkbox" data-testid="showHidden" checked={settings.showHidden}
+            onChange={(e) => change('showHidden', e.target.checked)} />
+          {tp(['숨김 파일 표시', 'Show hidden files'])}
+        </label>
+        <label>
+          <input type="checkbox" data-testid="rememberWindowState" checked={settings.rememberWindowState}
+            onChange={(e) => change('rememberWindowState', e.target.checked)} />
+          {tp(['창 위치·크기 기억', 'Remember window position & size'])}
+        </label>
+        <div>
+          <button type="button" data-testid="export" onClick={() => setTransfer(exportSettings())}>{tp(TEXTS.exportSettings)}</button>
+          <button type="button" data-testid="import" onClick={runImport}>{tp(TEXTS.importSettings)}</button>
+          <p data-testid="note">{note}</p>
+          <textarea data-testid="transfer" value={transfer} onChange={(e) => setTransfer(e.target.value)} rows={6} cols={60} />
+        </div>
+      </div>
+    </main>
+  );
+}
+
+/** One event sent through the back end and heard again: the event stream works. */
+function useEventRoundTrip(): string {
+  const [heard, setHeard] = useState('…');
+  useEffect(() => {
     let stop: (() => void) | undefined;
     let gone = false;
     listen<string>('bm-hello', (e) => setHeard(String(e.payload)))
@@ -25,11 +107,5 @@ export function App() {
       stop?.();
     };
   }, []);
-  return (
-    <main>
-      <h1>brindlemoss</h1>
-      <p data-testid="version">{version}</p>
-      <p data-testid="event">{heard}</p>
-    </main>
-  );
+  return heard;
 }

@@ -1,0 +1,73 @@
+// Clicked links never navigate a page away: web links and local files are
+// handed to the system through `open_path`, everything else does nothing.
+
+import { api } from './api';
+
+const WEB_SCHEMES = new Set(['http:', 'https:', 'mailto:', 'tel:', 'ftp:', 'ftps:']);
+const LOCAL_FILE_SCHEME = 'bmfile:';
+const LOOPBACK_FILE_PATH = '/__bm/file';
+
+function safeDecode(s: string): string | null {
+  try {
+    return decodeURIComponent(s);
+  } catch {
+    return null;
+  }
+}
+
+/** The local path a file link names, or null for a link that is not a local file. */
+function localPathOf(url: URL, pageOrigin: string): string | null | undefined {
+  if (url.protocol === 'file:' || url.protocol === LOCAL_FILE_SCHEME) return safeDecode(url.pathname);
+  if (url.origin === pageOrigin && url.pathname === LOOPBACK_FILE_PATH) return url.searchParams.get('path');
+  return undefined;
+}
+
+/** Turns a decoded local path into what `open_path` gets: drive paths in Windows form, POSIX paths as they are. */
+function openablePath(decoded: string | null): string | null {
+  if (!decoded) return null;
+  const bare = decoded.replace(/^\//, '');
+  if (/^[A-Za-z]:/.test(bare)) return bare.replace(/\//g, '\\');
+  return decoded.startsWith('/') ? decoded : null;
+}
+
+/** What a link's absolute URL opens, or null when the click should do nothing. */
+export function linkTarget(href: string, pageOrigin: string): string | null {
+  let url: URL;
+  try {
+    url = new URL(href);
+  } catch {
+    return null;
+  }
+  const local = localPathOf(url, pageOrigin);
+  if (local !== undefined) return openablePath(local);
+  return WEB_SCHEMES.has(url.protocol) ? url.href : null;
+}
+
+/** Links the page handles itself: in-page anchors and script URLs. */
+function leftToPage(rawHref: string): boolean {
+  const h = rawHref.trim();
+  return h === '' || h.startsWith('#') || /^javascript:/i.test(h);
+}
+
+function onLinkClick(e: MouseEvent): void {
+  if (e.defaultPrevented || (e.button !== 0 && e.button !== 1)) return;
+  const start = e.target instanceof Element ? e.target : (e.target as Node | null)?.parentElement;
+  const anchor = start?.closest('a[href]') as HTMLAnchorElement | null | undefined;
+  if (!anchor) return;
+  const raw = anchor.getAttribute('href') ?? '';
+  if (leftToPage(raw)) return;
+  e.preventDefault();
+  e.stopPropagation();
+  const target = linkTarget(anchor.href, window.location.origin);
+  if (target) api.openPath(target).catch(() => {});
+}
+
+let installed = false;
+
+/** Installs the document-wide link handler once per page. */
+export function installLinkHandler(doc: Document = document): void {
+  if (installed) return;
+  installed = true;
+  doc.addEventListener('click', onLinkClick, true);
+  doc.addEventListener('auxclick', onLinkClick, true);
+}

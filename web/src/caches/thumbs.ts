@@ -1,0 +1,69 @@
+// Reduced images of large picture files, asked of the back end once per file
+// version; small files and formats a thumbnail would not help are shown as they are.
+
+import { api } from '../api/api';
+import { fileUrl } from '../shell';
+import { clearAllCaches, registerCache } from './registry';
+
+export interface Thumb { src: string; w: number | null; h: number | null }
+
+export const THUMB_MAX_DIM = 512;
+export const DIRECT_BELOW_BYTES = 262_144;
+export const DISK_CACHE_PRUNE_BYTES = 536_870_912;
+const DIRECT_EXTS = new Set(['gif', 'svg', 'avif', 'ico']);
+
+export class ThumbCache {
+  private memory = new Map<string, Thumb>();
+  private pending = new Map<string, Promise<Thumb>>();
+  private disk = true;
+
+  constructor(private readonly backend = api, private readonly urlOf = fileUrl) {}
+
+  setDiskThumbs(on: boolean): void {
+    this.disk = on;
+  }
+
+  diskThumbsOn(): boolean {
+    return this.disk;
+  }
+
+  clear(): void {
+    this.memory.clear();
+  }
+
+  /** The thumbnail at once when known, else a promise of it. */
+  get(path: string, ext: string, size: number, mtime: number): Thumb | Promise<Thumb> {
+    const direct: Thumb = { src: this.urlOf(path), w: null, h: null };
+    if (!this.disk || size < DIRECT_BELOW_BYTES || DIRECT_EXTS.has(ext.toLowerCase())) return direct;
+    const key = `${path}:${mtime}:${size}`;
+    const known = this.memory.get(key);
+    if (known) return known;
+    const running = this.pending.get(key);
+    if (running) return running;
+    const request = this.fetchThumb(path, size, mtime, direct).then((t) => {
+      this.memory.set(key, t);
+      this.pending.delete(key);
+      return t;
+    });
+    this.pending.set(key, request);
+    return request;
+  }
+
+  private async fetchThumb(path: string, size: number, mtime: number, direct: Thumb): Promise<Thumb> {
+    try {
+      const a = await this.backend.thumbGet(path, mtime, size, THUMB_MAX_DIM);
+      return { src: a?.src ? this.urlOf(a.src) : direct.src, w: a?.w ?? null, h: a?.h ?? null };
+    } catch {
+      return direct;
+    }
+  }
+}
+
+export const thumbCache = new ThumbCache();
+registerCache(thumbCache);
+
+/** The settings' "clear thumbnail cache": the disk cache, then every memory cache of the page. */
+export async function clearThumbnailCaches(): Promise<void> {
+  await api.thumbCacheClear();
+  clearAllCaches();
+}

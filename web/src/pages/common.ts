@@ -1,0 +1,42 @@
+// Start steps shared by the main page and the stand-alone viewer windows.
+
+import { installLinkHandler } from '../api/links';
+import { iconCache } from '../caches/icons';
+import { thumbCache } from '../caches/thumbs';
+import type { Settings } from '../settings/settings';
+import { settingsStore } from '../settings/store';
+import { applyTheme } from '../theme/apply';
+import { applyAppearance } from '../theme/appearance';
+import { loadThemeState } from '../theme/state';
+import { setOverrides } from '../viewers/overrides';
+import { applyStoredZoom } from './zoom';
+
+declare global {
+  interface Window {
+    EXCALIDRAW_ASSET_PATH?: string;
+  }
+}
+
+/** Theme first, so nothing is drawn in the wrong colours. */
+export function applyThemeAndSettings(): Settings {
+  window.EXCALIDRAW_ASSET_PATH = '/excalidraw-assets/';
+  void applyTheme(loadThemeState());
+  const settings = settingsStore.get();
+  applySettingsToPage(settings);
+  return settings;
+}
+
+/** Everything of the page that follows the settings directly. */
+export function applySettingsToPage(settings: Settings): void {
+  applyAppearance(settings);
+  iconCache.setAppIcons(settings.appIcons !== false);
+  iconCache.setOverlayIcons(settings.shellOverlays === true);
+  thumbCache.setDiskThumbs(settings.thumbDiskCache !== false);
+  setOverrides(settings.previewOverrides);
+}
+
+/** Link handler and zoom; `fixedChrome` only in the main window. */
+export function installPageBasics(fixedChrome: boolean): Promise<void> {
+  installLinkHandler();
+  return applyStoredZoom(fixedChrome).catch(() => {});
+}
