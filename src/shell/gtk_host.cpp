@@ -147,7 +147,8 @@ struct GtkHost::Impl {
     auto* self = static_cast<Impl*>(data);
     std::string path = uri_path(webkit_uri_scheme_request_get_uri(request));
     FileAnswer f = answer_file_request(path, request_header(request, "Range"));
-    SchemeAnswer a{f.status, f.content_type, {{"Accept-Ranges", "bytes"}}};
+    SchemeAnswer a{f.status, f.content_type,
+                   {{"Accept-Ranges", "bytes"}, {"Content-Security-Policy", local_file_policy()}}};
     if (!f.content_range.empty()) a.headers.emplace_back("Content-Range", f.content_range);
     if (f.status == 404 || f.status == 416) {
       finish_with_bytes(request, {}, a);

@@ -203,6 +203,7 @@ struct LoopbackHost::Impl {
     const_cast<httplib::Request&>(req).ranges.clear();
     res.status = a.status;
     res.set_header("Accept-Ranges", "bytes");
+    res.set_header("Content-Security-Policy", local_file_policy());
     if (!a.content_range.empty()) res.set_header("Content-Range", a.content_range);
     if (a.status == 404 || a.status == 416) {
       res.set_content(a.status == 404 ? "not found" : "", "text/plain");

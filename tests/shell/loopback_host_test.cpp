@@ -207,6 +207,7 @@ TEST_F(LoopbackHostTest, LocalFilesWithRangesAndMissingFiles) {
   ASSERT_TRUE(whole);
   EXPECT_EQ(whole->status, 200);
   EXPECT_EQ(whole->body, "abcdefghij");
+  EXPECT_EQ(whole->get_header_value("Content-Security-Policy"), "sandbox");
 
   auto missing = client_->Get("/__bm/file?path=%2Fno%2Fsuch%2Ffile", auth());
   ASSERT_TRUE(missing);

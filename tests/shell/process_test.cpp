@@ -58,3 +58,29 @@ TEST(Process, LoopbackHostAnswersAndHearsALaterLaunch) {
 
 }  // namespace
 }  // namespace bm
+
+namespace bm {
+namespace {
+
+bm::Json post(const test::LoopbackAddress& at, const std::string& cmd, const std::string& body) {
+  httplib::Client client("127.0.0.1", at.port);
+  auto res = client.Post(("/__bm/invoke/" + cmd).c_str(), {{"X-BM-Token", at.token}}, body,
+                         "application/json");
+  return res ? bm::Json::parse(res->body, nullptr, false) : bm::Json();
+}
+
+TEST(Process, RestartStartsTheSameProcessAgainAndExitKeepsItsCode) {
+  auto home = temp_home();
+  test::Child c = start({"--loopback-host"}, home);
+  auto before = test::read_loopback_address(c);
+  ASSERT_GT(before.port, 0);
+  post(before, "plugin:process%7Crestart", "{}");
+  auto after = test::read_loopback_address(c);
+  ASSERT_GT(after.port, 0) << "no second start";
+  EXPECT_NE(after.token, before.token);
+  post(after, "plugin:process%7Cexit", R"({"code":3})");
+  EXPECT_EQ(wait_exit(c.pid), 3);
+}
+
+}  // namespace
+}  // namespace bm
