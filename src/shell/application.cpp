@@ -73,9 +73,9 @@ int Application::run(std::function<void(AppHandle&, LoopEvent)> on_event) {
   if (p.instance) {
     p.instance->listen([&p, &core](std::vector<std::string> argv, std::string cwd) {
       shell_trace("later launch " + joined(argv) + " in " + cwd);
-      if (p.on_second_instance) {
-        core.runtime().spawn([&p, &core, argv = std::move(argv), cwd = std::move(cwd)]() mutable {
-          p.on_second_instance(core, std::move(argv), std::move(cwd));
+      if (auto callback = p.on_second_instance) {
+        core.runtime().spawn([callback, &core, argv = std::move(argv), cwd = std::move(cwd)]() mutable {
+          callback(core, std::move(argv), std::move(cwd));
         });
       }
     });
