@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <mutex>
 
 #include "shell/gtk_host.h"
 #include "shell/loopback_host.h"
@@ -14,6 +15,18 @@
 #include "shell/single_instance.h"
 
 namespace bm {
+
+namespace {
+
+std::mutex launch_mutex;
+std::vector<std::string> launch_argv;
+
+}  // namespace
+
+std::vector<std::string> launch_arguments() {
+  std::lock_guard lock(launch_mutex);
+  return launch_argv;
+}
 
 Plugin single_instance_plugin(SecondInstanceCallback callback) {
   return {"single-instance", std::move(callback)};
@@ -136,6 +149,11 @@ BuildOutcome Builder::build(AppContext context, std::vector<std::string> argv) {
   parts->argv = argv;
   parts->setup = setup_;
   bool loopback = std::find(argv.begin(), argv.end(), kLoopbackSwitch) != argv.end();
+  {
+    std::lock_guard lock(launch_mutex);
+    launch_argv = argv;
+    std::erase(launch_argv, std::string(kLoopbackSwitch));
+  }
   for (const auto& plugin : plugins_) {
     if (plugin.name != "single-instance") continue;
     std::error_code ec;

@@ -26,6 +26,9 @@
 //   process|exit {code}; restart
 //   path|basename, dirname, extname, is_absolute {path}; join {paths};
 //                     normalize, resolve {path}
+//
+// Events the shell sends to one window of its own: `window-moved` {x,y} and
+// `window-resized` {width,height} (physical pixels).
 #include <string_view>
 
 #include "shell/invocation.h"

@@ -23,6 +23,8 @@ struct GtkHost::Window {
   WebKitWebView* view = nullptr;
   bool minimized = false;
   bool fullscreen = false;
+  bool frameless_resize = false;  // no frame to resize by: the edges of the view do it
+  Rect last_frame;                // last reported position and size
 };
 
 namespace {
@@ -267,6 +269,45 @@ struct GtkHost::Impl {
     webkit_web_view_reload(view);
   }
 
+  // Windows without a native frame are still resizable: a press within a
+  // few pixels of the view's edge starts the window manager's resize.
+  static gboolean on_view_press(GtkWidget* view, GdkEventButton* event, gpointer data) {
+    auto* win = static_cast<Window*>(data);
+    if (!win->frameless_resize || event->type != GDK_BUTTON_PRESS || event->button != 1 ||
+        gtk_window_is_maximized(win->window))
+      return FALSE;
+    constexpr double kBorder = 5;
+    double w = gtk_widget_get_allocated_width(view), h = gtk_widget_get_allocated_height(view);
+    bool left = event->x < kBorder, right = event->x >= w - kBorder;
+    bool top = event->y < kBorder, bottom = event->y >= h - kBorder;
+    if (!(left || right || top || bottom)) return FALSE;
+    GdkWindowEdge edge = top ? (left ? GDK_WINDOW_EDGE_NORTH_WEST
+                                     : right ? GDK_WINDOW_EDGE_NORTH_EAST : GDK_WINDOW_EDGE_NORTH)
+                         : bottom ? (left ? GDK_WINDOW_EDGE_SOUTH_WEST
+                                          : right ? GDK_WINDOW_EDGE_SOUTH_EAST : GDK_WINDOW_EDGE_SOUTH)
+                                  : left ? GDK_WINDOW_EDGE_WEST : GDK_WINDOW_EDGE_EAST;
+    gtk_window_begin_resize_drag(win->window, edge, 1, static_cast<int>(event->x_root),
+                                 static_cast<int>(event->y_root), event->time);
+    return TRUE;
+  }
+
+  // Pages hear their own window move and resize (physical pixels).
+  static gboolean on_configure(GtkWidget* widget, GdkEventConfigure* event, gpointer data) {
+    auto* win = static_cast<Window*>(data);
+    int s = gtk_widget_get_scale_factor(widget);
+    Rect now{event->x * s, event->y * s, event->width * s, event->height * s};
+    Rect before = win->last_frame;
+    win->last_frame = now;
+    ShellCore& core = win->host->core;
+    if (now.x != before.x || now.y != before.y) {
+      core.bus().emit("window-moved", {{"x", now.x}, {"y", now.y}}, win->label);
+    }
+    if (now.width != before.width || now.height != before.height) {
+      core.bus().emit("window-resized", {{"width", now.width}, {"height", now.height}}, win->label);
+    }
+    return FALSE;
+  }
+
   static gboolean on_window_state(GtkWidget*, GdkEventWindowState* event, gpointer data) {
     auto* win = static_cast<Window*>(data);
     win->minimized = event->new_window_state & GDK_WINDOW_STATE_ICONIFIED;
@@ -333,6 +374,9 @@ struct GtkHost::Impl {
     g_signal_connect(win->view, "web-process-terminated", G_CALLBACK(&Impl::on_web_process_gone),
                      win.get());
     g_signal_connect(widget, "window-state-event", G_CALLBACK(&Impl::on_window_state), win.get());
+    g_signal_connect(widget, "configure-event", G_CALLBACK(&Impl::on_configure), win.get());
+    win->frameless_resize = !c.decorations && c.resizable;
+    g_signal_connect(win->view, "button-press-event", G_CALLBACK(&Impl::on_view_press), win.get());
     g_signal_connect(widget, "destroy", G_CALLBACK(&Impl::on_destroy), win.get());
     gtk_container_add(GTK_CONTAINER(widget), GTK_WIDGET(win->view));
     webkit_web_view_load_uri(win->view, page_url(c.page).c_str());
