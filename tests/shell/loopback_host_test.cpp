@@ -214,10 +214,22 @@ TEST_F(LoopbackHostTest, LocalFilesWithRangesAndMissingFiles) {
   EXPECT_EQ(missing->status, 404);
 }
 
-TEST_F(LoopbackHostTest, BoardImagesAreNotServedYet) {
-  auto res = client_->Get("/__bm/purimg/tok/1", auth());
-  ASSERT_TRUE(res);
-  EXPECT_EQ(res->status, 404);
+TEST_F(LoopbackHostTest, BoardImagesGoToTheirSchemeHandler) {
+  auto unregistered = client_->Get("/__bm/purimg/tok/1", auth());
+  ASSERT_TRUE(unregistered);
+  EXPECT_EQ(unregistered->status, 404);
+
+  core_.add_scheme("purimg", [](AppHandle&, const SchemeRequest& r, SchemeDone done) {
+    if (r.path == "/tok/1") done({200, "image/png", "png bytes"});
+    // Any other request is dropped unanswered.
+  });
+  auto served = client_->Get("/__bm/purimg/tok/1", auth());
+  ASSERT_TRUE(served);
+  EXPECT_EQ(served->status, 200);
+  EXPECT_EQ(served->body, "png bytes");
+  auto dropped = client_->Get("/__bm/purimg/tok/2", auth());
+  ASSERT_TRUE(dropped);
+  EXPECT_EQ(dropped->status, 500);
 }
 
 }  // namespace

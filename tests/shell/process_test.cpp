@@ -3,6 +3,7 @@
 #include <httplib.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -22,7 +23,21 @@ test::Child start(const std::vector<std::string>& args, const std::string& home,
   return test::start_child(BM_EXECUTABLE, args, home, extra_env);
 }
 
-std::string temp_home() { return fresh_home(::testing::TempDir()); }
+// A fresh home, removed again when the test ends.
+class TempHome {
+ public:
+  TempHome() : path_(fresh_home(::testing::TempDir())) {}
+  ~TempHome() {
+    std::error_code ec;
+    std::filesystem::remove_all(path_, ec);
+  }
+  operator const std::string&() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+TempHome temp_home() { return {}; }
 
 TEST(Process, FailedContextEndsWithStatus101AndOneLine) {
   auto home = temp_home();
