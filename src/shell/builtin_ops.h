@@ -28,7 +28,8 @@
 //                     normalize, resolve {path}
 //
 // Events the shell sends to one window of its own: `window-moved` {x,y} and
-// `window-resized` {width,height} (physical pixels).
+// `window-resized` {width,height} (physical pixels), `window-file-drop`
+// {paths, position{x,y}} when files are dropped on its web view.
 #include <string_view>
 
 #include "shell/invocation.h"

@@ -25,6 +25,8 @@ struct GtkHost::Window {
   bool fullscreen = false;
   bool frameless_resize = false;  // no frame to resize by: the edges of the view do it
   Rect last_frame;                // last reported position and size
+  GdkDragContext* drag = nullptr;  // the drag whose file list is held below
+  std::vector<std::string> dragged_paths;
 };
 
 namespace {
@@ -291,6 +293,37 @@ struct GtkHost::Impl {
     return TRUE;
   }
 
+  // The web view asks for a drag's data while it moves over it; the file
+  // list is kept so that a drop can be reported to the page with its paths.
+  static void on_drag_data(GtkWidget*, GdkDragContext* context, int, int, GtkSelectionData* data,
+                           guint, guint, gpointer user) {
+    auto* win = static_cast<Window*>(user);
+    gchar** uris = gtk_selection_data_get_uris(data);
+    if (uris == nullptr) return;
+    win->drag = context;
+    win->dragged_paths.clear();
+    for (gchar** u = uris; *u != nullptr; ++u) {
+      if (gchar* path = g_filename_from_uri(*u, nullptr, nullptr)) {
+        win->dragged_paths.emplace_back(path);
+        g_free(path);
+      }
+    }
+    g_strfreev(uris);
+  }
+
+  static gboolean on_drop(GtkWidget* widget, GdkDragContext* context, int x, int y, guint, gpointer user) {
+    auto* win = static_cast<Window*>(user);
+    if (win->drag == context && !win->dragged_paths.empty()) {
+      int s = gtk_widget_get_scale_factor(widget);
+      win->host->core.bus().emit("window-file-drop",
+                                 {{"paths", win->dragged_paths}, {"position", {{"x", x * s}, {"y", y * s}}}},
+                                 win->label);
+    }
+    win->drag = nullptr;
+    win->dragged_paths.clear();
+    return FALSE;  // the page handles the drop as well
+  }
+
   // Pages hear their own window move and resize (physical pixels).
   static gboolean on_configure(GtkWidget* widget, GdkEventConfigure* event, gpointer data) {
     auto* win = static_cast<Window*>(data);
@@ -377,6 +410,10 @@ struct GtkHost::Impl {
     g_signal_connect(widget, "configure-event", G_CALLBACK(&Impl::on_configure), win.get());
     win->frameless_resize = !c.decorations && c.resizable;
     g_signal_connect(win->view, "button-press-event", G_CALLBACK(&Impl::on_view_press), win.get());
+    if (c.drag_drop) {
+      g_signal_connect(win->view, "drag-data-received", G_CALLBACK(&Impl::on_drag_data), win.get());
+      g_signal_connect(win->view, "drag-drop", G_CALLBACK(&Impl::on_drop), win.get());
+    }
     g_signal_connect(widget, "destroy", G_CALLBACK(&Impl::on_destroy), win.get());
     gtk_container_add(GTK_CONTAINER(widget), GTK_WIDGET(win->view));
     webkit_web_view_load_uri(win->view, page_url(c.page).c_str());
