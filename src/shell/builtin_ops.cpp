@@ -95,16 +95,16 @@ bool is_app_page(const std::string& url) {
 Reply create_window(OpCall& c) {
   const bm::Json& o = c.args.contains("options") && c.args["options"].is_object() ? c.args["options"]
                                                                                   : c.args;
-  NewWindow spec;
-  spec.label = o.value("label", "");
-  spec.url = o.value("url", "index.html");
-  spec.title = o.value("title", c.core.context().identity.product_name);
-  spec.width = static_cast<int>(o.value("width", 800.0));
-  spec.height = static_cast<int>(o.value("height", 600.0));
-  spec.center = o.value("center", false);
-  if (!valid_label(spec.label)) return Reply::fail("invalid window label `" + spec.label + "`");
-  if (!is_app_page(spec.url)) return Reply::fail("only pages of the application open in a window");
-  std::string error = c.core.windows().create(spec);
+  NewWindow wanted;
+  wanted.label = o.value("label", "");
+  wanted.url = o.value("url", "index.html");
+  wanted.title = o.value("title", c.core.context().identity.product_name);
+  wanted.width = static_cast<int>(o.value("width", 800.0));
+  wanted.height = static_cast<int>(o.value("height", 600.0));
+  wanted.center = o.value("center", false);
+  if (!valid_label(wanted.label)) return Reply::fail("invalid window label `" + wanted.label + "`");
+  if (!is_app_page(wanted.url)) return Reply::fail("only pages of the application open in a window");
+  std::string error = c.core.windows().create(wanted);
   return error.empty() ? Reply::ok() : Reply::fail(error);
 }
 

@@ -598,14 +598,14 @@ std::optional<std::pair<int, int>> GtkHost::cursor_position() {
   return std::pair{x, y};
 }
 
-std::string GtkHost::create(const NewWindow& spec) {
+std::string GtkHost::create(const NewWindow& wanted) {
   WindowConfig c;
-  c.label = spec.label;
-  c.page = spec.url;
-  c.title = spec.title;
-  c.width = spec.width;
-  c.height = spec.height;
-  c.center = spec.center;
+  c.label = wanted.label;
+  c.page = wanted.url;
+  c.title = wanted.title;
+  c.width = wanted.width;
+  c.height = wanted.height;
+  c.center = wanted.center;
   return impl_->open(c);
 }
 

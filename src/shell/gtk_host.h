@@ -36,7 +36,7 @@ class GtkHost : public WindowService, public DialogService {
   bool set_zoom(const std::string& label, double zoom) override;
   std::vector<MonitorInfo> monitors() override;
   std::optional<std::pair<int, int>> cursor_position() override;
-  std::string create(const NewWindow& spec) override;
+  std::string create(const NewWindow& wanted) override;
 
   void open(const std::string& window, const FileDialogOptions& options, Done done) override;
   void save(const std::string& window, const FileDialogOptions& options, Done done) override;

@@ -93,9 +93,9 @@ std::optional<std::pair<int, int>> HeadlessWindows::cursor_position() {
   return std::pair{kScreen.width / 2, kScreen.height / 2};
 }
 
-std::string HeadlessWindows::create(const NewWindow& spec) {
-  if (find(spec.label) != nullptr) return "a window with label `" + spec.label + "` already exists";
-  windows_.push_back(headless_window(spec.label, spec.title, spec.width, spec.height));
+std::string HeadlessWindows::create(const NewWindow& wanted) {
+  if (find(wanted.label) != nullptr) return "a window with label `" + wanted.label + "` already exists";
+  windows_.push_back(headless_window(wanted.label, wanted.title, wanted.width, wanted.height));
   return {};
 }
 

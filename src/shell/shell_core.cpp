@@ -36,6 +36,11 @@ ShellCore::~ShellCore() {
 
 void ShellCore::emit(const std::string& event, const bm::Json& payload) { bus_.emit(event, payload); }
 
+void ShellCore::emit_to(const std::string& window, const std::string& event,
+                        const bm::Json& payload) {
+  bus_.emit(event, payload, window);
+}
+
 void ShellCore::run_on_main(std::function<void()> fn) {
   auto* task = new std::function<void()>(std::move(fn));
   g_main_context_invoke_full(

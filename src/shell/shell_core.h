@@ -46,6 +46,7 @@ class ShellCore : public AppHandle {
   StateStore& states() override { return states_; }
   Runtime& runtime() override { return *runtime_; }
   void emit(const std::string& event, const bm::Json& payload) override;
+  void emit_to(const std::string& window, const std::string& event, const bm::Json& payload) override;
   void run_on_main(std::function<void()> fn) override;
   void exit(int code) override;
   void restart() override;

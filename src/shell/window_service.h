@@ -56,7 +56,7 @@ class WindowService {
   virtual std::vector<MonitorInfo> monitors() = 0;
   virtual std::optional<std::pair<int, int>> cursor_position() = 0;
   // Empty on success, else the error text.
-  virtual std::string create(const NewWindow& spec) = 0;
+  virtual std::string create(const NewWindow& wanted) = 0;
 };
 
 // Windows without a display: a table of their last requested state.
@@ -71,7 +71,7 @@ class HeadlessWindows : public WindowService {
   bool set_zoom(const std::string& label, double zoom) override;
   std::vector<MonitorInfo> monitors() override;
   std::optional<std::pair<int, int>> cursor_position() override;
-  std::string create(const NewWindow& spec) override;
+  std::string create(const NewWindow& wanted) override;
 
  private:
   WindowInfo* find(const std::string& label);

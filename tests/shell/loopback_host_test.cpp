@@ -177,7 +177,10 @@ TEST_F(LoopbackHostTest, EventFromAWorkerThreadReachesTheStream) {
     std::unique_lock lock(m);
     ASSERT_TRUE(cv.wait_for(lock, std::chrono::seconds(5), [&] { return connected; }));
   }
-  core_.runtime().spawn([this] { core_.emit("worker-event", {{"n", 1}, {"text", "완료"}}); });
+  core_.runtime().spawn([this] {
+    core_.emit_to("viewer", "not-for-main", 1);
+    core_.emit("worker-event", {{"n", 1}, {"text", "완료"}});
+  });
   {
     std::unique_lock lock(m);
     EXPECT_TRUE(cv.wait_for(lock, std::chrono::seconds(5),
@@ -188,6 +191,7 @@ TEST_F(LoopbackHostTest, EventFromAWorkerThreadReachesTheStream) {
   EXPECT_NE(received.find(R"(data: {"event":"worker-event","payload":{"n":1,"text":"완료"}})"),
             std::string::npos)
       << received;
+  EXPECT_EQ(received.find("not-for-main"), std::string::npos);
 }
 
 TEST_F(LoopbackHostTest, LocalFilesWithRangesAndMissingFiles) {
