@@ -171,6 +171,9 @@ BuildOutcome Builder::build(AppContext context, std::vector<std::string> argv) {
   for (auto& [scheme, handler] : schemes_) parts->core->add_scheme(scheme, handler);
   if (loopback) {
     parts->headless_windows = std::make_unique<HeadlessWindows>();
+    parts->headless_windows->set_notify(
+        [core = parts->core.get()](const std::string& label, const std::string& event,
+                                   const bm::Json& payload) { core->emit_to(label, event, payload); });
     parts->headless_dialogs = std::make_unique<HeadlessDialogs>();
     parts->core->set_windows(parts->headless_windows.get());
     parts->core->set_dialogs(parts->headless_dialogs.get());

@@ -44,9 +44,21 @@ std::optional<WindowInfo> HeadlessWindows::info(const std::string& label) {
   return std::nullopt;
 }
 
+void HeadlessWindows::report_change(const WindowInfo& before, const WindowInfo& after) {
+  if (!notify_) return;
+  if (before.outer.x != after.outer.x || before.outer.y != after.outer.y) {
+    notify_(after.label, "window-moved", {{"x", after.outer.x}, {"y", after.outer.y}});
+  }
+  if (before.inner.width != after.inner.width || before.inner.height != after.inner.height) {
+    notify_(after.label, "window-resized",
+            {{"width", after.inner.width}, {"height", after.inner.height}});
+  }
+}
+
 bool HeadlessWindows::act(const std::string& label, WindowAction action) {
   WindowInfo* w = find(label);
   if (w == nullptr) return false;
+  const WindowInfo before = *w;
   switch (action) {
     case WindowAction::Minimize: w->minimized = true; break;
     case WindowAction::Maximize: w->maximized = true; break;
@@ -66,22 +78,27 @@ bool HeadlessWindows::act(const std::string& label, WindowAction action) {
     case WindowAction::ToggleDevtools:
       break;
   }
+  if (action != WindowAction::Close) report_change(before, *w);
   return true;
 }
 
 bool HeadlessWindows::set_size(const std::string& label, int width, int height) {
   WindowInfo* w = find(label);
   if (w == nullptr) return false;
+  const WindowInfo before = *w;
   w->inner.width = w->outer.width = width;
   w->inner.height = w->outer.height = height;
+  report_change(before, *w);
   return true;
 }
 
 bool HeadlessWindows::set_position(const std::string& label, int x, int y) {
   WindowInfo* w = find(label);
   if (w == nullptr) return false;
+  const WindowInfo before = *w;
   w->inner.x = w->outer.x = x;
   w->inner.y = w->outer.y = y;
+  report_change(before, *w);
   return true;
 }
 

@@ -2,9 +2,12 @@
 // The windows of the application as the shell's built-in operations see
 // them. Sizes and positions are physical pixels. The GTK host implements it
 // with real windows; the loopback host keeps a headless stand-in.
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "shell/json.h"
 
 namespace bm {
 
@@ -59,10 +62,15 @@ class WindowService {
   virtual std::string create(const NewWindow& wanted) = 0;
 };
 
-// Windows without a display: a table of their last requested state.
+// Windows without a display: a table of their last requested state. Like
+// real windows they report moves and resizes (`window-moved` {x,y},
+// `window-resized` {width,height}) through `notify`.
 class HeadlessWindows : public WindowService {
  public:
+  using Notify = std::function<void(const std::string& label, const std::string& event,
+                                    const bm::Json& payload)>;
   HeadlessWindows();
+  void set_notify(Notify notify) { notify_ = std::move(notify); }
   std::vector<std::string> labels() override;
   std::optional<WindowInfo> info(const std::string& label) override;
   bool act(const std::string& label, WindowAction action) override;
@@ -75,7 +83,9 @@ class HeadlessWindows : public WindowService {
 
  private:
   WindowInfo* find(const std::string& label);
+  void report_change(const WindowInfo& before, const WindowInfo& after);
   std::vector<WindowInfo> windows_;
+  Notify notify_;
 };
 
 }  // namespace bm

@@ -141,8 +141,19 @@ TEST_F(LoopbackHostTest, ShellOperationsFollowThePermissionSet) {
 }
 
 TEST_F(LoopbackHostTest, WindowOperationsReachTheWindowService) {
+  std::mutex m;
+  std::vector<bm::Json> reported;
+  windows_.set_notify([&](const std::string& label, const std::string& event, const bm::Json& p) {
+    std::lock_guard lock(m);
+    reported.push_back({label, event, p});
+  });
   EXPECT_EQ(invoke_json("plugin:window|set_size", R"({"width":1000,"height":700})"),
             bm::Json({{"ok", nullptr}}));
+  {
+    std::lock_guard lock(m);
+    EXPECT_EQ(bm::Json(reported),
+              bm::Json::parse(R"([["main","window-resized",{"width":1000,"height":700}]])"));
+  }
   EXPECT_EQ(invoke_json("plugin:window|inner_size"),
             bm::Json::parse(R"({"ok":{"width":1000,"height":700}})"));
   EXPECT_EQ(invoke_json("plugin:webview|create_webview_window",
