@@ -47,6 +47,7 @@ struct Application::Parts {
   std::unique_ptr<LoopbackHost> loopback;
   std::unique_ptr<HeadlessWindows> headless_windows;
   std::unique_ptr<HeadlessDialogs> headless_dialogs;
+  std::unique_ptr<HeadlessDrag> headless_drag;
 };
 
 Application::Application(std::unique_ptr<Parts> parts) : parts_(std::move(parts)) {}
@@ -177,6 +178,8 @@ BuildOutcome Builder::build(AppContext context, std::vector<std::string> argv) {
     parts->headless_dialogs = std::make_unique<HeadlessDialogs>();
     parts->core->set_windows(parts->headless_windows.get());
     parts->core->set_dialogs(parts->headless_dialogs.get());
+    parts->headless_drag = std::make_unique<HeadlessDrag>();
+    parts->core->set_drag(parts->headless_drag.get());
     parts->loopback = std::make_unique<LoopbackHost>(*parts->core);
     std::string error = parts->loopback->start();
     if (!error.empty()) return {nullptr, false, error};
@@ -184,6 +187,7 @@ BuildOutcome Builder::build(AppContext context, std::vector<std::string> argv) {
     parts->gtk = std::make_unique<GtkHost>(*parts->core);
     parts->core->set_windows(parts->gtk.get());
     parts->core->set_dialogs(parts->gtk.get());
+    parts->core->set_drag(parts->gtk.get());
   }
   return {std::make_unique<Application>(std::move(parts)), false, {}};
 }

@@ -187,6 +187,16 @@ const std::map<std::string, Op, std::less<>>& op_table() {
          return Reply::ok();
        }},
       {"resources|close", [](OpCall&) { return Reply::ok(); }},
+      {"drag|start_drag",
+       [](OpCall& c) -> std::optional<Reply> {
+         const bm::Json& item = c.args.at("item");
+         std::vector<std::string> paths =
+             item.is_string() ? std::vector<std::string>{item.get<std::string>()}
+                              : item.get<std::vector<std::string>>();
+         if (paths.empty()) return Reply::fail("nothing to drag");
+         c.core.drag().start_drag(c.caller, paths, c.args.value("icon", ""), c.respond);
+         return std::nullopt;
+       }},
       {"dialog|open", dialog_op(0)},
       {"dialog|save", dialog_op(1)},
       {"dialog|message", dialog_op(2)},

@@ -34,6 +34,7 @@ class LoopbackHostTest : public ::testing::Test {
   LoopbackHostTest() : core_(make_context(), test_dispatcher, 2), host_(core_) {
     core_.set_windows(&windows_);
     core_.set_dialogs(&dialogs_);
+    core_.set_drag(&drag_);
     EXPECT_EQ(host_.start(), "");
     loop_ = std::thread([this] { core_.run_loop(); });
     client_ = std::make_unique<httplib::Client>("127.0.0.1", host_.port());
@@ -67,6 +68,7 @@ class LoopbackHostTest : public ::testing::Test {
 
   HeadlessWindows windows_;
   HeadlessDialogs dialogs_;
+  HeadlessDrag drag_;
   ShellCore core_;
   LoopbackHost host_;
   std::thread loop_;
