@@ -194,7 +194,12 @@ const std::map<std::string, Op, std::less<>>& op_table() {
              item.is_string() ? std::vector<std::string>{item.get<std::string>()}
                               : item.get<std::vector<std::string>>();
          if (paths.empty()) return Reply::fail("nothing to drag");
-         c.core.drag().start_drag(c.caller, paths, c.args.value("icon", ""), c.respond);
+         // The drag icon: `image` (or `icon`) as the path of an image file.
+         std::string icon;
+         for (const char* key : {"image", "icon"}) {
+           if (icon.empty() && c.arg(key).is_string()) icon = c.arg(key).get<std::string>();
+         }
+         c.core.drag().start_drag(c.caller, paths, icon, c.respond);
          return std::nullopt;
        }},
       {"dialog|open", dialog_op(0)},

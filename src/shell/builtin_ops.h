@@ -23,7 +23,7 @@
 //   dialog|open {title,defaultPath,directory,multiple,filters:[{name,
 //                     extensions}]} → null|path|[path]; save → null|path;
 //                     message {message,title,kind,okLabel,cancelLabel} → bool
-//   drag|start_drag {item: path | [path], icon?: image path} → {result:
+//   drag|start_drag {item: path | [path], image?: image path} → {result:
 //                     "dropped" | "cancelled"} when the drag ends
 //   process|exit {code}; restart
 //   path|basename, dirname, extname, is_absolute {path}; join {paths};
