@@ -29,8 +29,8 @@
 //   path|basename, dirname, extname, is_absolute {path}; join {paths};
 //                     normalize, resolve {path}
 //
-// Events the shell sends to one window of its own: `window-moved` {x,y} and
-// `window-resized` {width,height} (physical pixels), `window-file-drop`
+// Events the shell sends to one window of its own: `window-moved` {label,x,y}
+// and `window-resized` {label,width,height} (physical pixels), `window-file-drop`
 // {paths, position{x,y}} when files are dropped on its web view.
 #include <string_view>
 

@@ -333,10 +333,11 @@ struct GtkHost::Impl {
     win->last_frame = now;
     ShellCore& core = win->host->core;
     if (now.x != before.x || now.y != before.y) {
-      core.bus().emit("window-moved", {{"x", now.x}, {"y", now.y}}, win->label);
+      core.bus().emit("window-moved", {{"label", win->label}, {"x", now.x}, {"y", now.y}}, win->label);
     }
     if (now.width != before.width || now.height != before.height) {
-      core.bus().emit("window-resized", {{"width", now.width}, {"height", now.height}}, win->label);
+      core.bus().emit("window-resized",
+                      {{"label", win->label}, {"width", now.width}, {"height", now.height}}, win->label);
     }
     return FALSE;
   }

@@ -47,11 +47,12 @@ std::optional<WindowInfo> HeadlessWindows::info(const std::string& label) {
 void HeadlessWindows::report_change(const WindowInfo& before, const WindowInfo& after) {
   if (!notify_) return;
   if (before.outer.x != after.outer.x || before.outer.y != after.outer.y) {
-    notify_(after.label, "window-moved", {{"x", after.outer.x}, {"y", after.outer.y}});
+    notify_(after.label, "window-moved",
+            {{"label", after.label}, {"x", after.outer.x}, {"y", after.outer.y}});
   }
   if (before.inner.width != after.inner.width || before.inner.height != after.inner.height) {
     notify_(after.label, "window-resized",
-            {{"width", after.inner.width}, {"height", after.inner.height}});
+            {{"label", after.label}, {"width", after.inner.width}, {"height", after.inner.height}});
   }
 }
 

@@ -63,8 +63,8 @@ class WindowService {
 };
 
 // Windows without a display: a table of their last requested state. Like
-// real windows they report moves and resizes (`window-moved` {x,y},
-// `window-resized` {width,height}) through `notify`.
+// real windows they report moves and resizes (`window-moved` {label,x,y},
+// `window-resized` {label,width,height}) through `notify`.
 class HeadlessWindows : public WindowService {
  public:
   using Notify = std::function<void(const std::string& label, const std::string& event,

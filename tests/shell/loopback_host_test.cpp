@@ -154,7 +154,7 @@ TEST_F(LoopbackHostTest, WindowOperationsReachTheWindowService) {
   {
     std::lock_guard lock(m);
     EXPECT_EQ(bm::Json(reported),
-              bm::Json::parse(R"([["main","window-resized",{"width":1000,"height":700}]])"));
+              bm::Json::parse(R"([["main","window-resized",{"label":"main","width":1000,"height":700}]])"));
   }
   EXPECT_EQ(invoke_json("plugin:window|inner_size"),
             bm::Json::parse(R"({"ok":{"width":1000,"height":700}})"));

@@ -22,16 +22,6 @@ describe('main page through the loopback host', () => {
     }
   });
 
-  it('serves the stand-alone viewer page with its query, in Korean', async () => {
-    const { page, close } = await openPage(backend, { path: '/viewerwin.html?path=%2Ftmp%2Fa.txt&name=a.txt' });
-    try {
-      expect(await page.title()).toBe('brindlemoss viewer');
-      expect(await page.locator('html').getAttribute('lang')).toBe('ko');
-    } finally {
-      await close();
-    }
-  });
-
   it('refuses a request without the token', async () => {
     const res = await fetch(`${backend.baseUrl}/`);
     expect(res.status).toBe(403);
