@@ -461,6 +461,15 @@ struct GtkHost::Impl {
 
 GtkHost::GtkHost(ShellCore& core) : impl_(std::make_unique<Impl>(core)) {
   impl_->make_context();
+  const WindowIcon& icon = core.context().icon;
+  if (icon.rgba.size() == static_cast<size_t>(icon.width) * icon.height * 4 && icon.width > 0) {
+    GBytes* bytes = g_bytes_new(icon.rgba.data(), icon.rgba.size());
+    GdkPixbuf* pixbuf = gdk_pixbuf_new_from_bytes(bytes, GDK_COLORSPACE_RGB, TRUE, 8, icon.width,
+                                                  icon.height, icon.width * 4);
+    gtk_window_set_default_icon(pixbuf);
+    g_object_unref(pixbuf);
+    g_bytes_unref(bytes);
+  }
   impl_->sink_id = core.bus().add_sink(
       [impl = impl_.get()](const std::string& target, const std::string& event, const bm::Json& payload) {
         impl->core.run_on_main([impl, target, event, payload] { impl->deliver_event(target, event, payload); });
