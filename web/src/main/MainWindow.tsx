@@ -236,6 +236,10 @@ export function MainWindow() {
   }, [tabs, started]);
 
   useEffect(() => {
+    if (started) ctl.reapplyThumbSizes();
+  }, [settings.thumbSize]);
+
+  useEffect(() => {
     if (started && settingsRef.current.restoreSession !== 'off') setRaw(KEYS.dualPane, dual ? '1' : '0');
   }, [dual, started]);
 

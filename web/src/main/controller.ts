@@ -137,11 +137,15 @@ export function createController(d: ControllerDeps) {
     setJson(KEYS.frecency, frecency);
   }
 
+  function applyFolderThumbSize(side: Side, path: string) {
+    const size = getFolderThumbSize(path) ?? THUMB_CLASS_PX[d.settings().thumbSize] ?? THUMB_CLASS_PX.m;
+    setAt(d.thumbSizes, side, () => size);
+  }
+
   function applyFolderMemories(side: Side, path: string) {
     const mode = readFolderViewMode(path);
     if (mode) setAt(d.viewModes, side, () => mode);
-    const size = getFolderThumbSize(path) ?? THUMB_CLASS_PX[d.settings().thumbSize] ?? THUMB_CLASS_PX.m;
-    setAt(d.thumbSizes, side, () => size);
+    applyFolderThumbSize(side, path);
   }
 
   function applyListing(side: Side, path: string, rows: FileEntry[], cursor: string | null | undefined) {
@@ -454,6 +458,8 @@ export function createController(d: ControllerDeps) {
     setViewMode,
     cycleViewMode,
     setThumbSize,
+    /** The default thumbnail size changed: both panels take it unless their folder remembers one. */
+    reapplyThumbSizes: () => ([0, 1] as const).forEach((side) => applyFolderThumbSize(side, panel(side).cwd)),
     tabNew,
     tabSwitch,
     tabNext,
