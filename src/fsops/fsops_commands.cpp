@@ -1,7 +1,41 @@
 #include "fsops/fsops.h"
+#include "fsops/fsops_breakdown.h"
+#include "fsops/fsops_info.h"
+#include "fsops/fsops_list.h"
+#include "fsops/fsops_size.h"
 
 namespace bm {
 
-void register_fsops_commands(BodyTable& table) { (void)table; }
+namespace {
+
+template <class T, class ToJson>
+Reply reply_of(const fsops::Result<T>& result, ToJson to_json) {
+  if (!result.ok()) return Reply::fail(result.error);
+  return Reply::ok(to_json(result.value));
+}
+
+}  // namespace
+
+void register_fsops_commands(BodyTable& table) {
+  // listing and information
+  table.add("list_dir", [](CommandContext&, const Args& args) {
+    return reply_of(fsops::list_dir(args.str("path")), fsops::entries_to_json);
+  });
+  table.add("list_dir_recursive", [](CommandContext&, const Args& args) {
+    return reply_of(fsops::list_dir_recursive(args.str("path")), fsops::entries_to_json);
+  });
+  table.add("file_info", [](CommandContext&, const Args& args) {
+    return reply_of(fsops::file_info(args.str("path")), fsops::file_info_to_json);
+  });
+  table.add("hash_file", [](CommandContext&, const Args& args) {
+    return reply_of(fsops::hash_file(args.str("path")), [](const std::string& hex) { return bm::Json(hex); });
+  });
+  table.add("dir_size", [](CommandContext&, const Args& args) {
+    return Reply::ok(fsops::dir_size(args.str("path")));
+  });
+  table.add("dir_breakdown", [](CommandContext&, const Args& args) {
+    return Reply::ok(fsops::breakdown_to_json(fsops::dir_breakdown(args.str("path"))));
+  });
+}
 
 }  // namespace bm

@@ -1,0 +1,231 @@
+#include "fsops/fsops_entry.h"
+
+#include <cerrno>
+#include <charconv>
+
+#include "shell/os_error.h"
+
+namespace bm::fsops {
+
+int64_t unix_ms(int64_t seconds, int64_t nanoseconds) {
+  if (seconds < 0 || nanoseconds < 0 || nanoseconds >= 1'000'000'000) return 0;
+  return seconds * 1000 + nanoseconds / 1'000'000;
+}
+
+bool mode_is_dir(uint32_t mode) { return (mode & 0xF000) == 0x4000; }
+
+bool mode_readonly(uint32_t mode) { return (mode & 0222) == 0; }
+
+std::string_view name_ext(std::string_view name) {
+  auto dot = name.rfind('.');
+  if (dot == std::string_view::npos || dot == 0) return {};
+  return name.substr(dot + 1);
+}
+
+void append_joined(std::string& out, std::string_view dir, std::string_view name) {
+  out.append(dir);
+  if (!dir.empty() && dir.back() != '/') out.push_back('/');
+  out.append(name);
+}
+
+std::string join_path(std::string_view dir, std::string_view name) {
+  std::string out;
+  out.reserve(dir.size() + 1 + name.size());
+  append_joined(out, dir, name);
+  return out;
+}
+
+namespace {
+
+// Length of the valid UTF-8 sequence at `at`, or 0 with `bad` set to the
+// length of its longest valid-looking start (the part one U+FFFD replaces).
+size_t utf8_sequence(std::string_view s, size_t at, size_t& bad) {
+  auto byte = [&](size_t i) { return static_cast<unsigned char>(s[i]); };
+  unsigned char b0 = byte(at);
+  bad = 1;
+  if (b0 < 0x80) return 1;
+  size_t need;
+  unsigned char lo = 0x80, hi = 0xBF;
+  if (b0 >= 0xC2 && b0 <= 0xDF) {
+    need = 1;
+  } else if (b0 >= 0xE0 && b0 <= 0xEF) {
+    need = 2;
+    if (b0 == 0xE0) lo = 0xA0;
+    if (b0 == 0xED) hi = 0x9F;
+  } else if (b0 >= 0xF0 && b0 <= 0xF4) {
+    need = 3;
+    if (b0 == 0xF0) lo = 0x90;
+    if (b0 == 0xF4) hi = 0x8F;
+  } else {
+    return 0;
+  }
+  for (size_t k = 1; k <= need; ++k) {
+    if (at + k >= s.size()) return 0;
+    unsigned char b = byte(at + k);
+    if (b < lo || b > hi) return 0;
+    lo = 0x80;
+    hi = 0xBF;
+    bad = k + 1;
+  }
+  return need + 1;
+}
+
+bool is_ascii(std::string_view s) {
+  for (unsigned char c : s) {
+    if (c >= 0x80) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool is_valid_utf8(std::string_view text) {
+  if (is_ascii(text)) return true;
+  size_t bad;
+  for (size_t i = 0; i < text.size();) {
+    size_t n = utf8_sequence(text, i, bad);
+    if (n == 0) return false;
+    i += n;
+  }
+  return true;
+}
+
+std::string lossy_utf8(std::string_view text) {
+  if (is_valid_utf8(text)) return std::string(text);
+  std::string out;
+  out.reserve(text.size() + 8);
+  size_t bad;
+  for (size_t i = 0; i < text.size();) {
+    size_t n = utf8_sequence(text, i, bad);
+    if (n == 0) {
+      out.append("\xEF\xBF\xBD");
+      i += bad;
+    } else {
+      out.append(text.substr(i, n));
+      i += n;
+    }
+  }
+  return out;
+}
+
+std::string nul_path_error_text() { return os_error_text(EINVAL); }
+
+FileEntry entry_from_stat(std::string_view name, std::string path, std::string_view ext_source,
+                          const struct statx& st) {
+  FileEntry e;
+  e.name = lossy_utf8(name);
+  e.path = is_valid_utf8(path) ? std::move(path) : lossy_utf8(path);
+  e.is_dir = mode_is_dir(st.stx_mode);
+  e.size = e.is_dir ? 0 : st.stx_size;
+  e.modified = unix_ms(st.stx_mtime);
+  if (!e.is_dir) e.ext = lossy_utf8(name_ext(ext_source));
+  e.readonly = mode_readonly(st.stx_mode);
+  return e;
+}
+
+bm::Json entry_to_json(const FileEntry& e) {
+  bm::Json j = bm::Json::object();
+  j.get_ref<bm::Json::object_t&>().reserve(10);
+  j["name"] = e.name;
+  j["path"] = e.path;
+  j["isDir"] = e.is_dir;
+  j["size"] = e.size;
+  j["modified"] = e.modified;
+  j["ext"] = e.ext;
+  j["hidden"] = e.hidden;
+  j["readonly"] = e.readonly;
+  if (e.cloud) j["cloud"] = e.cloud;
+  if (e.link) j["link"] = e.link;
+  return j;
+}
+
+bm::Json entries_to_json(const std::vector<FileEntry>& entries) {
+  bm::Json list = bm::Json::array();
+  list.get_ref<bm::Json::array_t&>().reserve(entries.size());
+  for (const auto& e : entries) list.push_back(entry_to_json(e));
+  return list;
+}
+
+void append_json_string(std::string& out, std::string_view text) {
+  static constexpr char hex[] = "0123456789abcdef";
+  out.push_back('"');
+  size_t plain_from = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    unsigned char c = static_cast<unsigned char>(text[i]);
+    if (c >= 0x20 && c != '"' && c != '\\') continue;
+    out.append(text.substr(plain_from, i - plain_from));
+    plain_from = i + 1;
+    switch (c) {
+      case '"': out.append("\\\""); break;
+      case '\\': out.append("\\\\"); break;
+      case '\b': out.append("\\b"); break;
+      case '\f': out.append("\\f"); break;
+      case '\n': out.append("\\n"); break;
+      case '\r': out.append("\\r"); break;
+      case '\t': out.append("\\t"); break;
+      default: {
+        char esc[6] = {'\\', 'u', '0', '0', hex[c >> 4], hex[c & 15]};
+        out.append(esc, 6);
+      }
+    }
+  }
+  out.append(text.substr(plain_from));
+  out.push_back('"');
+}
+
+namespace {
+
+template <class Int>
+void append_int(std::string& out, Int value) {
+  char buf[24];
+  auto end = std::to_chars(buf, buf + sizeof buf, value).ptr;
+  out.append(buf, end);
+}
+
+void append_bool(std::string& out, bool value) { out.append(value ? "true" : "false"); }
+
+}  // namespace
+
+void append_entry_json(std::string& out, const FileEntry& e) {
+  out.append("{\"name\":");
+  append_json_string(out, e.name);
+  out.append(",\"path\":");
+  append_json_string(out, e.path);
+  out.append(",\"isDir\":");
+  append_bool(out, e.is_dir);
+  out.append(",\"size\":");
+  append_int(out, e.size);
+  out.append(",\"modified\":");
+  append_int(out, e.modified);
+  out.append(",\"ext\":");
+  append_json_string(out, e.ext);
+  out.append(",\"hidden\":");
+  append_bool(out, e.hidden);
+  out.append(",\"readonly\":");
+  append_bool(out, e.readonly);
+  if (e.cloud) {
+    out.append(",\"cloud\":");
+    append_json_string(out, e.cloud);
+  }
+  if (e.link) {
+    out.append(",\"link\":");
+    append_json_string(out, e.link);
+  }
+  out.push_back('}');
+}
+
+std::string entries_json_text(const std::vector<FileEntry>& entries) {
+  std::string out;
+  size_t guess = 2;
+  for (const auto& e : entries) guess += e.name.size() + e.path.size() + e.ext.size() + 110;
+  out.reserve(guess);
+  out.push_back('[');
+  for (size_t i = 0; i < entries.size(); ++i) {
+    if (i) out.push_back(',');
+    append_entry_json(out, entries[i]);
+  }
+  out.push_back(']');
+  return out;
+}
+
+}  // namespace bm::fsops

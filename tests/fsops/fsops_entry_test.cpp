@@ -1,0 +1,90 @@
+// The shared rules of the file-entry record: times, extensions, joined
+// paths, names that are not UTF-8, and the two JSON writers agreeing.
+#include <gtest/gtest.h>
+
+#include "fsops/fsops_entry.h"
+
+namespace bm::fsops {
+namespace {
+
+TEST(FsopsEntry, MillisecondsCutAndClampedAtTheEpoch) {
+  struct Case {
+    int64_t s, ns, ms;
+  } cases[] = {
+      {0, 0, 0},
+      {1, 999'999, 1000},          // sub-millisecond part is cut, not rounded
+      {1, 1'999'999, 1001},
+      {1700000000, 123'456'789, 1700000000123},
+      {-1, 0, 0},                  // before 1970
+      {-86400 * 365, 500'000'000, 0},
+      {5, 1'000'000'000, 0},       // nanoseconds out of range
+  };
+  for (auto c : cases) EXPECT_EQ(unix_ms(c.s, c.ns), c.ms) << c.s << "." << c.ns;
+}
+
+TEST(FsopsEntry, ExtensionIsTheTextAfterTheLastDot) {
+  struct Case {
+    const char* name;
+    const char* ext;
+  } cases[] = {
+      {"archive.tar.gz", "gz"}, {".config.json", "json"}, {".bashrc", ""}, {"notes.", ""},
+      {"README", ""},           {"Photo.JPG", "JPG"},     {"a.b", "b"},    {"", ""},
+  };
+  for (auto c : cases) EXPECT_EQ(name_ext(c.name), c.ext) << c.name;
+}
+
+TEST(FsopsEntry, JoinedPathsHaveExactlyOneSlash) {
+  struct Case {
+    const char* dir;
+    const char* name;
+    const char* joined;
+  } cases[] = {
+      {"/tmp", "a", "/tmp/a"}, {"/tmp/", "a", "/tmp/a"}, {"/", "a", "/a"}, {"", "a", "a"},
+      {"rel", "b", "rel/b"},
+  };
+  for (auto c : cases) EXPECT_EQ(join_path(c.dir, c.name), c.joined);
+}
+
+TEST(FsopsEntry, InvalidUtf8BecomesReplacementCharacters) {
+  struct Case {
+    std::string in, out;
+  } cases[] = {
+      {"plain", "plain"},
+      {"\xED\x95\x9C\xEA\xB8\x80", "\xED\x95\x9C\xEA\xB8\x80"},  // valid Korean kept
+      {"bad\xFF.txt", "bad\xEF\xBF\xBD.txt"},
+      {"\xC3", "\xEF\xBF\xBD"},                                   // cut short
+      {"\xE2\x82x", "\xEF\xBF\xBDx"},                             // one mark per broken sequence
+      {"\xED\xA0\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},   // surrogate half
+      {"\xC0\xAF", "\xEF\xBF\xBD\xEF\xBF\xBD"},                   // overlong
+      {"\xF4\x90\x80\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},  // above U+10FFFF
+      {"\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80"},
+  };
+  for (auto& c : cases) {
+    EXPECT_EQ(lossy_utf8(c.in), c.out) << c.in;
+    EXPECT_TRUE(is_valid_utf8(lossy_utf8(c.in)));
+  }
+}
+
+TEST(FsopsEntry, JsonKeysInRecordOrderAndOptionalKeysOnlyWhenSet) {
+  FileEntry e{"a.txt", "/d/a.txt", false, 12, 34, "txt", false, true};
+  EXPECT_EQ(entry_to_json(e).dump(),
+            R"({"name":"a.txt","path":"/d/a.txt","isDir":false,"size":12,"modified":34,)"
+            R"("ext":"txt","hidden":false,"readonly":true})");
+  e.link = link_code::symbolic;
+  e.cloud = cloud_code::online_only;
+  EXPECT_EQ(entry_to_json(e).dump().substr(entry_to_json(e).dump().find("\"readonly\"")),
+            R"("readonly":true,"cloud":"O","link":"S"})");
+}
+
+TEST(FsopsEntry, DirectJsonTextMatchesTheJsonLibrary) {
+  std::vector<FileEntry> entries = {
+      {"q\"uote\\back", "/p/\x01\x1f\x7f", true, 0, -0, "", false, false},
+      {"tab\tnl\ncr\rbs\bff\f", "/p/t", false, UINT64_MAX, INT64_MAX, "e", false, true},
+      {"\xEA\xB0\x80.txt", "/\xEA\xB0\x80.txt", false, 1, 1, "txt", false, false, "L", "J"},
+  };
+  EXPECT_EQ(entries_json_text(entries), entries_to_json(entries).dump());
+  EXPECT_EQ(entries_json_text({}), "[]");
+}
+
+}  // namespace
+}  // namespace bm::fsops

@@ -1,0 +1,228 @@
+// Folder listings over real temporary trees.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <set>
+
+#include "fsops/fsops_list.h"
+#include "fsops_read_fixture.h"
+#include "shell/os_error.h"
+
+namespace bm::fsops {
+namespace {
+
+using bm::test::TempTree;
+
+std::map<std::string, FileEntry> by_name(const std::vector<FileEntry>& entries) {
+  std::map<std::string, FileEntry> out;
+  for (const auto& e : entries) out[e.name] = e;
+  return out;
+}
+
+TEST(FsopsListDir, EmptyFolderListsNothing) {
+  TempTree t;
+  auto r = list_dir(t.root());
+  ASSERT_TRUE(r.ok()) << r.error;
+  EXPECT_EQ(entries_json_text(r.value), "[]");
+}
+
+TEST(FsopsListDir, EachEntryDescribedByItsOwnMetadata) {
+  TempTree t;
+  t.file("archive.tar.gz", "12345");
+  t.file(".bashrc", "x");
+  t.file("notes.", "");
+  t.file(".config.json", "{}");
+  t.file("ro", "", 0444);
+  t.file("rw", "", 0644);
+  t.file("owner-cannot-write", "", 0244);
+  t.file("old", "");
+  t.set_mtime("old", -86400 * 400, 5);
+  t.file("recent", "");
+  t.set_mtime("recent", 1700000000, 123'999'999);
+  t.dir("photos.2024");
+  t.link("to-folder.lnk", t.at("photos.2024"));
+  t.link("dangling.txt", t.at("missing"));
+  t.file("bad\xFF.bin", "abc");
+
+  struct Want {
+    const char* name;
+    bool is_dir;
+    const char* ext;
+    bool readonly;
+  } want[] = {
+      {"archive.tar.gz", false, "gz", false},
+      {".bashrc", false, "", false},
+      {"notes.", false, "", false},
+      {".config.json", false, "json", false},
+      {"ro", false, "", true},
+      {"rw", false, "", false},
+      {"owner-cannot-write", false, "", false},
+      {"photos.2024", true, "", false},
+      {"to-folder.lnk", false, "lnk", false},  // a link is never a folder
+      {"dangling.txt", false, "txt", false},
+      {"bad\xEF\xBF\xBD.bin", false, "bin", false},
+  };
+  auto r = list_dir(t.root());
+  ASSERT_TRUE(r.ok()) << r.error;
+  auto got = by_name(r.value);
+  EXPECT_EQ(got.size(), std::size(want) + 2);
+  for (auto& w : want) {
+    SCOPED_TRACE(w.name);
+    ASSERT_TRUE(got.count(w.name));
+    const FileEntry& e = got[w.name];
+    EXPECT_EQ(e.path, t.root() + "/" + w.name);
+    EXPECT_EQ(e.is_dir, w.is_dir);
+    EXPECT_EQ(e.ext, w.ext);
+    EXPECT_EQ(e.readonly, w.readonly);
+    EXPECT_FALSE(e.hidden);
+    EXPECT_EQ(e.cloud, nullptr);
+    EXPECT_EQ(e.link, nullptr);
+  }
+  EXPECT_EQ(got["archive.tar.gz"].size, 5u);
+  EXPECT_EQ(got["photos.2024"].size, 0u);
+  EXPECT_EQ(got["to-folder.lnk"].size, t.at("photos.2024").size());  // the link's own size
+  EXPECT_EQ(got["old"].modified, 0);
+  EXPECT_EQ(got["recent"].modified, 1700000000123);
+}
+
+TEST(FsopsListDir, TrailingSlashIsNotDoubled) {
+  TempTree t;
+  t.file("a");
+  auto r = list_dir(t.root() + "/");
+  ASSERT_TRUE(r.ok());
+  ASSERT_EQ(r.value.size(), 1u);
+  EXPECT_EQ(r.value[0].path, t.root() + "/a");
+}
+
+TEST(FsopsListDir, FoldersThatCannotBeOpenedFailWithTheSystemText) {
+  TempTree t;
+  t.file("plain");
+  struct Case {
+    std::string path;
+    int err;
+  } cases[] = {
+      {t.at("missing"), ENOENT},
+      {"", ENOENT},
+      {t.at("plain"), ENOTDIR},
+      {t.root() + std::string("\0x", 2), EINVAL},  // refused before any system call
+  };
+  for (auto& c : cases) {
+    auto r = list_dir(c.path);
+    EXPECT_FALSE(r.ok());
+    EXPECT_EQ(r.error, "폴더를 열 수 없습니다: " + os_error_text(c.err)) << c.path;
+  }
+}
+
+TEST(FsopsListDir, UnreadableFolderFailsForAnOrdinaryUser) {
+  TempTree t;
+  t.dir("closed", 0700);
+  std::string got = bm::test::run_as_nobody([&] { return list_dir(t.at("closed")).error; });
+  EXPECT_EQ(got, "폴더를 열 수 없습니다: " + os_error_text(EACCES));
+}
+
+std::vector<std::string> names_of(const std::vector<FileEntry>& entries) {
+  std::vector<std::string> out;
+  for (const auto& e : entries) out.push_back(e.name);
+  return out;
+}
+
+TEST(FsopsListDirRecursive, FilesOfTheTopFirstThenSubfoldersLastFoundFirst) {
+  TempTree t;
+  t.file("a.txt");
+  t.dir("x");
+  t.file("x/1.txt");
+  t.dir("y");
+  t.file("y/2.txt");
+  t.dir("y/deeper");
+  t.file("y/deeper/3.txt");
+  // The expected order follows however this file system enumerates.
+  auto top = list_dir(t.root());
+  ASSERT_TRUE(top.ok());
+  std::vector<std::string> want = {"a.txt"};
+  for (auto it = top.value.rbegin(); it != top.value.rend(); ++it) {
+    if (it->name == "x") want.push_back("x/1.txt");
+    if (it->name == "y") {
+      want.push_back("y/2.txt");
+      want.push_back("y/deeper/3.txt");
+    }
+  }
+  for (const std::string& start : {t.root(), t.root() + "/"}) {
+    auto r = list_dir_recursive(start);
+    ASSERT_TRUE(r.ok()) << r.error;
+    EXPECT_EQ(names_of(r.value), want) << start;
+    for (const auto& e : r.value) {
+      EXPECT_FALSE(e.is_dir);
+      EXPECT_EQ(e.path, t.root() + "/" + e.name);
+    }
+  }
+  auto r = list_dir_recursive(t.root());
+  EXPECT_EQ(r.value[0].ext, "txt");
+}
+
+TEST(FsopsListDirRecursive, LinksAreListedNeverDescended) {
+  TempTree t;
+  t.dir("real");
+  t.file("real/f.txt", "abc");
+  t.link("real/loop", t.root());  // a cycle if it were followed
+  t.link("start-link", t.at("real"));
+  auto r = list_dir_recursive(t.root());
+  ASSERT_TRUE(r.ok());
+  std::vector<std::string> got = names_of(r.value);
+  std::sort(got.begin(), got.end());
+  EXPECT_EQ(got, (std::vector<std::string>{"real/f.txt", "real/loop", "start-link"}));
+  // A starting path that is a link to a folder is walked through the link.
+  auto through = list_dir_recursive(t.at("start-link"));
+  ASSERT_TRUE(through.ok());
+  got = names_of(through.value);
+  std::sort(got.begin(), got.end());
+  EXPECT_EQ(got, (std::vector<std::string>{"f.txt", "loop"}));
+}
+
+TEST(FsopsListDirRecursive, OnlyEmptySubfoldersGiveAnEmptyList) {
+  TempTree t;
+  t.dir("a");
+  t.dir("a/b");
+  t.dir("c");
+  auto r = list_dir_recursive(t.root());
+  ASSERT_TRUE(r.ok());
+  EXPECT_TRUE(r.value.empty());
+  EXPECT_EQ(list_dir_recursive(t.at("nope")).error,
+            "폴더를 열 수 없습니다: " + os_error_text(ENOENT));
+}
+
+TEST(FsopsListDirRecursive, UnreadableSubfolderIsSkippedForAnOrdinaryUser) {
+  TempTree t;
+  t.dir("open");
+  t.file("open/seen.txt");
+  t.dir("closed", 0700);
+  t.file("closed/hidden.txt");
+  std::string got = bm::test::run_as_nobody([&] {
+    auto r = list_dir_recursive(t.root());
+    return r.ok() ? entries_json_text(r.value) : "error: " + r.error;
+  });
+  EXPECT_NE(got.find("\"open/seen.txt\""), std::string::npos) << got;
+  EXPECT_EQ(got.find("hidden.txt"), std::string::npos) << got;
+}
+
+TEST(FsopsListDirRecursive, StopsQuietlyAtTheEntryLimit) {
+  TempTree t;
+  t.dir("many");
+  t.empty_files("many", recursive_listing_limit + 1);
+  auto r = list_dir_recursive(t.root());
+  ASSERT_TRUE(r.ok()) << r.error;
+  EXPECT_EQ(r.value.size(), recursive_listing_limit);
+  std::set<std::string> distinct;
+  for (const auto& e : r.value) distinct.insert(e.name);
+  EXPECT_EQ(distinct.size(), recursive_listing_limit);
+  // The same large folder listed flat: every entry, once (read on several threads).
+  auto flat = list_dir(t.at("many"));
+  ASSERT_TRUE(flat.ok());
+  EXPECT_EQ(flat.value.size(), recursive_listing_limit + 1);
+  distinct.clear();
+  for (const auto& e : flat.value) distinct.insert(e.name);
+  EXPECT_EQ(distinct.size(), recursive_listing_limit + 1);
+}
+
+}  // namespace
+}  // namespace bm::fsops
