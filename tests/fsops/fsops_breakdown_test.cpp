@@ -1,0 +1,139 @@
+// Folder breakdowns over real trees.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "fsops/fsops_breakdown.h"
+#include "fsops/fsops_list.h"
+#include "fsops_read_fixture.h"
+
+namespace bm::fsops {
+namespace {
+
+using bm::test::TempTree;
+
+TEST(FsopsBreakdown, CategoryFromTheLowerCasedExtension) {
+  struct Case {
+    const char* ext;
+    const char* category;
+  } cases[] = {
+      {"jpg", "image"}, {"tiff", "image"},    {"webm", "video"},   {"opus", "audio"},
+      {"docx", "document"}, {"c", "code"},    {"swift", "code"},   {"7z", "archive"},
+      {"exe", "executable"}, {"", "other"},   {"jpgx", "other"},   {"abcdef", "other"},
+  };
+  for (auto c : cases) EXPECT_EQ(ext_category(c.ext), c.category) << c.ext;
+}
+
+TEST(FsopsBreakdown, MonthKeysInUtc) {
+  struct Case {
+    int64_t seconds;
+    const char* month;
+  } cases[] = {
+      {0, "1970-01"},
+      {951825600, "2000-02"},
+      {1711927800, "2024-03"},
+      {1711945800, "2024-04"},  // 2024-03-31 23:30 five hours behind UTC
+      {253402300800, "10000-01"},
+  };
+  for (auto c : cases) EXPECT_EQ(month_key(c.seconds), c.month) << c.seconds;
+}
+
+TEST(FsopsBreakdown, EmptyOrUnopenableFoldersGiveZeroes) {
+  TempTree t;
+  t.file("plain", "x");
+  const std::string zero =
+      R"({"totalSize":0,"totalFiles":0,"totalDirs":0,"categories":[],"topExts":[],"largest":[],"activity":[]})";
+  for (const std::string& path : {t.root() + "/empty-to-be", t.at("missing"), t.at("plain")}) {
+    if (path.ends_with("empty-to-be")) t.dir("empty-to-be");
+    EXPECT_EQ(breakdown_to_json(dir_breakdown(path)).dump(), zero) << path;
+  }
+}
+
+TEST(FsopsBreakdown, FilesCountedByCategoryExtensionAndMonth) {
+  TempTree t;
+  t.file("Photo.JPG", std::string(100, 'x'));
+  t.set_mtime("Photo.JPG", 1711945800);
+  t.file("archive.tar.gz", std::string(50, 'x'));
+  t.set_mtime("archive.tar.gz", 1711927800);
+  t.file(".bashrc", std::string(7, 'x'));
+  t.set_mtime(".bashrc", -100);  // before 1970: counted, but in no month
+  t.file("long.abcdefghijklmnopq", std::string(3, 'x'));  // 17 characters
+  t.set_mtime("long.abcdefghijklmnopq", 1711927800);
+  t.file("six.abcdef", std::string(2, 'x'));
+  t.set_mtime("six.abcdef", 1711927800);
+  t.sparse_file("outside", 1 << 20);
+  t.link("to-big", t.at("outside"));
+  t.dir("sub");
+  t.dir("sub/inner");
+  t.link("to-sub", t.at("sub"));
+  t.file("sub/inner/Photo.JPG", std::string(100, 'y'));
+  t.set_mtime("sub/inner/Photo.JPG", 1711945800);
+  t.set_mtime("outside", 1711945800);
+
+  bm::Json got = breakdown_to_json(dir_breakdown(t.root()));
+  EXPECT_EQ(got["totalFiles"], 7);
+  EXPECT_EQ(got["totalSize"], 262 + (1 << 20));
+  EXPECT_EQ(got["totalDirs"], 2);  // sub and sub/inner; the link to sub is no folder
+  EXPECT_EQ(got["categories"].dump(),
+            R"([{"key":"other","count":4,"size":1048588},{"key":"image","count":2,"size":200},)"
+            R"({"key":"archive","count":1,"size":50}])");
+  EXPECT_EQ(got["topExts"].dump(),
+            R"([{"ext":"jpg","count":2,"size":200},{"ext":"gz","count":1,"size":50},)"
+            R"({"ext":"abcdef","count":1,"size":2}])");
+  EXPECT_EQ(got["activity"].dump(),
+            R"([{"month":"2024-03","count":3,"size":55},{"month":"2024-04","count":3,"size":1048776}])");
+  // Two files of one name in different folders can both be among the largest.
+  EXPECT_EQ(got["largest"].dump(),
+            R"([{"name":"outside","size":1048576},{"name":"Photo.JPG","size":100},)"
+            R"({"name":"Photo.JPG","size":100},{"name":"archive.tar.gz","size":50},)"
+            R"({"name":".bashrc","size":7},{"name":"long.abcdefghijklmnopq","size":3},)"
+            R"({"name":"six.abcdef","size":2}])");
+}
+
+TEST(FsopsBreakdown, LargestKeepsEightAndTopExtsTen) {
+  TempTree t;
+  for (int size = 1; size <= 9; ++size) t.file("f" + std::to_string(size), std::string(size, 'x'));
+  DirBreakdown nine = dir_breakdown(t.root());
+  std::vector<uint64_t> sizes;
+  for (auto& f : nine.largest) sizes.push_back(f.size);
+  EXPECT_EQ(sizes, (std::vector<uint64_t>{9, 8, 7, 6, 5, 4, 3, 2}));
+
+  TempTree exts;
+  for (int i = 0; i < 12; ++i) {
+    exts.file("file.e" + std::to_string(i), std::string(static_cast<size_t>(10 + i), 'x'));
+  }
+  DirBreakdown twelve = dir_breakdown(exts.root());
+  ASSERT_EQ(twelve.top_exts.size(), 10u);
+  EXPECT_EQ(twelve.top_exts.front().ext, "e11");
+  EXPECT_EQ(twelve.top_exts.back().ext, "e2");
+}
+
+TEST(FsopsBreakdown, LargestKeepsTheFirstMetOfEqualSizes) {
+  TempTree t;
+  t.file("big", "xxx");
+  for (int i = 0; i < 9; ++i) t.file("same" + std::to_string(i), "yy");
+  // The order in which this file system enumerates the folder decides.
+  std::vector<std::string> want = {"big"};
+  for (const auto& e : list_dir(t.root()).value) {
+    if (e.name != "big" && want.size() < largest_kept) want.push_back(e.name);
+  }
+  std::vector<std::string> got;
+  for (const auto& f : dir_breakdown(t.root()).largest) got.push_back(f.name);
+  EXPECT_EQ(got, want);
+}
+
+TEST(FsopsBreakdown, UnreadableSubfolderCountsAsAFolderOnly) {
+  TempTree t;
+  t.file("seen.txt", "abc");
+  t.dir("closed", 0700);
+  t.file("closed/unseen.txt", "abcdef");
+  std::string got = bm::test::run_as_nobody([&] {
+    DirBreakdown b = dir_breakdown(t.root());
+    return std::to_string(b.total_dirs) + " " + std::to_string(b.total_files) + " " +
+           std::to_string(b.total_size);
+  });
+  EXPECT_EQ(got, "1 1 3");
+}
+
+}  // namespace
+}  // namespace bm::fsops
