@@ -14,15 +14,21 @@ Reply reply_of(const fsops::Result<T>& result, ToJson to_json) {
   return Reply::ok(to_json(result.value));
 }
 
+// Listings can hold 100,000 records: their JSON is written out directly.
+Reply listing_reply(const fsops::Result<std::vector<fsops::FileEntry>>& listing) {
+  if (!listing.ok()) return Reply::fail(listing.error);
+  return Reply::ok_json_text(fsops::entries_json_text(listing.value));
+}
+
 }  // namespace
 
 void register_fsops_commands(BodyTable& table) {
   // listing and information
   table.add("list_dir", [](CommandContext&, const Args& args) {
-    return reply_of(fsops::list_dir(args.str("path")), fsops::entries_to_json);
+    return listing_reply(fsops::list_dir(args.str("path")));
   });
   table.add("list_dir_recursive", [](CommandContext&, const Args& args) {
-    return reply_of(fsops::list_dir_recursive(args.str("path")), fsops::entries_to_json);
+    return listing_reply(fsops::list_dir_recursive(args.str("path")));
   });
   table.add("file_info", [](CommandContext&, const Args& args) {
     return reply_of(fsops::file_info(args.str("path")), fsops::file_info_to_json);
