@@ -63,9 +63,12 @@ std::string_view ext_category(std::string_view lower_ext) {
   return other_category;
 }
 
-std::string month_key(int64_t seconds) {
-  // Days to the proleptic Gregorian date (H. Hinnant's civil_from_days).
-  int64_t z = seconds / 86400 + 719468;
+namespace {
+
+// Months counted from year 0: year * 12 + month - 1, for the UTC date of a
+// day number since 1970 (H. Hinnant's civil_from_days, proleptic Gregorian).
+int64_t month_number_of_day(int64_t days) {
+  int64_t z = days + 719468;
   int64_t era = (z >= 0 ? z : z - 146096) / 146097;
   int64_t doe = z - era * 146097;
   int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
@@ -73,11 +76,19 @@ std::string month_key(int64_t seconds) {
   int64_t mp = (5 * doy + 2) / 153;
   int64_t month = mp < 10 ? mp + 3 : mp - 9;
   int64_t year = yoe + era * 400 + (month <= 2 ? 1 : 0);
+  return year * 12 + month - 1;
+}
+
+std::string month_text(int64_t month_number) {
   char buf[32];
-  std::snprintf(buf, sizeof buf, "%04lld-%02lld", static_cast<long long>(year),
-                static_cast<long long>(month));
+  std::snprintf(buf, sizeof buf, "%04lld-%02lld", static_cast<long long>(month_number / 12),
+                static_cast<long long>(month_number % 12 + 1));
   return buf;
 }
+
+}  // namespace
+
+std::string month_key(int64_t seconds) { return month_text(month_number_of_day(seconds / 86400)); }
 
 namespace {
 
@@ -88,155 +99,156 @@ struct Tally {
     ++count;
     size += bytes;
   }
-};
-
-struct CountedFile {
-  std::string name;  // raw bytes
-  uint64_t size = 0;
-  bool has_month = false;
-  int64_t seconds = 0;
-};
-
-// A folder's entries worth visiting, in enumeration order: its files with
-// their metadata and its subfolders.
-struct FolderItem {
-  bool is_dir = false;
-  CountedFile file;  // name only, for a folder
-};
-
-class Breakdown {
- public:
-  void account(const CountedFile& file) {
-    result_.total_size += file.size;
-    result_.total_files += 1;
-    std::string name = lossy_utf8(file.name);
-    std::string ext = lower_ascii(breakdown_ext(name));
-    categories_[std::string(ext_category(ext))].add(file.size);
-    if (!ext.empty() && ext.size() <= ext_max_bytes) exts_[ext].add(file.size);
-    if (file.has_month) months_[month_key(file.seconds)].add(file.size);
-    keep_if_large(std::move(name), file.size);
+  void add(const Tally& other) {
+    count += other.count;
+    size += other.size;
   }
-  void count_folder() { result_.total_dirs += 1; }
+};
+
+constexpr size_t category_count = category_table.size() + 1;  // the last is "other"
+
+size_t category_index(std::string_view lower_ext) {
+  std::string_view category = ext_category(lower_ext);
+  for (size_t i = 0; i < category_table.size(); ++i) {
+    if (category_table[i].category == category) return i;
+  }
+  return category_table.size();
+}
+
+std::string_view category_name(size_t index) {
+  return index < category_table.size() ? category_table[index].category : other_category;
+}
+
+std::string_view breakdown_ext(std::string_view name) {
+  auto dot = name.rfind('.');
+  if (dot == std::string_view::npos || dot == 0) return {};
+  return name.substr(dot + 1);
+}
+
+std::string lower_ascii(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return out;
+}
+
+// A file that may be among the largest, with its place in a depth-first walk
+// in enumeration order: of equal sizes, the one met first ranks ahead.
+struct Candidate {
+  std::string name;
+  uint64_t size = 0;
+  std::vector<uint32_t> order;
+};
+
+bool ranks_before(const Candidate& a, const Candidate& b) {
+  return a.size != b.size ? a.size > b.size : a.order < b.order;
+}
+
+// The tally of the folders one walking thread visits; the threads' tallies
+// are merged at the end. Only regular files count; links are never followed.
+class BreakdownVisitor {
+ public:
+  void visit(int fd, const WalkFolder& at, const FolderNames& names, std::vector<WalkFolder>& subfolders) {
+    struct statx st;
+    for (size_t i = 0; i < names.size(); ++i) {
+      unsigned char kind = entry_kind(fd, names, i);
+      if (kind == kind_dir) {
+        total_dirs_ += 1;  // even when it turns out unreadable
+        subfolders.push_back({join_path(at.path, names.name(i)), order_of(at, i)});
+      } else if (kind == kind_regular && stat_entry(fd, names.c_name(i), st) && S_ISREG(st.stx_mode)) {
+        account(names.name(i), st, at, i);
+      }
+    }
+  }
+
+  void merge(BreakdownVisitor& other) {
+    total_size_ += other.total_size_;
+    total_files_ += other.total_files_;
+    total_dirs_ += other.total_dirs_;
+    for (size_t i = 0; i < category_count; ++i) categories_[i].add(other.categories_[i]);
+    for (auto& [ext, t] : other.exts_) exts_[ext].add(t);
+    for (auto& [month, t] : other.months_) months_[month].add(t);
+    for (auto& c : other.largest_) keep_if_large(std::move(c));
+  }
 
   DirBreakdown finish() {
-    for (const auto& row : category_table) add_category(row.category);
-    add_category(other_category);
-    std::stable_sort(result_.categories.begin(), result_.categories.end(),
+    DirBreakdown out;
+    out.total_size = total_size_;
+    out.total_files = total_files_;
+    out.total_dirs = total_dirs_;
+    for (size_t i = 0; i < category_count; ++i) {
+      if (categories_[i].count) {
+        out.categories.push_back({std::string(category_name(i)), categories_[i].count, categories_[i].size});
+      }
+    }
+    std::stable_sort(out.categories.begin(), out.categories.end(),
                      [](const auto& a, const auto& b) { return a.size > b.size; });
-    for (auto& [ext, t] : exts_) result_.top_exts.push_back({ext, t.count, t.size});
-    std::sort(result_.top_exts.begin(), result_.top_exts.end(), [](const auto& a, const auto& b) {
+    for (auto& [ext, t] : exts_) out.top_exts.push_back({ext, t.count, t.size});
+    std::sort(out.top_exts.begin(), out.top_exts.end(), [](const auto& a, const auto& b) {
       return a.size != b.size ? a.size > b.size : a.count > b.count;
     });
-    if (result_.top_exts.size() > top_exts_kept) result_.top_exts.resize(top_exts_kept);
-    for (auto& [month, t] : months_) result_.activity.push_back({month, t.count, t.size});
-    return std::move(result_);
-  }
-
- private:
-  static std::string_view breakdown_ext(std::string_view name) {
-    auto dot = name.rfind('.');
-    if (dot == std::string_view::npos || dot == 0) return {};
-    return name.substr(dot + 1);
-  }
-  static std::string lower_ascii(std::string_view text) {
-    std::string out(text);
-    for (char& c : out) {
-      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (out.top_exts.size() > top_exts_kept) out.top_exts.resize(top_exts_kept);
+    for (auto& [month, t] : months_) {
+      out.activity.push_back({month_text(month), t.count, t.size});
     }
+    std::sort(out.activity.begin(), out.activity.end(),
+              [](const auto& a, const auto& b) { return a.month < b.month; });
+    for (auto& c : largest_) out.largest.push_back({lossy_utf8(c.name), c.size});
     return out;
   }
 
-  // Kept sorted by size, largest first; of equal sizes the one met first
-  // stays ahead, and a full list admits only a strictly larger file.
-  void keep_if_large(std::string name, uint64_t size) {
-    auto& list = result_.largest;
-    if (list.size() == largest_kept && size <= list.back().size) return;
-    auto at = std::find_if(list.begin(), list.end(), [&](const auto& f) { return f.size < size; });
-    list.insert(at, LargeFile{std::move(name), size});
-    if (list.size() > largest_kept) list.pop_back();
+ private:
+  static std::vector<uint32_t> order_of(const WalkFolder& at, size_t index) {
+    std::vector<uint32_t> order;
+    order.reserve(at.order.size() + 1);
+    order = at.order;
+    order.push_back(static_cast<uint32_t>(index));
+    return order;
   }
 
-  void add_category(std::string_view key) {
-    auto it = categories_.find(std::string(key));
-    if (it != categories_.end()) {
-      result_.categories.push_back({it->first, it->second.count, it->second.size});
-    }
+  void account(std::string_view raw_name, const struct statx& st, const WalkFolder& at, size_t index) {
+    uint64_t size = st.stx_size;
+    total_size_ += size;
+    total_files_ += 1;
+    std::string ext = lower_ascii(breakdown_ext(lossy_utf8(raw_name)));
+    categories_[category_index(ext)].add(size);
+    if (!ext.empty() && ext.size() <= ext_max_bytes) exts_[ext].add(size);
+    bool dated = st.stx_mtime.tv_sec >= 0 && st.stx_mtime.tv_nsec < 1'000'000'000;  // not before 1970
+    if (dated) months_[month_number_of_day(st.stx_mtime.tv_sec / 86400)].add(size);
+    if (largest_.size() == largest_kept && size < largest_.back().size) return;
+    keep_if_large(Candidate{std::string(raw_name), size, order_of(at, index)});
   }
 
-  DirBreakdown result_;
-  std::unordered_map<std::string, Tally> categories_;
+  // Kept sorted, at most eight; a full list admits only a file that ranks
+  // ahead of its last one.
+  void keep_if_large(Candidate c) {
+    if (largest_.size() == largest_kept && !ranks_before(c, largest_.back())) return;
+    auto at = std::find_if(largest_.begin(), largest_.end(),
+                           [&](const Candidate& kept) { return ranks_before(c, kept); });
+    largest_.insert(at, std::move(c));
+    if (largest_.size() > largest_kept) largest_.pop_back();
+  }
+
+  uint64_t total_size_ = 0;
+  uint64_t total_files_ = 0;
+  uint64_t total_dirs_ = 0;
+  std::array<Tally, category_count> categories_{};
   std::unordered_map<std::string, Tally> exts_;
-  std::map<std::string, Tally> months_;  // byte order of YYYY-MM is time order
-};
-
-// Files (with metadata) and subfolders of one open folder; links, other
-// kinds and unreadable entries are left out.
-std::vector<FolderItem> folder_items(int fd, FolderReader& reader, FolderNames& names) {
-  names.clear();
-  reader.read_all(fd, names);
-  std::vector<FolderItem> items;
-  items.reserve(names.size());
-  struct statx st;
-  for (size_t i = 0; i < names.size(); ++i) {
-    unsigned char kind = entry_kind(fd, names, i);
-    if (kind == kind_dir) {
-      FolderItem item;
-      item.is_dir = true;
-      item.file.name = names.name(i);
-      items.push_back(std::move(item));
-    } else if (kind == kind_regular && stat_entry(fd, names.c_name(i), st) && S_ISREG(st.stx_mode)) {
-      FolderItem item;
-      item.file.name = names.name(i);
-      item.file.size = st.stx_size;
-      bool valid_time = st.stx_mtime.tv_sec >= 0 && st.stx_mtime.tv_nsec < 1'000'000'000;
-      item.file.has_month = valid_time;
-      item.file.seconds = st.stx_mtime.tv_sec;
-      items.push_back(std::move(item));
-    }
-  }
-  return items;
-}
-
-// One folder being walked: its handle (to open subfolders through it) and
-// the items not yet visited.
-struct Frame {
-  UniqueFd fd;
-  std::vector<FolderItem> items;
-  size_t next = 0;
+  std::map<int64_t, Tally> months_;  // by month number
+  std::vector<Candidate> largest_;
 };
 
 }  // namespace
 
 DirBreakdown dir_breakdown(const std::string& path) {
-  Breakdown tally;
-  if (has_nul(path)) return tally.finish();
+  BreakdownVisitor none;
+  if (has_nul(path)) return none.finish();
   UniqueFd start = open_folder(path.c_str(), true);
-  if (!start.valid()) return tally.finish();
-
-  FolderReader reader(64 * 1024);
-  FolderNames names;
-  std::vector<Frame> stack;
-  std::vector<FolderItem> first = folder_items(start.get(), reader, names);
-  stack.push_back(Frame{std::move(start), std::move(first), 0});
-  // Depth first, each subfolder walked whole before its parent's next entry.
-  while (!stack.empty()) {
-    Frame& top = stack.back();
-    if (top.next == top.items.size()) {
-      stack.pop_back();
-      continue;
-    }
-    FolderItem& item = top.items[top.next++];
-    if (!item.is_dir) {
-      tally.account(item.file);
-      continue;
-    }
-    tally.count_folder();
-    UniqueFd sub = open_subfolder(top.fd.get(), item.file.name.c_str());
-    if (!sub.valid()) continue;
-    std::vector<FolderItem> items = folder_items(sub.get(), reader, names);
-    stack.push_back(Frame{std::move(sub), std::move(items), 0});
-  }
-  return tally.finish();
+  if (!start.valid()) return none.finish();
+  std::vector<BreakdownVisitor> visitors = walk_tree<BreakdownVisitor>(start.get(), path);
+  for (size_t i = 1; i < visitors.size(); ++i) visitors[0].merge(visitors[i]);
+  return visitors[0].finish();
 }
 
 namespace {

@@ -59,14 +59,14 @@ bool stat_entry(int dir_fd, const char* name, struct statx& out, unsigned mask) 
   return ::statx(dir_fd, name, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT, mask, &out) == 0;
 }
 
+size_t walk_thread_count() {
+  return std::min<size_t>(max_walk_threads, std::max(1u, std::thread::hardware_concurrency()));
+}
+
 void for_each_chunk(size_t n, const std::function<void(size_t, size_t)>& fn) {
   constexpr size_t parallel_from = 2000;
-  constexpr size_t max_threads = 4;
   size_t threads = 1;
-  if (n > parallel_from) {
-    size_t cores = std::max<size_t>(1, std::thread::hardware_concurrency());
-    threads = std::min({max_threads, cores, n / (parallel_from / 2)});
-  }
+  if (n > parallel_from) threads = std::min(walk_thread_count(), n / (parallel_from / 2));
   if (threads <= 1) {
     fn(0, n);
     return;
@@ -84,6 +84,26 @@ void for_each_chunk(size_t n, const std::function<void(size_t, size_t)>& fn) {
   fn(0, std::min(n, chunk));
   if (inline_from < n) fn(inline_from, n);
   for (auto& t : helpers) t.join();
+}
+
+bool FolderQueue::take(WalkFolder& out) {
+  std::unique_lock lock(mutex_);
+  ready_.wait(lock, [&] { return !queue_.empty() || busy_ == 0; });
+  if (queue_.empty()) return false;
+  out = std::move(queue_.back());
+  queue_.pop_back();
+  ++busy_;
+  return true;
+}
+
+void FolderQueue::give_back(std::vector<WalkFolder>& found) {
+  {
+    std::lock_guard lock(mutex_);
+    for (auto& f : found) queue_.push_back(std::move(f));
+    --busy_;
+  }
+  found.clear();
+  ready_.notify_all();
 }
 
 unsigned char entry_kind(int dir_fd, const FolderNames& names, size_t i) {

@@ -6,11 +6,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <string_view>
 #include <vector>
 
@@ -102,5 +105,73 @@ void for_each_chunk(size_t n, const std::function<void(size_t, size_t)>& fn);
 // The kind of an entry: from the enumeration, or from its own metadata when
 // the file system does not say (kind_unknown if that read fails too).
 unsigned char entry_kind(int dir_fd, const FolderNames& names, size_t i);
+
+// A folder waiting to be walked, with its place in a depth-first walk in
+// enumeration order: the entry index of each folder on the way down from the
+// start. Comparing two such lists tells which was met first.
+struct WalkFolder {
+  std::string path;
+  std::vector<uint32_t> order;
+};
+
+// Folders still to walk, shared by the walking threads; take() answers false
+// once nothing is queued and no thread still walking could queue more.
+class FolderQueue {
+ public:
+  explicit FolderQueue(std::vector<WalkFolder> first) : queue_(std::move(first)) {}
+  bool take(WalkFolder& out);
+  void give_back(std::vector<WalkFolder>& found);  // also marks one walk done
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable ready_;
+  std::vector<WalkFolder> queue_;
+  size_t busy_ = 0;
+};
+
+inline constexpr size_t max_walk_threads = 4;
+size_t walk_thread_count();
+
+// Walks the tree below the open folder `start` on a few threads. Each thread
+// has its own Visitor, called once per readable folder as
+//   visit(fd, folder, names, subfolders_to_walk)
+// and the visitors are handed back to be merged. Folders are opened by path
+// and never through a link; the order of visits is not defined.
+template <class Visitor>
+std::vector<Visitor> walk_tree(int start, const std::string& start_path) {
+  std::vector<Visitor> visitors(walk_thread_count());
+  std::vector<WalkFolder> found;
+  {
+    FolderReader reader;
+    FolderNames names;
+    reader.read_all(start, names);
+    visitors[0].visit(start, WalkFolder{start_path, {}}, names, found);
+  }
+  if (found.empty()) return visitors;
+  FolderQueue queue(std::move(found));
+  auto work = [&queue](Visitor& visitor) {
+    FolderReader reader(64 * 1024);
+    FolderNames names;
+    std::vector<WalkFolder> subfolders;
+    WalkFolder at;
+    while (queue.take(at)) {
+      UniqueFd fd = open_folder(at.path.c_str(), false);
+      if (fd.valid()) {
+        names.clear();
+        reader.read_all(fd.get(), names);
+        visitor.visit(fd.get(), at, names, subfolders);
+      }
+      queue.give_back(subfolders);
+    }
+  };
+  std::vector<std::thread> helpers;
+  try {
+    for (size_t i = 1; i < visitors.size(); ++i) helpers.emplace_back(work, std::ref(visitors[i]));
+  } catch (...) {
+  }
+  work(visitors[0]);
+  for (auto& t : helpers) t.join();
+  return visitors;
+}
 
 }  // namespace bm::fsops

@@ -108,18 +108,42 @@ TEST(FsopsBreakdown, LargestKeepsEightAndTopExtsTen) {
   EXPECT_EQ(twelve.top_exts.back().ext, "e2");
 }
 
+// Files in the order a depth-first walk meets them, each subfolder walked
+// whole when it is met, in this file system's enumeration order.
+void files_in_walk_order(const std::string& dir, std::vector<std::string>& out) {
+  for (const auto& e : list_dir(dir).value) {
+    if (e.is_dir) {
+      files_in_walk_order(e.path, out);
+    } else {
+      out.push_back(e.name);
+    }
+  }
+}
+
 TEST(FsopsBreakdown, LargestKeepsTheFirstMetOfEqualSizes) {
   TempTree t;
   t.file("big", "xxx");
-  for (int i = 0; i < 9; ++i) t.file("same" + std::to_string(i), "yy");
-  // The order in which this file system enumerates the folder decides.
-  std::vector<std::string> want = {"big"};
-  for (const auto& e : list_dir(t.root()).value) {
-    if (e.name != "big" && want.size() < largest_kept) want.push_back(e.name);
+  for (int d = 0; d < 4; ++d) {
+    std::string dir = "d" + std::to_string(d);
+    t.dir(dir);
+    t.dir(dir + "/deeper");
+    t.file("top" + std::to_string(d), "yy");
+    for (int f = 0; f < 3; ++f) {
+      t.file(dir + "/f" + std::to_string(f) + "-of-" + dir, "yy");
+      t.file(dir + "/deeper/g" + std::to_string(f) + "-of-" + dir, "yy");
+    }
   }
-  std::vector<std::string> got;
-  for (const auto& f : dir_breakdown(t.root()).largest) got.push_back(f.name);
-  EXPECT_EQ(got, want);
+  std::vector<std::string> met;
+  files_in_walk_order(t.root(), met);
+  std::vector<std::string> want = {"big"};
+  for (const auto& name : met) {
+    if (name != "big" && want.size() < largest_kept) want.push_back(name);
+  }
+  for (int round = 0; round < 5; ++round) {  // the walk runs on several threads
+    std::vector<std::string> got;
+    for (const auto& f : dir_breakdown(t.root()).largest) got.push_back(f.name);
+    EXPECT_EQ(got, want);
+  }
 }
 
 TEST(FsopsBreakdown, UnreadableSubfolderCountsAsAFolderOnly) {
