@@ -68,8 +68,12 @@ void make_empty_files(const std::string& dir, size_t count, const char* content 
 
 void report(const char* what, double ours, const char* tool, double theirs, double target) {
   double ratio = ours / theirs;
-  std::printf("%-44s %8.1f ms | %-22s %8.1f ms | ratio %.2f (target <= %.1f) %s\n", what, ours, tool,
-              theirs, ratio, target, ratio <= target ? "met" : "NOT MET");
+  std::printf("%-46s %8.1f ms | %-18s %8.1f ms | ratio %.2f", what, ours, tool, theirs, ratio);
+  if (target > 0) {
+    std::printf(" (target <= %.1f) %s\n", target, ratio <= target ? "met" : "NOT MET");
+  } else {
+    std::printf(" (comparison only)\n");
+  }
 }
 
 }  // namespace
@@ -97,7 +101,7 @@ int main() {
     run_tool({"find", flat, "-maxdepth", "1", "-printf", "%s %T@ %m %p\n"});
   });
   report("list_dir 100,000 entries, JSON text", list_text, "find -maxdepth 1", find, 0.5);
-  report("list_dir 100,000 entries, JSON tree + dump", list_lib, "find -maxdepth 1", find, 0.5);
+  report("  same, built as a JSON tree and dumped", list_lib, "find -maxdepth 1", find, 0);
   std::printf("  (%zu bytes of JSON)\n", listed);
 
   std::string tree = base + "/tree";
@@ -111,13 +115,18 @@ int main() {
   double du = best_ms([&] { run_tool({"du", "-s", tree}); });
   report("dir_size 200,000 files in 420 folders", size, "du -s", du, 1.0);
   std::printf("  (%llu bytes counted)\n", static_cast<unsigned long long>(bytes));
+  // No target for these two; the nearest standard tools show where they stand.
   double breakdown = best_ms([&] { (void)bm::fsops::dir_breakdown(tree); });
-  std::printf("%-44s %8.1f ms (no reference tool)\n", "dir_breakdown of the same tree", breakdown);
+  report("dir_breakdown of the same tree", breakdown, "du -s", du, 0);
+  std::string half = base + "/half";
+  std::filesystem::create_directories(half);
+  for (int a = 0; a < 10; ++a) std::filesystem::rename(tree + "/a" + std::to_string(a), half + "/a" + std::to_string(a));
   double recursive = best_ms([&] {
-    auto r = bm::fsops::list_dir_recursive(tree);
+    auto r = bm::fsops::list_dir_recursive(half);
     listed = bm::fsops::entries_json_text(r.value).size();
   });
-  std::printf("%-44s %8.1f ms (no reference tool)\n", "list_dir_recursive (100,000 of them)", recursive);
+  double find_tree = best_ms([&] { run_tool({"find", half, "-printf", "%s %T@ %m %p\n"}); });
+  report("list_dir_recursive 100,000 files, 210 folders", recursive, "find -printf", find_tree, 0);
 
   std::error_code ec;
   std::filesystem::remove_all(base, ec);

@@ -1,6 +1,8 @@
 #include "fsops/fsops_list.h"
 
+#include <atomic>
 #include <cerrno>
+#include <memory>
 
 #include "fsops/fsops_walk.h"
 #include "shell/os_error.h"
@@ -62,23 +64,35 @@ Result<std::vector<FileEntry>> list_dir(const std::string& path) {
 
 namespace {
 
-struct PendingFolder {
+// One folder of the tree below the starting folder. Folders are read on a
+// few threads first; the answer is then put together in walk order, reading
+// on the spot any folder the threads did not reach.
+struct FolderNode {
+  FolderNode(std::string p, std::string r) : path(std::move(p)), relative(std::move(r)) {}
+
   std::string path;      // as opened
   std::string relative;  // below the starting folder, '/' between parts
+  bool walked = false;
+  std::vector<FileEntry> files;          // its non-folder entries, enumeration order
+  std::vector<FolderNode*> subfolders;   // in the order found
 };
 
-struct WalkedEntry {
-  enum Kind : unsigned char { unread, folder, listed } kind = unread;
-  FileEntry entry;
-};
+// Owns the nodes one thread creates; nodes never own each other, so a deep
+// tree is freed without deep recursion.
+using NodePool = std::vector<std::unique_ptr<FolderNode>>;
 
 std::string relative_name(const std::string& parent, std::string_view name) {
   if (parent.empty()) return std::string(name);
   return join_path(parent, name);
 }
 
-// Metadata of every entry of one folder, read through its handle.
-std::vector<WalkedEntry> walk_entries(int fd, const FolderNames& names, const PendingFolder& at) {
+struct WalkedEntry {
+  enum Kind : unsigned char { unread, folder, listed } kind = unread;
+  FileEntry entry;
+};
+
+// Metadata of every entry of one open folder, read through its handle.
+std::vector<WalkedEntry> walk_entries(int fd, const FolderNames& names, const FolderNode& at) {
   std::vector<WalkedEntry> walked(names.size());
   for_each_chunk(names.size(), [&](size_t begin, size_t end) {
     struct statx st;
@@ -97,6 +111,52 @@ std::vector<WalkedEntry> walk_entries(int fd, const FolderNames& names, const Pe
   return walked;
 }
 
+class TreeReader {
+ public:
+  // Reads one folder into its node; an unreadable folder stays empty.
+  void read(FolderNode& node, UniqueFd fd, NodePool& pool) {
+    node.walked = true;
+    if (!fd.valid()) fd = open_folder(node.path.c_str(), false);
+    if (!fd.valid()) return;
+    names_.clear();
+    reader_.read_all(fd.get(), names_);
+    std::vector<WalkedEntry> walked = walk_entries(fd.get(), names_, node);
+    for (size_t i = 0; i < walked.size(); ++i) {
+      if (walked[i].kind == WalkedEntry::folder) {
+        std::string_view name = names_.name(i);
+        pool.push_back(
+            std::make_unique<FolderNode>(join_path(node.path, name), relative_name(node.relative, name)));
+        node.subfolders.push_back(pool.back().get());
+      } else if (walked[i].kind == WalkedEntry::listed) {
+        node.files.push_back(std::move(walked[i].entry));
+      }
+    }
+  }
+
+ private:
+  FolderReader reader_{64 * 1024};
+  FolderNames names_;
+};
+
+// Reads folders below the start on a few threads until about `limit` files
+// are in hand; the assembly reads whatever else it needs.
+void read_ahead(const std::vector<FolderNode*>& first, size_t limit, std::vector<NodePool>& pools) {
+  WorkQueue<FolderNode*> queue(first);
+  std::atomic<size_t> files{0};
+  pools.resize(walk_thread_count());
+  run_on_walk_threads([&](size_t thread) {
+    TreeReader reader;
+    std::vector<FolderNode*> found;
+    FolderNode* node = nullptr;
+    while (queue.take(node)) {
+      reader.read(*node, UniqueFd(), pools[thread]);
+      found = node->subfolders;
+      if ((files += node->files.size()) >= limit) queue.close();
+      queue.give_back(found);
+    }
+  });
+}
+
 }  // namespace
 
 Result<std::vector<FileEntry>> list_dir_recursive(const std::string& path, size_t limit) {
@@ -104,28 +164,25 @@ Result<std::vector<FileEntry>> list_dir_recursive(const std::string& path, size_
   OpenedFolder start = open_start_folder(path);
   if (!start.fd.valid()) return R::failure(cannot_open_folder(start.error));
 
+  FolderNode root(path, "");
+  NodePool own;
+  TreeReader reader;
+  reader.read(root, std::move(start.fd), own);
+  std::vector<NodePool> pools;
+  if (!root.subfolders.empty() && root.files.size() < limit) read_ahead(root.subfolders, limit, pools);
+
+  // The answer: a folder's files, then its subfolders, the one found last first.
   std::vector<FileEntry> result;
-  std::vector<PendingFolder> stack;
-  stack.push_back({path, ""});
-  FolderReader reader;
-  FolderNames names;
+  std::vector<FolderNode*> stack = {&root};
   while (!stack.empty()) {
-    PendingFolder at = std::move(stack.back());
+    FolderNode* node = stack.back();
     stack.pop_back();
-    UniqueFd fd = start.fd.valid() ? std::move(start.fd) : open_folder(at.path.c_str(), false);
-    if (!fd.valid()) continue;  // unreadable subfolders are left out
-    names.clear();
-    reader.read_all(fd.get(), names);
-    std::vector<WalkedEntry> walked = walk_entries(fd.get(), names, at);
-    for (size_t i = 0; i < walked.size(); ++i) {
-      if (walked[i].kind == WalkedEntry::folder) {
-        std::string_view name = names.name(i);
-        stack.push_back({join_path(at.path, name), relative_name(at.relative, name)});
-      } else if (walked[i].kind == WalkedEntry::listed) {
-        if (result.size() >= limit) return R::success(std::move(result));
-        result.push_back(std::move(walked[i].entry));
-      }
+    if (!node->walked) reader.read(*node, UniqueFd(), own);
+    for (auto& file : node->files) {
+      if (result.size() >= limit) return R::success(std::move(result));
+      result.push_back(std::move(file));
     }
+    stack.insert(stack.end(), node->subfolders.begin(), node->subfolders.end());
   }
   return R::success(std::move(result));
 }

@@ -86,24 +86,15 @@ void for_each_chunk(size_t n, const std::function<void(size_t, size_t)>& fn) {
   for (auto& t : helpers) t.join();
 }
 
-bool FolderQueue::take(WalkFolder& out) {
-  std::unique_lock lock(mutex_);
-  ready_.wait(lock, [&] { return !queue_.empty() || busy_ == 0; });
-  if (queue_.empty()) return false;
-  out = std::move(queue_.back());
-  queue_.pop_back();
-  ++busy_;
-  return true;
-}
-
-void FolderQueue::give_back(std::vector<WalkFolder>& found) {
-  {
-    std::lock_guard lock(mutex_);
-    for (auto& f : found) queue_.push_back(std::move(f));
-    --busy_;
+void run_on_walk_threads(const std::function<void(size_t)>& work) {
+  std::vector<std::thread> helpers;
+  size_t threads = walk_thread_count();
+  try {
+    for (size_t i = 1; i < threads; ++i) helpers.emplace_back(work, i);
+  } catch (...) {
   }
-  found.clear();
-  ready_.notify_all();
+  work(0);
+  for (auto& t : helpers) t.join();
 }
 
 unsigned char entry_kind(int dir_fd, const FolderNames& names, size_t i) {

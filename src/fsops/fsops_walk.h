@@ -115,22 +115,55 @@ struct WalkFolder {
 };
 
 // Folders still to walk, shared by the walking threads; take() answers false
-// once nothing is queued and no thread still walking could queue more.
-class FolderQueue {
+// once nothing is queued and no thread still walking could queue more, or
+// once the queue is closed.
+template <class Item>
+class WorkQueue {
  public:
-  explicit FolderQueue(std::vector<WalkFolder> first) : queue_(std::move(first)) {}
-  bool take(WalkFolder& out);
-  void give_back(std::vector<WalkFolder>& found);  // also marks one walk done
+  explicit WorkQueue(std::vector<Item> first) : queue_(std::move(first)) {}
+
+  bool take(Item& out) {
+    std::unique_lock lock(mutex_);
+    ready_.wait(lock, [&] { return closed_ || !queue_.empty() || busy_ == 0; });
+    if (closed_ || queue_.empty()) return false;
+    out = std::move(queue_.back());
+    queue_.pop_back();
+    ++busy_;
+    return true;
+  }
+  // Queues what the taken item led to and marks that item done.
+  void give_back(std::vector<Item>& found) {
+    {
+      std::lock_guard lock(mutex_);
+      for (auto& f : found) queue_.push_back(std::move(f));
+      --busy_;
+    }
+    found.clear();
+    ready_.notify_all();
+  }
+  void close() {
+    {
+      std::lock_guard lock(mutex_);
+      closed_ = true;
+    }
+    ready_.notify_all();
+  }
 
  private:
   std::mutex mutex_;
   std::condition_variable ready_;
-  std::vector<WalkFolder> queue_;
+  std::vector<Item> queue_;
   size_t busy_ = 0;
+  bool closed_ = false;
 };
+using FolderQueue = WorkQueue<WalkFolder>;
 
 inline constexpr size_t max_walk_threads = 4;
 size_t walk_thread_count();
+
+// Runs work(i) for i in [0, walk_thread_count()): index 0 on the calling
+// thread, the others on helper threads when they can be started.
+void run_on_walk_threads(const std::function<void(size_t)>& work);
 
 // Walks the tree below the open folder `start` on a few threads. Each thread
 // has its own Visitor, called once per readable folder as
@@ -164,13 +197,7 @@ std::vector<Visitor> walk_tree(int start, const std::string& start_path) {
       queue.give_back(subfolders);
     }
   };
-  std::vector<std::thread> helpers;
-  try {
-    for (size_t i = 1; i < visitors.size(); ++i) helpers.emplace_back(work, std::ref(visitors[i]));
-  } catch (...) {
-  }
-  work(visitors[0]);
-  for (auto& t : helpers) t.join();
+  run_on_walk_threads([&](size_t i) { work(visitors[i]); });
   return visitors;
 }
 

@@ -160,6 +160,29 @@ TEST(FsopsListDirRecursive, FilesOfTheTopFirstThenSubfoldersLastFoundFirst) {
   EXPECT_EQ(r.value[0].ext, "txt");
 }
 
+TEST(FsopsListDirRecursive, AnyLimitAnswersThePrefixOfTheWholeListing) {
+  TempTree t;
+  for (int d = 0; d < 6; ++d) {
+    std::string dir = "d" + std::to_string(d);
+    t.dir(dir);
+    t.file("top" + std::to_string(d));
+    t.dir(dir + "/inner");
+    for (int f = 0; f < 3; ++f) {
+      t.file(dir + "/f" + std::to_string(f));
+      t.file(dir + "/inner/g" + std::to_string(f));
+    }
+  }
+  auto whole = list_dir_recursive(t.root());
+  ASSERT_TRUE(whole.ok());
+  std::vector<std::string> all = names_of(whole.value);
+  ASSERT_EQ(all.size(), 42u);
+  for (size_t limit = 0; limit <= all.size() + 1; ++limit) {
+    auto cut = list_dir_recursive(t.root(), limit);
+    std::vector<std::string> want(all.begin(), all.begin() + std::min(limit, all.size()));
+    EXPECT_EQ(names_of(cut.value), want) << "limit " << limit;
+  }
+}
+
 TEST(FsopsListDirRecursive, LinksAreListedNeverDescended) {
   TempTree t;
   t.dir("real");
