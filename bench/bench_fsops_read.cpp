@@ -93,15 +93,10 @@ int main() {
     auto r = bm::fsops::list_dir(flat);
     listed = bm::fsops::entries_json_text(r.value).size();
   });
-  double list_lib = best_ms([&] {
-    auto r = bm::fsops::list_dir(flat);
-    listed = bm::fsops::entries_to_json(r.value).dump().size();
-  });
   double find = best_ms([&] {
     run_tool({"find", flat, "-maxdepth", "1", "-printf", "%s %T@ %m %p\n"});
   });
   report("list_dir 100,000 entries, JSON text", list_text, "find -maxdepth 1", find, 0.5);
-  report("  same, built as a JSON tree and dumped", list_lib, "find -maxdepth 1", find, 0);
   std::printf("  (%zu bytes of JSON)\n", listed);
 
   std::string tree = base + "/tree";

@@ -123,29 +123,6 @@ FileEntry entry_from_stat(std::string_view name, std::string path, std::string_v
   return e;
 }
 
-bm::Json entry_to_json(const FileEntry& e) {
-  bm::Json j = bm::Json::object();
-  j.get_ref<bm::Json::object_t&>().reserve(10);
-  j["name"] = e.name;
-  j["path"] = e.path;
-  j["isDir"] = e.is_dir;
-  j["size"] = e.size;
-  j["modified"] = e.modified;
-  j["ext"] = e.ext;
-  j["hidden"] = e.hidden;
-  j["readonly"] = e.readonly;
-  if (e.cloud) j["cloud"] = e.cloud;
-  if (e.link) j["link"] = e.link;
-  return j;
-}
-
-bm::Json entries_to_json(const std::vector<FileEntry>& entries) {
-  bm::Json list = bm::Json::array();
-  list.get_ref<bm::Json::array_t&>().reserve(entries.size());
-  for (const auto& e : entries) list.push_back(entry_to_json(e));
-  return list;
-}
-
 void append_json_string(std::string& out, std::string_view text) {
   static constexpr char hex[] = "0123456789abcdef";
   out.push_back('"');
@@ -212,6 +189,12 @@ void append_entry_json(std::string& out, const FileEntry& e) {
     append_json_string(out, e.link);
   }
   out.push_back('}');
+}
+
+bm::Json entry_to_json(const FileEntry& entry) {
+  std::string text;
+  append_entry_json(text, entry);
+  return bm::Json::parse(text);
 }
 
 std::string entries_json_text(const std::vector<FileEntry>& entries) {

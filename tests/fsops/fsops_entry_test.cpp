@@ -76,13 +76,14 @@ TEST(FsopsEntry, JsonKeysInRecordOrderAndOptionalKeysOnlyWhenSet) {
             R"("readonly":true,"cloud":"O","link":"S"})");
 }
 
-TEST(FsopsEntry, DirectJsonTextMatchesTheJsonLibrary) {
+TEST(FsopsEntry, JsonTextIsWhatTheJsonLibraryWrites) {
   std::vector<FileEntry> entries = {
       {"q\"uote\\back", "/p/\x01\x1f\x7f", true, 0, -0, "", false, false},
       {"tab\tnl\ncr\rbs\bff\f", "/p/t", false, UINT64_MAX, INT64_MAX, "e", false, true},
       {"\xEA\xB0\x80.txt", "/\xEA\xB0\x80.txt", false, 1, 1, "txt", false, false, "L", "J"},
   };
-  EXPECT_EQ(entries_json_text(entries), entries_to_json(entries).dump());
+  std::string text = entries_json_text(entries);
+  EXPECT_EQ(bm::Json::parse(text).dump(), text);  // same escapes, valid JSON
   EXPECT_EQ(entries_json_text({}), "[]");
 }
 
