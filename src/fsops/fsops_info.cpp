@@ -93,6 +93,14 @@ std::string hex_digest(const unsigned char* digest, unsigned length) {
   return out;
 }
 
+// Pipes, sockets and character devices (/dev/zero) may never end; a digest of
+// them would hold its thread forever.
+bool has_finite_content(int fd) {
+  struct stat st;
+  if (::fstat(fd, &st) != 0) return true;  // the read will tell
+  return !(S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode) || S_ISCHR(st.st_mode));
+}
+
 struct DigestFree {
   void operator()(EVP_MD_CTX* ctx) const { EVP_MD_CTX_free(ctx); }
 };
@@ -102,8 +110,11 @@ struct DigestFree {
 Result<std::string> hash_file(const std::string& path) {
   using R = Result<std::string>;
   if (has_nul(path)) return R::failure("파일 열기 실패: " + nul_path_error_text());
-  UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  // Non-blocking, so that a named pipe without a writer cannot hold the open.
+  UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
   if (!fd.valid()) return R::failure("파일 열기 실패: " + os_error_text(errno));
+  if (!has_finite_content(fd.get())) return R::failure("파일 열기 실패: " + os_error_text(ENOTSUP));
+  ::fcntl(fd.get(), F_SETFL, ::fcntl(fd.get(), F_GETFL) & ~O_NONBLOCK);
   ::posix_fadvise(fd.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
 
   std::unique_ptr<EVP_MD_CTX, DigestFree> ctx(EVP_MD_CTX_new());

@@ -128,6 +128,11 @@ TEST(FsopsHashFile, FailuresCarryTheSystemText) {
   EXPECT_EQ(hash_file(t.at("folder")).error, os_error_text(EISDIR));  // opens, cannot be read
   EXPECT_EQ(hash_file(t.root() + std::string("/\0", 2)).error,
             "파일 열기 실패: " + os_error_text(EINVAL));
+  // Endless or blocking sources are refused instead of read forever.
+  ASSERT_EQ(::mkfifo(t.at("pipe").c_str(), 0644), 0);
+  for (std::string endless : {t.at("pipe"), std::string("/dev/zero")}) {
+    EXPECT_EQ(hash_file(endless).error, "파일 열기 실패: " + os_error_text(ENOTSUP)) << endless;
+  }
   t.file("secret", "x", 0600);
   std::string got = bm::test::run_as_nobody([&] { return hash_file(t.at("secret")).error; });
   EXPECT_EQ(got, "파일 열기 실패: " + os_error_text(EACCES));

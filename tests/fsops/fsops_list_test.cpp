@@ -98,6 +98,7 @@ TEST(FsopsListDir, TrailingSlashIsNotDoubled) {
 TEST(FsopsListDir, FoldersThatCannotBeOpenedFailWithTheSystemText) {
   TempTree t;
   t.file("plain");
+  ASSERT_EQ(::mkfifo(t.at("pipe").c_str(), 0644), 0);
   struct Case {
     std::string path;
     int err;
@@ -105,6 +106,7 @@ TEST(FsopsListDir, FoldersThatCannotBeOpenedFailWithTheSystemText) {
       {t.at("missing"), ENOENT},
       {"", ENOENT},
       {t.at("plain"), ENOTDIR},
+      {t.at("pipe"), ENOTDIR},  // answered at once, never waiting for a writer
       {t.root() + std::string("\0x", 2), EINVAL},  // refused before any system call
   };
   for (auto& c : cases) {
