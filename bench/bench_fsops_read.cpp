@@ -27,15 +27,23 @@ namespace {
 using Clock = std::chrono::steady_clock;
 constexpr int rounds = 7;
 
-double best_ms(const std::function<void()>& fn) {
-  fn();  // warm the caches
-  double best = 1e300;
+double elapsed_ms(const std::function<void()>& fn) {
+  auto t0 = Clock::now();
+  fn();
+  return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+}
+
+// Best times of two contenders run in turns, so that load from elsewhere on
+// the machine falls on both alike.
+std::pair<double, double> best_ms(const std::function<void()>& ours, const std::function<void()>& theirs) {
+  ours();  // warm the caches
+  theirs();
+  double best_ours = 1e300, best_theirs = 1e300;
   for (int i = 0; i < rounds; ++i) {
-    auto t0 = Clock::now();
-    fn();
-    best = std::min(best, std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+    best_ours = std::min(best_ours, elapsed_ms(ours));
+    best_theirs = std::min(best_theirs, elapsed_ms(theirs));
   }
-  return best;
+  return {best_ours, best_theirs};
 }
 
 // Runs a tool with its output thrown away, as a shell redirect would.
@@ -89,14 +97,10 @@ int main() {
   std::string flat = base + "/flat";
   make_empty_files(flat, 100000);
   size_t listed = 0;
-  double list_text = best_ms([&] {
-    auto r = bm::fsops::list_dir(flat);
-    listed = bm::fsops::entries_json_text(r.value).size();
-  });
-  double find = best_ms([&] {
-    run_tool({"find", flat, "-maxdepth", "1", "-printf", "%s %T@ %m %p\n"});
-  });
-  report("list_dir 100,000 entries, JSON text", list_text, "find -maxdepth 1", find, 0.5);
+  auto [list_text, find] = best_ms(
+      [&] { listed = bm::fsops::entries_json_text(bm::fsops::list_dir(flat).value).size(); },
+      [&] { run_tool({"find", flat, "-maxdepth", "1", "-printf", "%s %T@ %m %p\n"}); });
+  report("list_dir 100,000 entries, as JSON text", list_text, "find -maxdepth 1", find, 0.5);
   std::printf("  (%zu bytes of JSON)\n", listed);
 
   std::string tree = base + "/tree";
@@ -106,21 +110,21 @@ int main() {
     }
   }
   uint64_t bytes = 0;
-  double size = best_ms([&] { bytes = bm::fsops::dir_size(tree); });
-  double du = best_ms([&] { run_tool({"du", "-s", tree}); });
+  auto du_tree = [&] { run_tool({"du", "-s", tree}); };
+  auto [size, du] = best_ms([&] { bytes = bm::fsops::dir_size(tree); }, du_tree);
   report("dir_size 200,000 files in 420 folders", size, "du -s", du, 1.0);
   std::printf("  (%llu bytes counted)\n", static_cast<unsigned long long>(bytes));
   // No target for these two; the nearest standard tools show where they stand.
-  double breakdown = best_ms([&] { (void)bm::fsops::dir_breakdown(tree); });
-  report("dir_breakdown of the same tree", breakdown, "du -s", du, 0);
+  auto [breakdown, du_again] = best_ms([&] { (void)bm::fsops::dir_breakdown(tree); }, du_tree);
+  report("dir_breakdown of the same tree", breakdown, "du -s", du_again, 0);
   std::string half = base + "/half";
   std::filesystem::create_directories(half);
-  for (int a = 0; a < 10; ++a) std::filesystem::rename(tree + "/a" + std::to_string(a), half + "/a" + std::to_string(a));
-  double recursive = best_ms([&] {
-    auto r = bm::fsops::list_dir_recursive(half);
-    listed = bm::fsops::entries_json_text(r.value).size();
-  });
-  double find_tree = best_ms([&] { run_tool({"find", half, "-printf", "%s %T@ %m %p\n"}); });
+  for (int a = 0; a < 10; ++a) {
+    std::filesystem::rename(tree + "/a" + std::to_string(a), half + "/a" + std::to_string(a));
+  }
+  auto [recursive, find_tree] = best_ms(
+      [&] { listed = bm::fsops::entries_json_text(bm::fsops::list_dir_recursive(half).value).size(); },
+      [&] { run_tool({"find", half, "-printf", "%s %T@ %m %p\n"}); });
   report("list_dir_recursive 100,000 files, 210 folders", recursive, "find -printf", find_tree, 0);
 
   std::error_code ec;

@@ -199,8 +199,10 @@ bm::Json entry_to_json(const FileEntry& entry) {
 
 std::string entries_json_text(const std::vector<FileEntry>& entries) {
   std::string out;
+  // Keys, quotes and values come to about 110 bytes beside the three texts;
+  // room to spare means the text is never moved while it grows.
   size_t guess = 2;
-  for (const auto& e : entries) guess += e.name.size() + e.path.size() + e.ext.size() + 110;
+  for (const auto& e : entries) guess += e.name.size() + e.path.size() + e.ext.size() + 160;
   out.reserve(guess);
   out.push_back('[');
   for (size_t i = 0; i < entries.size(); ++i) {

@@ -1,5 +1,6 @@
 #include "fsops/fsops_list.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <memory>
@@ -121,6 +122,7 @@ class TreeReader {
     names_.clear();
     reader_.read_all(fd.get(), names_);
     std::vector<WalkedEntry> walked = walk_entries(fd.get(), names_, node);
+    node.files.reserve(walked.size());
     for (size_t i = 0; i < walked.size(); ++i) {
       if (walked[i].kind == WalkedEntry::folder) {
         std::string_view name = names_.name(i);
@@ -157,6 +159,14 @@ void read_ahead(const std::vector<FolderNode*>& first, size_t limit, std::vector
   });
 }
 
+size_t files_read(const FolderNode& root, const std::vector<NodePool>& pools) {
+  size_t count = root.files.size();
+  for (const auto& pool : pools) {
+    for (const auto& node : pool) count += node->files.size();
+  }
+  return count;
+}
+
 }  // namespace
 
 Result<std::vector<FileEntry>> list_dir_recursive(const std::string& path, size_t limit) {
@@ -173,6 +183,7 @@ Result<std::vector<FileEntry>> list_dir_recursive(const std::string& path, size_
 
   // The answer: a folder's files, then its subfolders, the one found last first.
   std::vector<FileEntry> result;
+  result.reserve(std::min(limit, files_read(root, pools)));
   std::vector<FolderNode*> stack = {&root};
   while (!stack.empty()) {
     FolderNode* node = stack.back();
