@@ -98,7 +98,7 @@ int main() {
   make_empty_files(flat, 100000);
   size_t listed = 0;
   auto [list_text, find] = best_ms(
-      [&] { listed = bm::fsops::entries_json_text(bm::fsops::list_dir(flat).value).size(); },
+      [&] { listed = bm::fsops::entries_json_text(bm::fsops::list_dir(flat).value()).size(); },
       [&] { run_tool({"find", flat, "-maxdepth", "1", "-printf", "%s %T@ %m %p\n"}); });
   report("list_dir 100,000 entries, as JSON text", list_text, "find -maxdepth 1", find, 0.5);
   std::printf("  (%zu bytes of JSON)\n", listed);
@@ -123,7 +123,7 @@ int main() {
     std::filesystem::rename(tree + "/a" + std::to_string(a), half + "/a" + std::to_string(a));
   }
   auto [recursive, find_tree] = best_ms(
-      [&] { listed = bm::fsops::entries_json_text(bm::fsops::list_dir_recursive(half).value).size(); },
+      [&] { listed = bm::fsops::entries_json_text(bm::fsops::list_dir_recursive(half).value()).size(); },
       [&] { run_tool({"find", half, "-printf", "%s %T@ %m %p\n"}); });
   report("list_dir_recursive 100,000 files, 210 folders", recursive, "find -printf", find_tree, 0);
 

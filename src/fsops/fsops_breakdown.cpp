@@ -7,6 +7,7 @@
 #include <unordered_map>
 #include <utility>
 
+#include "app/utf8.h"
 #include "fsops/fsops_entry.h"
 #include "fsops/fsops_walk.h"
 #include "shell/os_error.h"
@@ -194,7 +195,7 @@ class BreakdownVisitor {
     }
     std::sort(out.activity.begin(), out.activity.end(),
               [](const auto& a, const auto& b) { return a.month < b.month; });
-    for (auto& c : largest_) out.largest.push_back({lossy_utf8(c.name), c.size});
+    for (auto& c : largest_) out.largest.push_back({utf8_lossy(c.name), c.size});
     return out;
   }
 
@@ -211,7 +212,7 @@ class BreakdownVisitor {
     uint64_t size = st.stx_size;
     total_size_ += size;
     total_files_ += 1;
-    std::string ext = lower_ascii(breakdown_ext(lossy_utf8(raw_name)));
+    std::string ext = lower_ascii(breakdown_ext(utf8_lossy(raw_name)));
     categories_[category_index(ext)].add(size);
     if (!ext.empty() && ext.size() <= ext_max_bytes) exts_[ext].add(size);
     bool dated = st.stx_mtime.tv_sec >= 0 && st.stx_mtime.tv_nsec < 1'000'000'000;  // not before 1970

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <charconv>
 
+#include "app/utf8.h"
 #include "shell/os_error.h"
 
 namespace bm::fsops {
@@ -35,90 +36,17 @@ std::string join_path(std::string_view dir, std::string_view name) {
   return out;
 }
 
-namespace {
-
-// Length of the valid UTF-8 sequence at `at`, or 0 with `bad` set to the
-// length of its longest valid-looking start (the part one U+FFFD replaces).
-size_t utf8_sequence(std::string_view s, size_t at, size_t& bad) {
-  auto byte = [&](size_t i) { return static_cast<unsigned char>(s[i]); };
-  unsigned char b0 = byte(at);
-  bad = 1;
-  if (b0 < 0x80) return 1;
-  size_t need;
-  unsigned char lo = 0x80, hi = 0xBF;
-  if (b0 >= 0xC2 && b0 <= 0xDF) {
-    need = 1;
-  } else if (b0 >= 0xE0 && b0 <= 0xEF) {
-    need = 2;
-    if (b0 == 0xE0) lo = 0xA0;
-    if (b0 == 0xED) hi = 0x9F;
-  } else if (b0 >= 0xF0 && b0 <= 0xF4) {
-    need = 3;
-    if (b0 == 0xF0) lo = 0x90;
-    if (b0 == 0xF4) hi = 0x8F;
-  } else {
-    return 0;
-  }
-  for (size_t k = 1; k <= need; ++k) {
-    if (at + k >= s.size()) return 0;
-    unsigned char b = byte(at + k);
-    if (b < lo || b > hi) return 0;
-    lo = 0x80;
-    hi = 0xBF;
-    bad = k + 1;
-  }
-  return need + 1;
-}
-
-bool is_ascii(std::string_view s) {
-  for (unsigned char c : s) {
-    if (c >= 0x80) return false;
-  }
-  return true;
-}
-
-}  // namespace
-
-bool is_valid_utf8(std::string_view text) {
-  if (is_ascii(text)) return true;
-  size_t bad;
-  for (size_t i = 0; i < text.size();) {
-    size_t n = utf8_sequence(text, i, bad);
-    if (n == 0) return false;
-    i += n;
-  }
-  return true;
-}
-
-std::string lossy_utf8(std::string_view text) {
-  if (is_valid_utf8(text)) return std::string(text);
-  std::string out;
-  out.reserve(text.size() + 8);
-  size_t bad;
-  for (size_t i = 0; i < text.size();) {
-    size_t n = utf8_sequence(text, i, bad);
-    if (n == 0) {
-      out.append("\xEF\xBF\xBD");
-      i += bad;
-    } else {
-      out.append(text.substr(i, n));
-      i += n;
-    }
-  }
-  return out;
-}
-
 std::string nul_path_error_text() { return os_error_text(EINVAL); }
 
 FileEntry entry_from_stat(std::string_view name, std::string path, std::string_view ext_source,
                           const struct statx& st) {
   FileEntry e;
-  e.name = lossy_utf8(name);
-  e.path = is_valid_utf8(path) ? std::move(path) : lossy_utf8(path);
+  e.name = utf8_lossy(name);
+  e.path = is_valid_utf8(path) ? std::move(path) : utf8_lossy(path);
   e.is_dir = mode_is_dir(st.stx_mode);
   e.size = e.is_dir ? 0 : st.stx_size;
   e.modified = unix_ms(st.stx_mtime);
-  if (!e.is_dir) e.ext = lossy_utf8(name_ext(ext_source));
+  if (!e.is_dir) e.ext = utf8_lossy(name_ext(ext_source));
   e.readonly = mode_readonly(st.stx_mode);
   return e;
 }

@@ -7,23 +7,12 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
+#include "fsops/fsops_result.h"
 #include "shell/json.h"
 
 namespace bm::fsops {
-
-// A value or the message that explains why there is none.
-template <class T>
-struct Result {
-  T value{};
-  std::string error;  // empty on success
-
-  static Result success(T v) { return Result{std::move(v), {}}; }
-  static Result failure(std::string message) { return Result{T{}, std::move(message)}; }
-  bool ok() const { return error.empty(); }
-};
 
 // Codes of the optional keys; never set on Linux, kept so the record is whole.
 namespace cloud_code {
@@ -66,17 +55,14 @@ std::string_view name_ext(std::string_view name);
 std::string join_path(std::string_view dir, std::string_view name);
 void append_joined(std::string& out, std::string_view dir, std::string_view name);
 
-// Every invalid UTF-8 sequence becomes U+FFFD, so the JSON we send is valid.
-bool is_valid_utf8(std::string_view text);
-std::string lossy_utf8(std::string_view text);
-
 // The error text of a path that holds a NUL byte: refused before the system
 // sees it, as the system would refuse an invalid argument.
 std::string nul_path_error_text();
 
 // The record of one directory entry from its own metadata (links not followed).
 // `name` and `path` are raw bytes; they are made valid UTF-8 here.
-// `ext_source` is the entry's own name (the record's name may be a longer
+// Names that are not valid UTF-8 get U+FFFD in place of each bad byte, so
+// the JSON we send stays valid. `ext_source` is the entry's own name (the record's name may be a longer
 // relative path).
 FileEntry entry_from_stat(std::string_view name, std::string path, std::string_view ext_source,
                           const struct statx& st);

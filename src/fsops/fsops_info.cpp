@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "app/utf8.h"
 #include "fsops/fsops_walk.h"
 #include "shell/os_error.h"
 
@@ -25,7 +26,7 @@ std::string path_last_name(const std::string& path) {
     last = part;
   }
   if (last.empty() || last == "..") return path;
-  return lossy_utf8(last);
+  return utf8_lossy(last);
 }
 
 namespace {
@@ -45,9 +46,9 @@ int read_info(const std::string& path, struct statx& st) {
 }  // namespace
 
 Result<FileInfo> file_info(const std::string& path) {
-  if (has_nul(path)) return Result<FileInfo>::failure(cannot_read_info(EINVAL));
+  if (has_nul(path)) return Failure{cannot_read_info(EINVAL)};
   struct statx st;
-  if (int err = read_info(path, st)) return Result<FileInfo>::failure(cannot_read_info(err));
+  if (int err = read_info(path, st)) return Failure{cannot_read_info(err)};
   FileInfo info;
   info.path = path;
   info.name = path_last_name(path);
@@ -57,7 +58,7 @@ Result<FileInfo> file_info(const std::string& path) {
   info.modified = unix_ms(st.stx_mtime);
   info.accessed = unix_ms(st.stx_atime);
   info.readonly = mode_readonly(st.stx_mode);
-  return Result<FileInfo>::success(std::move(info));
+  return info;
 }
 
 bm::Json file_info_to_json(const FileInfo& info) {
@@ -73,7 +74,7 @@ bm::Json file_info_to_json(const FileInfo& info) {
   j["hidden"] = info.hidden;
   if (info.link) {
     j["link"] = info.link;
-    j["linkTarget"] = lossy_utf8(info.link_target);
+    j["linkTarget"] = utf8_lossy(info.link_target);
   }
   return j;
 }
@@ -108,30 +109,29 @@ struct DigestFree {
 }  // namespace
 
 Result<std::string> hash_file(const std::string& path) {
-  using R = Result<std::string>;
-  if (has_nul(path)) return R::failure("파일 열기 실패: " + nul_path_error_text());
+  if (has_nul(path)) return Failure{"파일 열기 실패: " + nul_path_error_text()};
   // Non-blocking, so that a named pipe without a writer cannot hold the open.
   UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-  if (!fd.valid()) return R::failure("파일 열기 실패: " + os_error_text(errno));
-  if (!has_finite_content(fd.get())) return R::failure("파일 열기 실패: " + os_error_text(ENOTSUP));
+  if (!fd.valid()) return Failure{"파일 열기 실패: " + os_error_text(errno)};
+  if (!has_finite_content(fd.get())) return Failure{"파일 열기 실패: " + os_error_text(ENOTSUP)};
   ::fcntl(fd.get(), F_SETFL, ::fcntl(fd.get(), F_GETFL) & ~O_NONBLOCK);
   ::posix_fadvise(fd.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
 
   std::unique_ptr<EVP_MD_CTX, DigestFree> ctx(EVP_MD_CTX_new());
   if (!ctx || EVP_DigestInit_ex(ctx.get(), EVP_sha256(), nullptr) != 1) {
-    return R::failure(os_error_text(ENOMEM));
+    return Failure{os_error_text(ENOMEM)};
   }
   std::vector<unsigned char> buffer(hash_buffer_bytes);
   for (;;) {
     ssize_t got = ::read(fd.get(), buffer.data(), buffer.size());
-    if (got < 0) return R::failure(os_error_text(errno));
+    if (got < 0) return Failure{os_error_text(errno)};
     if (got == 0) break;
     EVP_DigestUpdate(ctx.get(), buffer.data(), static_cast<size_t>(got));
   }
   unsigned char digest[EVP_MAX_MD_SIZE];
   unsigned length = 0;
   EVP_DigestFinal_ex(ctx.get(), digest, &length);
-  return R::success(hex_digest(digest, length));
+  return hex_digest(digest, length);
 }
 
 }  // namespace bm::fsops

@@ -41,9 +41,8 @@ void drop_unread(std::vector<T>& items, const std::vector<char>& read) {
 }  // namespace
 
 Result<std::vector<FileEntry>> list_dir(const std::string& path) {
-  using R = Result<std::vector<FileEntry>>;
   OpenedFolder folder = open_start_folder(path);
-  if (!folder.fd.valid()) return R::failure(cannot_open_folder(folder.error));
+  if (!folder.fd.valid()) return Failure{cannot_open_folder(folder.error)};
   const int fd = folder.fd.get();
 
   FolderNames names;
@@ -60,7 +59,7 @@ Result<std::vector<FileEntry>> list_dir(const std::string& path) {
     }
   });
   drop_unread(entries, read);
-  return R::success(std::move(entries));
+  return entries;
 }
 
 namespace {
@@ -170,9 +169,8 @@ size_t files_read(const FolderNode& root, const std::vector<NodePool>& pools) {
 }  // namespace
 
 Result<std::vector<FileEntry>> list_dir_recursive(const std::string& path, size_t limit) {
-  using R = Result<std::vector<FileEntry>>;
   OpenedFolder start = open_start_folder(path);
-  if (!start.fd.valid()) return R::failure(cannot_open_folder(start.error));
+  if (!start.fd.valid()) return Failure{cannot_open_folder(start.error)};
 
   FolderNode root(path, "");
   NodePool own;
@@ -190,12 +188,12 @@ Result<std::vector<FileEntry>> list_dir_recursive(const std::string& path, size_
     stack.pop_back();
     if (!node->walked) reader.read(*node, UniqueFd(), own);
     for (auto& file : node->files) {
-      if (result.size() >= limit) return R::success(std::move(result));
+      if (result.size() >= limit) return result;
       result.push_back(std::move(file));
     }
     stack.insert(stack.end(), node->subfolders.begin(), node->subfolders.end());
   }
-  return R::success(std::move(result));
+  return result;
 }
 
 }  // namespace bm::fsops

@@ -111,7 +111,8 @@ TEST(FsopsBreakdown, LargestKeepsEightAndTopExtsTen) {
 // Files in the order a depth-first walk meets them, each subfolder walked
 // whole when it is met, in this file system's enumeration order.
 void files_in_walk_order(const std::string& dir, std::vector<std::string>& out) {
-  for (const auto& e : list_dir(dir).value) {
+  auto listing = list_dir(dir);
+  for (const auto& e : listing.value()) {
     if (e.is_dir) {
       files_in_walk_order(e.path, out);
     } else {

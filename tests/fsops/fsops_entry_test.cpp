@@ -1,5 +1,5 @@
 // The shared rules of the file-entry record: times, extensions, joined
-// paths, names that are not UTF-8, and the two JSON writers agreeing.
+// paths, and its JSON text.
 #include <gtest/gtest.h>
 
 #include "fsops/fsops_entry.h"
@@ -43,26 +43,6 @@ TEST(FsopsEntry, JoinedPathsHaveExactlyOneSlash) {
       {"rel", "b", "rel/b"},
   };
   for (auto c : cases) EXPECT_EQ(join_path(c.dir, c.name), c.joined);
-}
-
-TEST(FsopsEntry, InvalidUtf8BecomesReplacementCharacters) {
-  struct Case {
-    std::string in, out;
-  } cases[] = {
-      {"plain", "plain"},
-      {"\xED\x95\x9C\xEA\xB8\x80", "\xED\x95\x9C\xEA\xB8\x80"},  // valid Korean kept
-      {"bad\xFF.txt", "bad\xEF\xBF\xBD.txt"},
-      {"\xC3", "\xEF\xBF\xBD"},                                   // cut short
-      {"\xE2\x82x", "\xEF\xBF\xBDx"},                             // one mark per broken sequence
-      {"\xED\xA0\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},   // surrogate half
-      {"\xC0\xAF", "\xEF\xBF\xBD\xEF\xBF\xBD"},                   // overlong
-      {"\xF4\x90\x80\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},  // above U+10FFFF
-      {"\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80"},
-  };
-  for (auto& c : cases) {
-    EXPECT_EQ(lossy_utf8(c.in), c.out) << c.in;
-    EXPECT_TRUE(is_valid_utf8(lossy_utf8(c.in)));
-  }
 }
 
 TEST(FsopsEntry, JsonKeysInRecordOrderAndOptionalKeysOnlyWhenSet) {

@@ -37,32 +37,32 @@ TEST(FsopsFileInfo, DescribesTheEntryItself) {
 
   auto root = file_info("/");
   ASSERT_TRUE(root.ok());
-  EXPECT_EQ(root.value.name, "/");
-  EXPECT_TRUE(root.value.is_dir);
+  EXPECT_EQ(root.value().name, "/");
+  EXPECT_TRUE(root.value().is_dir);
 
   auto ro = file_info(t.at("ro.txt"));
-  ASSERT_TRUE(ro.ok()) << ro.error;
-  EXPECT_EQ(ro.value.path, t.at("ro.txt"));
-  EXPECT_EQ(ro.value.size, 5u);
-  EXPECT_TRUE(ro.value.readonly);
-  EXPECT_EQ(ro.value.modified, 1600000000042);
-  EXPECT_EQ(ro.value.accessed, 1600000000042);
-  EXPECT_GE(ro.value.created, 0);
+  ASSERT_TRUE(ro.ok()) << ro.error();
+  EXPECT_EQ(ro.value().path, t.at("ro.txt"));
+  EXPECT_EQ(ro.value().size, 5u);
+  EXPECT_TRUE(ro.value().readonly);
+  EXPECT_EQ(ro.value().modified, 1600000000042);
+  EXPECT_EQ(ro.value().accessed, 1600000000042);
+  EXPECT_GE(ro.value().created, 0);
 
   auto old = file_info(t.at("old"));
-  EXPECT_EQ(old.value.modified, 0);
-  EXPECT_EQ(old.value.accessed, 0);
+  EXPECT_EQ(old.value().modified, 0);
+  EXPECT_EQ(old.value().accessed, 0);
 
   auto sub = file_info(t.at("sub") + "/");
-  EXPECT_EQ(sub.value.name, "sub");
-  EXPECT_TRUE(sub.value.is_dir);
-  EXPECT_EQ(sub.value.size, 0u);
+  EXPECT_EQ(sub.value().name, "sub");
+  EXPECT_TRUE(sub.value().is_dir);
+  EXPECT_EQ(sub.value().size, 0u);
 
   for (const char* link : {"dangling", "dirlink"}) {
     auto r = file_info(t.at(link));
-    ASSERT_TRUE(r.ok()) << link << ": " << r.error;
-    EXPECT_FALSE(r.value.is_dir) << link;
-    EXPECT_EQ(r.value.link, nullptr);
+    ASSERT_TRUE(r.ok()) << link << ": " << r.error();
+    EXPECT_FALSE(r.value().is_dir) << link;
+    EXPECT_EQ(r.value().link, nullptr);
   }
 }
 
@@ -83,7 +83,7 @@ TEST(FsopsFileInfo, UnreadablePathsFailWithTheSystemText) {
       {t.root() + std::string("/a\0b", 4), EINVAL},
   };
   for (auto& c : cases) {
-    EXPECT_EQ(file_info(c.path).error, "정보를 읽을 수 없습니다: " + os_error_text(c.err));
+    EXPECT_EQ(file_info(c.path).error(), "정보를 읽을 수 없습니다: " + os_error_text(c.err));
   }
 }
 
@@ -111,30 +111,30 @@ TEST(FsopsHashFile, DigestsOfKnownContent) {
   };
   for (auto& c : cases) {
     auto r = hash_file(t.file(c.name, c.content));
-    ASSERT_TRUE(r.ok()) << r.error;
-    EXPECT_EQ(r.value, c.digest) << c.name;
+    ASSERT_TRUE(r.ok()) << r.error();
+    EXPECT_EQ(r.value(), c.digest) << c.name;
   }
   // Larger than one read buffer: several reads feed one digest.
   std::string big(3 * (1 << 20) + 17, '\0');
   for (size_t i = 0; i < big.size(); ++i) big[i] = static_cast<char>(i * 131 % 251);
   std::string path = t.file("big", big);
-  EXPECT_EQ(hash_file(path).value, sha256sum_of(path));
+  EXPECT_EQ(hash_file(path).value(), sha256sum_of(path));
 }
 
 TEST(FsopsHashFile, FailuresCarryTheSystemText) {
   TempTree t;
   t.dir("folder");
-  EXPECT_EQ(hash_file(t.at("missing")).error, "파일 열기 실패: " + os_error_text(ENOENT));
-  EXPECT_EQ(hash_file(t.at("folder")).error, os_error_text(EISDIR));  // opens, cannot be read
-  EXPECT_EQ(hash_file(t.root() + std::string("/\0", 2)).error,
+  EXPECT_EQ(hash_file(t.at("missing")).error(), "파일 열기 실패: " + os_error_text(ENOENT));
+  EXPECT_EQ(hash_file(t.at("folder")).error(), os_error_text(EISDIR));  // opens, cannot be read
+  EXPECT_EQ(hash_file(t.root() + std::string("/\0", 2)).error(),
             "파일 열기 실패: " + os_error_text(EINVAL));
   // Endless or blocking sources are refused instead of read forever.
   ASSERT_EQ(::mkfifo(t.at("pipe").c_str(), 0644), 0);
   for (std::string endless : {t.at("pipe"), std::string("/dev/zero")}) {
-    EXPECT_EQ(hash_file(endless).error, "파일 열기 실패: " + os_error_text(ENOTSUP)) << endless;
+    EXPECT_EQ(hash_file(endless).error(), "파일 열기 실패: " + os_error_text(ENOTSUP)) << endless;
   }
   t.file("secret", "x", 0600);
-  std::string got = bm::test::run_as_nobody([&] { return hash_file(t.at("secret")).error; });
+  std::string got = bm::test::run_as_nobody([&] { return hash_file(t.at("secret")).error(); });
   EXPECT_EQ(got, "파일 열기 실패: " + os_error_text(EACCES));
 }
 

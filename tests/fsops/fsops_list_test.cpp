@@ -23,8 +23,8 @@ std::map<std::string, FileEntry> by_name(const std::vector<FileEntry>& entries) 
 TEST(FsopsListDir, EmptyFolderListsNothing) {
   TempTree t;
   auto r = list_dir(t.root());
-  ASSERT_TRUE(r.ok()) << r.error;
-  EXPECT_EQ(entries_json_text(r.value), "[]");
+  ASSERT_TRUE(r.ok()) << r.error();
+  EXPECT_EQ(entries_json_text(r.value()), "[]");
 }
 
 TEST(FsopsListDir, EachEntryDescribedByItsOwnMetadata) {
@@ -64,8 +64,8 @@ TEST(FsopsListDir, EachEntryDescribedByItsOwnMetadata) {
       {"bad\xEF\xBF\xBD.bin", false, "bin", false},
   };
   auto r = list_dir(t.root());
-  ASSERT_TRUE(r.ok()) << r.error;
-  auto got = by_name(r.value);
+  ASSERT_TRUE(r.ok()) << r.error();
+  auto got = by_name(r.value());
   EXPECT_EQ(got.size(), std::size(want) + 2);
   for (auto& w : want) {
     SCOPED_TRACE(w.name);
@@ -91,8 +91,8 @@ TEST(FsopsListDir, TrailingSlashIsNotDoubled) {
   t.file("a");
   auto r = list_dir(t.root() + "/");
   ASSERT_TRUE(r.ok());
-  ASSERT_EQ(r.value.size(), 1u);
-  EXPECT_EQ(r.value[0].path, t.root() + "/a");
+  ASSERT_EQ(r.value().size(), 1u);
+  EXPECT_EQ(r.value()[0].path, t.root() + "/a");
 }
 
 TEST(FsopsListDir, FoldersThatCannotBeOpenedFailWithTheSystemText) {
@@ -112,14 +112,14 @@ TEST(FsopsListDir, FoldersThatCannotBeOpenedFailWithTheSystemText) {
   for (auto& c : cases) {
     auto r = list_dir(c.path);
     EXPECT_FALSE(r.ok());
-    EXPECT_EQ(r.error, "폴더를 열 수 없습니다: " + os_error_text(c.err)) << c.path;
+    EXPECT_EQ(r.error(), "폴더를 열 수 없습니다: " + os_error_text(c.err)) << c.path;
   }
 }
 
 TEST(FsopsListDir, UnreadableFolderFailsForAnOrdinaryUser) {
   TempTree t;
   t.dir("closed", 0700);
-  std::string got = bm::test::run_as_nobody([&] { return list_dir(t.at("closed")).error; });
+  std::string got = bm::test::run_as_nobody([&] { return list_dir(t.at("closed")).error(); });
   EXPECT_EQ(got, "폴더를 열 수 없습니다: " + os_error_text(EACCES));
 }
 
@@ -142,7 +142,7 @@ TEST(FsopsListDirRecursive, FilesOfTheTopFirstThenSubfoldersLastFoundFirst) {
   auto top = list_dir(t.root());
   ASSERT_TRUE(top.ok());
   std::vector<std::string> want = {"a.txt"};
-  for (auto it = top.value.rbegin(); it != top.value.rend(); ++it) {
+  for (auto it = top.value().rbegin(); it != top.value().rend(); ++it) {
     if (it->name == "x") want.push_back("x/1.txt");
     if (it->name == "y") {
       want.push_back("y/2.txt");
@@ -151,15 +151,15 @@ TEST(FsopsListDirRecursive, FilesOfTheTopFirstThenSubfoldersLastFoundFirst) {
   }
   for (const std::string& start : {t.root(), t.root() + "/"}) {
     auto r = list_dir_recursive(start);
-    ASSERT_TRUE(r.ok()) << r.error;
-    EXPECT_EQ(names_of(r.value), want) << start;
-    for (const auto& e : r.value) {
+    ASSERT_TRUE(r.ok()) << r.error();
+    EXPECT_EQ(names_of(r.value()), want) << start;
+    for (const auto& e : r.value()) {
       EXPECT_FALSE(e.is_dir);
       EXPECT_EQ(e.path, t.root() + "/" + e.name);
     }
   }
   auto r = list_dir_recursive(t.root());
-  EXPECT_EQ(r.value[0].ext, "txt");
+  EXPECT_EQ(r.value()[0].ext, "txt");
 }
 
 TEST(FsopsListDirRecursive, AnyLimitAnswersThePrefixOfTheWholeListing) {
@@ -176,12 +176,12 @@ TEST(FsopsListDirRecursive, AnyLimitAnswersThePrefixOfTheWholeListing) {
   }
   auto whole = list_dir_recursive(t.root());
   ASSERT_TRUE(whole.ok());
-  std::vector<std::string> all = names_of(whole.value);
+  std::vector<std::string> all = names_of(whole.value());
   ASSERT_EQ(all.size(), 42u);
   for (size_t limit = 0; limit <= all.size() + 1; ++limit) {
     auto cut = list_dir_recursive(t.root(), limit);
     std::vector<std::string> want(all.begin(), all.begin() + std::min(limit, all.size()));
-    EXPECT_EQ(names_of(cut.value), want) << "limit " << limit;
+    EXPECT_EQ(names_of(cut.value()), want) << "limit " << limit;
   }
 }
 
@@ -193,13 +193,13 @@ TEST(FsopsListDirRecursive, LinksAreListedNeverDescended) {
   t.link("start-link", t.at("real"));
   auto r = list_dir_recursive(t.root());
   ASSERT_TRUE(r.ok());
-  std::vector<std::string> got = names_of(r.value);
+  std::vector<std::string> got = names_of(r.value());
   std::sort(got.begin(), got.end());
   EXPECT_EQ(got, (std::vector<std::string>{"real/f.txt", "real/loop", "start-link"}));
   // A starting path that is a link to a folder is walked through the link.
   auto through = list_dir_recursive(t.at("start-link"));
   ASSERT_TRUE(through.ok());
-  got = names_of(through.value);
+  got = names_of(through.value());
   std::sort(got.begin(), got.end());
   EXPECT_EQ(got, (std::vector<std::string>{"f.txt", "loop"}));
 }
@@ -211,8 +211,8 @@ TEST(FsopsListDirRecursive, OnlyEmptySubfoldersGiveAnEmptyList) {
   t.dir("c");
   auto r = list_dir_recursive(t.root());
   ASSERT_TRUE(r.ok());
-  EXPECT_TRUE(r.value.empty());
-  EXPECT_EQ(list_dir_recursive(t.at("nope")).error,
+  EXPECT_TRUE(r.value().empty());
+  EXPECT_EQ(list_dir_recursive(t.at("nope")).error(),
             "폴더를 열 수 없습니다: " + os_error_text(ENOENT));
 }
 
@@ -224,7 +224,7 @@ TEST(FsopsListDirRecursive, UnreadableSubfolderIsSkippedForAnOrdinaryUser) {
   t.file("closed/hidden.txt");
   std::string got = bm::test::run_as_nobody([&] {
     auto r = list_dir_recursive(t.root());
-    return r.ok() ? entries_json_text(r.value) : "error: " + r.error;
+    return r.ok() ? entries_json_text(r.value()) : "error: " + r.error();
   });
   EXPECT_NE(got.find("\"open/seen.txt\""), std::string::npos) << got;
   EXPECT_EQ(got.find("hidden.txt"), std::string::npos) << got;
@@ -235,17 +235,17 @@ TEST(FsopsListDirRecursive, StopsQuietlyAtTheEntryLimit) {
   t.dir("many");
   t.empty_files("many", recursive_listing_limit + 1);
   auto r = list_dir_recursive(t.root());
-  ASSERT_TRUE(r.ok()) << r.error;
-  EXPECT_EQ(r.value.size(), recursive_listing_limit);
+  ASSERT_TRUE(r.ok()) << r.error();
+  EXPECT_EQ(r.value().size(), recursive_listing_limit);
   std::set<std::string> distinct;
-  for (const auto& e : r.value) distinct.insert(e.name);
+  for (const auto& e : r.value()) distinct.insert(e.name);
   EXPECT_EQ(distinct.size(), recursive_listing_limit);
   // The same large folder listed flat: every entry, once (read on several threads).
   auto flat = list_dir(t.at("many"));
   ASSERT_TRUE(flat.ok());
-  EXPECT_EQ(flat.value.size(), recursive_listing_limit + 1);
+  EXPECT_EQ(flat.value().size(), recursive_listing_limit + 1);
   distinct.clear();
-  for (const auto& e : flat.value) distinct.insert(e.name);
+  for (const auto& e : flat.value()) distinct.insert(e.name);
   EXPECT_EQ(distinct.size(), recursive_listing_limit + 1);
 }
 

@@ -1,0 +1,22 @@
+#pragma once
+// UTF-8 checks and lossy decoding of bytes from files and argument vectors.
+#include <string>
+#include <string_view>
+
+namespace bm {
+
+// True when `bytes` is well-formed UTF-8 (no overlong forms, no surrogates,
+// nothing above U+10FFFF).
+bool is_valid_utf8(std::string_view bytes);
+
+// `bytes` with every ill-formed sequence replaced by U+FFFD.
+std::string utf8_lossy(std::string_view bytes);
+
+}  // namespace bm
+
+namespace bm {
+
+// `text` without Unicode white space (White_Space) at either end.
+std::string_view trim_space(std::string_view text);
+
+}  // namespace bm
