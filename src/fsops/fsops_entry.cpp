@@ -23,19 +23,6 @@ std::string_view name_ext(std::string_view name) {
   return name.substr(dot + 1);
 }
 
-void append_joined(std::string& out, std::string_view dir, std::string_view name) {
-  out.append(dir);
-  if (!dir.empty() && dir.back() != '/') out.push_back('/');
-  out.append(name);
-}
-
-std::string join_path(std::string_view dir, std::string_view name) {
-  std::string out;
-  out.reserve(dir.size() + 1 + name.size());
-  append_joined(out, dir, name);
-  return out;
-}
-
 std::string nul_path_error_text() { return os_error_text(EINVAL); }
 
 FileEntry entry_from_stat(std::string_view name, std::string path, std::string_view ext_source,

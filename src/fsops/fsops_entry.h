@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "fsops/fsops_result.h"
+#include "fsops/fsops_write_util.h"
 #include "shell/json.h"
 
 namespace bm::fsops {
@@ -49,11 +50,6 @@ bool mode_readonly(uint32_t mode);  // none of 0o222 set
 // Text after the last '.', case kept; empty when there is no '.', when it is
 // the first character, or when the name ends in '.'.
 std::string_view name_ext(std::string_view name);
-
-// dir + '/' + name, without doubling a '/' and without a leading one for an
-// empty dir.
-std::string join_path(std::string_view dir, std::string_view name);
-void append_joined(std::string& out, std::string_view dir, std::string_view name);
 
 // The error text of a path that holds a NUL byte: refused before the system
 // sees it, as the system would refuse an invalid argument.

@@ -16,17 +16,7 @@
 namespace bm::fsops {
 
 std::string path_last_name(const std::string& path) {
-  std::string_view last;
-  std::string_view rest(path);
-  while (!rest.empty()) {
-    size_t slash = rest.find('/');
-    std::string_view part = rest.substr(0, slash);
-    rest = slash == std::string_view::npos ? std::string_view() : rest.substr(slash + 1);
-    if (part.empty() || part == ".") continue;
-    last = part;
-  }
-  if (last.empty() || last == "..") return path;
-  return utf8_lossy(last);
+  return utf8_lossy(final_name(path).value_or(path));
 }
 
 namespace {

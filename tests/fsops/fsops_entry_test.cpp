@@ -33,18 +33,6 @@ TEST(FsopsEntry, ExtensionIsTheTextAfterTheLastDot) {
   for (auto c : cases) EXPECT_EQ(name_ext(c.name), c.ext) << c.name;
 }
 
-TEST(FsopsEntry, JoinedPathsHaveExactlyOneSlash) {
-  struct Case {
-    const char* dir;
-    const char* name;
-    const char* joined;
-  } cases[] = {
-      {"/tmp", "a", "/tmp/a"}, {"/tmp/", "a", "/tmp/a"}, {"/", "a", "/a"}, {"", "a", "a"},
-      {"rel", "b", "rel/b"},
-  };
-  for (auto c : cases) EXPECT_EQ(join_path(c.dir, c.name), c.joined);
-}
-
 TEST(FsopsEntry, JsonKeysInRecordOrderAndOptionalKeysOnlyWhenSet) {
   FileEntry e{"a.txt", "/d/a.txt", false, 12, 34, "txt", false, true};
   EXPECT_EQ(entry_to_json(e).dump(),

@@ -1,0 +1,278 @@
+#include "fsops/fsops_write_util.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <vector>
+
+#include "shell/os_error.h"
+
+namespace bm::fsops {
+
+namespace {
+
+// Length of the valid UTF-8 sequence at `s[i]`, or of the maximal invalid
+// prefix to replace (at least 1) with `valid` false.
+size_t utf8_step(std::string_view s, size_t i, bool& valid) {
+  auto b = static_cast<unsigned char>(s[i]);
+  valid = true;
+  if (b < 0x80) return 1;
+  unsigned need = 0;
+  unsigned char lo = 0x80, hi = 0xBF;
+  if (b >= 0xC2 && b <= 0xDF) {
+    need = 1;
+  } else if (b >= 0xE0 && b <= 0xEF) {
+    need = 2;
+    if (b == 0xE0) lo = 0xA0;
+    if (b == 0xED) hi = 0x9F;
+  } else if (b >= 0xF0 && b <= 0xF4) {
+    need = 3;
+    if (b == 0xF0) lo = 0x90;
+    if (b == 0xF4) hi = 0x8F;
+  } else {
+    valid = false;
+    return 1;
+  }
+  for (unsigned k = 1; k <= need; ++k) {
+    if (i + k >= s.size()) {
+      valid = false;
+      return k;
+    }
+    auto c = static_cast<unsigned char>(s[i + k]);
+    bool in_range = k == 1 ? (c >= lo && c <= hi) : (c >= 0x80 && c <= 0xBF);
+    if (!in_range) {
+      valid = false;
+      return k;
+    }
+  }
+  return need + 1;
+}
+
+std::string_view trim_trailing(std::string_view path) {
+  // Drops trailing separators and "." components, keeping a leading "/".
+  while (path.size() > 1) {
+    if (path.back() == '/') {
+      path.remove_suffix(1);
+    } else if (path.size() >= 2 && path.substr(path.size() - 2) == "/.") {
+      path.remove_suffix(2);
+    } else {
+      break;
+    }
+  }
+  return path;
+}
+
+}  // namespace
+
+std::string path_text(std::string_view path) {
+  std::string out;
+  out.reserve(path.size());
+  for (size_t i = 0; i < path.size();) {
+    bool valid = false;
+    size_t n = utf8_step(path, i, valid);
+    if (valid) {
+      out.append(path.substr(i, n));
+    } else {
+      out.append("\xEF\xBF\xBD");
+    }
+    i += n;
+  }
+  return out;
+}
+
+std::optional<std::string> final_name(std::string_view path) {
+  path = trim_trailing(path);
+  if (path.empty() || path == "/" || path == ".") return std::nullopt;
+  auto slash = path.rfind('/');
+  std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
+  if (name.empty() || name == "." || name == "..") return std::nullopt;
+  return std::string(name);
+}
+
+std::optional<std::string> parent_of(std::string_view path) {
+  path = trim_trailing(path);
+  if (path.empty() || path == "/") return std::nullopt;
+  auto slash = path.rfind('/');
+  if (slash == std::string_view::npos) return std::string();
+  if (slash == 0) return std::string("/");
+  std::string_view parent = path.substr(0, slash);
+  while (parent.size() > 1 && parent.back() == '/') parent.remove_suffix(1);
+  return std::string(parent);
+}
+
+std::string join_path(std::string_view dir, std::string_view name) {
+  std::string out(dir);
+  if (!out.empty() && out.back() != '/') out.push_back('/');
+  out.append(name);
+  return out;
+}
+
+std::optional<struct stat> stat_follow(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return std::nullopt;
+  return st;
+}
+
+std::optional<struct stat> stat_nofollow(const std::string& path) {
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) != 0) return std::nullopt;
+  return st;
+}
+
+bool is_dir_follow(const std::string& path) {
+  auto st = stat_follow(path);
+  return st && S_ISDIR(st->st_mode);
+}
+
+std::optional<std::string> canonical_path(const std::string& path) {
+  char* resolved = ::realpath(path.c_str(), nullptr);
+  if (resolved == nullptr) return std::nullopt;
+  std::string out(resolved);
+  std::free(resolved);
+  return out;
+}
+
+bool lies_within(std::string_view inner, std::string_view outer) {
+  if (inner == outer) return true;
+  if (outer == "/") return !inner.empty() && inner.front() == '/';
+  return inner.size() > outer.size() && inner.substr(0, outer.size()) == outer &&
+         inner[outer.size()] == '/';
+}
+
+std::optional<std::string> unique_name(const std::string& path, uint32_t max_n,
+                                       const std::function<bool(const std::string&)>& taken) {
+  if (!taken(path)) return path;
+  std::string name = final_name(path).value_or(path);
+  std::string dir = parent_of(path).value_or(".");
+  if (dir.empty()) dir = ".";
+  std::string stem = name;
+  std::string ext;
+  bool has_ext = false;
+  auto dot = name.rfind('.');
+  if (dot != std::string::npos && dot != 0) {
+    stem = name.substr(0, dot);
+    ext = name.substr(dot + 1);
+    has_ext = true;
+  }
+  for (uint32_t n = 2; n <= max_n; ++n) {
+    std::string candidate = stem + " (" + std::to_string(n) + ")";
+    if (has_ext) candidate += "." + ext;
+    candidate = join_path(dir, candidate);
+    if (!taken(candidate)) return candidate;
+  }
+  return std::nullopt;
+}
+
+bool is_newer(const std::string& src, const std::string& dst) {
+  auto s = stat_follow(src);
+  auto d = stat_follow(dst);
+  if (!s || !d) return true;
+  if (s->st_mtim.tv_sec != d->st_mtim.tv_sec) return s->st_mtim.tv_sec > d->st_mtim.tv_sec;
+  return s->st_mtim.tv_nsec > d->st_mtim.tv_nsec;
+}
+
+int make_dirs(const std::string& path) {
+  std::vector<std::string> missing{path};
+  for (;;) {
+    if (::mkdir(missing.back().c_str(), 0777) == 0) break;
+    int err = errno;
+    if (err == EEXIST) {
+      if (is_dir_follow(missing.back())) break;
+      return EEXIST;
+    }
+    auto parent = parent_of(missing.back());
+    if (err != ENOENT || !parent || parent->empty()) return err;
+    missing.push_back(*parent);
+  }
+  missing.pop_back();  // made, or already there
+  while (!missing.empty()) {
+    if (::mkdir(missing.back().c_str(), 0777) != 0) {
+      int err = errno;
+      if (!(err == EEXIST && is_dir_follow(missing.back()))) return err;
+    }
+    missing.pop_back();
+  }
+  return 0;
+}
+
+namespace {
+
+// Removes what a folder holds, without recursion: folders are listed on the
+// way down and removed on the way back up. Opening with O_NOFOLLOW keeps a
+// folder swapped for a link from leading the removal elsewhere.
+std::optional<int> remove_folder_tree(const std::string& root) {
+  struct Frame {
+    std::string path;
+    bool listed;
+  };
+  std::vector<Frame> stack{{root, false}};
+  while (!stack.empty()) {
+    Frame frame = std::move(stack.back());
+    stack.pop_back();
+    if (frame.listed) {
+      if (::rmdir(frame.path.c_str()) != 0) return errno;
+      continue;
+    }
+    int fd = ::open(frame.path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return errno;
+    DIR* dir = ::fdopendir(fd);
+    if (dir == nullptr) {
+      int err = errno;
+      ::close(fd);
+      return err;
+    }
+    stack.push_back({frame.path, true});
+    std::optional<int> failure;
+    while (struct dirent* e = ::readdir(dir)) {
+      std::string_view name = e->d_name;
+      if (name == "." || name == "..") continue;
+      bool is_dir = e->d_type == DT_DIR;
+      if (e->d_type == DT_UNKNOWN) {
+        struct stat st {};
+        is_dir = ::fstatat(fd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode);
+      }
+      if (is_dir) {
+        stack.push_back({join_path(frame.path, name), false});
+      } else if (::unlinkat(fd, e->d_name, 0) != 0 && errno != ENOENT) {
+        failure = errno;
+        break;
+      }
+    }
+    ::closedir(dir);
+    if (failure) return failure;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<int> remove_tree(const std::string& given) {
+  // "link/" would resolve the link; the entry itself is what goes.
+  std::string path(trim_trailing(given));
+  if (auto real = canonical_path(path); real && *real == "/") return EPERM;  // never the whole system
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) != 0) return errno;
+  if (!S_ISDIR(st.st_mode)) {
+    if (::unlink(path.c_str()) != 0) return errno;
+    return std::nullopt;
+  }
+  return remove_folder_tree(path);
+}
+
+std::string temp_name_beside(const std::string& path, std::string_view tag) {
+  static std::atomic<uint64_t> counter{0};
+  std::string dir = parent_of(path).value_or(".");
+  if (dir.empty()) dir = ".";
+  static const pid_t pid = ::getpid();
+  return join_path(dir, ".bm-" + std::string(tag) + "-" + std::to_string(pid) + "-" +
+                            std::to_string(counter.fetch_add(1)));
+}
+
+std::string os_text(int err) { return os_error_text(err); }
+
+}  // namespace bm::fsops
