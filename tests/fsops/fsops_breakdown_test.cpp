@@ -40,33 +40,33 @@ TEST(FsopsBreakdown, MonthKeysInUtc) {
 
 TEST(FsopsBreakdown, EmptyOrUnopenableFoldersGiveZeroes) {
   TempTree t;
-  t.file("plain", "x");
+  t.write("plain", "x");
   const std::string zero =
       R"({"totalSize":0,"totalFiles":0,"totalDirs":0,"categories":[],"topExts":[],"largest":[],"activity":[]})";
-  for (const std::string& path : {t.root() + "/empty-to-be", t.at("missing"), t.at("plain")}) {
-    if (path.ends_with("empty-to-be")) t.dir("empty-to-be");
+  for (const std::string& path : {t.root() + "/empty-to-be", t.path("missing"), t.path("plain")}) {
+    if (path.ends_with("empty-to-be")) t.mkdir("empty-to-be");
     EXPECT_EQ(breakdown_to_json(dir_breakdown(path)).dump(), zero) << path;
   }
 }
 
 TEST(FsopsBreakdown, FilesCountedByCategoryExtensionAndMonth) {
   TempTree t;
-  t.file("Photo.JPG", std::string(100, 'x'));
+  t.write("Photo.JPG", std::string(100, 'x'));
   t.set_mtime("Photo.JPG", 1711945800);
-  t.file("archive.tar.gz", std::string(50, 'x'));
+  t.write("archive.tar.gz", std::string(50, 'x'));
   t.set_mtime("archive.tar.gz", 1711927800);
-  t.file(".bashrc", std::string(7, 'x'));
+  t.write(".bashrc", std::string(7, 'x'));
   t.set_mtime(".bashrc", -100);  // before 1970: counted, but in no month
-  t.file("long.abcdefghijklmnopq", std::string(3, 'x'));  // 17 characters
+  t.write("long.abcdefghijklmnopq", std::string(3, 'x'));  // 17 characters
   t.set_mtime("long.abcdefghijklmnopq", 1711927800);
-  t.file("six.abcdef", std::string(2, 'x'));
+  t.write("six.abcdef", std::string(2, 'x'));
   t.set_mtime("six.abcdef", 1711927800);
-  t.sparse_file("outside", 1 << 20);
-  t.link("to-big", t.at("outside"));
-  t.dir("sub");
-  t.dir("sub/inner");
-  t.link("to-sub", t.at("sub"));
-  t.file("sub/inner/Photo.JPG", std::string(100, 'y'));
+  sparse_file(t, "outside", 1 << 20);
+  t.link(t.path("outside"), "to-big");
+  t.mkdir("sub");
+  t.mkdir("sub/inner");
+  t.link(t.path("sub"), "to-sub");
+  t.write("sub/inner/Photo.JPG", std::string(100, 'y'));
   t.set_mtime("sub/inner/Photo.JPG", 1711945800);
   t.set_mtime("outside", 1711945800);
 
@@ -92,7 +92,7 @@ TEST(FsopsBreakdown, FilesCountedByCategoryExtensionAndMonth) {
 
 TEST(FsopsBreakdown, LargestKeepsEightAndTopExtsTen) {
   TempTree t;
-  for (int size = 1; size <= 9; ++size) t.file("f" + std::to_string(size), std::string(size, 'x'));
+  for (int size = 1; size <= 9; ++size) t.write("f" + std::to_string(size), std::string(size, 'x'));
   DirBreakdown nine = dir_breakdown(t.root());
   std::vector<uint64_t> sizes;
   for (auto& f : nine.largest) sizes.push_back(f.size);
@@ -100,7 +100,7 @@ TEST(FsopsBreakdown, LargestKeepsEightAndTopExtsTen) {
 
   TempTree exts;
   for (int i = 0; i < 12; ++i) {
-    exts.file("file.e" + std::to_string(i), std::string(static_cast<size_t>(10 + i), 'x'));
+    exts.write("file.e" + std::to_string(i), std::string(static_cast<size_t>(10 + i), 'x'));
   }
   DirBreakdown twelve = dir_breakdown(exts.root());
   ASSERT_EQ(twelve.top_exts.size(), 10u);
@@ -123,15 +123,15 @@ void files_in_walk_order(const std::string& dir, std::vector<std::string>& out) 
 
 TEST(FsopsBreakdown, LargestKeepsTheFirstMetOfEqualSizes) {
   TempTree t;
-  t.file("big", "xxx");
+  t.write("big", "xxx");
   for (int d = 0; d < 4; ++d) {
     std::string dir = "d" + std::to_string(d);
-    t.dir(dir);
-    t.dir(dir + "/deeper");
-    t.file("top" + std::to_string(d), "yy");
+    t.mkdir(dir);
+    t.mkdir(dir + "/deeper");
+    t.write("top" + std::to_string(d), "yy");
     for (int f = 0; f < 3; ++f) {
-      t.file(dir + "/f" + std::to_string(f) + "-of-" + dir, "yy");
-      t.file(dir + "/deeper/g" + std::to_string(f) + "-of-" + dir, "yy");
+      t.write(dir + "/f" + std::to_string(f) + "-of-" + dir, "yy");
+      t.write(dir + "/deeper/g" + std::to_string(f) + "-of-" + dir, "yy");
     }
   }
   std::vector<std::string> met;
@@ -149,15 +149,13 @@ TEST(FsopsBreakdown, LargestKeepsTheFirstMetOfEqualSizes) {
 
 TEST(FsopsBreakdown, UnreadableSubfolderCountsAsAFolderOnly) {
   TempTree t;
-  t.file("seen.txt", "abc");
-  t.dir("closed", 0700);
-  t.file("closed/unseen.txt", "abcdef");
-  std::string got = bm::test::run_as_nobody([&] {
+  t.write("seen.txt", "abc");
+  folder_with_mode(t, "closed", 0700);
+  t.write("closed/unseen.txt", "abcdef");
+  EXPECT_TRUE(bm::test::run_as_nobody([&] {
     DirBreakdown b = dir_breakdown(t.root());
-    return std::to_string(b.total_dirs) + " " + std::to_string(b.total_files) + " " +
-           std::to_string(b.total_size);
-  });
-  EXPECT_EQ(got, "1 1 3");
+    return b.total_dirs == 1 && b.total_files == 1 && b.total_size == 3;
+  }));
 }
 
 }  // namespace

@@ -27,39 +27,39 @@ TEST(FsopsFileInfo, NameIsTheLastRealComponent) {
 
 TEST(FsopsFileInfo, DescribesTheEntryItself) {
   TempTree t;
-  t.file("ro.txt", "hello", 0444);
+  t.write("ro.txt", "hello", 0444);
   t.set_mtime("ro.txt", 1600000000, 42'000'000);
-  t.file("old", "");
+  t.write("old", "");
   t.set_mtime("old", -3600);
-  t.dir("sub");
-  t.link("dangling", t.at("nowhere"));
-  t.link("dirlink", t.at("sub"));
+  t.mkdir("sub");
+  t.link(t.path("nowhere"), "dangling");
+  t.link(t.path("sub"), "dirlink");
 
   auto root = file_info("/");
   ASSERT_TRUE(root.ok());
   EXPECT_EQ(root.value().name, "/");
   EXPECT_TRUE(root.value().is_dir);
 
-  auto ro = file_info(t.at("ro.txt"));
+  auto ro = file_info(t.path("ro.txt"));
   ASSERT_TRUE(ro.ok()) << ro.error();
-  EXPECT_EQ(ro.value().path, t.at("ro.txt"));
+  EXPECT_EQ(ro.value().path, t.path("ro.txt"));
   EXPECT_EQ(ro.value().size, 5u);
   EXPECT_TRUE(ro.value().readonly);
   EXPECT_EQ(ro.value().modified, 1600000000042);
   EXPECT_EQ(ro.value().accessed, 1600000000042);
   EXPECT_GE(ro.value().created, 0);
 
-  auto old = file_info(t.at("old"));
+  auto old = file_info(t.path("old"));
   EXPECT_EQ(old.value().modified, 0);
   EXPECT_EQ(old.value().accessed, 0);
 
-  auto sub = file_info(t.at("sub") + "/");
+  auto sub = file_info(t.path("sub") + "/");
   EXPECT_EQ(sub.value().name, "sub");
   EXPECT_TRUE(sub.value().is_dir);
   EXPECT_EQ(sub.value().size, 0u);
 
   for (const char* link : {"dangling", "dirlink"}) {
-    auto r = file_info(t.at(link));
+    auto r = file_info(t.path(link));
     ASSERT_TRUE(r.ok()) << link << ": " << r.error();
     EXPECT_FALSE(r.value().is_dir) << link;
     EXPECT_EQ(r.value().link, nullptr);
@@ -79,7 +79,7 @@ TEST(FsopsFileInfo, UnreadablePathsFailWithTheSystemText) {
     std::string path;
     int err;
   } cases[] = {
-      {t.at("missing"), ENOENT},
+      {t.path("missing"), ENOENT},
       {t.root() + std::string("/a\0b", 4), EINVAL},
   };
   for (auto& c : cases) {
@@ -110,32 +110,32 @@ TEST(FsopsHashFile, DigestsOfKnownContent) {
        "cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0"},
   };
   for (auto& c : cases) {
-    auto r = hash_file(t.file(c.name, c.content));
+    auto r = hash_file(t.write(c.name, c.content));
     ASSERT_TRUE(r.ok()) << r.error();
     EXPECT_EQ(r.value(), c.digest) << c.name;
   }
   // Larger than one read buffer: several reads feed one digest.
   std::string big(3 * (1 << 20) + 17, '\0');
   for (size_t i = 0; i < big.size(); ++i) big[i] = static_cast<char>(i * 131 % 251);
-  std::string path = t.file("big", big);
+  std::string path = t.write("big", big);
   EXPECT_EQ(hash_file(path).value(), sha256sum_of(path));
 }
 
 TEST(FsopsHashFile, FailuresCarryTheSystemText) {
   TempTree t;
-  t.dir("folder");
-  EXPECT_EQ(hash_file(t.at("missing")).error(), "파일 열기 실패: " + os_error_text(ENOENT));
-  EXPECT_EQ(hash_file(t.at("folder")).error(), os_error_text(EISDIR));  // opens, cannot be read
+  t.mkdir("folder");
+  EXPECT_EQ(hash_file(t.path("missing")).error(), "파일 열기 실패: " + os_error_text(ENOENT));
+  EXPECT_EQ(hash_file(t.path("folder")).error(), os_error_text(EISDIR));  // opens, cannot be read
   EXPECT_EQ(hash_file(t.root() + std::string("/\0", 2)).error(),
             "파일 열기 실패: " + os_error_text(EINVAL));
   // Endless or blocking sources are refused instead of read forever.
-  ASSERT_EQ(::mkfifo(t.at("pipe").c_str(), 0644), 0);
-  for (std::string endless : {t.at("pipe"), std::string("/dev/zero")}) {
+  ASSERT_EQ(::mkfifo(t.path("pipe").c_str(), 0644), 0);
+  for (std::string endless : {t.path("pipe"), std::string("/dev/zero")}) {
     EXPECT_EQ(hash_file(endless).error(), "파일 열기 실패: " + os_error_text(ENOTSUP)) << endless;
   }
-  t.file("secret", "x", 0600);
-  std::string got = bm::test::run_as_nobody([&] { return hash_file(t.at("secret")).error(); });
-  EXPECT_EQ(got, "파일 열기 실패: " + os_error_text(EACCES));
+  t.write("secret", "x", 0600);
+  EXPECT_TRUE(bm::test::run_as_nobody(
+      [&] { return hash_file(t.path("secret")).error() == "파일 열기 실패: " + os_error_text(EACCES); }));
 }
 
 }  // namespace

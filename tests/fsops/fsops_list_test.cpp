@@ -29,21 +29,21 @@ TEST(FsopsListDir, EmptyFolderListsNothing) {
 
 TEST(FsopsListDir, EachEntryDescribedByItsOwnMetadata) {
   TempTree t;
-  t.file("archive.tar.gz", "12345");
-  t.file(".bashrc", "x");
-  t.file("notes.", "");
-  t.file(".config.json", "{}");
-  t.file("ro", "", 0444);
-  t.file("rw", "", 0644);
-  t.file("owner-cannot-write", "", 0244);
-  t.file("old", "");
+  t.write("archive.tar.gz", "12345");
+  t.write(".bashrc", "x");
+  t.write("notes.", "");
+  t.write(".config.json", "{}");
+  t.write("ro", "", 0444);
+  t.write("rw", "", 0644);
+  t.write("owner-cannot-write", "", 0244);
+  t.write("old", "");
   t.set_mtime("old", -86400 * 400, 5);
-  t.file("recent", "");
+  t.write("recent", "");
   t.set_mtime("recent", 1700000000, 123'999'999);
-  t.dir("photos.2024");
-  t.link("to-folder.lnk", t.at("photos.2024"));
-  t.link("dangling.txt", t.at("missing"));
-  t.file("bad\xFF.bin", "abc");
+  t.mkdir("photos.2024");
+  t.link(t.path("photos.2024"), "to-folder.lnk");
+  t.link(t.path("missing"), "dangling.txt");
+  t.write("bad\xFF.bin", "abc");
 
   struct Want {
     const char* name;
@@ -81,14 +81,14 @@ TEST(FsopsListDir, EachEntryDescribedByItsOwnMetadata) {
   }
   EXPECT_EQ(got["archive.tar.gz"].size, 5u);
   EXPECT_EQ(got["photos.2024"].size, 0u);
-  EXPECT_EQ(got["to-folder.lnk"].size, t.at("photos.2024").size());  // the link's own size
+  EXPECT_EQ(got["to-folder.lnk"].size, t.path("photos.2024").size());  // the link's own size
   EXPECT_EQ(got["old"].modified, 0);
   EXPECT_EQ(got["recent"].modified, 1700000000123);
 }
 
 TEST(FsopsListDir, TrailingSlashIsNotDoubled) {
   TempTree t;
-  t.file("a");
+  t.write("a", "");
   auto r = list_dir(t.root() + "/");
   ASSERT_TRUE(r.ok());
   ASSERT_EQ(r.value().size(), 1u);
@@ -97,16 +97,16 @@ TEST(FsopsListDir, TrailingSlashIsNotDoubled) {
 
 TEST(FsopsListDir, FoldersThatCannotBeOpenedFailWithTheSystemText) {
   TempTree t;
-  t.file("plain");
-  ASSERT_EQ(::mkfifo(t.at("pipe").c_str(), 0644), 0);
+  t.write("plain", "");
+  ASSERT_EQ(::mkfifo(t.path("pipe").c_str(), 0644), 0);
   struct Case {
     std::string path;
     int err;
   } cases[] = {
-      {t.at("missing"), ENOENT},
+      {t.path("missing"), ENOENT},
       {"", ENOENT},
-      {t.at("plain"), ENOTDIR},
-      {t.at("pipe"), ENOTDIR},  // answered at once, never waiting for a writer
+      {t.path("plain"), ENOTDIR},
+      {t.path("pipe"), ENOTDIR},  // answered at once, never waiting for a writer
       {t.root() + std::string("\0x", 2), EINVAL},  // refused before any system call
   };
   for (auto& c : cases) {
@@ -118,9 +118,9 @@ TEST(FsopsListDir, FoldersThatCannotBeOpenedFailWithTheSystemText) {
 
 TEST(FsopsListDir, UnreadableFolderFailsForAnOrdinaryUser) {
   TempTree t;
-  t.dir("closed", 0700);
-  std::string got = bm::test::run_as_nobody([&] { return list_dir(t.at("closed")).error(); });
-  EXPECT_EQ(got, "폴더를 열 수 없습니다: " + os_error_text(EACCES));
+  folder_with_mode(t, "closed", 0700);
+  EXPECT_TRUE(bm::test::run_as_nobody(
+      [&] { return list_dir(t.path("closed")).error() == "폴더를 열 수 없습니다: " + os_error_text(EACCES); }));
 }
 
 std::vector<std::string> names_of(const std::vector<FileEntry>& entries) {
@@ -131,13 +131,13 @@ std::vector<std::string> names_of(const std::vector<FileEntry>& entries) {
 
 TEST(FsopsListDirRecursive, FilesOfTheTopFirstThenSubfoldersLastFoundFirst) {
   TempTree t;
-  t.file("a.txt");
-  t.dir("x");
-  t.file("x/1.txt");
-  t.dir("y");
-  t.file("y/2.txt");
-  t.dir("y/deeper");
-  t.file("y/deeper/3.txt");
+  t.write("a.txt", "");
+  t.mkdir("x");
+  t.write("x/1.txt", "");
+  t.mkdir("y");
+  t.write("y/2.txt", "");
+  t.mkdir("y/deeper");
+  t.write("y/deeper/3.txt", "");
   // The expected order follows however this file system enumerates.
   auto top = list_dir(t.root());
   ASSERT_TRUE(top.ok());
@@ -166,12 +166,12 @@ TEST(FsopsListDirRecursive, AnyLimitAnswersThePrefixOfTheWholeListing) {
   TempTree t;
   for (int d = 0; d < 6; ++d) {
     std::string dir = "d" + std::to_string(d);
-    t.dir(dir);
-    t.file("top" + std::to_string(d));
-    t.dir(dir + "/inner");
+    t.mkdir(dir);
+    t.write("top" + std::to_string(d), "");
+    t.mkdir(dir + "/inner");
     for (int f = 0; f < 3; ++f) {
-      t.file(dir + "/f" + std::to_string(f));
-      t.file(dir + "/inner/g" + std::to_string(f));
+      t.write(dir + "/f" + std::to_string(f), "");
+      t.write(dir + "/inner/g" + std::to_string(f), "");
     }
   }
   auto whole = list_dir_recursive(t.root());
@@ -187,17 +187,17 @@ TEST(FsopsListDirRecursive, AnyLimitAnswersThePrefixOfTheWholeListing) {
 
 TEST(FsopsListDirRecursive, LinksAreListedNeverDescended) {
   TempTree t;
-  t.dir("real");
-  t.file("real/f.txt", "abc");
-  t.link("real/loop", t.root());  // a cycle if it were followed
-  t.link("start-link", t.at("real"));
+  t.mkdir("real");
+  t.write("real/f.txt", "abc");
+  t.link(t.root(), "real/loop");  // a cycle if it were followed
+  t.link(t.path("real"), "start-link");
   auto r = list_dir_recursive(t.root());
   ASSERT_TRUE(r.ok());
   std::vector<std::string> got = names_of(r.value());
   std::sort(got.begin(), got.end());
   EXPECT_EQ(got, (std::vector<std::string>{"real/f.txt", "real/loop", "start-link"}));
   // A starting path that is a link to a folder is walked through the link.
-  auto through = list_dir_recursive(t.at("start-link"));
+  auto through = list_dir_recursive(t.path("start-link"));
   ASSERT_TRUE(through.ok());
   got = names_of(through.value());
   std::sort(got.begin(), got.end());
@@ -206,34 +206,32 @@ TEST(FsopsListDirRecursive, LinksAreListedNeverDescended) {
 
 TEST(FsopsListDirRecursive, OnlyEmptySubfoldersGiveAnEmptyList) {
   TempTree t;
-  t.dir("a");
-  t.dir("a/b");
-  t.dir("c");
+  t.mkdir("a");
+  t.mkdir("a/b");
+  t.mkdir("c");
   auto r = list_dir_recursive(t.root());
   ASSERT_TRUE(r.ok());
   EXPECT_TRUE(r.value().empty());
-  EXPECT_EQ(list_dir_recursive(t.at("nope")).error(),
+  EXPECT_EQ(list_dir_recursive(t.path("nope")).error(),
             "폴더를 열 수 없습니다: " + os_error_text(ENOENT));
 }
 
 TEST(FsopsListDirRecursive, UnreadableSubfolderIsSkippedForAnOrdinaryUser) {
   TempTree t;
-  t.dir("open");
-  t.file("open/seen.txt");
-  t.dir("closed", 0700);
-  t.file("closed/hidden.txt");
-  std::string got = bm::test::run_as_nobody([&] {
+  t.mkdir("open");
+  t.write("open/seen.txt", "");
+  folder_with_mode(t, "closed", 0700);
+  t.write("closed/hidden.txt", "");
+  EXPECT_TRUE(bm::test::run_as_nobody([&] {
     auto r = list_dir_recursive(t.root());
-    return r.ok() ? entries_json_text(r.value()) : "error: " + r.error();
-  });
-  EXPECT_NE(got.find("\"open/seen.txt\""), std::string::npos) << got;
-  EXPECT_EQ(got.find("hidden.txt"), std::string::npos) << got;
+    return r.ok() && r.value().size() == 1 && r.value()[0].name == "open/seen.txt";
+  }));
 }
 
 TEST(FsopsListDirRecursive, StopsQuietlyAtTheEntryLimit) {
   TempTree t;
-  t.dir("many");
-  t.empty_files("many", recursive_listing_limit + 1);
+  t.mkdir("many");
+  empty_files(t, "many", recursive_listing_limit + 1);
   auto r = list_dir_recursive(t.root());
   ASSERT_TRUE(r.ok()) << r.error();
   EXPECT_EQ(r.value().size(), recursive_listing_limit);
@@ -241,7 +239,7 @@ TEST(FsopsListDirRecursive, StopsQuietlyAtTheEntryLimit) {
   for (const auto& e : r.value()) distinct.insert(e.name);
   EXPECT_EQ(distinct.size(), recursive_listing_limit);
   // The same large folder listed flat: every entry, once (read on several threads).
-  auto flat = list_dir(t.at("many"));
+  auto flat = list_dir(t.path("many"));
   ASSERT_TRUE(flat.ok());
   EXPECT_EQ(flat.value().size(), recursive_listing_limit + 1);
   distinct.clear();

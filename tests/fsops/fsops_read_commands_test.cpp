@@ -35,16 +35,16 @@ class FsopsReadCommands : public ::testing::Test {
 };
 
 TEST_F(FsopsReadCommands, AnswerJsonOfEachCommand) {
-  tree_.dir("sub");
-  tree_.file("sub/a.txt", "abc", 0444);
+  tree_.mkdir("sub");
+  tree_.write("sub/a.txt", "abc", 0444);
   tree_.set_mtime("sub/a.txt", 1000, 2'000'000);
-  std::string a = tree_.at("sub/a.txt");
+  std::string a = tree_.path("sub/a.txt");
   struct Case {
     const char* command;
     std::string path;
     std::string json;
   } cases[] = {
-      {"list_dir", tree_.at("sub"),
+      {"list_dir", tree_.path("sub"),
        R"([{"name":"a.txt","path":")" + a +
            R"(","isDir":false,"size":3,"modified":1000002,"ext":"txt","hidden":false,"readonly":true}])"},
       {"list_dir_recursive", tree_.root(),
@@ -52,8 +52,8 @@ TEST_F(FsopsReadCommands, AnswerJsonOfEachCommand) {
            R"(","isDir":false,"size":3,"modified":1000002,"ext":"txt","hidden":false,"readonly":true}])"},
       {"hash_file", a, R"("ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad")"},
       {"dir_size", tree_.root(), "3"},
-      {"dir_size", tree_.at("missing"), "0"},
-      {"dir_breakdown", tree_.at("missing"),
+      {"dir_size", tree_.path("missing"), "0"},
+      {"dir_breakdown", tree_.path("missing"),
        R"({"totalSize":0,"totalFiles":0,"totalDirs":0,"categories":[],"topExts":[],"largest":[],"activity":[]})"},
   };
   for (auto& c : cases) {
@@ -69,7 +69,7 @@ TEST_F(FsopsReadCommands, AnswerJsonOfEachCommand) {
 }
 
 TEST_F(FsopsReadCommands, FailuresAnswerTheirMessages) {
-  std::string missing = tree_.at("missing");
+  std::string missing = tree_.path("missing");
   struct Case {
     const char* command;
     std::string error;
@@ -87,7 +87,7 @@ TEST_F(FsopsReadCommands, FailuresAnswerTheirMessages) {
 }
 
 TEST_F(FsopsReadCommands, ListingOfInvalidUtf8NamesIsValidJson) {
-  tree_.file("bad\xFE\xFF.txt");
+  tree_.write("bad\xFE\xFF.txt", "");
   Reply r = call("list_dir", tree_.root());
   bm::Json list = bm::Json::parse(r.json_dump());  // throws on invalid UTF-8
   ASSERT_EQ(list.size(), 1u);

@@ -11,18 +11,18 @@ using bm::test::TempTree;
 
 TEST(FsopsDirSize, SumsRegularFilesAtAnyDepthAndNothingBehindLinks) {
   TempTree t;
-  t.file("ten", "0123456789");
-  t.sparse_file("outside-big", 1LL << 30);
-  t.dir("tree");
-  t.file("tree/ten", "0123456789");
-  t.link("tree/to-big", t.at("outside-big"));
-  t.link("tree/to-root", t.root());
-  t.dir("tree/a");
-  t.dir("tree/a/b");
-  t.file("tree/a/b/three", "abc");
-  t.dir("tree/empty");
-  EXPECT_EQ(dir_size(t.at("tree")), 13u);
-  EXPECT_EQ(dir_size(t.at("tree") + "/"), 13u);
+  t.write("ten", "0123456789");
+  sparse_file(t, "outside-big", 1LL << 30);
+  t.mkdir("tree");
+  t.write("tree/ten", "0123456789");
+  t.link(t.path("outside-big"), "tree/to-big");
+  t.link(t.root(), "tree/to-root");
+  t.mkdir("tree/a");
+  t.mkdir("tree/a/b");
+  t.write("tree/a/b/three", "abc");
+  t.mkdir("tree/empty");
+  EXPECT_EQ(dir_size(t.path("tree")), 13u);
+  EXPECT_EQ(dir_size(t.path("tree") + "/"), 13u);
 }
 
 TEST(FsopsDirSize, ManyFoldersSummedOnSeveralThreads) {
@@ -30,11 +30,11 @@ TEST(FsopsDirSize, ManyFoldersSummedOnSeveralThreads) {
   uint64_t want = 0;
   for (int d = 0; d < 60; ++d) {
     std::string dir = "d" + std::to_string(d);
-    t.dir(dir);
-    t.dir(dir + "/inner");
+    t.mkdir(dir);
+    t.mkdir(dir + "/inner");
     for (int f = 0; f < 5; ++f) {
       std::string content(static_cast<size_t>(d * 7 + f), 'x');
-      t.file(dir + "/inner/f" + std::to_string(f), content);
+      t.write(dir + "/inner/f" + std::to_string(f), content);
       want += content.size();
     }
   }
@@ -43,17 +43,14 @@ TEST(FsopsDirSize, ManyFoldersSummedOnSeveralThreads) {
 
 TEST(FsopsDirSize, WhatCannotBeReadCountsZero) {
   TempTree t;
-  t.file("plain", "12345");
-  t.dir("closed", 0700);
-  t.file("closed/inside", "123");
-  t.file("open", "1");
-  EXPECT_EQ(dir_size(t.at("missing")), 0u);
-  EXPECT_EQ(dir_size(t.at("plain")), 0u);
+  t.write("plain", "12345");
+  folder_with_mode(t, "closed", 0700);
+  t.write("closed/inside", "123");
+  t.write("open", "1");
+  EXPECT_EQ(dir_size(t.path("missing")), 0u);
+  EXPECT_EQ(dir_size(t.path("plain")), 0u);
   EXPECT_EQ(dir_size(t.root() + std::string("\0", 1)), 0u);
-  std::string got = bm::test::run_as_nobody([&] {
-    return std::to_string(dir_size(t.at("closed"))) + " " + std::to_string(dir_size(t.root()));
-  });
-  EXPECT_EQ(got, "0 6");
+  EXPECT_TRUE(bm::test::run_as_nobody([&] { return dir_size(t.path("closed")) == 0 && dir_size(t.root()) == 6; }));
 }
 
 }  // namespace
