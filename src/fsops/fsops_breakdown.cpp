@@ -120,12 +120,6 @@ std::string_view category_name(size_t index) {
   return index < category_table.size() ? category_table[index].category : other_category;
 }
 
-std::string_view breakdown_ext(std::string_view name) {
-  auto dot = name.rfind('.');
-  if (dot == std::string_view::npos || dot == 0) return {};
-  return name.substr(dot + 1);
-}
-
 std::string lower_ascii(std::string_view text) {
   std::string out(text);
   for (char& c : out) {
@@ -212,7 +206,7 @@ class BreakdownVisitor {
     uint64_t size = st.stx_size;
     total_size_ += size;
     total_files_ += 1;
-    std::string ext = lower_ascii(breakdown_ext(utf8_lossy(raw_name)));
+    std::string ext = lower_ascii(name_ext(utf8_lossy(raw_name)));
     categories_[category_index(ext)].add(size);
     if (!ext.empty() && ext.size() <= ext_max_bytes) exts_[ext].add(size);
     bool dated = st.stx_mtime.tv_sec >= 0 && st.stx_mtime.tv_nsec < 1'000'000'000;  // not before 1970

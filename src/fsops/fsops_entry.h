@@ -55,11 +55,10 @@ std::string_view name_ext(std::string_view name);
 // sees it, as the system would refuse an invalid argument.
 std::string nul_path_error_text();
 
-// The record of one directory entry from its own metadata (links not followed).
-// `name` and `path` are raw bytes; they are made valid UTF-8 here.
-// Names that are not valid UTF-8 get U+FFFD in place of each bad byte, so
-// the JSON we send stays valid. `ext_source` is the entry's own name (the record's name may be a longer
-// relative path).
+// The record of one directory entry from its own metadata (links not
+// followed). `name` and `path` are raw bytes: each byte that is not valid
+// UTF-8 becomes U+FFFD, so the JSON we send stays valid. `ext_source` is the
+// entry's own name (the record's name may be a longer relative path).
 FileEntry entry_from_stat(std::string_view name, std::string path, std::string_view ext_source,
                           const struct statx& st);
 
