@@ -4,7 +4,7 @@ import { memo, useEffect, useLayoutEffect, useRef } from 'react';
 import {
   BRIEF_COL_WIDTH, briefColumnRange, briefGrid, briefLayout, briefPosition, scrollToShow,
 } from './geometry';
-import { type ListProps, isSelected, rowMouseHandlers } from './listProps';
+import { type ListProps, isSelected, rowMouseHandlers, useGridReport } from './listProps';
 import { Decorations, iconOf, rowClass, rowData, shownName } from './rowParts';
 import { useViewport } from './useViewport';
 import type { Row } from '../types';
@@ -27,11 +27,7 @@ export function BriefList(p: ListProps & { rowHeight: number }) {
   const count = p.rows.length;
   const layout = briefLayout(vp.h, vp.w, r);
   const range = briefColumnRange(vp.left, vp.w, layout.perColumn, count);
-  const { onGrid } = p;
-
-  useEffect(() => {
-    if (vp.h > 0) onGrid(briefGrid(layout));
-  }, [layout.perColumn, layout.visibleColumns, vp.h, onGrid]);
+  useGridReport(p.onGrid, vp.h > 0 ? briefGrid(layout) : null);
 
   // A vertical wheel scrolls sideways unless Shift is held.
   useEffect(() => {

@@ -8,7 +8,7 @@ import type { SortKey } from '../types';
 import { columnLabel, columnWidth, dragWidth } from './columns';
 import { type ContentColumn, type ContentValueCache, asContentColumn } from './contentValues';
 import { detailGrid, detailRange, scrollToShow } from './geometry';
-import { type ListProps, isSelected, rowMouseHandlers } from './listProps';
+import { type ListProps, isSelected, rowMouseHandlers, useGridReport } from './listProps';
 import { Decorations, folderSizeText, iconOf, rowClass, rowData, shownName } from './rowParts';
 import { useViewport } from './useViewport';
 import type { Row } from '../types';
@@ -164,11 +164,7 @@ export function DetailList(p: DetailProps) {
   const r = p.rowHeight;
   const count = p.rows.length;
   const range = detailRange(vp.top, vp.h, r, count);
-  const { onGrid } = p;
-
-  useEffect(() => {
-    if (vp.h > 0) onGrid(detailGrid(vp.h, r));
-  }, [vp.h, r, onGrid]);
+  useGridReport(p.onGrid, vp.h > 0 ? detailGrid(vp.h, r) : null);
 
   useLayoutEffect(() => {
     const el = scroller.current;

@@ -1,12 +1,12 @@
 // The thumbnail view: tiles in lines; only the visible lines and one more on
 // each side are in the document. Pictures are loaded by the web view itself,
 // lazily, from the local-file scheme.
-import { memo, useEffect, useLayoutEffect, useRef } from 'react';
+import { memo, useLayoutEffect, useRef } from 'react';
 import { fileUrl } from '../../shell';
 import {
   THUMB_PAD, scrollToShow, thumbGrid, thumbIconSize, thumbInnerHeight, thumbLayout, thumbPosition, thumbRange,
 } from './geometry';
-import { type ListProps, isSelected, rowMouseHandlers } from './listProps';
+import { type ListProps, isSelected, rowMouseHandlers, useGridReport } from './listProps';
 import { Decorations, iconOf, rowClass, rowData } from './rowParts';
 import { useViewport } from './useViewport';
 import type { Row } from '../types';
@@ -41,11 +41,7 @@ export function ThumbGrid(p: ListProps & { size: number; pictures: boolean }) {
   const count = p.rows.length;
   const layout = thumbLayout(vp.w, vp.h, p.size);
   const range = thumbRange(vp.top, vp.h, layout, count);
-  const { onGrid } = p;
-
-  useEffect(() => {
-    if (vp.h > 0) onGrid(thumbGrid(layout));
-  }, [layout.perLine, layout.visibleLines, vp.h, onGrid]);
+  useGridReport(p.onGrid, vp.h > 0 ? thumbGrid(layout) : null);
 
   useLayoutEffect(() => {
     const el = scroller.current;

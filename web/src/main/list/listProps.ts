@@ -1,3 +1,4 @@
+import { useEffect } from 'react';
 import type { GridInfo } from './geometry';
 import type { Row } from '../types';
 
@@ -14,6 +15,13 @@ export interface ListProps {
   onContextMenu?(index: number, x: number, y: number): void;
   /** Version-control letter by row name. */
   git?: Map<string, string>;
+}
+
+/** Tells the panel the list's grid steps whenever they change; nothing while the list has no height. */
+export function useGridReport(onGrid: (info: GridInfo) => void, info: GridInfo | null): void {
+  useEffect(() => {
+    if (info) onGrid(info);
+  }, [info?.cross, info?.page, onGrid]);
 }
 
 /** Mouse handlers of a list's scrolling element: rows are found from the event target. */
