@@ -99,7 +99,6 @@ export function MainWindow() {
   const keys = useRef(keymap());
   const toastIds = useRef(0);
   const panelArea = useRef<HTMLDivElement>(null);
-  const appBody = useRef<HTMLDivElement>(null);
 
   // ---- services ----------------------------------------------------------------
 
@@ -410,7 +409,7 @@ export function MainWindow() {
       <div className="app" data-started={started ? '1' : '0'}>
         {settings.pointerGlow && <PointerGlow />}
         <TitleBar weather={settings.weatherEnabled} city={settings.weatherCity} unit={settings.weatherUnit} />
-        <div className="app-body" ref={appBody}>
+        <div className="app-body">
           <div className="panels" ref={panelArea}>
             <div className="panel-slot" style={{ flexGrow: dual ? split : 1 }}>
               {panel(0)}
