@@ -162,6 +162,8 @@ export function MainWindow() {
           return dualRef.current && ctl.swapPanels();
         case 'mirror':
           return ctl.mirror();
+        case 'branch':
+          return ctl.toggleBranchView(side);
         case 'refresh':
           ctl.refreshPanel(0);
           return ctl.refreshPanel(1);
@@ -289,6 +291,9 @@ export function MainWindow() {
     } else if (plain && e.key === 'Enter' && rows[p.cursor]) {
       e.preventDefault();
       ctl.openRow(side, rows[p.cursor]);
+    } else if (plain && e.key === 'Escape' && p.branch && p.selected.size === 0) {
+      e.preventDefault();
+      ctl.toggleBranchView(side);
     } else if (plain && e.key === 'Insert' && rows[p.cursor]) {
       e.preventDefault();
       if (!rows[p.cursor].isUp) ctl.toggleSelected(side, rows[p.cursor].name);

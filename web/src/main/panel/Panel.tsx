@@ -117,6 +117,19 @@ export const Panel = memo(function Panel(p: PanelProps) {
         setEditing={setEditing}
         openMenu={p.openMenu}
       />
+      {state.branch && (
+        <div className="branch-bar">
+          <span>
+            ⑃{' '}
+            {t('브랜치 뷰 — 하위 폴더 전체 파일 {n}개', 'Branch view — {n} files across subfolders', {
+              n: rows.filter((r) => !r.isUp).length,
+            })}
+          </span>
+          <button title={t('브랜치 뷰 닫기 (Esc)', 'Close branch view (Esc)')} onClick={() => ctl.toggleBranchView(side)}>
+            ✕
+          </button>
+        </div>
+      )}
       <div className="panel-body">
         {shown === 'detail' && (
           <DetailList
