@@ -6,6 +6,9 @@
 #include <brotli/encode.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <thread>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -32,10 +35,21 @@ std::string read_file(const fs::path& p) {
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-bool compress(const std::string& in, std::string& out) {
-  // The best setting for small text files; large ones are mostly fonts and
-  // WebAssembly that gain little and would slow every build.
-  int quality = in.size() < (1u << 20) ? BROTLI_MAX_QUALITY : 9;
+bool ends_with(const std::string& s, const char* suffix) {
+  size_t n = std::strlen(suffix);
+  return s.size() >= n && s.compare(s.size() - n, n, suffix) == 0;
+}
+
+// Files that are compressed already gain nothing from the slow settings.
+int quality_for(const std::string& key, size_t size) {
+  for (const char* packed : {".woff2", ".woff", ".png", ".jpg", ".jpeg", ".webp", ".gif", ".avif",
+                             ".zip", ".gz", ".br", ".ktx2"}) {
+    if (ends_with(key, packed)) return 2;
+  }
+  return size < (1u << 20) ? BROTLI_MAX_QUALITY : 9;
+}
+
+bool compress(const std::string& in, int quality, std::string& out) {
   size_t size = BrotliEncoderMaxCompressedSize(in.size());
   if (size == 0) size = in.size() + 1024;
   out.resize(size);
@@ -124,21 +138,33 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "bm_embed_assets: %s is not a folder\n", dist.c_str());
     return 1;
   }
-  std::string blob;
-  std::vector<Packed> rows;
-  for (const auto& file : files_below(dist)) {
-    std::string bytes = read_file(file), packed;
-    if (!compress(bytes, packed)) {
-      std::fprintf(stderr, "bm_embed_assets: cannot compress %s\n", file.c_str());
-      return 1;
+  // Files are compressed on a few threads; the table keeps the sorted order.
+  auto files = files_below(dist);
+  std::vector<Packed> rows(files.size());
+  std::vector<std::string> packed(files.size());
+  std::atomic<size_t> next{0};
+  std::atomic<bool> failed{false};
+  auto work = [&] {
+    for (size_t i = next++; i < files.size(); i = next++) {
+      std::string bytes = read_file(files[i]);
+      rows[i].key = "/" + fs::relative(files[i], dist).generic_string();
+      if (!compress(bytes, quality_for(rows[i].key, bytes.size()), packed[i])) {
+        std::fprintf(stderr, "bm_embed_assets: cannot compress %s\n", files[i].c_str());
+        failed = true;
+      }
+      if (bm::is_script_asset(rows[i].key)) rows[i].hash = bm::script_hash(bytes);
     }
-    Packed row;
-    row.key = "/" + fs::relative(file, dist).generic_string();
-    row.offset = blob.size();
-    row.size = packed.size();
-    if (bm::is_script_asset(row.key)) row.hash = bm::script_hash(bytes);
-    blob += packed;
-    rows.push_back(std::move(row));
+  };
+  std::vector<std::thread> threads;
+  unsigned count = std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
+  for (unsigned t = 0; t < count; ++t) threads.emplace_back(work);
+  for (auto& t : threads) t.join();
+  if (failed) return 1;
+  std::string blob;
+  for (size_t i = 0; i < rows.size(); ++i) {
+    rows[i].offset = blob.size();
+    rows[i].size = packed[i].size();
+    blob += packed[i];
   }
   // Written through temporary names so an interrupted run leaves no half
   // table that a later build would take as current.

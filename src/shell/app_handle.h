@@ -20,6 +20,13 @@ class AppHandle {
   // Sends an event to every window (and every loopback client). Safe from
   // any thread; delivery happens on the main loop.
   virtual void emit(const std::string& event, const bm::Json& payload) = 0;
+  // Sends an event to the window `window` only (a loopback client counts as
+  // the window it names). Without a notion of windows: as emit.
+  virtual void emit_to(const std::string& window, const std::string& event,
+                       const bm::Json& payload) {
+    (void)window;
+    emit(event, payload);
+  }
 
   // Runs `fn` on the main thread (the thread of the event loop).
   virtual void run_on_main(std::function<void()> fn) = 0;

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <mutex>
 
 #include "shell/gtk_host.h"
 #include "shell/loopback_host.h"
@@ -14,6 +15,18 @@
 #include "shell/single_instance.h"
 
 namespace bm {
+
+namespace {
+
+std::mutex launch_mutex;
+std::vector<std::string> launch_argv;
+
+}  // namespace
+
+std::vector<std::string> launch_arguments() {
+  std::lock_guard lock(launch_mutex);
+  return launch_argv;
+}
 
 Plugin single_instance_plugin(SecondInstanceCallback callback) {
   return {"single-instance", std::move(callback)};
@@ -34,6 +47,7 @@ struct Application::Parts {
   std::unique_ptr<LoopbackHost> loopback;
   std::unique_ptr<HeadlessWindows> headless_windows;
   std::unique_ptr<HeadlessDialogs> headless_dialogs;
+  std::unique_ptr<HeadlessDrag> headless_drag;
 };
 
 Application::Application(std::unique_ptr<Parts> parts) : parts_(std::move(parts)) {}
@@ -73,9 +87,9 @@ int Application::run(std::function<void(AppHandle&, LoopEvent)> on_event) {
   if (p.instance) {
     p.instance->listen([&p, &core](std::vector<std::string> argv, std::string cwd) {
       shell_trace("later launch " + joined(argv) + " in " + cwd);
-      if (p.on_second_instance) {
-        core.runtime().spawn([&p, &core, argv = std::move(argv), cwd = std::move(cwd)]() mutable {
-          p.on_second_instance(core, std::move(argv), std::move(cwd));
+      if (auto callback = p.on_second_instance) {
+        core.runtime().spawn([callback, &core, argv = std::move(argv), cwd = std::move(cwd)]() mutable {
+          callback(core, std::move(argv), std::move(cwd));
         });
       }
     });
@@ -136,6 +150,11 @@ BuildOutcome Builder::build(AppContext context, std::vector<std::string> argv) {
   parts->argv = argv;
   parts->setup = setup_;
   bool loopback = std::find(argv.begin(), argv.end(), kLoopbackSwitch) != argv.end();
+  {
+    std::lock_guard lock(launch_mutex);
+    launch_argv = argv;
+    std::erase(launch_argv, std::string(kLoopbackSwitch));
+  }
   for (const auto& plugin : plugins_) {
     if (plugin.name != "single-instance") continue;
     std::error_code ec;
@@ -153,9 +172,14 @@ BuildOutcome Builder::build(AppContext context, std::vector<std::string> argv) {
   for (auto& [scheme, handler] : schemes_) parts->core->add_scheme(scheme, handler);
   if (loopback) {
     parts->headless_windows = std::make_unique<HeadlessWindows>();
+    parts->headless_windows->set_notify(
+        [core = parts->core.get()](const std::string& label, const std::string& event,
+                                   const bm::Json& payload) { core->emit_to(label, event, payload); });
     parts->headless_dialogs = std::make_unique<HeadlessDialogs>();
     parts->core->set_windows(parts->headless_windows.get());
     parts->core->set_dialogs(parts->headless_dialogs.get());
+    parts->headless_drag = std::make_unique<HeadlessDrag>();
+    parts->core->set_drag(parts->headless_drag.get());
     parts->loopback = std::make_unique<LoopbackHost>(*parts->core);
     std::string error = parts->loopback->start();
     if (!error.empty()) return {nullptr, false, error};
@@ -163,6 +187,7 @@ BuildOutcome Builder::build(AppContext context, std::vector<std::string> argv) {
     parts->gtk = std::make_unique<GtkHost>(*parts->core);
     parts->core->set_windows(parts->gtk.get());
     parts->core->set_dialogs(parts->gtk.get());
+    parts->core->set_drag(parts->gtk.get());
   }
   return {std::make_unique<Application>(std::move(parts)), false, {}};
 }

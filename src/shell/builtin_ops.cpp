@@ -95,16 +95,16 @@ bool is_app_page(const std::string& url) {
 Reply create_window(OpCall& c) {
   const bm::Json& o = c.args.contains("options") && c.args["options"].is_object() ? c.args["options"]
                                                                                   : c.args;
-  NewWindow spec;
-  spec.label = o.value("label", "");
-  spec.url = o.value("url", "index.html");
-  spec.title = o.value("title", c.core.context().identity.product_name);
-  spec.width = static_cast<int>(o.value("width", 800.0));
-  spec.height = static_cast<int>(o.value("height", 600.0));
-  spec.center = o.value("center", false);
-  if (!valid_label(spec.label)) return Reply::fail("invalid window label `" + spec.label + "`");
-  if (!is_app_page(spec.url)) return Reply::fail("only pages of the application open in a window");
-  std::string error = c.core.windows().create(spec);
+  NewWindow wanted;
+  wanted.label = o.value("label", "");
+  wanted.url = o.value("url", "index.html");
+  wanted.title = o.value("title", c.core.context().identity.product_name);
+  wanted.width = static_cast<int>(o.value("width", 800.0));
+  wanted.height = static_cast<int>(o.value("height", 600.0));
+  wanted.center = o.value("center", false);
+  if (!valid_label(wanted.label)) return Reply::fail("invalid window label `" + wanted.label + "`");
+  if (!is_app_page(wanted.url)) return Reply::fail("only pages of the application open in a window");
+  std::string error = c.core.windows().create(wanted);
   return error.empty() ? Reply::ok() : Reply::fail(error);
 }
 
@@ -187,6 +187,21 @@ const std::map<std::string, Op, std::less<>>& op_table() {
          return Reply::ok();
        }},
       {"resources|close", [](OpCall&) { return Reply::ok(); }},
+      {"drag|start_drag",
+       [](OpCall& c) -> std::optional<Reply> {
+         const bm::Json& item = c.args.at("item");
+         std::vector<std::string> paths =
+             item.is_string() ? std::vector<std::string>{item.get<std::string>()}
+                              : item.get<std::vector<std::string>>();
+         if (paths.empty()) return Reply::fail("nothing to drag");
+         // The drag icon: `image` (or `icon`) as the path of an image file.
+         std::string icon;
+         for (const char* key : {"image", "icon"}) {
+           if (icon.empty() && c.arg(key).is_string()) icon = c.arg(key).get<std::string>();
+         }
+         c.core.drag().start_drag(c.caller, paths, icon, c.respond);
+         return std::nullopt;
+       }},
       {"dialog|open", dialog_op(0)},
       {"dialog|save", dialog_op(1)},
       {"dialog|message", dialog_op(2)},

@@ -23,9 +23,15 @@
 //   dialog|open {title,defaultPath,directory,multiple,filters:[{name,
 //                     extensions}]} → null|path|[path]; save → null|path;
 //                     message {message,title,kind,okLabel,cancelLabel} → bool
+//   drag|start_drag {item: path | [path], image?: image path} → {result:
+//                     "dropped" | "cancelled"} when the drag ends
 //   process|exit {code}; restart
 //   path|basename, dirname, extname, is_absolute {path}; join {paths};
 //                     normalize, resolve {path}
+//
+// Events the shell sends to one window of its own: `window-moved` {label,x,y}
+// and `window-resized` {label,width,height} (physical pixels), `window-file-drop`
+// {paths, position{x,y}} when files are dropped on its web view.
 #include <string_view>
 
 #include "shell/invocation.h"

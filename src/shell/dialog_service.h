@@ -1,5 +1,5 @@
 #pragma once
-// Native open/save dialogs and message boxes. Answers arrive through the
+// Native open/save dialogs, message boxes and dragging files out. Answers arrive through the
 // callback, on the main thread: open → null | path | [paths]; save → null |
 // path; message → true when the user confirmed.
 #include <functional>
@@ -10,6 +10,9 @@
 #include "shell/reply.h"
 
 namespace bm {
+
+// How a dialog or a drag hands back its one answer.
+using ServiceDone = std::function<void(Reply)>;
 
 struct FileFilter {
   std::string name;
@@ -34,24 +37,40 @@ struct MessageOptions {
 
 class DialogService {
  public:
-  using Done = std::function<void(Reply)>;
   virtual ~DialogService() = default;
-  virtual void open(const std::string& window, const FileDialogOptions& options, Done done) = 0;
-  virtual void save(const std::string& window, const FileDialogOptions& options, Done done) = 0;
-  virtual void message(const std::string& window, const MessageOptions& options, Done done) = 0;
+  virtual void open(const std::string& window, const FileDialogOptions& options, ServiceDone done) = 0;
+  virtual void save(const std::string& window, const FileDialogOptions& options, ServiceDone done) = 0;
+  virtual void message(const std::string& window, const MessageOptions& options, ServiceDone done) = 0;
+};
+
+// Dragging files out of a window to other programs. Answers when the drag
+// ends: {result: "dropped" | "cancelled"}.
+class DragService {
+ public:
+  virtual ~DragService() = default;
+  virtual void start_drag(const std::string& window, const std::vector<std::string>& paths,
+                          const std::string& icon, ServiceDone done) = 0;
 };
 
 // Without a display nobody can choose: every dialog answers as cancelled.
 class HeadlessDialogs : public DialogService {
  public:
-  void open(const std::string&, const FileDialogOptions&, Done done) override {
+  void open(const std::string&, const FileDialogOptions&, ServiceDone done) override {
     done(Reply::ok(nullptr));
   }
-  void save(const std::string&, const FileDialogOptions&, Done done) override {
+  void save(const std::string&, const FileDialogOptions&, ServiceDone done) override {
     done(Reply::ok(nullptr));
   }
-  void message(const std::string&, const MessageOptions&, Done done) override {
+  void message(const std::string&, const MessageOptions&, ServiceDone done) override {
     done(Reply::ok(false));
+  }
+};
+
+class HeadlessDrag : public DragService {
+ public:
+  void start_drag(const std::string&, const std::vector<std::string>&, const std::string&,
+                  ServiceDone done) override {
+    done(Reply::ok({{"result", "cancelled"}}));
   }
 };
 

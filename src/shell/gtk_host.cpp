@@ -23,6 +23,10 @@ struct GtkHost::Window {
   WebKitWebView* view = nullptr;
   bool minimized = false;
   bool fullscreen = false;
+  bool frameless_resize = false;  // no frame to resize by: the edges of the view do it
+  Rect last_frame;                // last reported position and size
+  GdkDragContext* drag = nullptr;  // the drag whose file list is held below
+  std::vector<std::string> dragged_paths;
 };
 
 namespace {
@@ -147,7 +151,8 @@ struct GtkHost::Impl {
     auto* self = static_cast<Impl*>(data);
     std::string path = uri_path(webkit_uri_scheme_request_get_uri(request));
     FileAnswer f = answer_file_request(path, request_header(request, "Range"));
-    SchemeAnswer a{f.status, f.content_type, {{"Accept-Ranges", "bytes"}}};
+    SchemeAnswer a{f.status, f.content_type,
+                   {{"Accept-Ranges", "bytes"}, {"Content-Security-Policy", local_file_policy()}}};
     if (!f.content_range.empty()) a.headers.emplace_back("Content-Range", f.content_range);
     if (f.status == 404 || f.status == 416) {
       finish_with_bytes(request, {}, a);
@@ -266,6 +271,77 @@ struct GtkHost::Impl {
     webkit_web_view_reload(view);
   }
 
+  // Windows without a native frame are still resizable: a press within a
+  // few pixels of the view's edge starts the window manager's resize.
+  static gboolean on_view_press(GtkWidget* view, GdkEventButton* event, gpointer data) {
+    auto* win = static_cast<Window*>(data);
+    if (!win->frameless_resize || event->type != GDK_BUTTON_PRESS || event->button != 1 ||
+        gtk_window_is_maximized(win->window))
+      return FALSE;
+    constexpr double kBorder = 5;
+    double w = gtk_widget_get_allocated_width(view), h = gtk_widget_get_allocated_height(view);
+    bool left = event->x < kBorder, right = event->x >= w - kBorder;
+    bool top = event->y < kBorder, bottom = event->y >= h - kBorder;
+    if (!(left || right || top || bottom)) return FALSE;
+    GdkWindowEdge edge = top ? (left ? GDK_WINDOW_EDGE_NORTH_WEST
+                                     : right ? GDK_WINDOW_EDGE_NORTH_EAST : GDK_WINDOW_EDGE_NORTH)
+                         : bottom ? (left ? GDK_WINDOW_EDGE_SOUTH_WEST
+                                          : right ? GDK_WINDOW_EDGE_SOUTH_EAST : GDK_WINDOW_EDGE_SOUTH)
+                                  : left ? GDK_WINDOW_EDGE_WEST : GDK_WINDOW_EDGE_EAST;
+    gtk_window_begin_resize_drag(win->window, edge, 1, static_cast<int>(event->x_root),
+                                 static_cast<int>(event->y_root), event->time);
+    return TRUE;
+  }
+
+  // The web view asks for a drag's data while it moves over it; the file
+  // list is kept so that a drop can be reported to the page with its paths.
+  static void on_drag_data(GtkWidget*, GdkDragContext* context, int, int, GtkSelectionData* data,
+                           guint, guint, gpointer user) {
+    auto* win = static_cast<Window*>(user);
+    gchar** uris = gtk_selection_data_get_uris(data);
+    if (uris == nullptr) return;
+    win->drag = context;
+    win->dragged_paths.clear();
+    for (gchar** u = uris; *u != nullptr; ++u) {
+      if (gchar* path = g_filename_from_uri(*u, nullptr, nullptr)) {
+        win->dragged_paths.emplace_back(path);
+        g_free(path);
+      }
+    }
+    g_strfreev(uris);
+  }
+
+  static gboolean on_drop(GtkWidget* widget, GdkDragContext* context, int x, int y, guint, gpointer user) {
+    auto* win = static_cast<Window*>(user);
+    if (win->drag == context && !win->dragged_paths.empty()) {
+      int s = gtk_widget_get_scale_factor(widget);
+      win->host->core.bus().emit("window-file-drop",
+                                 {{"paths", win->dragged_paths}, {"position", {{"x", x * s}, {"y", y * s}}}},
+                                 win->label);
+    }
+    win->drag = nullptr;
+    win->dragged_paths.clear();
+    return FALSE;  // the page handles the drop as well
+  }
+
+  // Pages hear their own window move and resize (physical pixels).
+  static gboolean on_configure(GtkWidget* widget, GdkEventConfigure* event, gpointer data) {
+    auto* win = static_cast<Window*>(data);
+    int s = gtk_widget_get_scale_factor(widget);
+    Rect now{event->x * s, event->y * s, event->width * s, event->height * s};
+    Rect before = win->last_frame;
+    win->last_frame = now;
+    ShellCore& core = win->host->core;
+    if (now.x != before.x || now.y != before.y) {
+      core.bus().emit("window-moved", {{"label", win->label}, {"x", now.x}, {"y", now.y}}, win->label);
+    }
+    if (now.width != before.width || now.height != before.height) {
+      core.bus().emit("window-resized",
+                      {{"label", win->label}, {"width", now.width}, {"height", now.height}}, win->label);
+    }
+    return FALSE;
+  }
+
   static gboolean on_window_state(GtkWidget*, GdkEventWindowState* event, gpointer data) {
     auto* win = static_cast<Window*>(data);
     win->minimized = event->new_window_state & GDK_WINDOW_STATE_ICONIFIED;
@@ -332,6 +408,13 @@ struct GtkHost::Impl {
     g_signal_connect(win->view, "web-process-terminated", G_CALLBACK(&Impl::on_web_process_gone),
                      win.get());
     g_signal_connect(widget, "window-state-event", G_CALLBACK(&Impl::on_window_state), win.get());
+    g_signal_connect(widget, "configure-event", G_CALLBACK(&Impl::on_configure), win.get());
+    win->frameless_resize = !c.decorations && c.resizable;
+    g_signal_connect(win->view, "button-press-event", G_CALLBACK(&Impl::on_view_press), win.get());
+    if (c.drag_drop) {
+      g_signal_connect(win->view, "drag-data-received", G_CALLBACK(&Impl::on_drag_data), win.get());
+      g_signal_connect(win->view, "drag-drop", G_CALLBACK(&Impl::on_drop), win.get());
+    }
     g_signal_connect(widget, "destroy", G_CALLBACK(&Impl::on_destroy), win.get());
     gtk_container_add(GTK_CONTAINER(widget), GTK_WIDGET(win->view));
     webkit_web_view_load_uri(win->view, page_url(c.page).c_str());
@@ -378,6 +461,15 @@ struct GtkHost::Impl {
 
 GtkHost::GtkHost(ShellCore& core) : impl_(std::make_unique<Impl>(core)) {
   impl_->make_context();
+  const WindowIcon& icon = core.context().icon;
+  if (icon.rgba.size() == static_cast<size_t>(icon.width) * icon.height * 4 && icon.width > 0) {
+    GBytes* bytes = g_bytes_new(icon.rgba.data(), icon.rgba.size());
+    GdkPixbuf* pixbuf = gdk_pixbuf_new_from_bytes(bytes, GDK_COLORSPACE_RGB, TRUE, 8, icon.width,
+                                                  icon.height, icon.width * 4);
+    gtk_window_set_default_icon(pixbuf);
+    g_object_unref(pixbuf);
+    g_bytes_unref(bytes);
+  }
   impl_->sink_id = core.bus().add_sink(
       [impl = impl_.get()](const std::string& target, const std::string& event, const bm::Json& payload) {
         impl->core.run_on_main([impl, target, event, payload] { impl->deliver_event(target, event, payload); });
@@ -516,21 +608,21 @@ std::optional<std::pair<int, int>> GtkHost::cursor_position() {
   return std::pair{x, y};
 }
 
-std::string GtkHost::create(const NewWindow& spec) {
+std::string GtkHost::create(const NewWindow& wanted) {
   WindowConfig c;
-  c.label = spec.label;
-  c.page = spec.url;
-  c.title = spec.title;
-  c.width = spec.width;
-  c.height = spec.height;
-  c.center = spec.center;
+  c.label = wanted.label;
+  c.page = wanted.url;
+  c.title = wanted.title;
+  c.width = wanted.width;
+  c.height = wanted.height;
+  c.center = wanted.center;
   return impl_->open(c);
 }
 
 namespace {
 
 struct DialogJob {
-  DialogService::Done done;
+  ServiceDone done;
   bool multiple = false;
   bool message = false;
 };
@@ -557,7 +649,7 @@ void on_dialog_response(GtkDialog* dialog, gint response, gpointer data) {
 
 }  // namespace
 
-void GtkHost::open(const std::string& window, const FileDialogOptions& o, Done done) {
+void GtkHost::open(const std::string& window, const FileDialogOptions& o, ServiceDone done) {
   Window* parent = impl_->find(window);
   GtkFileChooserAction action =
       o.directory ? GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER : GTK_FILE_CHOOSER_ACTION_OPEN;
@@ -577,7 +669,7 @@ void GtkHost::open(const std::string& window, const FileDialogOptions& o, Done d
   gtk_widget_show(d);
 }
 
-void GtkHost::save(const std::string& window, const FileDialogOptions& o, Done done) {
+void GtkHost::save(const std::string& window, const FileDialogOptions& o, ServiceDone done) {
   Window* parent = impl_->find(window);
   GtkWidget* d = gtk_file_chooser_dialog_new(o.title.empty() ? nullptr : o.title.c_str(),
                                              parent ? parent->window : nullptr,
@@ -598,7 +690,7 @@ void GtkHost::save(const std::string& window, const FileDialogOptions& o, Done d
   gtk_widget_show(d);
 }
 
-void GtkHost::message(const std::string& window, const MessageOptions& o, Done done) {
+void GtkHost::message(const std::string& window, const MessageOptions& o, ServiceDone done) {
   Window* parent = impl_->find(window);
   GtkMessageType type = o.kind == "error" ? GTK_MESSAGE_ERROR
                         : o.kind == "warning" ? GTK_MESSAGE_WARNING
@@ -611,6 +703,85 @@ void GtkHost::message(const std::string& window, const MessageOptions& o, Done d
   auto* job = new DialogJob{std::move(done), false, true};
   g_signal_connect(d, "response", G_CALLBACK(on_dialog_response), job);
   gtk_widget_show(d);
+}
+
+namespace {
+
+// One drag of files out of a window; the toplevel is the drag source so the
+// web view's own drags stay untouched.
+struct DragJob {
+  GtkWidget* source = nullptr;
+  std::vector<std::string> uris;
+  GdkPixbuf* icon = nullptr;
+  ServiceDone done;
+  bool data_taken = false;
+  bool failed = false;
+  std::vector<gulong> handlers;
+};
+
+void drag_begin(GtkWidget*, GdkDragContext* context, gpointer data) {
+  auto* job = static_cast<DragJob*>(data);
+  if (job->icon != nullptr) gtk_drag_set_icon_pixbuf(context, job->icon, 0, 0);
+}
+
+void drag_data_get(GtkWidget*, GdkDragContext*, GtkSelectionData* selection, guint, guint, gpointer data) {
+  auto* job = static_cast<DragJob*>(data);
+  std::vector<gchar*> uris;
+  for (auto& u : job->uris) uris.push_back(u.data());
+  uris.push_back(nullptr);
+  gtk_selection_data_set_uris(selection, uris.data());
+  job->data_taken = true;
+}
+
+gboolean drag_failed(GtkWidget*, GdkDragContext*, GtkDragResult, gpointer data) {
+  static_cast<DragJob*>(data)->failed = true;
+  return FALSE;
+}
+
+void finish_drag(DragJob* job, Reply reply) {
+  for (gulong id : job->handlers) g_signal_handler_disconnect(job->source, id);
+  if (job->icon != nullptr) g_object_unref(job->icon);
+  job->done(std::move(reply));
+  delete job;
+}
+
+void drag_end(GtkWidget*, GdkDragContext*, gpointer data) {
+  auto* job = static_cast<DragJob*>(data);
+  bool dropped = job->data_taken && !job->failed;
+  finish_drag(job, Reply::ok({{"result", dropped ? "dropped" : "cancelled"}}));
+}
+
+}  // namespace
+
+void GtkHost::start_drag(const std::string& window, const std::vector<std::string>& paths,
+                         const std::string& icon, ServiceDone done) {
+  Window* w = impl_->find(window);
+  if (w == nullptr) {
+    done(Reply::fail("window not found"));
+    return;
+  }
+  auto* job = new DragJob;
+  job->source = GTK_WIDGET(w->window);
+  job->done = std::move(done);
+  for (const auto& p : paths) {
+    if (gchar* uri = g_filename_to_uri(p.c_str(), nullptr, nullptr)) {
+      job->uris.emplace_back(uri);
+      g_free(uri);
+    }
+  }
+  if (!icon.empty()) job->icon = gdk_pixbuf_new_from_file_at_size(icon.c_str(), 96, 96, nullptr);
+  job->handlers = {
+      g_signal_connect(job->source, "drag-begin", G_CALLBACK(drag_begin), job),
+      g_signal_connect(job->source, "drag-data-get", G_CALLBACK(drag_data_get), job),
+      g_signal_connect(job->source, "drag-failed", G_CALLBACK(drag_failed), job),
+      g_signal_connect(job->source, "drag-end", G_CALLBACK(drag_end), job),
+  };
+  GtkTargetList* targets = gtk_target_list_new(nullptr, 0);
+  gtk_target_list_add_uri_targets(targets, 0);
+  GdkDragContext* context = gtk_drag_begin_with_coordinates(
+      job->source, targets, GdkDragAction(GDK_ACTION_COPY | GDK_ACTION_MOVE), 1, nullptr, -1, -1);
+  gtk_target_list_unref(targets);
+  if (context == nullptr) finish_drag(job, Reply::fail("the drag could not start"));
 }
 
 }  // namespace bm

@@ -19,7 +19,7 @@ inline constexpr const char* kPageScheme = "bmapp";
 inline constexpr const char* kFileScheme = "bmfile";
 inline constexpr const char* kBoardImageScheme = "purimg";
 
-class GtkHost : public WindowService, public DialogService {
+class GtkHost : public WindowService, public DialogService, public DragService {
  public:
   // Call after gtk_init succeeded, on the main thread.
   explicit GtkHost(ShellCore& core);
@@ -36,11 +36,14 @@ class GtkHost : public WindowService, public DialogService {
   bool set_zoom(const std::string& label, double zoom) override;
   std::vector<MonitorInfo> monitors() override;
   std::optional<std::pair<int, int>> cursor_position() override;
-  std::string create(const NewWindow& spec) override;
+  std::string create(const NewWindow& wanted) override;
 
-  void open(const std::string& window, const FileDialogOptions& options, Done done) override;
-  void save(const std::string& window, const FileDialogOptions& options, Done done) override;
-  void message(const std::string& window, const MessageOptions& options, Done done) override;
+  void open(const std::string& window, const FileDialogOptions& options, ServiceDone done) override;
+  void save(const std::string& window, const FileDialogOptions& options, ServiceDone done) override;
+  void message(const std::string& window, const MessageOptions& options, ServiceDone done) override;
+
+  void start_drag(const std::string& window, const std::vector<std::string>& paths,
+                  const std::string& icon, ServiceDone done) override;
 
   struct Window;
   struct Impl;

@@ -44,9 +44,22 @@ std::optional<WindowInfo> HeadlessWindows::info(const std::string& label) {
   return std::nullopt;
 }
 
+void HeadlessWindows::report_change(const WindowInfo& before, const WindowInfo& after) {
+  if (!notify_) return;
+  if (before.outer.x != after.outer.x || before.outer.y != after.outer.y) {
+    notify_(after.label, "window-moved",
+            {{"label", after.label}, {"x", after.outer.x}, {"y", after.outer.y}});
+  }
+  if (before.inner.width != after.inner.width || before.inner.height != after.inner.height) {
+    notify_(after.label, "window-resized",
+            {{"label", after.label}, {"width", after.inner.width}, {"height", after.inner.height}});
+  }
+}
+
 bool HeadlessWindows::act(const std::string& label, WindowAction action) {
   WindowInfo* w = find(label);
   if (w == nullptr) return false;
+  const WindowInfo before = *w;
   switch (action) {
     case WindowAction::Minimize: w->minimized = true; break;
     case WindowAction::Maximize: w->maximized = true; break;
@@ -66,22 +79,27 @@ bool HeadlessWindows::act(const std::string& label, WindowAction action) {
     case WindowAction::ToggleDevtools:
       break;
   }
+  if (action != WindowAction::Close) report_change(before, *w);
   return true;
 }
 
 bool HeadlessWindows::set_size(const std::string& label, int width, int height) {
   WindowInfo* w = find(label);
   if (w == nullptr) return false;
+  const WindowInfo before = *w;
   w->inner.width = w->outer.width = width;
   w->inner.height = w->outer.height = height;
+  report_change(before, *w);
   return true;
 }
 
 bool HeadlessWindows::set_position(const std::string& label, int x, int y) {
   WindowInfo* w = find(label);
   if (w == nullptr) return false;
+  const WindowInfo before = *w;
   w->inner.x = w->outer.x = x;
   w->inner.y = w->outer.y = y;
+  report_change(before, *w);
   return true;
 }
 
@@ -93,9 +111,9 @@ std::optional<std::pair<int, int>> HeadlessWindows::cursor_position() {
   return std::pair{kScreen.width / 2, kScreen.height / 2};
 }
 
-std::string HeadlessWindows::create(const NewWindow& spec) {
-  if (find(spec.label) != nullptr) return "a window with label `" + spec.label + "` already exists";
-  windows_.push_back(headless_window(spec.label, spec.title, spec.width, spec.height));
+std::string HeadlessWindows::create(const NewWindow& wanted) {
+  if (find(wanted.label) != nullptr) return "a window with label `" + wanted.label + "` already exists";
+  windows_.push_back(headless_window(wanted.label, wanted.title, wanted.width, wanted.height));
   return {};
 }
 

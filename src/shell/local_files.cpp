@@ -63,11 +63,11 @@ RangeRequest parse_range(std::string_view header, uint64_t total, uint64_t max_l
   RangeRequest out;
   header = trim(header);
   if (header.rfind("bytes=", 0) != 0) return out;
-  std::string_view spec = trim(header.substr(6));
-  auto dash = spec.find('-');
-  if (dash == std::string_view::npos || spec.find(',') != std::string_view::npos) return out;
-  std::string_view first_text = trim(spec.substr(0, dash));
-  std::string_view last_text = trim(spec.substr(dash + 1));
+  std::string_view ranges = trim(header.substr(6));
+  auto dash = ranges.find('-');
+  if (dash == std::string_view::npos || ranges.find(',') != std::string_view::npos) return out;
+  std::string_view first_text = trim(ranges.substr(0, dash));
+  std::string_view last_text = trim(ranges.substr(dash + 1));
   auto first = number(first_text);
   auto last = number(last_text);
   // Each side is empty or a number; "-" alone names nothing.

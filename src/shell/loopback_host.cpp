@@ -160,18 +160,22 @@ struct LoopbackHost::Impl {
         [this, client](bool) { drop_client(client); });
   }
 
+  // Writes whatever is queued; the queue's lock is not held while writing,
+  // so a slow reader never holds up the senders of events.
   bool pump_events(EventClient& client, httplib::DataSink& sink) {
-    std::unique_lock lock(client.mutex);
-    client.cv.wait_for(lock, std::chrono::seconds(15),
-                       [&] { return client.closed || !client.queue.empty(); });
-    if (client.closed) {
-      sink.done();
-      return false;
+    std::deque<std::string> ready;
+    {
+      std::unique_lock lock(client.mutex);
+      client.cv.wait_for(lock, std::chrono::seconds(15),
+                         [&] { return client.closed || !client.queue.empty(); });
+      if (client.closed) {
+        sink.done();
+        return false;
+      }
+      ready.swap(client.queue);
     }
-    if (client.queue.empty()) client.queue.push_back(": ping\n\n");
-    while (!client.queue.empty()) {
-      std::string chunk = std::move(client.queue.front());
-      client.queue.pop_front();
+    if (ready.empty()) ready.push_back(": ping\n\n");
+    for (const auto& chunk : ready) {
       if (!sink.is_writable() || !sink.write(chunk.data(), chunk.size())) return false;
     }
     return true;
@@ -203,6 +207,7 @@ struct LoopbackHost::Impl {
     const_cast<httplib::Request&>(req).ranges.clear();
     res.status = a.status;
     res.set_header("Accept-Ranges", "bytes");
+    res.set_header("Content-Security-Policy", local_file_policy());
     if (!a.content_range.empty()) res.set_header("Content-Range", a.content_range);
     if (a.status == 404 || a.status == 416) {
       res.set_content(a.status == 404 ? "not found" : "", "text/plain");

@@ -23,7 +23,7 @@ std::string content_security_policy() {
          "media-src * data: blob: bmfile:; "
          "font-src 'self' data:; "
          "connect-src * data: blob: bmfile: purimg:; "
-         "frame-src 'self' blob: data: bmfile:; "
+         "frame-src 'self' blob: bmfile:; "
          "worker-src 'self' blob:";
 }
 

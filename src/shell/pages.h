@@ -20,4 +20,9 @@ PageAnswer answer_page_request(const AssetTable& assets, std::string_view url_pa
 // scripts; local files and board images through their schemes.
 std::string content_security_policy();
 
+// The policy of every local file: a document among them opens sandboxed,
+// without scripts and without the application's origin, so a file from
+// disk can never reach the commands.
+inline const char* local_file_policy() { return "sandbox"; }
+
 }  // namespace bm

@@ -14,10 +14,19 @@ struct Reply {
   bm::Json value;     // Kind::Json
   std::string bytes;  // Kind::Bytes: raw octets
   std::string error;  // Kind::Error: the message shown to the user
+  // Kind::Json: the value already written out as JSON text, sent in place of
+  // `value` when not empty (large listings write their JSON directly instead
+  // of building a tree first).
+  std::string json_text;
 
   static Reply ok(bm::Json v = nullptr) {
     Reply r;
     r.value = std::move(v);
+    return r;
+  }
+  static Reply ok_json_text(std::string text) {
+    Reply r;
+    r.json_text = std::move(text);
     return r;
   }
   static Reply raw(std::string b) {
@@ -33,6 +42,8 @@ struct Reply {
     return r;
   }
   bool is_error() const { return kind == Kind::Error; }
+  // The JSON text of a Kind::Json reply, however it was given.
+  std::string json_dump() const { return json_text.empty() ? value.dump() : json_text; }
 };
 
 }  // namespace bm

@@ -28,7 +28,6 @@ class Pool {
     cv_.notify_all();
     std::unique_lock lock(mutex_);
     done_cv_.wait(lock, [&] { return live_ == 0; });
-    for (auto& t : finished_) t.join();
   }
 
   void post(std::function<void()> task) {
@@ -75,7 +74,6 @@ class Pool {
   std::condition_variable cv_;
   std::condition_variable done_cv_;
   std::deque<std::function<void()>> queue_;
-  std::vector<std::thread> finished_;
   unsigned live_ = 0;
   unsigned idle_threads_ = 0;
   bool stopping_ = false;

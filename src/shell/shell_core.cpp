@@ -36,6 +36,11 @@ ShellCore::~ShellCore() {
 
 void ShellCore::emit(const std::string& event, const bm::Json& payload) { bus_.emit(event, payload); }
 
+void ShellCore::emit_to(const std::string& window, const std::string& event,
+                        const bm::Json& payload) {
+  bus_.emit(event, payload, window);
+}
+
 void ShellCore::run_on_main(std::function<void()> fn) {
   auto* task = new std::function<void()>(std::move(fn));
   g_main_context_invoke_full(
@@ -91,8 +96,23 @@ void ShellCore::serve_scheme(const std::string& scheme, const SchemeRequest& req
     done({404, "text/plain", "not found"});
     return;
   }
+  // A handler that fails or forgets to answer still ends the request.
+  struct Once {
+    SchemeDone done;
+    std::atomic<bool> answered{false};
+    void send(SchemeResponse r) {
+      if (!answered.exchange(true)) done(std::move(r));
+    }
+    ~Once() {
+      if (!answered.load()) done({500, "text/plain", "no answer"});
+    }
+  };
+  auto once = std::make_shared<Once>();
+  once->done = std::move(done);
   SchemeHandler handler = it->second;
-  runtime_->spawn([this, handler, request, done] { handler(*this, request, done); });
+  runtime_->spawn([this, handler, request, once] {
+    handler(*this, request, [once](SchemeResponse r) { once->send(std::move(r)); });
+  });
 }
 
 }  // namespace bm

@@ -46,6 +46,7 @@ class ShellCore : public AppHandle {
   StateStore& states() override { return states_; }
   Runtime& runtime() override { return *runtime_; }
   void emit(const std::string& event, const bm::Json& payload) override;
+  void emit_to(const std::string& window, const std::string& event, const bm::Json& payload) override;
   void run_on_main(std::function<void()> fn) override;
   void exit(int code) override;
   void restart() override;
@@ -59,8 +60,10 @@ class ShellCore : public AppHandle {
   EventBus& bus() { return bus_; }
   void set_windows(WindowService* windows) { windows_ = windows; }
   void set_dialogs(DialogService* dialogs) { dialogs_ = dialogs; }
+  void set_drag(DragService* drag) { drag_ = drag; }
   WindowService& windows() { return *windows_; }
   DialogService& dialogs() { return *dialogs_; }
+  DragService& drag() { return *drag_; }
 
   // Runs the main loop on the calling thread until exit().
   void run_loop();
@@ -75,6 +78,7 @@ class ShellCore : public AppHandle {
   EventBus bus_;
   WindowService* windows_ = nullptr;
   DialogService* dialogs_ = nullptr;
+  DragService* drag_ = nullptr;
   std::map<std::string, SchemeHandler> schemes_;
   GMainLoop* loop_ = nullptr;
   std::atomic<int> exit_code_{0};

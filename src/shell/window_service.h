@@ -2,9 +2,12 @@
 // The windows of the application as the shell's built-in operations see
 // them. Sizes and positions are physical pixels. The GTK host implements it
 // with real windows; the loopback host keeps a headless stand-in.
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "shell/json.h"
 
 namespace bm {
 
@@ -56,13 +59,18 @@ class WindowService {
   virtual std::vector<MonitorInfo> monitors() = 0;
   virtual std::optional<std::pair<int, int>> cursor_position() = 0;
   // Empty on success, else the error text.
-  virtual std::string create(const NewWindow& spec) = 0;
+  virtual std::string create(const NewWindow& wanted) = 0;
 };
 
-// Windows without a display: a table of their last requested state.
+// Windows without a display: a table of their last requested state. Like
+// real windows they report moves and resizes (`window-moved` {label,x,y},
+// `window-resized` {label,width,height}) through `notify`.
 class HeadlessWindows : public WindowService {
  public:
+  using Notify = std::function<void(const std::string& label, const std::string& event,
+                                    const bm::Json& payload)>;
   HeadlessWindows();
+  void set_notify(Notify notify) { notify_ = std::move(notify); }
   std::vector<std::string> labels() override;
   std::optional<WindowInfo> info(const std::string& label) override;
   bool act(const std::string& label, WindowAction action) override;
@@ -71,11 +79,13 @@ class HeadlessWindows : public WindowService {
   bool set_zoom(const std::string& label, double zoom) override;
   std::vector<MonitorInfo> monitors() override;
   std::optional<std::pair<int, int>> cursor_position() override;
-  std::string create(const NewWindow& spec) override;
+  std::string create(const NewWindow& wanted) override;
 
  private:
   WindowInfo* find(const std::string& label);
+  void report_change(const WindowInfo& before, const WindowInfo& after);
   std::vector<WindowInfo> windows_;
+  Notify notify_;
 };
 
 }  // namespace bm

@@ -27,6 +27,8 @@ std::string wire_reply(const Reply& reply) {
   bm::Json out = bm::Json::object();
   switch (reply.kind) {
     case Reply::Kind::Json:
+      // Large listings arrive as ready JSON text (always valid UTF-8).
+      if (!reply.json_text.empty()) return "{\"ok\":" + reply.json_text + "}";
       out["ok"] = reply.value;
       break;
     case Reply::Kind::Bytes:

@@ -1,5 +1,6 @@
 #include "webui/context.h"
 
+#include <cmath>
 #include <cstdlib>
 
 #ifndef BM_UPDATE_ENDPOINT
@@ -36,6 +37,24 @@ WindowConfig main_window(const Identity& id) {
   return w;
 }
 
+// A moss-green disc with a lighter rim, drawn here so that no image file is
+// needed at run time.
+WindowIcon default_icon() {
+  WindowIcon icon{32, 32, std::string(32 * 32 * 4, '\0')};
+  for (int y = 0; y < 32; ++y) {
+    for (int x = 0; x < 32; ++x) {
+      double dx = x - 15.5, dy = y - 15.5, d = std::sqrt(dx * dx + dy * dy);
+      if (d > 15.5) continue;
+      bool rim = d > 13.0;
+      unsigned char px[4] = {static_cast<unsigned char>(rim ? 0x9c : 0x4f),
+                             static_cast<unsigned char>(rim ? 0xc4 : 0x7a),
+                             static_cast<unsigned char>(rim ? 0x6a : 0x3a), 0xff};
+      icon.rgba.replace(static_cast<size_t>((y * 32 + x) * 4), 4, reinterpret_cast<char*>(px), 4);
+    }
+  }
+  return icon;
+}
+
 // Lets a test show that a failing build ends the process with status 101.
 bool failure_requested_by_test() {
   const char* v = std::getenv("BM_TEST_FAIL_CONTEXT");
@@ -50,6 +69,7 @@ ContextOutcome create_app_context() {
   if (failure_requested_by_test()) return {std::nullopt, "context build refused by test hook"};
   AppContext ctx;
   ctx.identity = product_identity();
+  ctx.icon = default_icon();
   ctx.windows.push_back(main_window(ctx.identity));
   ctx.permissions = PermissionSet::application_default();
   ctx.updater = {{default_update_endpoint()}, BM_UPDATE_PUBKEY, "passive"};

@@ -52,8 +52,16 @@ struct UpdaterSettings {
   std::string install_mode;  // used only by other platforms' installers
 };
 
+// The default window icon: 32 × 32 pixels, 8-bit RGBA in packed rows.
+struct WindowIcon {
+  int width = 0;
+  int height = 0;
+  std::string rgba;
+};
+
 struct AppContext {
   Identity identity;
+  WindowIcon icon;
   std::vector<WindowConfig> windows;  // only `main`; others are made at run time
   PermissionSet permissions;
   UpdaterSettings updater;

@@ -34,6 +34,7 @@ class LoopbackHostTest : public ::testing::Test {
   LoopbackHostTest() : core_(make_context(), test_dispatcher, 2), host_(core_) {
     core_.set_windows(&windows_);
     core_.set_dialogs(&dialogs_);
+    core_.set_drag(&drag_);
     EXPECT_EQ(host_.start(), "");
     loop_ = std::thread([this] { core_.run_loop(); });
     client_ = std::make_unique<httplib::Client>("127.0.0.1", host_.port());
@@ -67,6 +68,7 @@ class LoopbackHostTest : public ::testing::Test {
 
   HeadlessWindows windows_;
   HeadlessDialogs dialogs_;
+  HeadlessDrag drag_;
   ShellCore core_;
   LoopbackHost host_;
   std::thread loop_;
@@ -141,8 +143,19 @@ TEST_F(LoopbackHostTest, ShellOperationsFollowThePermissionSet) {
 }
 
 TEST_F(LoopbackHostTest, WindowOperationsReachTheWindowService) {
+  std::mutex m;
+  std::vector<bm::Json> reported;
+  windows_.set_notify([&](const std::string& label, const std::string& event, const bm::Json& p) {
+    std::lock_guard lock(m);
+    reported.push_back({label, event, p});
+  });
   EXPECT_EQ(invoke_json("plugin:window|set_size", R"({"width":1000,"height":700})"),
             bm::Json({{"ok", nullptr}}));
+  {
+    std::lock_guard lock(m);
+    EXPECT_EQ(bm::Json(reported),
+              bm::Json::parse(R"([["main","window-resized",{"label":"main","width":1000,"height":700}]])"));
+  }
   EXPECT_EQ(invoke_json("plugin:window|inner_size"),
             bm::Json::parse(R"({"ok":{"width":1000,"height":700}})"));
   EXPECT_EQ(invoke_json("plugin:webview|create_webview_window",
@@ -177,7 +190,10 @@ TEST_F(LoopbackHostTest, EventFromAWorkerThreadReachesTheStream) {
     std::unique_lock lock(m);
     ASSERT_TRUE(cv.wait_for(lock, std::chrono::seconds(5), [&] { return connected; }));
   }
-  core_.runtime().spawn([this] { core_.emit("worker-event", {{"n", 1}, {"text", "완료"}}); });
+  core_.runtime().spawn([this] {
+    core_.emit_to("viewer", "not-for-main", 1);
+    core_.emit("worker-event", {{"n", 1}, {"text", "완료"}});
+  });
   {
     std::unique_lock lock(m);
     EXPECT_TRUE(cv.wait_for(lock, std::chrono::seconds(5),
@@ -188,6 +204,7 @@ TEST_F(LoopbackHostTest, EventFromAWorkerThreadReachesTheStream) {
   EXPECT_NE(received.find(R"(data: {"event":"worker-event","payload":{"n":1,"text":"완료"}})"),
             std::string::npos)
       << received;
+  EXPECT_EQ(received.find("not-for-main"), std::string::npos);
 }
 
 TEST_F(LoopbackHostTest, LocalFilesWithRangesAndMissingFiles) {
@@ -207,16 +224,29 @@ TEST_F(LoopbackHostTest, LocalFilesWithRangesAndMissingFiles) {
   ASSERT_TRUE(whole);
   EXPECT_EQ(whole->status, 200);
   EXPECT_EQ(whole->body, "abcdefghij");
+  EXPECT_EQ(whole->get_header_value("Content-Security-Policy"), "sandbox");
 
   auto missing = client_->Get("/__bm/file?path=%2Fno%2Fsuch%2Ffile", auth());
   ASSERT_TRUE(missing);
   EXPECT_EQ(missing->status, 404);
 }
 
-TEST_F(LoopbackHostTest, BoardImagesAreNotServedYet) {
-  auto res = client_->Get("/__bm/purimg/tok/1", auth());
-  ASSERT_TRUE(res);
-  EXPECT_EQ(res->status, 404);
+TEST_F(LoopbackHostTest, BoardImagesGoToTheirSchemeHandler) {
+  auto unregistered = client_->Get("/__bm/purimg/tok/1", auth());
+  ASSERT_TRUE(unregistered);
+  EXPECT_EQ(unregistered->status, 404);
+
+  core_.add_scheme("purimg", [](AppHandle&, const SchemeRequest& r, SchemeDone done) {
+    if (r.path == "/tok/1") done({200, "image/png", "png bytes"});
+    // Any other request is dropped unanswered.
+  });
+  auto served = client_->Get("/__bm/purimg/tok/1", auth());
+  ASSERT_TRUE(served);
+  EXPECT_EQ(served->status, 200);
+  EXPECT_EQ(served->body, "png bytes");
+  auto dropped = client_->Get("/__bm/purimg/tok/2", auth());
+  ASSERT_TRUE(dropped);
+  EXPECT_EQ(dropped->status, 500);
 }
 
 }  // namespace

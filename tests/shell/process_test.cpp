@@ -3,6 +3,7 @@
 #include <httplib.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -22,7 +23,21 @@ test::Child start(const std::vector<std::string>& args, const std::string& home,
   return test::start_child(BM_EXECUTABLE, args, home, extra_env);
 }
 
-std::string temp_home() { return fresh_home(::testing::TempDir()); }
+// A fresh home, removed again when the test ends.
+class TempHome {
+ public:
+  TempHome() : path_(fresh_home(::testing::TempDir())) {}
+  ~TempHome() {
+    std::error_code ec;
+    std::filesystem::remove_all(path_, ec);
+  }
+  operator const std::string&() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+TempHome temp_home() { return {}; }
 
 TEST(Process, FailedContextEndsWithStatus101AndOneLine) {
   auto home = temp_home();
@@ -54,6 +69,32 @@ TEST(Process, LoopbackHostAnswersAndHearsALaterLaunch) {
 
   ::kill(first.pid, SIGTERM);
   EXPECT_EQ(wait_exit(first.pid), 0);
+}
+
+}  // namespace
+}  // namespace bm
+
+namespace bm {
+namespace {
+
+bm::Json post(const test::LoopbackAddress& at, const std::string& cmd, const std::string& body) {
+  httplib::Client client("127.0.0.1", at.port);
+  auto res = client.Post(("/__bm/invoke/" + cmd).c_str(), {{"X-BM-Token", at.token}}, body,
+                         "application/json");
+  return res ? bm::Json::parse(res->body, nullptr, false) : bm::Json();
+}
+
+TEST(Process, RestartStartsTheSameProcessAgainAndExitKeepsItsCode) {
+  auto home = temp_home();
+  test::Child c = start({"--loopback-host"}, home);
+  auto before = test::read_loopback_address(c);
+  ASSERT_GT(before.port, 0);
+  post(before, "plugin:process%7Crestart", "{}");
+  auto after = test::read_loopback_address(c);
+  ASSERT_GT(after.port, 0) << "no second start";
+  EXPECT_NE(after.token, before.token);
+  post(after, "plugin:process%7Cexit", R"({"code":3})");
+  EXPECT_EQ(wait_exit(c.pid), 3);
 }
 
 }  // namespace

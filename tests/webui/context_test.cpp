@@ -23,6 +23,8 @@ TEST(AppContext, MainWindowAsConfigured) {
   EXPECT_TRUE(w.center && w.transparent && w.resizable && w.visible && w.focused && w.drag_drop);
   EXPECT_FALSE(w.decorations || w.maximized || w.fullscreen || w.always_on_bottom);
   EXPECT_EQ(ctx.file_scope, "**");
+  EXPECT_EQ(std::pair(ctx.icon.width, ctx.icon.height), std::pair(32, 32));
+  EXPECT_EQ(ctx.icon.rgba.size(), 4096u);
 }
 
 TEST(AppContext, UpdaterSettingsAreData) {

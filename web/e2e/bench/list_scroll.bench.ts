@@ -35,6 +35,9 @@ function summary(times: number[]) {
 
 it('lists and scrolls a folder of 100,000 entries', async (ctx) => {
   const o = await openPage(backend, { locale: 'en-US' });
+  // The loopback host compresses what the browser accepts; a 14 MB listing
+  // would then measure the compressor, which the application window never uses.
+  await o.context.setExtraHTTPHeaders({ 'Accept-Encoding': 'identity' });
   try {
     await started(o.page);
     if (missing(await invokeInPage(o.page, 'list_dir', { path: folder }), 'list_dir')) ctx.skip();

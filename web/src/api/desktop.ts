@@ -2,7 +2,7 @@
 // process restart, application version), each addressed by family and name.
 // Argument and answer shapes of the shell live here and nowhere else.
 
-import { listen, shellOp, type Unlisten } from '../shell';
+import { listen, shellOp, windowLabel, type Unlisten } from '../shell';
 
 export interface Position { x: number; y: number }
 export interface Size { width: number; height: number }
@@ -31,12 +31,16 @@ export const win = {
   setEffects: (effects: string[]) => shellOp<null>('window', 'set_effects', { effects }),
 };
 
-/** Moved and resized notices of the calling window, as the shell sends them. */
+/** Moved and resized notices, payload {label}; every window hears them, each keeps its own. */
 export const WINDOW_MOVED_EVENT = 'window-moved';
 export const WINDOW_RESIZED_EVENT = 'window-resized';
 
 export function onWindowMovedOrResized(handler: () => void): Promise<Unlisten> {
-  return Promise.all([listen(WINDOW_MOVED_EVENT, handler), listen(WINDOW_RESIZED_EVENT, handler)])
+  const own = (e: { payload: unknown }) => {
+    const label = (e.payload as { label?: unknown } | null)?.label;
+    if (label === undefined || label === windowLabel()) handler();
+  };
+  return Promise.all([listen(WINDOW_MOVED_EVENT, own), listen(WINDOW_RESIZED_EVENT, own)])
     .then((stops) => () => stops.forEach((s) => s()));
 }
 

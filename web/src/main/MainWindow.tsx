@@ -14,6 +14,7 @@ import { getRaw, setRaw } from '../settings/storage';
 import { THUMB_CLASS_PX } from '../settings/thumbsizes';
 import { createController } from './controller';
 import { FunctionBar } from './layout/FunctionBar';
+import { PointerGlow } from './layout/PointerGlow';
 import { clampSplit, clampZoom, parseSplit, zoomIn, zoomOut } from './layout/zoom';
 import { withPresetColumnWidth } from './list/columns';
 import { ContentValueCache, asContentColumn } from './list/contentValues';
@@ -92,7 +93,6 @@ export function MainWindow() {
   );
   const grids = useRef<[GridInfo, GridInfo]>([DEFAULT_GRID, DEFAULT_GRID]);
   const panelArea = useRef<HTMLDivElement>(null);
-  const appBody = useRef<HTMLDivElement>(null);
 
   // ---- services ----------------------------------------------------------------
 
@@ -122,55 +122,18 @@ export function MainWindow() {
     setRaw(KEYS.uiZoom, String(z));
   }, []);
 
-  const rootAction = useCallback(
-    (id: string) => {
-      const side = activeRef.current;
-      const modes: Record<string, ViewMode> = {
-        'view-detail': 'detail',
-        'view-brief': 'brief',
-        'view-thumbs': 'thumbs',
-        'view-canvas': 'canvas',
-      };
-      if (modes[id]) return ctl.setViewMode(side, modes[id]);
-      switch (id) {
-        case 'view-cycle':
-          return ctl.cycleViewMode(side);
-        case 'tab-new':
-          return ctl.tabNew(side);
-        case 'tab-close':
-          return ctl.tabClose(side);
-        case 'tab-next':
-          return ctl.tabNext(side);
-        case 'split':
-          return ctl.toggleDual();
-        case 'swap':
-          return dualRef.current && ctl.swapPanels();
-        case 'mirror':
-          return ctl.mirror();
-        case 'refresh':
-          ctl.refreshPanel(0);
-          return ctl.refreshPanel(1);
-        case 'back':
-          return ctl.goBack(side);
-        case 'forward':
-          return ctl.goForward(side);
-        case 'up':
-          return ctl.goUp(side);
-        case 'switch-panel':
-          return dualRef.current && updateActive((a) => (a === 0 ? 1 : 0));
-        case 'zoom-in':
-          return changeZoom(zoomIn(zoomRef.current));
-        case 'zoom-out':
-          return changeZoom(zoomOut(zoomRef.current));
-        case 'zoom-reset':
-          return changeZoom(1);
-        case 'path-edit':
-          return setEditRequests((r) => (side === 0 ? [r[0] + 1, r[1]] : [r[0], r[1] + 1]));
-        default:
-          return undefined; // actions of parts not built into this window yet
-      }
-    },
-    [ctl, changeZoom],
+  // Actions of the window itself; every other action lives in the operations' registry.
+  const rootActions = useMemo(
+    () => ({
+      'zoom-in': () => changeZoom(zoomIn(zoomRef.current)),
+      'zoom-out': () => changeZoom(zoomOut(zoomRef.current)),
+      'zoom-reset': () => changeZoom(1),
+      'path-edit': () => {
+        const side = activeRef.current;
+        setEditRequests((r) => (side === 0 ? [r[0] + 1, r[1]] : [r[0], r[1] + 1]));
+      },
+    }),
+    [changeZoom],
   );
 
   const opsView = useOpsRoot({
@@ -182,7 +145,7 @@ export function MainWindow() {
     updateSettings: (patch) => settingsStore.update(patch),
     viewMode: (side) => viewModesRef.current[side],
     grid: (side) => grids.current[side],
-    rootActions: Object.fromEntries(['zoom-in', 'zoom-out', 'zoom-reset', 'path-edit'].map((id) => [id, () => rootAction(id)])),
+    rootActions,
   });
   const { ops } = opsView;
   opsRef.current = ops;
@@ -235,6 +198,10 @@ export function MainWindow() {
   useEffect(() => {
     if (started) ctl.saveTabs();
   }, [tabs, started]);
+
+  useEffect(() => {
+    if (started) ctl.reapplyThumbSizes();
+  }, [settings.thumbSize]);
 
   useEffect(() => {
     if (started && settingsRef.current.restoreSession !== 'off') setRaw(KEYS.dualPane, dual ? '1' : '0');
@@ -359,9 +326,10 @@ export function MainWindow() {
     <OpsProvider value={opsView}>
     <ServicesContext.Provider value={services}>
       <div className="app" data-started={started ? '1' : '0'}>
+        {settings.pointerGlow && <PointerGlow />}
         <TitleBar weather={settings.weatherEnabled} city={settings.weatherCity} unit={settings.weatherUnit} />
         <OpsMenuBar />
-        <div className="app-body" ref={appBody}>
+        <div className="app-body">
           <div className="panels" ref={panelArea}>
             <div className="panel-slot" style={{ flexGrow: dual ? split : 1 }}>
               {panel(0)}

@@ -21,6 +21,7 @@ function setup(tree: Record<string, string[]>) {
         if (holdNext.delete(path)) held.set(path, answer);
         else answer();
       }),
+    listDirRecursive: async (path) => (tree[path] ?? []).map((n) => dir(path, `deep-${n}`, false)),
     recentFiles: async () => [],
     openPath: async () => null,
     resolveShortcut: async () => null,
@@ -143,5 +144,21 @@ describe('panel navigation', () => {
     expect(t.stores.thumbSizes.value[0]).toBe(104);
     await t.ctl.loadFolder(0, '/home');
     expect([t.stores.viewModes.value[0], t.stores.thumbSizes.value[0]]).toEqual(['thumbs', 320]);
+  });
+
+  it('the branch view lists every file below the folder; asked again or by the parent row it returns', async () => {
+    const t = setup(tree);
+    await t.ctl.loadFolder(0, '/home');
+    t.ctl.toggleBranchView(0);
+    await t.flush();
+    expect([t.stores.panels.value[0].branch, t.ctl.rowsOf(0).map((r) => r.name)]).toEqual([
+      true, ['..', 'deep-a', 'deep-b', 'deep-c'],
+    ]);
+    t.ctl.openRow(0, t.ctl.rowsOf(0)[0]);
+    await t.flush();
+    expect([t.stores.panels.value[0].branch, t.stores.panels.value[0].cwd]).toEqual([false, '/home']);
+    await t.ctl.loadFolder(0, '::recent');
+    t.ctl.toggleBranchView(0);
+    expect(t.toasts).toEqual(['Branch view works only in normal folders']);
   });
 });

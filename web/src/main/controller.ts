@@ -31,7 +31,7 @@ import type { FileEntry, Row, Side, SortKey, ViewMode } from './types';
 /** The commands the panels call. */
 export type PanelApi = Pick<
   typeof sharedApi,
-  'listDir' | 'recentFiles' | 'openPath' | 'resolveShortcut' | 'wfxList' | 'everythingList'
+  'listDir' | 'listDirRecursive' | 'recentFiles' | 'openPath' | 'resolveShortcut' | 'wfxList' | 'everythingList'
 >;
 
 export interface ControllerDeps {
@@ -137,11 +137,15 @@ export function createController(d: ControllerDeps) {
     setJson(KEYS.frecency, frecency);
   }
 
+  function applyFolderThumbSize(side: Side, path: string) {
+    const size = getFolderThumbSize(path) ?? THUMB_CLASS_PX[d.settings().thumbSize] ?? THUMB_CLASS_PX.m;
+    setAt(d.thumbSizes, side, () => size);
+  }
+
   function applyFolderMemories(side: Side, path: string) {
     const mode = readFolderViewMode(path);
     if (mode) setAt(d.viewModes, side, () => mode);
-    const size = getFolderThumbSize(path) ?? THUMB_CLASS_PX[d.settings().thumbSize] ?? THUMB_CLASS_PX.m;
-    setAt(d.thumbSizes, side, () => size);
+    applyFolderThumbSize(side, path);
   }
 
   function applyListing(side: Side, path: string, rows: FileEntry[], cursor: string | null | undefined) {
@@ -167,15 +171,20 @@ export function createController(d: ControllerDeps) {
     setAt(d.tabs, side, (l) => followFolder(l, path));
   }
 
-  /** Lists `path` into the panel; only the panel's latest request may change it. */
-  async function loadFolder(side: Side, path: string, cursor?: string | null, quiet = false): Promise<boolean> {
+  /** Runs one listing for a panel; only the panel's latest request may apply its rows or clear the loading mark. */
+  async function latestListing(
+    side: Side,
+    list: () => Promise<FileEntry[]>,
+    apply: (rows: FileEntry[]) => void,
+    quiet: boolean,
+  ): Promise<boolean> {
     const id = ++requestIds[side];
     const latest = () => requestIds[side] === id;
     const timer = setTimeout(() => latest() && setLoading(side, true), d.loadingDelayMs ?? 300);
     try {
-      const rows = await listing(path);
+      const rows = await list();
       if (!latest()) return false;
-      applyListing(side, path, Array.isArray(rows) ? rows : [], cursor);
+      apply(Array.isArray(rows) ? rows : []);
       return true;
     } catch (e) {
       if (latest() && !quiet) showError(e);
@@ -184,6 +193,27 @@ export function createController(d: ControllerDeps) {
       clearTimeout(timer);
       if (latest()) setLoading(side, false);
     }
+  }
+
+  /** Lists `path` into the panel; only the panel's latest request may change it. */
+  function loadFolder(side: Side, path: string, cursor?: string | null, quiet = false): Promise<boolean> {
+    return latestListing(side, () => listing(path), (rows) => applyListing(side, path, rows, cursor), quiet);
+  }
+
+  /** The branch view: every file below the folder in one list; asked again, it returns to the folder. */
+  function toggleBranchView(side: Side) {
+    const p = panel(side);
+    if (p.branch) return void loadFolder(side, p.cwd);
+    if (p.archive || isVirtual(p.cwd)) {
+      d.toast(t('일반 폴더에서만 브랜치 뷰를 쓸 수 있습니다', 'Branch view works only in normal folders'), 'error');
+      return;
+    }
+    void latestListing(
+      side,
+      () => d.api.listDirRecursive(p.cwd),
+      (rows) => updatePanel(side, (q) => ({ ...q, entries: rows, branch: true, selected: new Set(), cursor: 0, filter: '' })),
+      false,
+    );
   }
 
   function lockedToNewTab(side: Side, target: string): boolean {
@@ -221,21 +251,16 @@ export function createController(d: ControllerDeps) {
     void loadFolder(side, path, cursor);
   }
 
-  function goBack(side: Side) {
-    const step = stepBack(histories[side], panel(side).cwd);
+  function walkHistory(side: Side, walk: typeof stepBack) {
+    const step = walk(histories[side], panel(side).cwd);
     if (!step) return;
     if (lockedToNewTab(side, step.target)) return openPathInNewTab(side, step.target);
     histories[side] = step.history;
     void loadFolder(side, step.target);
   }
 
-  function goForward(side: Side) {
-    const step = stepForward(histories[side], panel(side).cwd);
-    if (!step) return;
-    if (lockedToNewTab(side, step.target)) return openPathInNewTab(side, step.target);
-    histories[side] = step.history;
-    void loadFolder(side, step.target);
-  }
+  const goBack = (side: Side) => walkHistory(side, stepBack);
+  const goForward = (side: Side) => walkHistory(side, stepForward);
 
   function goUp(side: Side) {
     const cwd = panel(side).cwd;
@@ -260,6 +285,7 @@ export function createController(d: ControllerDeps) {
   }
 
   async function openRow(side: Side, row: Row) {
+    if (row.isUp && panel(side).branch) return void loadFolder(side, panel(side).cwd);
     if (row.isUp) return goUp(side);
     if (row.isDir) return navigate(side, row.path);
     if (row.ext.toLowerCase() === 'lnk' && (await openShortcut(side, row))) return;
@@ -271,6 +297,10 @@ export function createController(d: ControllerDeps) {
   }
 
   function refreshPanel(side: Side) {
+    if (panel(side).branch) {
+      updatePanel(side, (p) => ({ ...p, branch: false }));
+      return toggleBranchView(side);
+    }
     const rows = rowsOf(side);
     const cur = rows[panel(side).cursor];
     void loadFolder(side, panel(side).cwd, cur && !cur.isUp ? cur.name : null);
@@ -451,6 +481,7 @@ export function createController(d: ControllerDeps) {
     refreshPanel,
     softRefresh: (side: Side) => void softRefresh(side),
     mirror,
+    toggleBranchView,
     swapPanels,
     toggleDual,
     setCursor,
@@ -459,6 +490,8 @@ export function createController(d: ControllerDeps) {
     setViewMode,
     cycleViewMode,
     setThumbSize,
+    /** The default thumbnail size changed: both panels take it unless their folder remembers one. */
+    reapplyThumbSizes: () => ([0, 1] as const).forEach((side) => applyFolderThumbSize(side, panel(side).cwd)),
     tabNew,
     tabSwitch,
     tabNext,

@@ -24,3 +24,30 @@ describe('shell adapter over the loopback host', () => {
     await expect(invoke('yes')).resolves.toEqual({ a: 1 });
   });
 });
+
+describe('shell adapter in the application window', () => {
+  afterEach(() => {
+    delete window.webkit;
+  });
+
+  it('posts commands on the WebKit channel and loads files through its scheme', async () => {
+    const sent: string[] = [];
+    window.webkit = {
+      messageHandlers: {
+        bm: {
+          postMessage: async (m: string) => {
+            sent.push(m);
+            return JSON.stringify({ bytes: btoa('\u0000\u0001') });
+          },
+        },
+      },
+    };
+    const bytes = await invoke<ArrayBuffer>('skp_mesh', { path: '/a' });
+    expect(new Uint8Array(bytes)).toEqual(new Uint8Array([0, 1]));
+    expect(JSON.parse(sent[0])).toEqual({ cmd: 'skp_mesh', args: { path: '/a' } });
+    expect(fileUrl('/home/u/사진 1.png')).toBe(
+      'bmfile://localhost/home/u/%EC%82%AC%EC%A7%84%201.png',
+    );
+    expect(purImgUrl('t', 3)).toBe('purimg://localhost/t/3');
+  });
+});

@@ -19,6 +19,7 @@ export const DEFAULT_KEYS: Record<string, string[]> = {
   'tab-next': ['Ctrl+Tab'],
   split: ['Ctrl+\\'],
   swap: ['Ctrl+U'],
+  branch: ['Ctrl+B'],
   refresh: ['Ctrl+R'],
   back: ['Alt+ArrowLeft'],
   forward: ['Alt+ArrowRight'],

@@ -4,18 +4,18 @@ import { memo, useEffect, useLayoutEffect, useRef } from 'react';
 import {
   BRIEF_COL_WIDTH, briefColumnRange, briefGrid, briefLayout, briefPosition, scrollToShow,
 } from './geometry';
-import { type ListProps, isSelected } from './listProps';
-import { Decorations, iconOf, indexFromEvent, rowClass, rowData, shownName } from './rowParts';
+import { type ListProps, isSelected, rowMouseHandlers, useGridReport } from './listProps';
+import { Decorations, iconOf, rowClass, rowData, shownName } from './rowParts';
 import { useViewport } from './useViewport';
 import type { Row } from '../types';
 
-const BriefRow = memo(function BriefRow(props: { row: Row; index: number; left: number; top: number; height: number; className: string }) {
-  const { row, index, left, top, height, className } = props;
+const BriefRow = memo(function BriefRow(props: { row: Row; index: number; left: number; top: number; height: number; className: string; git?: string }) {
+  const { row, index, left, top, height, className, git } = props;
   return (
-    <div className={className} style={{ left, top, height, width: BRIEF_COL_WIDTH }} {...rowData(row, index)}>
+    <div className={className} style={{ left, top, height, width: BRIEF_COL_WIDTH }} {...rowData(row, index, git)}>
       <span className="ico">{iconOf(row)}</span>
       <span className="nm">{shownName(row, true)}</span>
-      <Decorations row={row} />
+      <Decorations row={row} git={git} />
     </div>
   );
 });
@@ -27,11 +27,7 @@ export function BriefList(p: ListProps & { rowHeight: number }) {
   const count = p.rows.length;
   const layout = briefLayout(vp.h, vp.w, r);
   const range = briefColumnRange(vp.left, vp.w, layout.perColumn, count);
-  const { onGrid } = p;
-
-  useEffect(() => {
-    if (vp.h > 0) onGrid(briefGrid(layout));
-  }, [layout.perColumn, layout.visibleColumns, vp.h, onGrid]);
+  useGridReport(p.onGrid, vp.h > 0 ? briefGrid(layout) : null);
 
   // A vertical wheel scrolls sideways unless Shift is held.
   useEffect(() => {
@@ -66,6 +62,7 @@ export function BriefList(p: ListProps & { rowHeight: number }) {
         left={pos.left}
         top={pos.top}
         height={r}
+        git={row.isUp ? undefined : p.git?.get(row.name)}
         className={rowClass('brow', row, i, p.active && i === p.cursor, isSelected(p.selected, row))}
       />,
     );
@@ -78,14 +75,7 @@ export function BriefList(p: ListProps & { rowHeight: number }) {
         className="rows-scroll mode-brief"
         data-panel={p.side}
         role="grid"
-        onMouseDown={(e) => {
-          const i = indexFromEvent(e);
-          if (i >= 0) p.onCursor(i);
-        }}
-        onDoubleClick={(e) => {
-          const i = indexFromEvent(e);
-          if (i >= 0) p.onOpen(i);
-        }}
+        {...rowMouseHandlers(p)}
       >
         <div className="rows-inner" style={{ width: columns * BRIEF_COL_WIDTH, height: '100%' }}>
           {items}

@@ -8,8 +8,8 @@ import type { SortKey } from '../types';
 import { columnLabel, columnWidth, dragWidth } from './columns';
 import { type ContentColumn, type ContentValueCache, asContentColumn } from './contentValues';
 import { detailGrid, detailRange, scrollToShow } from './geometry';
-import { type ListProps, isSelected } from './listProps';
-import { Decorations, folderSizeText, iconOf, indexFromEvent, rowClass, rowData, shownName } from './rowParts';
+import { type ListProps, isSelected, rowMouseHandlers, useGridReport } from './listProps';
+import { Decorations, folderSizeText, iconOf, rowClass, rowData, shownName } from './rowParts';
 import { useViewport } from './useViewport';
 import type { Row } from '../types';
 
@@ -57,10 +57,11 @@ const DetailRow = memo(function DetailRow(props: {
   columns: Column[];
   values?: ContentValueCache;
   valuesVersion: number;
+  git?: string;
 }) {
-  const { row, index, top, height, className, columns, values } = props;
+  const { row, index, top, height, className, columns, values, git } = props;
   return (
-    <div className={className} style={{ top, height }} role="row" {...rowData(row, index)}>
+    <div className={className} style={{ top, height }} role="row" {...rowData(row, index, git)}>
       {columns.map((c) => {
         const key = columnKey(c);
         if (c.kind === 'builtin' && c.builtin === 'name')
@@ -68,7 +69,7 @@ const DetailRow = memo(function DetailRow(props: {
             <span key={key} className="cell c-name" role="gridcell">
               <span className="ico">{iconOf(row)}</span>
               <span className="nm">{cellText(c, row)}</span>
-              <Decorations row={row} />
+              <Decorations row={row} git={git} />
             </span>
           );
         const text = cellText(c, row, values);
@@ -163,11 +164,7 @@ export function DetailList(p: DetailProps) {
   const r = p.rowHeight;
   const count = p.rows.length;
   const range = detailRange(vp.top, vp.h, r, count);
-  const { onGrid } = p;
-
-  useEffect(() => {
-    if (vp.h > 0) onGrid(detailGrid(vp.h, r));
-  }, [vp.h, r, onGrid]);
+  useGridReport(p.onGrid, vp.h > 0 ? detailGrid(vp.h, r) : null);
 
   useLayoutEffect(() => {
     const el = scroller.current;
@@ -204,6 +201,7 @@ export function DetailList(p: DetailProps) {
         columns={p.columns}
         values={p.values}
         valuesVersion={contentColumns.length > 0 ? p.valuesVersion : 0}
+        git={row.isUp ? undefined : p.git?.get(row.name)}
       />,
     );
   }
@@ -247,21 +245,7 @@ export function DetailList(p: DetailProps) {
         data-panel={p.side}
         role="grid"
         aria-rowcount={count}
-        onMouseDown={(e) => {
-          const i = indexFromEvent(e);
-          if (i >= 0) p.onCursor(i);
-        }}
-        onDoubleClick={(e) => {
-          const i = indexFromEvent(e);
-          if (i >= 0) p.onOpen(i);
-        }}
-        onContextMenu={(e) => {
-          const i = indexFromEvent(e);
-          if (i >= 0 && p.onContextMenu) {
-            e.preventDefault();
-            p.onContextMenu(i, e.clientX, e.clientY);
-          }
-        }}
+        {...rowMouseHandlers(p)}
       >
         <div className="rows-inner" style={{ height: count * r }}>
           {rowsInView}

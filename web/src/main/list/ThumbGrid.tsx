@@ -1,23 +1,23 @@
 // The thumbnail view: tiles in lines; only the visible lines and one more on
 // each side are in the document. Pictures are loaded by the web view itself,
 // lazily, from the local-file scheme.
-import { memo, useEffect, useLayoutEffect, useRef } from 'react';
+import { memo, useLayoutEffect, useRef } from 'react';
 import { fileUrl } from '../../shell';
 import {
   THUMB_PAD, scrollToShow, thumbGrid, thumbIconSize, thumbInnerHeight, thumbLayout, thumbPosition, thumbRange,
 } from './geometry';
-import { type ListProps, isSelected } from './listProps';
-import { Decorations, iconOf, indexFromEvent, rowClass, rowData } from './rowParts';
+import { type ListProps, isSelected, rowMouseHandlers, useGridReport } from './listProps';
+import { Decorations, iconOf, rowClass, rowData } from './rowParts';
 import { useViewport } from './useViewport';
 import type { Row } from '../types';
 
 const PICTURES = new Set(['png', 'jpg', 'jpeg', 'gif', 'webp', 'bmp', 'ico', 'svg', 'avif']);
 
-const Tile = memo(function Tile(props: { row: Row; index: number; left: number; top: number; size: number; className: string; pictures: boolean }) {
-  const { row, index, left, top, size, className } = props;
+const Tile = memo(function Tile(props: { row: Row; index: number; left: number; top: number; size: number; className: string; pictures: boolean; git?: string }) {
+  const { row, index, left, top, size, className, git } = props;
   const picture = props.pictures && !row.isDir && PICTURES.has(row.ext.toLowerCase()) && row.path.startsWith('/');
   return (
-    <div className={className} style={{ left, top, width: size }} {...rowData(row, index)}>
+    <div className={className} style={{ left, top, width: size }} {...rowData(row, index, git)}>
       <div className="tile-box" style={{ width: size, height: size }}>
         {picture ? (
           <img src={fileUrl(row.path)} loading="lazy" decoding="async" alt="" draggable={false} />
@@ -29,7 +29,7 @@ const Tile = memo(function Tile(props: { row: Row; index: number; left: number; 
       </div>
       <div className="tile-name">
         {row.isUp ? '[..]' : row.name}
-        <Decorations row={row} />
+        <Decorations row={row} git={git} />
       </div>
     </div>
   );
@@ -41,11 +41,7 @@ export function ThumbGrid(p: ListProps & { size: number; pictures: boolean }) {
   const count = p.rows.length;
   const layout = thumbLayout(vp.w, vp.h, p.size);
   const range = thumbRange(vp.top, vp.h, layout, count);
-  const { onGrid } = p;
-
-  useEffect(() => {
-    if (vp.h > 0) onGrid(thumbGrid(layout));
-  }, [layout.perLine, layout.visibleLines, vp.h, onGrid]);
+  useGridReport(p.onGrid, vp.h > 0 ? thumbGrid(layout) : null);
 
   useLayoutEffect(() => {
     const el = scroller.current;
@@ -68,6 +64,7 @@ export function ThumbGrid(p: ListProps & { size: number; pictures: boolean }) {
         top={pos.top}
         size={p.size}
         pictures={p.pictures}
+        git={row.isUp ? undefined : p.git?.get(row.name)}
         className={rowClass('tile', row, i, p.active && i === p.cursor, isSelected(p.selected, row))}
       />,
     );
@@ -79,14 +76,7 @@ export function ThumbGrid(p: ListProps & { size: number; pictures: boolean }) {
         className="rows-scroll mode-thumbs"
         data-panel={p.side}
         role="grid"
-        onMouseDown={(e) => {
-          const i = indexFromEvent(e);
-          if (i >= 0) p.onCursor(i);
-        }}
-        onDoubleClick={(e) => {
-          const i = indexFromEvent(e);
-          if (i >= 0) p.onOpen(i);
-        }}
+        {...rowMouseHandlers(p)}
       >
         <div className="rows-inner" style={{ height: count === 0 ? 0 : thumbInnerHeight(count, layout) }}>
           {tiles}

@@ -2,6 +2,7 @@
 import { memo } from 'react';
 import { formatSize } from '../../api/format';
 import { t } from '../../i18n/lang';
+import { vcsLetterTitle } from '../panel/vcsStatus';
 import type { Row } from '../types';
 
 export function iconOf(row: Row): string {
@@ -32,9 +33,10 @@ export function rowClass(base: string, row: Row, index: number, isCursor: boolea
   return c;
 }
 
-export function rowData(row: Row, index: number): Record<string, string | number | undefined> {
+export function rowData(row: Row, index: number, git?: string): Record<string, string | number | undefined> {
   return {
     'data-index': index,
+    'data-git': git,
     'data-ext': row.isDir || row.isUp ? undefined : row.ext.toLowerCase(),
     'data-dir': row.isDir && !row.isUp ? '' : undefined,
     'data-folder-path': row.isDir && !row.isUp && row.path.startsWith('/') ? row.path : undefined,
@@ -44,13 +46,13 @@ export function rowData(row: Row, index: number): Record<string, string | number
 const linkLabel = (link: unknown): string =>
   link === 'S' ? t('심볼릭 링크', 'Symbolic link') : link === 'J' ? t('정션 / 마운트 지점', 'Junction / mount point') : t('링크', 'Link');
 
-/** Badges after the name: decomposed name, link, shortcut. Never on the parent row. */
-export const Decorations = memo(function Decorations({ row }: { row: Row }) {
+/** Badges after the name: decomposed name, link, shortcut, version-control status. Never on the parent row. */
+export const Decorations = memo(function Decorations({ row, git }: { row: Row; git?: string }) {
   if (row.isUp) return null;
   const nfd = row.name !== row.name.normalize('NFC');
   const isLink = row.link !== undefined && row.link !== false;
   const isShortcut = !row.isDir && row.ext.toLowerCase() === 'lnk';
-  if (!nfd && !isLink && !isShortcut) return null;
+  if (!nfd && !isLink && !isShortcut && !git) return null;
   return (
     <>
       {nfd && (
@@ -74,12 +76,11 @@ export const Decorations = memo(function Decorations({ row }: { row: Row }) {
           ↗
         </span>
       )}
+      {git && (
+        <span className={`badge git git-${git}`} title={vcsLetterTitle(git)}>
+          {git}
+        </span>
+      )}
     </>
   );
 });
-
-/** Index of the row element under a mouse event inside a list, or -1. */
-export function indexFromEvent(e: { target: EventTarget | null }): number {
-  const el = (e.target as HTMLElement | null)?.closest?.('[data-index]');
-  return el ? Number(el.getAttribute('data-index')) : -1;
-}

@@ -226,6 +226,7 @@ export function createOps(w: OpsWindow, s: OpsStores, api: OpsApi = sharedApi as
     def('split', () => ctl.toggleDual()),
     def('refresh', refreshBoth),
     def('filter', () => openFilter(), () => !panel(side()).archive),
+    def('branch', inActive(ctl.toggleBranchView)),
     def('recent', () => ctl.navigate(side(), RECENT)),
     def('network', () => ctl.navigate(side(), NETWORK)),
     def('select-all', () => withRows(selectAll)),
@@ -285,7 +286,7 @@ export function createOps(w: OpsWindow, s: OpsStores, api: OpsApi = sharedApi as
     }),
   ];
   const notBuilt = [
-    'search', 'branch', 'fav', 'clip-copy', 'clip-cut', 'clip-paste', 'pack', 'unpack', 'pack-here', 'unpack-here',
+    'search', 'fav', 'clip-copy', 'clip-cut', 'clip-paste', 'pack', 'unpack', 'pack-here', 'unpack-here',
     'multi-rename', 'quickview', 'info', 'tree', 'zoom-in', 'zoom-out', 'zoom-reset', 'settings', 'nfc-fix',
     'theme-editor', 'bg-effect', 'theme-dark', 'theme-light', 'theme-system', 'cols-cycle', 'cols-config', 'columns',
     'terminal-pane', 'create-link', 'goto-link-target', 'plugins', 'plugin-directory', 'wlx-close', 'net-manager',
@@ -358,6 +359,7 @@ export function createOps(w: OpsWindow, s: OpsStores, api: OpsApi = sharedApi as
 
   function escape(x: Side) {
     const p = panel(x);
+    if (p.branch && p.selected.size === 0) return ctl.toggleBranchView(x);
     if (p.selected.size > 0) updatePanel(x, (q) => selectNone(q));
   }
 

@@ -21,6 +21,7 @@ import type { PanelState } from './panelState';
 import { visibleRows } from './panelState';
 import { PanelHeader } from './PanelHeader';
 import { PanelOps, usePanelBody, useQuickSearchText } from '../ops/OpsRoot';
+import { useVcsStatus } from './vcsStatus';
 
 export interface PanelProps {
   side: Side;
@@ -49,6 +50,7 @@ export const Panel = memo(function Panel(p: PanelProps) {
   const { side, state, ctl, settings } = p;
   const [editing, setEditing] = useState(false);
   const rows = visibleRows(state, { showHidden: settings.showHidden });
+  const vcs = useVcsStatus(state.cwd, !!state.archive, settings.gitDecorations !== false, state.entries);
   const footer = useMemo(() => footerText(rows, state.selected), [rows, state.selected]);
 
   useEffect(() => {
@@ -84,6 +86,7 @@ export const Panel = memo(function Panel(p: PanelProps) {
     onCursor,
     onOpen,
     onGrid,
+    git: vcs?.entries,
   };
   const listThumb = LIST_THUMB_PX[settings.listThumbs] ?? 0;
   const rowHeight = listRowHeight(settings.listThumbs);
@@ -111,11 +114,25 @@ export const Panel = memo(function Panel(p: PanelProps) {
         cwd={state.cwd}
         mode={p.mode}
         canvasAllowed={canvasAllowed}
+        vcs={vcs}
         ctl={ctl}
         editing={editing}
         setEditing={setEditing}
         openMenu={p.openMenu}
       />
+      {state.branch && (
+        <div className="branch-bar">
+          <span>
+            ⑃{' '}
+            {t('브랜치 뷰 — 하위 폴더 전체 파일 {n}개', 'Branch view — {n} files across subfolders', {
+              n: rows.filter((r) => !r.isUp).length,
+            })}
+          </span>
+          <button title={t('브랜치 뷰 닫기 (Esc)', 'Close branch view (Esc)')} onClick={() => ctl.toggleBranchView(side)}>
+            ✕
+          </button>
+        </div>
+      )}
       <div className="panel-body" {...body}>
         {shown === 'detail' && (
           <DetailList

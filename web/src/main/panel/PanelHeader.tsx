@@ -8,12 +8,14 @@ import { mostRecent } from './frecency';
 import { NETWORK, RECENT, baseName, breadcrumb, displayName, isVirtual, parentPath, pathKind } from '../path/pathKinds';
 import type { ContextMenuItem } from '../services/context';
 import type { Side, ViewMode } from '../types';
+import { type VcsStatus, vcsChipTitle } from './vcsStatus';
 
 export interface PanelHeaderProps {
   side: Side;
   cwd: string;
   mode: ViewMode;
   canvasAllowed: boolean;
+  vcs: VcsStatus | null;
   ctl: Controller;
   editing: boolean;
   setEditing(on: boolean): void;
@@ -157,6 +159,11 @@ export function PanelHeader(p: PanelHeaderProps) {
           🕘
         </button>
         <span className="spacer" />
+        {p.vcs && (
+          <span className={`vcs-chip${p.vcs.dirty ? ' dirty' : ''}`} title={vcsChipTitle(p.vcs)}>
+            ⎇ {p.vcs.branch}
+          </span>
+        )}
         <div className="view-switch" role="group">
           {MODES.map(([mode, glyph, label, keys]) => {
             const disabled = mode === 'canvas' && !p.canvasAllowed;

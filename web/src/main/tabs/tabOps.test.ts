@@ -4,8 +4,8 @@ import {
   reorder, sendToOther, setLock,
 } from './tabOps';
 
-const list = (spec: string, active = 0): TabList => ({
-  tabs: spec.split(' ').map((s) => ({
+const list = (tabsText: string, active = 0): TabList => ({
+  tabs: tabsText.split(' ').map((s) => ({
     cwd: `/${s.replace(/[!*]/g, '')}`,
     lock: s.endsWith('!') ? 'tab' : s.endsWith('*') ? 'allow' : 'none',
   })),
@@ -24,16 +24,16 @@ describe('tab operations', () => {
     ['a', 0, 0, 'last-tab'],
     ['a b*', 0, 1, 'locked'],
     ['a b!', 0, 1, 'locked'],
-  ])('closing in %s (active %i) tab %i is refused: %s', (spec, active, idx, why) =>
-    expect(closeTab(list(spec, active), idx)).toEqual({ refusal: why }));
+  ])('closing in %s (active %i) tab %i is refused: %s', (tabsText, active, idx, why) =>
+    expect(closeTab(list(tabsText, active), idx)).toEqual({ refusal: why }));
 
   it.each([
     ['a b', 1, 1, 'a', 0, '/a'],
     ['a b c', 2, 0, 'b c', 1, undefined],
     ['a b c', 0, 2, 'a b', 0, undefined],
     ['a b c', 1, 1, 'a c', 1, '/c'],
-  ])('closing in %s (active %i) tab %i leaves %s active %i, showing %s', (spec, active, idx, left, act, nav) => {
-    const r = closeTab(list(spec, active), idx);
+  ])('closing in %s (active %i) tab %i leaves %s active %i, showing %s', (tabsText, active, idx, left, act, nav) => {
+    const r = closeTab(list(tabsText, active), idx);
     if (isRefused(r)) throw new Error(r.refusal);
     expect([cwds(r.list), r.list.active, r.navigate]).toEqual([left, act, nav]);
   });

@@ -8,7 +8,7 @@ const ignore = () => undefined;
 
 /** A press on the bar itself (not on a button) moves the window. */
 function startDrag(e: React.MouseEvent) {
-  if (e.button !== 0 || (e.target as HTMLElement).closest('button')) return;
+  if (e.button !== 0 || (e.target as HTMLElement).closest('button, .weather')) return;
   win.startDragging().catch(ignore);
 }
 

@@ -1,0 +1,133 @@
+// Speed of the local listing and size commands against the standard tools,
+// measured in one run on data generated here:
+//   list_dir of a 100,000-entry folder vs find -maxdepth 1 -printf (target <= 0.5)
+//   dir_size of a 200,000-file tree      vs du -s                  (target <= 1.0)
+// Each side is run several times on a warm cache and its best time is used.
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "fsops/fsops_breakdown.h"
+#include "fsops/fsops_list.h"
+#include "fsops/fsops_size.h"
+
+extern char** environ;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr int rounds = 7;
+
+double elapsed_ms(const std::function<void()>& fn) {
+  auto t0 = Clock::now();
+  fn();
+  return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+}
+
+// Best times of two contenders run in turns, so that load from elsewhere on
+// the machine falls on both alike.
+std::pair<double, double> best_ms(const std::function<void()>& ours, const std::function<void()>& theirs) {
+  ours();  // warm the caches
+  theirs();
+  double best_ours = 1e300, best_theirs = 1e300;
+  for (int i = 0; i < rounds; ++i) {
+    best_ours = std::min(best_ours, elapsed_ms(ours));
+    best_theirs = std::min(best_theirs, elapsed_ms(theirs));
+  }
+  return {best_ours, best_theirs};
+}
+
+// Runs a tool with its output thrown away, as a shell redirect would.
+void run_tool(std::vector<std::string> argv) {
+  std::vector<char*> args;
+  for (auto& a : argv) args.push_back(a.data());
+  args.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  pid_t pid;
+  if (posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ) == 0) {
+    int status;
+    waitpid(pid, &status, 0);
+  }
+  posix_spawn_file_actions_destroy(&actions);
+}
+
+void make_empty_files(const std::string& dir, size_t count, const char* content = "") {
+  std::filesystem::create_directories(dir);
+  size_t len = std::char_traits<char>::length(content);
+  for (size_t i = 0; i < count; ++i) {
+    std::string p = dir + "/entry-" + std::to_string(i) + ".dat";
+    int fd = open(p.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0) continue;
+    if (len) (void)!write(fd, content, len);
+    close(fd);
+  }
+}
+
+void report(const char* what, double ours, const char* tool, double theirs, double target) {
+  double ratio = ours / theirs;
+  std::printf("%-46s %8.1f ms | %-18s %8.1f ms | ratio %.2f", what, ours, tool, theirs, ratio);
+  if (target > 0) {
+    std::printf(" (target <= %.1f) %s\n", target, ratio <= target ? "met" : "NOT MET");
+  } else {
+    std::printf(" (comparison only)\n");
+  }
+}
+
+}  // namespace
+
+int main() {
+  std::string base = std::string(BM_BUILD_DIR) + "/bench-fsops-read-XXXXXX";
+  if (!mkdtemp(base.data())) {
+    std::perror("mkdtemp");
+    return 1;
+  }
+  std::printf("generating data in %s ...\n", base.c_str());
+
+  std::string flat = base + "/flat";
+  make_empty_files(flat, 100000);
+  size_t listed = 0;
+  auto [list_text, find] = best_ms(
+      [&] { listed = bm::fsops::entries_json_text(bm::fsops::list_dir(flat).value()).size(); },
+      [&] { run_tool({"find", flat, "-maxdepth", "1", "-printf", "%s %T@ %m %p\n"}); });
+  report("list_dir 100,000 entries, as JSON text", list_text, "find -maxdepth 1", find, 0.5);
+  std::printf("  (%zu bytes of JSON)\n", listed);
+
+  std::string tree = base + "/tree";
+  for (int a = 0; a < 20; ++a) {
+    for (int b = 0; b < 20; ++b) {
+      make_empty_files(tree + "/a" + std::to_string(a) + "/b" + std::to_string(b), 500, "x");
+    }
+  }
+  uint64_t bytes = 0;
+  auto du_tree = [&] { run_tool({"du", "-s", tree}); };
+  auto [size, du] = best_ms([&] { bytes = bm::fsops::dir_size(tree); }, du_tree);
+  report("dir_size 200,000 files in 420 folders", size, "du -s", du, 1.0);
+  std::printf("  (%llu bytes counted)\n", static_cast<unsigned long long>(bytes));
+  // No target for these two; the nearest standard tools show where they stand.
+  auto [breakdown, du_again] = best_ms([&] { (void)bm::fsops::dir_breakdown(tree); }, du_tree);
+  report("dir_breakdown of the same tree", breakdown, "du -s", du_again, 0);
+  std::string half = base + "/half";
+  std::filesystem::create_directories(half);
+  for (int a = 0; a < 10; ++a) {
+    std::filesystem::rename(tree + "/a" + std::to_string(a), half + "/a" + std::to_string(a));
+  }
+  auto [recursive, find_tree] = best_ms(
+      [&] { listed = bm::fsops::entries_json_text(bm::fsops::list_dir_recursive(half).value()).size(); },
+      [&] { run_tool({"find", half, "-printf", "%s %T@ %m %p\n"}); });
+  report("list_dir_recursive 100,000 files, 210 folders", recursive, "find -printf", find_tree, 0);
+
+  std::error_code ec;
+  std::filesystem::remove_all(base, ec);
+  return 0;
+}

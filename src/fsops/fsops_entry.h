@@ -1,0 +1,73 @@
+#pragma once
+// The file-entry record of local listings and the small rules every reader of
+// local metadata shares: times, read-only, extensions, paths, names that are
+// not valid UTF-8, and the JSON form of the record.
+#include <sys/stat.h>
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "fsops/fsops_result.h"
+#include "fsops/fsops_write_util.h"
+#include "shell/json.h"
+
+namespace bm::fsops {
+
+// Codes of the optional keys; never set on Linux, kept so the record is whole.
+namespace cloud_code {
+inline constexpr const char* online_only = "O";
+inline constexpr const char* local = "L";
+inline constexpr const char* pinned = "P";
+}  // namespace cloud_code
+namespace link_code {
+inline constexpr const char* symbolic = "S";
+inline constexpr const char* junction = "J";
+}  // namespace link_code
+
+struct FileEntry {
+  std::string name;
+  std::string path;
+  bool is_dir = false;
+  uint64_t size = 0;
+  int64_t modified = 0;
+  std::string ext;
+  bool hidden = false;
+  bool readonly = false;
+  const char* cloud = nullptr;  // absent when null
+  const char* link = nullptr;   // absent when null
+};
+
+// Milliseconds since 1970 with the sub-millisecond part cut; 0 for a time
+// before 1970 or a nanosecond part out of range.
+int64_t unix_ms(int64_t seconds, int64_t nanoseconds);
+inline int64_t unix_ms(const statx_timestamp& t) { return unix_ms(t.tv_sec, t.tv_nsec); }
+
+bool mode_is_dir(uint32_t mode);
+bool mode_readonly(uint32_t mode);  // none of 0o222 set
+
+// Text after the last '.', case kept; empty when there is no '.', when it is
+// the first character, or when the name ends in '.'.
+std::string_view name_ext(std::string_view name);
+
+// The error text of a path that holds a NUL byte: refused before the system
+// sees it, as the system would refuse an invalid argument.
+std::string nul_path_error_text();
+
+// The record of one directory entry from its own metadata (links not
+// followed). `name` and `path` are raw bytes: each byte that is not valid
+// UTF-8 becomes U+FFFD, so the JSON we send stays valid. `ext_source` is the
+// entry's own name (the record's name may be a longer relative path).
+FileEntry entry_from_stat(std::string_view name, std::string path, std::string_view ext_source,
+                          const struct statx& st);
+
+// JSON: keys in record order, optional keys left out when absent, no white
+// space. Listings write it straight into text (no tree per record: 100,000
+// records cost a tenth of building and dumping a tree).
+void append_json_string(std::string& out, std::string_view text);
+void append_entry_json(std::string& out, const FileEntry& entry);
+std::string entries_json_text(const std::vector<FileEntry>& entries);
+bm::Json entry_to_json(const FileEntry& entry);
+
+}  // namespace bm::fsops

@@ -1,0 +1,108 @@
+#include "fsops/fsops_walk.h"
+
+#include <dirent.h>
+#include <sys/syscall.h>
+
+#include <algorithm>
+#include <cstring>
+#include <thread>
+
+namespace bm::fsops {
+
+UniqueFd open_folder(const char* path, bool follow_link) {
+  int flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
+  if (!follow_link) flags |= O_NOFOLLOW;
+  return UniqueFd(::open(path, flags));
+}
+
+UniqueFd open_subfolder(int parent_fd, const char* name) {
+  return UniqueFd(::openat(parent_fd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+}
+
+namespace {
+
+// The kernel's record layout for getdents64.
+struct LinuxDirent64 {
+  uint64_t d_ino;
+  int64_t d_off;
+  unsigned short d_reclen;
+  unsigned char d_type;
+  char d_name[];
+};
+
+bool is_dot_or_dotdot(const char* name) {
+  return name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0));
+}
+
+}  // namespace
+
+FolderReader::FolderReader(size_t buffer_bytes)
+    : buffer_(new uint64_t[buffer_bytes / sizeof(uint64_t)]), bytes_(buffer_bytes) {}
+
+void FolderReader::read_all(int fd, FolderNames& out) {
+  char* buf = reinterpret_cast<char*>(buffer_.get());
+  for (;;) {
+    long got = ::syscall(SYS_getdents64, fd, buf, bytes_);
+    if (got <= 0) return;  // end, or an error that ends this folder
+    for (long pos = 0; pos < got;) {
+      auto* d = reinterpret_cast<LinuxDirent64*>(buf + pos);
+      pos += d->d_reclen;
+      if (is_dot_or_dotdot(d->d_name)) continue;
+      out.starts.push_back(out.bytes.size());
+      out.bytes.append(d->d_name, std::strlen(d->d_name) + 1);
+      out.kinds.push_back(d->d_type);
+    }
+  }
+}
+
+bool stat_entry(int dir_fd, const char* name, struct statx& out, unsigned mask) {
+  return ::statx(dir_fd, name, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT, mask, &out) == 0;
+}
+
+size_t walk_thread_count() {
+  return std::min<size_t>(max_walk_threads, std::max(1u, std::thread::hardware_concurrency()));
+}
+
+void for_each_chunk(size_t n, const std::function<void(size_t, size_t)>& fn) {
+  constexpr size_t parallel_from = 2000;
+  size_t threads = 1;
+  if (n > parallel_from) threads = std::min(walk_thread_count(), n / (parallel_from / 2));
+  if (threads <= 1) {
+    fn(0, n);
+    return;
+  }
+  size_t chunk = (n + threads - 1) / threads;
+  std::vector<std::thread> helpers;
+  size_t inline_from = chunk;  // chunks no helper took run on this thread
+  try {
+    for (size_t begin = chunk; begin < n; begin += chunk) {
+      helpers.emplace_back(fn, begin, std::min(n, begin + chunk));
+      inline_from = begin + chunk;
+    }
+  } catch (...) {
+  }
+  fn(0, std::min(n, chunk));
+  if (inline_from < n) fn(inline_from, n);
+  for (auto& t : helpers) t.join();
+}
+
+void run_on_walk_threads(const std::function<void(size_t)>& work) {
+  std::vector<std::thread> helpers;
+  size_t threads = walk_thread_count();
+  try {
+    for (size_t i = 1; i < threads; ++i) helpers.emplace_back(work, i);
+  } catch (...) {
+  }
+  work(0);
+  for (auto& t : helpers) t.join();
+}
+
+unsigned char entry_kind(int dir_fd, const FolderNames& names, size_t i) {
+  unsigned char kind = names.kinds[i];
+  if (kind != DT_UNKNOWN) return kind;
+  struct statx st;
+  if (!stat_entry(dir_fd, names.c_name(i), st, STATX_TYPE)) return kind_unknown;
+  return IFTODT(st.stx_mode);
+}
+
+}  // namespace bm::fsops

@@ -1,0 +1,59 @@
+// The shared rules of the file-entry record: times, extensions, joined
+// paths, and its JSON text.
+#include <gtest/gtest.h>
+
+#include "fsops/fsops_entry.h"
+
+namespace bm::fsops {
+namespace {
+
+TEST(FsopsEntry, MillisecondsCutAndClampedAtTheEpoch) {
+  struct Case {
+    int64_t s, ns, ms;
+  } cases[] = {
+      {0, 0, 0},
+      {1, 999'999, 1000},          // sub-millisecond part is cut, not rounded
+      {1, 1'999'999, 1001},
+      {1700000000, 123'456'789, 1700000000123},
+      {-1, 0, 0},                  // before 1970
+      {-86400 * 365, 500'000'000, 0},
+      {5, 1'000'000'000, 0},       // nanoseconds out of range
+  };
+  for (auto c : cases) EXPECT_EQ(unix_ms(c.s, c.ns), c.ms) << c.s << "." << c.ns;
+}
+
+TEST(FsopsEntry, ExtensionIsTheTextAfterTheLastDot) {
+  struct Case {
+    const char* name;
+    const char* ext;
+  } cases[] = {
+      {"archive.tar.gz", "gz"}, {".config.json", "json"}, {".bashrc", ""}, {"notes.", ""},
+      {"README", ""},           {"Photo.JPG", "JPG"},     {"a.b", "b"},    {"", ""},
+  };
+  for (auto c : cases) EXPECT_EQ(name_ext(c.name), c.ext) << c.name;
+}
+
+TEST(FsopsEntry, JsonKeysInRecordOrderAndOptionalKeysOnlyWhenSet) {
+  FileEntry e{"a.txt", "/d/a.txt", false, 12, 34, "txt", false, true};
+  EXPECT_EQ(entry_to_json(e).dump(),
+            R"({"name":"a.txt","path":"/d/a.txt","isDir":false,"size":12,"modified":34,)"
+            R"("ext":"txt","hidden":false,"readonly":true})");
+  e.link = link_code::symbolic;
+  e.cloud = cloud_code::online_only;
+  EXPECT_EQ(entry_to_json(e).dump().substr(entry_to_json(e).dump().find("\"readonly\"")),
+            R"("readonly":true,"cloud":"O","link":"S"})");
+}
+
+TEST(FsopsEntry, JsonTextIsWhatTheJsonLibraryWrites) {
+  std::vector<FileEntry> entries = {
+      {"q\"uote\\back", "/p/\x01\x1f\x7f", true, 0, -0, "", false, false},
+      {"tab\tnl\ncr\rbs\bff\f", "/p/t", false, UINT64_MAX, INT64_MAX, "e", false, true},
+      {"\xEA\xB0\x80.txt", "/\xEA\xB0\x80.txt", false, 1, 1, "txt", false, false, "L", "J"},
+  };
+  std::string text = entries_json_text(entries);
+  EXPECT_EQ(bm::Json::parse(text).dump(), text);  // same escapes, valid JSON
+  EXPECT_EQ(entries_json_text({}), "[]");
+}
+
+}  // namespace
+}  // namespace bm::fsops

@@ -1,0 +1,251 @@
+// Folder listings over real temporary trees.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <set>
+
+#include "fsops/fsops_list.h"
+#include "fsops_read_fixture.h"
+#include "shell/os_error.h"
+
+namespace bm::fsops {
+namespace {
+
+using bm::test::TempTree;
+
+std::map<std::string, FileEntry> by_name(const std::vector<FileEntry>& entries) {
+  std::map<std::string, FileEntry> out;
+  for (const auto& e : entries) out[e.name] = e;
+  return out;
+}
+
+TEST(FsopsListDir, EmptyFolderListsNothing) {
+  TempTree t;
+  auto r = list_dir(t.root());
+  ASSERT_TRUE(r.ok()) << r.error();
+  EXPECT_EQ(entries_json_text(r.value()), "[]");
+}
+
+TEST(FsopsListDir, EachEntryDescribedByItsOwnMetadata) {
+  TempTree t;
+  t.write("archive.tar.gz", "12345");
+  t.write(".bashrc", "x");
+  t.write("notes.", "");
+  t.write(".config.json", "{}");
+  t.write("ro", "", 0444);
+  t.write("rw", "", 0644);
+  t.write("owner-cannot-write", "", 0244);
+  t.write("old", "");
+  t.set_mtime("old", -86400 * 400, 5);
+  t.write("recent", "");
+  t.set_mtime("recent", 1700000000, 123'999'999);
+  t.mkdir("photos.2024");
+  t.link(t.path("photos.2024"), "to-folder.lnk");
+  t.link(t.path("missing"), "dangling.txt");
+  t.write("bad\xFF.bin", "abc");
+
+  struct Want {
+    const char* name;
+    bool is_dir;
+    const char* ext;
+    bool readonly;
+  } want[] = {
+      {"archive.tar.gz", false, "gz", false},
+      {".bashrc", false, "", false},
+      {"notes.", false, "", false},
+      {".config.json", false, "json", false},
+      {"ro", false, "", true},
+      {"rw", false, "", false},
+      {"owner-cannot-write", false, "", false},
+      {"photos.2024", true, "", false},
+      {"to-folder.lnk", false, "lnk", false},  // a link is never a folder
+      {"dangling.txt", false, "txt", false},
+      {"bad\xEF\xBF\xBD.bin", false, "bin", false},
+  };
+  auto r = list_dir(t.root());
+  ASSERT_TRUE(r.ok()) << r.error();
+  auto got = by_name(r.value());
+  EXPECT_EQ(got.size(), std::size(want) + 2);
+  for (auto& w : want) {
+    SCOPED_TRACE(w.name);
+    ASSERT_TRUE(got.count(w.name));
+    const FileEntry& e = got[w.name];
+    EXPECT_EQ(e.path, t.root() + "/" + w.name);
+    EXPECT_EQ(e.is_dir, w.is_dir);
+    EXPECT_EQ(e.ext, w.ext);
+    EXPECT_EQ(e.readonly, w.readonly);
+    EXPECT_FALSE(e.hidden);
+    EXPECT_EQ(e.cloud, nullptr);
+    EXPECT_EQ(e.link, nullptr);
+  }
+  EXPECT_EQ(got["archive.tar.gz"].size, 5u);
+  EXPECT_EQ(got["photos.2024"].size, 0u);
+  EXPECT_EQ(got["to-folder.lnk"].size, t.path("photos.2024").size());  // the link's own size
+  EXPECT_EQ(got["old"].modified, 0);
+  EXPECT_EQ(got["recent"].modified, 1700000000123);
+}
+
+TEST(FsopsListDir, TrailingSlashIsNotDoubled) {
+  TempTree t;
+  t.write("a", "");
+  auto r = list_dir(t.root() + "/");
+  ASSERT_TRUE(r.ok());
+  ASSERT_EQ(r.value().size(), 1u);
+  EXPECT_EQ(r.value()[0].path, t.root() + "/a");
+}
+
+TEST(FsopsListDir, FoldersThatCannotBeOpenedFailWithTheSystemText) {
+  TempTree t;
+  t.write("plain", "");
+  ASSERT_EQ(::mkfifo(t.path("pipe").c_str(), 0644), 0);
+  struct Case {
+    std::string path;
+    int err;
+  } cases[] = {
+      {t.path("missing"), ENOENT},
+      {"", ENOENT},
+      {t.path("plain"), ENOTDIR},
+      {t.path("pipe"), ENOTDIR},  // answered at once, never waiting for a writer
+      {t.root() + std::string("\0x", 2), EINVAL},  // refused before any system call
+  };
+  for (auto& c : cases) {
+    auto r = list_dir(c.path);
+    EXPECT_FALSE(r.ok());
+    EXPECT_EQ(r.error(), "폴더를 열 수 없습니다: " + os_error_text(c.err)) << c.path;
+  }
+}
+
+TEST(FsopsListDir, UnreadableFolderFailsForAnOrdinaryUser) {
+  TempTree t;
+  folder_with_mode(t, "closed", 0700);
+  EXPECT_TRUE(bm::test::run_as_nobody(
+      [&] { return list_dir(t.path("closed")).error() == "폴더를 열 수 없습니다: " + os_error_text(EACCES); }));
+}
+
+std::vector<std::string> names_of(const std::vector<FileEntry>& entries) {
+  std::vector<std::string> out;
+  for (const auto& e : entries) out.push_back(e.name);
+  return out;
+}
+
+TEST(FsopsListDirRecursive, FilesOfTheTopFirstThenSubfoldersLastFoundFirst) {
+  TempTree t;
+  t.write("a.txt", "");
+  t.mkdir("x");
+  t.write("x/1.txt", "");
+  t.mkdir("y");
+  t.write("y/2.txt", "");
+  t.mkdir("y/deeper");
+  t.write("y/deeper/3.txt", "");
+  // The expected order follows however this file system enumerates.
+  auto top = list_dir(t.root());
+  ASSERT_TRUE(top.ok());
+  std::vector<std::string> want = {"a.txt"};
+  for (auto it = top.value().rbegin(); it != top.value().rend(); ++it) {
+    if (it->name == "x") want.push_back("x/1.txt");
+    if (it->name == "y") {
+      want.push_back("y/2.txt");
+      want.push_back("y/deeper/3.txt");
+    }
+  }
+  for (const std::string& start : {t.root(), t.root() + "/"}) {
+    auto r = list_dir_recursive(start);
+    ASSERT_TRUE(r.ok()) << r.error();
+    EXPECT_EQ(names_of(r.value()), want) << start;
+    for (const auto& e : r.value()) {
+      EXPECT_FALSE(e.is_dir);
+      EXPECT_EQ(e.path, t.root() + "/" + e.name);
+    }
+  }
+  auto r = list_dir_recursive(t.root());
+  EXPECT_EQ(r.value()[0].ext, "txt");
+}
+
+TEST(FsopsListDirRecursive, AnyLimitAnswersThePrefixOfTheWholeListing) {
+  TempTree t;
+  for (int d = 0; d < 6; ++d) {
+    std::string dir = "d" + std::to_string(d);
+    t.mkdir(dir);
+    t.write("top" + std::to_string(d), "");
+    t.mkdir(dir + "/inner");
+    for (int f = 0; f < 3; ++f) {
+      t.write(dir + "/f" + std::to_string(f), "");
+      t.write(dir + "/inner/g" + std::to_string(f), "");
+    }
+  }
+  auto whole = list_dir_recursive(t.root());
+  ASSERT_TRUE(whole.ok());
+  std::vector<std::string> all = names_of(whole.value());
+  ASSERT_EQ(all.size(), 42u);
+  for (size_t limit = 0; limit <= all.size() + 1; ++limit) {
+    auto cut = list_dir_recursive(t.root(), limit);
+    std::vector<std::string> want(all.begin(), all.begin() + std::min(limit, all.size()));
+    EXPECT_EQ(names_of(cut.value()), want) << "limit " << limit;
+  }
+}
+
+TEST(FsopsListDirRecursive, LinksAreListedNeverDescended) {
+  TempTree t;
+  t.mkdir("real");
+  t.write("real/f.txt", "abc");
+  t.link(t.root(), "real/loop");  // a cycle if it were followed
+  t.link(t.path("real"), "start-link");
+  auto r = list_dir_recursive(t.root());
+  ASSERT_TRUE(r.ok());
+  std::vector<std::string> got = names_of(r.value());
+  std::sort(got.begin(), got.end());
+  EXPECT_EQ(got, (std::vector<std::string>{"real/f.txt", "real/loop", "start-link"}));
+  // A starting path that is a link to a folder is walked through the link.
+  auto through = list_dir_recursive(t.path("start-link"));
+  ASSERT_TRUE(through.ok());
+  got = names_of(through.value());
+  std::sort(got.begin(), got.end());
+  EXPECT_EQ(got, (std::vector<std::string>{"f.txt", "loop"}));
+}
+
+TEST(FsopsListDirRecursive, OnlyEmptySubfoldersGiveAnEmptyList) {
+  TempTree t;
+  t.mkdir("a");
+  t.mkdir("a/b");
+  t.mkdir("c");
+  auto r = list_dir_recursive(t.root());
+  ASSERT_TRUE(r.ok());
+  EXPECT_TRUE(r.value().empty());
+  EXPECT_EQ(list_dir_recursive(t.path("nope")).error(),
+            "폴더를 열 수 없습니다: " + os_error_text(ENOENT));
+}
+
+TEST(FsopsListDirRecursive, UnreadableSubfolderIsSkippedForAnOrdinaryUser) {
+  TempTree t;
+  t.mkdir("open");
+  t.write("open/seen.txt", "");
+  folder_with_mode(t, "closed", 0700);
+  t.write("closed/hidden.txt", "");
+  EXPECT_TRUE(bm::test::run_as_nobody([&] {
+    auto r = list_dir_recursive(t.root());
+    return r.ok() && r.value().size() == 1 && r.value()[0].name == "open/seen.txt";
+  }));
+}
+
+TEST(FsopsListDirRecursive, StopsQuietlyAtTheEntryLimit) {
+  TempTree t;
+  t.mkdir("many");
+  empty_files(t, "many", recursive_listing_limit + 1);
+  auto r = list_dir_recursive(t.root());
+  ASSERT_TRUE(r.ok()) << r.error();
+  EXPECT_EQ(r.value().size(), recursive_listing_limit);
+  std::set<std::string> distinct;
+  for (const auto& e : r.value()) distinct.insert(e.name);
+  EXPECT_EQ(distinct.size(), recursive_listing_limit);
+  // The same large folder listed flat: every entry, once (read on several threads).
+  auto flat = list_dir(t.path("many"));
+  ASSERT_TRUE(flat.ok());
+  EXPECT_EQ(flat.value().size(), recursive_listing_limit + 1);
+  distinct.clear();
+  for (const auto& e : flat.value()) distinct.insert(e.name);
+  EXPECT_EQ(distinct.size(), recursive_listing_limit + 1);
+}
+
+}  // namespace
+}  // namespace bm::fsops
