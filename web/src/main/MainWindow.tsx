@@ -15,7 +15,7 @@ import { THUMB_CLASS_PX } from '../settings/thumbsizes';
 import { createController } from './controller';
 import { FunctionBar } from './layout/FunctionBar';
 import { PointerGlow } from './layout/PointerGlow';
-import { clampSplit, clampZoom, parseSplit, zoomIn, zoomOut } from './layout/zoom';
+import { clampSplit, clampZoom, jobProgress, parseSplit, zoomIn, zoomOut } from './layout/zoom';
 import { withPresetColumnWidth } from './list/columns';
 import { ContentValueCache, asContentColumn } from './list/contentValues';
 import { findPreset } from '../settings/columns';
@@ -148,6 +148,7 @@ export function MainWindow() {
     rootActions,
   });
   const { ops } = opsView;
+  const runningJobs = opsView.jobs.filter((j) => j.status === 'running');
   opsRef.current = ops;
   const runAction = ops.runAction;
   const openMenu = ops.requestContextMenu;
@@ -337,7 +338,8 @@ export function MainWindow() {
             {dual && (
               <>
                 <div
-                  className="split-handle"
+                  className={`split-handle${runningJobs.length > 0 ? ' busy' : ''}`}
+                  style={{ '--job-progress': `${jobProgress(runningJobs)}%` } as React.CSSProperties}
                   title={t('드래그로 패널 크기 조절 · 더블클릭 균등', 'Drag to resize panels · double-click to reset')}
                   onMouseDown={startSplitDrag}
                   onDoubleClick={() => {

@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import { memoryStore } from '../../services/store';
 import type { Toast } from '../../services/toasts';
-import { type JobChip, createJobs, isCancellation, runningProgress } from './jobs';
+import { type JobChip, createJobs, isCancellation, runJob } from './jobs';
 import { createToastQueue } from './toastQueue';
 
 function manualTimers() {
@@ -28,7 +28,6 @@ describe('job chips', () => {
     jobs.progress({ jobId: 'job-1', op: 'copy', current: 'x', done: 1, total: 4 });
     jobs.progress({ jobId: 'job-9', op: 'copy', current: 'y', done: 3, total: 3 });
     expect(store.value).toEqual([{ id: 'job-1', op: 'copy', label: 'Copy 2 → b', current: 'x', done: 1, total: 4, status: 'running' }]);
-    expect(runningProgress(store.value)).toBe(25);
     jobs.finish('job-1', 'done');
     timers.advance(2499);
     expect(store.value).toHaveLength(1);
@@ -74,5 +73,22 @@ describe('toasts', () => {
     expect([store.value.map((x) => x.message), ran]).toEqual([['with action'], 1]);
     timers.advance(7500);
     expect(store.value).toEqual([]);
+  });
+});
+
+describe('generic job runner', () => {
+  it.each([
+    ['a count', () => Promise.resolve(3), 'done', ['Upload 3 done', 'ok']],
+    ['a cancellation', () => Promise.reject('작업이 취소되었습니다'), 'cancelled', ['Upload cancelled', 'info']],
+    ['a failure', () => Promise.reject('disk full'), 'error', ['disk full', 'error']],
+  ])('%s', async (_, work, status, toast) => {
+    localStorage.setItem('vq-settings', JSON.stringify({ lang: 'en' }));
+    const store = memoryStore<JobChip[]>([]);
+    const toasts: [string, string][] = [];
+    let refreshed = 0;
+    const jobs = createJobs(store, { setTimeout: () => 0 });
+    await runJob({ jobs, newJobId: () => 'job-1', toast: (m, ty) => toasts.push([m, ty]), refreshBoth: () => refreshed++ },
+      'copy', 'Upload', 'Upload 3 → x', work);
+    expect([store.value[0].status, toasts, refreshed]).toEqual([status, [toast], 1]);
   });
 });

@@ -75,11 +75,25 @@ export const chipFraction = (c: JobChip): number => (c.total > 0 ? Math.min(1, c
 
 export const chipCount = (c: JobChip): string => `${c.current ? `${c.current} — ` : ''}${c.done} / ${c.total}`;
 
-/** Σ done / Σ total of the running jobs, as a percentage for the panel handle. */
-export function runningProgress(list: readonly JobChip[]): number | null {
-  const running = list.filter((c) => c.status === 'running');
-  if (running.length === 0) return null;
-  const total = running.reduce((s, c) => s + c.total, 0);
-  const done = running.reduce((s, c) => s + c.done, 0);
-  return total > 0 ? Math.min(100, (done / total) * 100) : 0;
+export interface JobRunDeps {
+  jobs: Jobs;
+  newJobId(): string;
+  toast(message: string, type: 'info' | 'ok' | 'error'): void;
+  refreshBoth(): void;
+}
+
+/** Runs one background job for a flow: its chip, its count, and the report. */
+export async function runJob(d: JobRunDeps, op: JobOp, verb: string, label: string, work: (jobId: string) => Promise<number>) {
+  const id = d.newJobId();
+  d.jobs.start(id, op, label);
+  try {
+    const n = await work(id);
+    d.jobs.finish(id, 'done');
+    d.toast(t('{n}개 {verb} 완료', '{verb} {n} done', { n, verb }), 'ok');
+  } catch (e) {
+    d.jobs.fail(id, e);
+    if (isCancellation(e)) d.toast(t('{verb} 취소됨', '{verb} cancelled', { verb }), 'info');
+    else d.toast(errorText(e), 'error');
+  }
+  d.refreshBoth();
 }
