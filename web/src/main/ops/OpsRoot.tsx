@@ -16,7 +16,8 @@ import type { JobChip } from './jobs/jobs';
 import { type Keymap, loadKeymap } from './keys/keymap';
 import { shortcutOf } from './menus/items';
 import { menuBar } from './menus/menuBar';
-import { folderCommands, staticCommands } from './menus/palette';
+import { folderCommands, folderSearchResults, staticCommands } from './menus/palette';
+import { api } from '../../api/api';
 import { type Ops, type OpsUi, type OpsWindow, createOps, initialUi } from './ops';
 import { actedOnRows } from './selection/selection';
 import { type DragManager, type DragPayload, createDragManager } from './selection/drag';
@@ -107,10 +108,16 @@ export function OpsOverlays() {
       ...folderCommands(frecencyPaths(win.ctl.frecency()), (path) => win.ctl.navigate(win.active.get(), path)),
     ];
   }, [ui.palette, keymap]);
+  const dynamic = useCallback((query: string) => folderSearchResults({
+    folderSearch: () => win.settings().folderSearch,
+    everythingSearch: (q, max) => api.everythingSearch(q, max),
+    navigate: (path) => win.ctl.navigate(win.active.get(), path),
+    openSearchSettings: () => ops.runAction('settings'),
+  }, query), [ops]);
   return (
     <>
       {ui.cheatsheet && <CheatSheet map={keymap} close={closeSheet} editKeys={() => close({ cheatsheet: false, keymapEditor: true })} />}
-      {ui.palette && <Palette commands={commands} close={closePalette} />}
+      {ui.palette && <Palette commands={commands} dynamic={dynamic} close={closePalette} />}
       {ui.dialog && <Dialog req={ui.dialog} close={closeDialog} />}
       {ui.conflict && <ConflictSheet req={ui.conflict} />}
       {ui.keymapEditor && <KeymapOverlay map={keymap} setMap={ops.setKeymap} toast={ops.showToast} close={closeKeymap} />}

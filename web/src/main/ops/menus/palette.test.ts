@@ -1,7 +1,7 @@
 import { afterEach, describe, expect, it } from 'vitest';
 import { resetPageLang } from '../../../i18n/lang';
 import { defaultKeymap } from '../keys/keymap';
-import { type PaletteState, folderCommands, mergeResults, rankCommands, staticCommands } from './palette';
+import { type PaletteState, folderCommands, folderSearchResults, mergeResults, rankCommands, staticCommands } from './palette';
 
 const state: PaletteState = { hidden: false, dual: true, branch: false, tree: false, terminalShown: false, favorite: false };
 const inLang = (lang: string) => {
@@ -46,5 +46,24 @@ describe('palette', () => {
   it('merging keeps dynamic results first and each path once', () => {
     const c = (id: string, path?: string) => ({ id, title: id, hint: '', shortcut: '', path, run: () => {} });
     expect(mergeResults([c('d1', '/X')], [c('d1'), c('s1', '/x'), c('s2')]).map((x) => x.id)).toEqual(['d1', 's2']);
+  });
+});
+
+describe('folder search results', () => {
+  const deps = (mode: string, search: () => Promise<{ path: string }[]>) => ({
+    folderSearch: () => mode, everythingSearch: search, navigate: () => {}, openSearchSettings: () => {},
+  });
+  it.each([
+    ['the built-in mode answers nothing', 'builtin', 'docs', []],
+    ['one character answers nothing', 'everything', ' d ', []],
+    ['hits become folder entries', 'everything', 'docs', ['📁 docs']],
+  ])('%s', async (_, mode, q, want) => {
+    const out = await folderSearchResults(deps(mode, () => Promise.resolve([{ path: '/home/u/docs' }])), q);
+    expect(out.map((c) => c.title)).toEqual(want);
+  });
+  it('an unreachable index answers one entry that leads to the setting', async () => {
+    inLang('en');
+    const out = await folderSearchResults(deps('everything', () => Promise.reject('no')), 'docs');
+    expect(out.map((c) => c.title)).toEqual(['⚠ Cannot reach Everything']);
   });
 });

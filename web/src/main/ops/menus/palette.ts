@@ -178,3 +178,37 @@ export function mergeResults(dynamic: readonly PaletteCommand[], scored: readonl
     return true;
   });
 }
+
+export const DYNAMIC_DELAY_MS = 160;
+
+export interface FolderSearchDeps {
+  folderSearch(): string;
+  everythingSearch(query: string, max: number): Promise<{ path: string; name?: string }[]>;
+  navigate(path: string): void;
+  openSearchSettings(): void;
+}
+
+/** Folder hits of the whole-disk index, when that is the chosen folder search. */
+export async function folderSearchResults(d: FolderSearchDeps, query: string): Promise<PaletteCommand[]> {
+  const q = query.trim();
+  if (d.folderSearch() !== 'everything' || q.length < 2) return [];
+  try {
+    const hits = await d.everythingSearch(q, 30);
+    return (Array.isArray(hits) ? hits : []).map((h) => ({
+      id: `folder:${h.path}`,
+      title: `📁 ${baseName(h.path) || h.path}`,
+      hint: h.path,
+      shortcut: '',
+      path: h.path,
+      run: () => d.navigate(h.path),
+    }));
+  } catch {
+    return [{
+      id: 'everything-unreachable',
+      title: t('⚠ Everything에 연결할 수 없습니다', '⚠ Cannot reach Everything'),
+      hint: t('Everything이 실행 중인지 확인하세요 · 클릭: 폴더 검색 설정', 'Make sure Everything is running · Click: folder search settings'),
+      shortcut: '',
+      run: d.openSearchSettings,
+    }];
+  }
+}

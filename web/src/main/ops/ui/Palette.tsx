@@ -1,14 +1,32 @@
 // The command palette: fuzzy search over commands and visited folders.
 import { useEffect, useMemo, useRef, useState } from 'react';
 import { t } from '../../../i18n/lang';
-import { type PaletteCommand, rankCommands } from '../menus/palette';
+import { DYNAMIC_DELAY_MS, type PaletteCommand, mergeResults, rankCommands } from '../menus/palette';
 
-export function Palette({ commands, close }: { commands: readonly PaletteCommand[]; close(): void }) {
+export interface PaletteProps {
+  commands: readonly PaletteCommand[];
+  /** Results asked for a query a moment after it last changed. */
+  dynamic?(query: string): Promise<PaletteCommand[]>;
+  close(): void;
+}
+
+export function Palette({ commands, dynamic, close }: PaletteProps) {
   const [query, setQuery] = useState('');
   const [hi, setHi] = useState(0);
   const box = useRef<HTMLDivElement>(null);
   const list = useRef<HTMLDivElement>(null);
-  const shown = useMemo(() => rankCommands(commands, query), [commands, query]);
+  const [found, setFound] = useState<PaletteCommand[]>([]);
+  const shown = useMemo(() => mergeResults(found, rankCommands(commands, query)), [found, commands, query]);
+
+  useEffect(() => {
+    if (!dynamic || query === '') return setFound([]);
+    let latest = true;
+    const timer = setTimeout(() => void dynamic(query).then((r) => latest && setFound(r)), DYNAMIC_DELAY_MS);
+    return () => {
+      latest = false;
+      clearTimeout(timer);
+    };
+  }, [query, dynamic]);
   const at = Math.min(hi, Math.max(0, shown.length - 1));
 
   useEffect(() => {
