@@ -6,3 +6,8 @@ build=${1:-build}
 for b in "$build"/bench/bench_*; do
   [ -x "$b" ] && "$b"
 done
+
+# Page speed in Chromium against the real back end.
+if ls web/e2e/bench/*.bench.ts >/dev/null 2>&1; then
+  (cd web && BM_BUILD_DIR="$PWD/../$build" npx vitest run --config vitest.bench.config.ts)
+fi

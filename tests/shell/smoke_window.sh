@@ -34,7 +34,7 @@ wait_for() {
 status=0
 fail() { echo "smoke: $1"; status=1; }
 wait_for 'page loaded bmapp://localhost/index.html in main' || fail "the page did not load"
-wait_for 'command plugin:event|emit from main' || fail "no command arrived from the page"
+wait_for 'command [^ ]* from main' || fail "no command arrived from the page"
 "$exe" --smoke-second-launch "인자 둘"
 later=$?
 [ "$later" -eq 0 ] || fail "the later launch ended with $later"

@@ -21,7 +21,7 @@ describe('page core in Chromium', () => {
   });
 
   async function open(locale = 'en-US', path?: string): Promise<Page> {
-    const o = await openPage(backend, { locale, path });
+    const o = await openPage(backend, { locale, path: path ?? '/?page=core' });
     opened.push(o);
     if (!path) await o.page.waitForSelector('[data-testid="theme-modes"]');
     return o.page;

@@ -11,7 +11,7 @@ describe('main page through the loopback host', () => {
   });
 
   it('shows the product, the version the shell answers and an event heard back', async () => {
-    const { page, close } = await openPage(backend);
+    const { page, close } = await openPage(backend, { path: '/?page=core' });
     try {
       expect(await page.title()).toBe('brindlemoss');
       await expect.poll(() => page.getByTestId('version').textContent()).toBe('0.186.0');

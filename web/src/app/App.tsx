@@ -9,12 +9,17 @@ import { settingsStore, useSettings } from '../settings/store';
 import { exportSettings, importSettings } from '../settings/transfer';
 import { applyTheme } from '../theme/apply';
 import { loadThemeState, saveThemeState, type ThemeMode } from '../theme/state';
+import { MainWindow } from '../main/MainWindow';
 
 const LANG_RELOAD_MS = 120;
 
-// The main window's root until its full layout lands: the product name, the
-// theme mode, a few settings and the settings transfer, all through the core.
+// The main page shows the two-panel window; `?page=core` shows the page-core
+// check page (theme mode, a few settings and the settings transfer).
 export function App() {
+  return new URLSearchParams(window.location.search).get('page') === 'core' ? <CorePage /> : <MainWindow />;
+}
+
+function CorePage() {
   const [version, setVersion] = useState('…');
   const settings = useSettings();
   const [mode, setMode] = useState<ThemeMode>(() => loadThemeState().mode);

@@ -1,0 +1,90 @@
+// Speed of the list with a 100,000-entry folder: time from navigating to the
+// first rows drawn, and frame times while scrolling, measured in Chromium.
+// Figures are printed, not asserted.
+import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { afterAll, beforeAll, it } from 'vitest';
+import { type Backend, openPage, startBackend } from '../harness';
+import { invokeInPage, missing, started } from '../mainwin_tree';
+
+const ENTRIES = 100_000;
+const SCROLL_FRAMES = 600;
+
+let folder: string;
+let backend: Backend;
+
+beforeAll(async () => {
+  const root = mkdtempSync(join(tmpdir(), 'bm-bench-'));
+  folder = join(root, 'big');
+  mkdirSync(folder);
+  for (let i = 0; i < ENTRIES; i++) writeFileSync(join(folder, `file${i}.txt`), '');
+  backend = await startBackend();
+}, 300_000);
+
+afterAll(async () => {
+  await backend?.stop();
+  if (folder) rmSync(join(folder, '..'), { recursive: true, force: true });
+});
+
+function summary(times: number[]) {
+  const s = [...times].sort((a, b) => a - b);
+  const at = (q: number) => Math.round(s[Math.min(s.length - 1, Math.floor(q * s.length))] * 10) / 10;
+  return { frames: s.length, median: at(0.5), p95: at(0.95), max: at(1) };
+}
+
+it('lists and scrolls a folder of 100,000 entries', async (ctx) => {
+  const o = await openPage(backend, { locale: 'en-US' });
+  // The loopback host compresses what the browser accepts; a 14 MB listing
+  // would then measure the compressor, which the application window never uses.
+  await o.context.setExtraHTTPHeaders({ 'Accept-Encoding': 'identity' });
+  try {
+    await started(o.page);
+    if (missing(await invokeInPage(o.page, 'list_dir', { path: folder }), 'list_dir')) ctx.skip();
+    const listStart = Date.now();
+    await invokeInPage(o.page, 'list_dir', { path: folder });
+    const listMs = Date.now() - listStart;
+
+    await o.page.keyboard.press('Control+l');
+    await o.page.fill('.panel.active .path-input', folder);
+    const firstRowsMs = await o.page.evaluate(async (path) => {
+      const t0 = performance.now();
+      document.querySelector('.panel.active .path-input')!.dispatchEvent(new KeyboardEvent('keydown', { key: 'Enter', bubbles: true }));
+      await new Promise<void>((done) => {
+        const check = () => {
+          const p = document.querySelector('.panel.active');
+          if (p?.getAttribute('data-cwd') === path && p.querySelector('.row[data-ext="txt"]')) done();
+          else requestAnimationFrame(check);
+        };
+        check();
+      });
+      return performance.now() - t0;
+    }, folder);
+
+    const scroll = await o.page.evaluate(async (frames) => {
+      const el = document.querySelector<HTMLElement>('.panel.active .rows-scroll')!;
+      const times: number[] = [];
+      let last = performance.now();
+      for (let i = 0; i < frames; i++) {
+        el.scrollTop += 600;
+        await new Promise((r) => requestAnimationFrame(r));
+        const now = performance.now();
+        times.push(now - last);
+        last = now;
+      }
+      return { times, rowsInDocument: el.querySelectorAll('.row').length };
+    }, SCROLL_FRAMES);
+
+    console.log(
+      JSON.stringify({
+        entries: ENTRIES,
+        listDirMs: listMs,
+        navigateToFirstRowsMs: Math.round(firstRowsMs),
+        scrollFrameMs: summary(scroll.times),
+        rowsInDocument: scroll.rowsInDocument,
+      }),
+    );
+  } finally {
+    await o.close();
+  }
+}, 300_000);

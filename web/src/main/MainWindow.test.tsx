@@ -1,0 +1,83 @@
+// The main window in the page with a stand-in back end: start-up restores the
+// locked tabs, puts the launch folder beside them, and keeps working when
+// commands are missing.
+import { act, cleanup, render } from '@testing-library/react';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+
+const tree: Record<string, string[]> = { '/home/u': ['docs'], '/a': ['x'], '/c': ['one', 'two'] };
+const handlers = new Map<string, (e: { payload: unknown }) => void>();
+let launch: unknown = null;
+
+vi.mock('../shell', () => ({
+  invoke: async (cmd: string, args: { path?: string }) => {
+    if (cmd === 'home_dir') return '/home/u';
+    if (cmd === 'cli_args' && launch) return launch;
+    if (cmd === 'list_dir' && args.path && tree[args.path])
+      return tree[args.path].map((name) => ({
+        name, path: `${args.path}/${name}`, isDir: true, size: 0, modified: 0, ext: '', hidden: false, readonly: false,
+      }));
+    throw `Command ${cmd} not found`;
+  },
+  shellOp: async () => {
+    throw 'not here';
+  },
+  listen: async (event: string, h: (e: { payload: unknown }) => void) => {
+    handlers.set(event, h);
+    return () => handlers.delete(event);
+  },
+  eventsReady: async () => undefined,
+  fileUrl: (p: string) => p,
+}));
+
+const { MainWindow } = await import('./MainWindow');
+
+const request = (left: string, asTab = false) => ({
+  left, leftCursor: null, right: null, rightCursor: null, active: null,
+  byActive: false, asTab, view: null, theme: null, project: null, any: true,
+});
+
+async function startWindow() {
+  const view = render(<MainWindow />);
+  await vi.waitFor(() => expect(view.container.querySelector('.app[data-started="1"]')).not.toBeNull());
+  return view.container;
+}
+
+const tabs = (root: Element, side: number) =>
+  [...root.querySelectorAll(`.panel[data-panel="${side}"] .tab`)].map((t) => t.getAttribute('title')!.split('\n')[0]);
+const cwd = (root: Element, side: number) => root.querySelector(`.panel[data-panel="${side}"]`)!.getAttribute('data-cwd');
+
+describe('main window start-up', () => {
+  beforeEach(() => {
+    localStorage.clear();
+    launch = null;
+  });
+  afterEach(cleanup);
+
+  it('with nothing stored and no launch request both panels show the home folder', async () => {
+    const root = await startWindow();
+    expect([cwd(root, 0), cwd(root, 1)]).toEqual(['/home/u', '/home/u']);
+    expect(JSON.parse(localStorage.getItem('vq-tabs-0')!)).toEqual([{ cwd: '/home/u', lock: 'none' }]);
+  });
+
+  it('restores only locked tabs and opens the launch folder beside a locked active tab', async () => {
+    localStorage.setItem('vq-tabs-0', JSON.stringify([{ cwd: '/a', lock: 'tab' }, { cwd: '/b' }]));
+    localStorage.setItem('vq-activetab', JSON.stringify([0, 0]));
+    launch = request('/c');
+    const root = await startWindow();
+    expect(tabs(root, 0)).toEqual(['/a', '/c']);
+    expect(cwd(root, 0)).toBe('/c');
+  });
+
+  it('a launch folder that cannot be listed falls back to the home folder', async () => {
+    launch = request('/nowhere');
+    const root = await startWindow();
+    expect(cwd(root, 0)).toBe('/home/u');
+  });
+
+  it('a later launch with /t opens a new tab', async () => {
+    const root = await startWindow();
+    await act(async () => handlers.get('cli-args')!({ payload: request('/c', true) }));
+    await vi.waitFor(() => expect(cwd(root, 0)).toBe('/c'));
+    expect(tabs(root, 0)).toEqual(['/home/u', '/c']);
+  });
+});

@@ -1,0 +1,447 @@
+// The root of the main window: both panels and their tabs, the layout, the
+// title and function-key bars, zoom, the shared services, start-up and later
+// launches.
+import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
+import { api } from '../api/api';
+import { useEvent } from '../api/events';
+import { t } from '../i18n/lang';
+import { type ColumnPreset, savePanelPresetIds, loadPanelPresetIds } from '../settings/columns';
+import type { Settings } from '../settings/settings';
+import { settingsStore, useSettings } from '../settings/store';
+import { applyZoom } from '../pages/zoom';
+import { KEYS, readDualPane, readSortPref, readUiZoom, readViewModePanels } from '../settings/stored';
+import { getRaw, setRaw } from '../settings/storage';
+import { THUMB_CLASS_PX } from '../settings/thumbsizes';
+import { createController } from './controller';
+import { actionFor, comboOf, firstCombo, keymap } from './keys/keys';
+import { FunctionBar } from './layout/FunctionBar';
+import { PointerGlow } from './layout/PointerGlow';
+import { clampSplit, clampZoom, parseSplit, zoomIn, zoomOut } from './layout/zoom';
+import { withPresetColumnWidth } from './list/columns';
+import { ContentValueCache, asContentColumn } from './list/contentValues';
+import { findPreset } from '../settings/columns';
+import type { GridInfo } from './list/geometry';
+import { moveCursor } from './list/geometry';
+import { Panel } from './panel/Panel';
+import { type PanelState, newPanelState } from './panel/panelState';
+import { type ContextMenuItem, type DialogRequest, type MainServices, ServicesContext } from './services/context';
+import { useLatest } from './services/latest';
+import { ContextMenu, Dialog, type MenuRequest, Toasts } from './services/Overlays';
+import type { Store } from './services/store';
+import { type Toast, type ToastAction, type ToastType, toastLifetime } from './services/toasts';
+import { type StartupHost, applyLaterLaunch, startUp } from './startup/startUp';
+import { type TabList, singleTab } from './tabs/tabOps';
+import { TitleBar } from './titlebar/TitleBar';
+import type { Side, ViewMode } from './types';
+import './main.css';
+
+const ignore = () => undefined;
+const DEFAULT_GRID: GridInfo = { cross: 0, page: 10 };
+const FS_REFRESH_DELAY = 400;
+
+function storeOf<T>(ref: { readonly current: T }, set: (f: (p: T) => T) => void): Store<T> {
+  return { get: () => ref.current, set };
+}
+
+function initialDual(s: Settings): boolean {
+  const stored = s.restoreSession !== 'off' ? readDualPane() : null;
+  return stored ?? !s.startSinglePane;
+}
+
+/** The back end watches the folder a panel shows; archives and virtual folders are not watched. */
+function useFolderWatch(side: Side, p: PanelState) {
+  useEffect(() => {
+    if (p.cwd === '') return;
+    if (p.archive || p.cwd.startsWith('::')) api.unwatch(side).catch(ignore);
+    else api.watchDir(side, p.cwd).catch(ignore);
+  }, [side, p.cwd, p.archive]);
+}
+
+function isTextInput(el: EventTarget | null): boolean {
+  const e = el as HTMLElement | null;
+  return !!e && (e.tagName === 'INPUT' || e.tagName === 'TEXTAREA' || e.tagName === 'SELECT' || e.isContentEditable);
+}
+
+export function MainWindow() {
+  const settings = useSettings();
+  const settingsRef = useMemo(() => ({ get current() { return settingsStore.get(); } }), []);
+  const [panels, panelsRef, updatePanels] = useLatest<[PanelState, PanelState]>(() => {
+    const sort = readSortPref();
+    return [newPanelState('', sort), newPanelState('', sort)];
+  });
+  const [tabs, tabsRef, updateTabs] = useLatest<[TabList, TabList]>(() => [singleTab(''), singleTab('')]);
+  const [active, activeRef, updateActive] = useLatest<Side>(0);
+  const [dual, dualRef, updateDual] = useLatest<boolean>(() => initialDual(settingsRef.current));
+  const [viewModes, viewModesRef, updateViewModes] = useLatest<[ViewMode, ViewMode]>(readViewModePanels);
+  const [thumbSizes, thumbSizesRef, updateThumbSizes] = useLatest<[number, number]>(() => {
+    const px = THUMB_CLASS_PX[settingsRef.current.thumbSize] ?? THUMB_CLASS_PX.m;
+    return [px, px];
+  });
+  const [loading, loadingRef, updateLoading] = useLatest<[boolean, boolean]>([false, false]);
+  const [toasts, setToasts] = useState<Toast[]>([]);
+  const [menu, setMenu] = useState<MenuRequest | null>(null);
+  const [dialog, setDialog] = useState<DialogRequest | null>(null);
+  const [split, setSplit] = useState(() => parseSplit(getRaw(KEYS.panelSplit)));
+  const [zoom, zoomRef, updateZoom] = useLatest(readUiZoom);
+  const [presetIds, setPresetIds] = useState(loadPanelPresetIds);
+  const [editRequests, setEditRequests] = useState<[number, number]>([0, 0]);
+  const [started, setStarted] = useState(false);
+  const [valuesVersion, setValuesVersion] = useState(0);
+  const values = useMemo(() => new ContentValueCache(api.wdxValues, () => setValuesVersion((v) => v + 1)), []);
+  values.setColumns(
+    [0, 1].flatMap((side) =>
+      findPreset(settings.columnPresets, presetIds[side])
+        .columns.map((c) => (c.kind === 'wdx' ? asContentColumn(c.col) : null))
+        .filter((c) => c !== null),
+    ),
+  );
+  const grids = useRef<[GridInfo, GridInfo]>([DEFAULT_GRID, DEFAULT_GRID]);
+  const keys = useRef(keymap());
+  const toastIds = useRef(0);
+  const panelArea = useRef<HTMLDivElement>(null);
+
+  // ---- services ----------------------------------------------------------------
+
+  const dismissToast = useCallback((id: number) => setToasts((list) => list.filter((x) => x.id !== id)), []);
+  const showToast = useCallback(
+    (message: string, type: ToastType = 'info', action?: ToastAction) => {
+      const toast: Toast = { id: ++toastIds.current, message, type, action };
+      setToasts((list) => [...list, toast]);
+      setTimeout(() => dismissToast(toast.id), toastLifetime(toast));
+    },
+    [dismissToast],
+  );
+  const openMenu = useCallback((x: number, y: number, items: ContextMenuItem[]) => setMenu({ x, y, items }), []);
+  const keyLabel = useCallback((action: string) => firstCombo(keys.current, action), []);
+
+  const ctl = useMemo(
+    () =>
+      createController({
+        api,
+        panels: storeOf(panelsRef, updatePanels),
+        tabs: storeOf(tabsRef, updateTabs),
+        active: storeOf(activeRef, updateActive),
+        dual: storeOf(dualRef, updateDual),
+        viewModes: storeOf(viewModesRef, updateViewModes),
+        thumbSizes: storeOf(thumbSizesRef, updateThumbSizes),
+        loading: storeOf(loadingRef, updateLoading),
+        settings: () => settingsRef.current,
+        toast: showToast,
+      }),
+    [],
+  );
+
+  const changeZoom = useCallback((next: number) => {
+    const z = clampZoom(next);
+    updateZoom(() => z);
+    setRaw(KEYS.uiZoom, String(z));
+  }, []);
+
+  const runAction = useCallback(
+    (id: string) => {
+      const side = activeRef.current;
+      const modes: Record<string, ViewMode> = {
+        'view-detail': 'detail',
+        'view-brief': 'brief',
+        'view-thumbs': 'thumbs',
+        'view-canvas': 'canvas',
+      };
+      if (modes[id]) return ctl.setViewMode(side, modes[id]);
+      switch (id) {
+        case 'view-cycle':
+          return ctl.cycleViewMode(side);
+        case 'tab-new':
+          return ctl.tabNew(side);
+        case 'tab-close':
+          return ctl.tabClose(side);
+        case 'tab-next':
+          return ctl.tabNext(side);
+        case 'split':
+          return ctl.toggleDual();
+        case 'swap':
+          return dualRef.current && ctl.swapPanels();
+        case 'mirror':
+          return ctl.mirror();
+        case 'branch':
+          return ctl.toggleBranchView(side);
+        case 'refresh':
+          ctl.refreshPanel(0);
+          return ctl.refreshPanel(1);
+        case 'back':
+          return ctl.goBack(side);
+        case 'forward':
+          return ctl.goForward(side);
+        case 'up':
+          return ctl.goUp(side);
+        case 'switch-panel':
+          return dualRef.current && updateActive((a) => (a === 0 ? 1 : 0));
+        case 'zoom-in':
+          return changeZoom(zoomIn(zoomRef.current));
+        case 'zoom-out':
+          return changeZoom(zoomOut(zoomRef.current));
+        case 'zoom-reset':
+          return changeZoom(1);
+        case 'path-edit':
+          return setEditRequests((r) => (side === 0 ? [r[0] + 1, r[1]] : [r[0], r[1] + 1]));
+        default:
+          return undefined; // actions of parts not built into this window yet
+      }
+    },
+    [ctl, changeZoom],
+  );
+
+  const services: MainServices = useMemo(
+    () => ({
+      showToast,
+      requestDialog: setDialog,
+      requestContextMenu: openMenu,
+      pushActivity: ignore,
+      runAction,
+      navigate: ctl.navigate,
+      loadFolder: (side, path, cursor) => ctl.loadFolder(side, path, cursor),
+      goUp: ctl.goUp,
+      openRow: ctl.openRow,
+      refreshPanel: ctl.refreshPanel,
+      softRefresh: ctl.softRefresh,
+    }),
+    [ctl, runAction],
+  );
+
+  // ---- start-up and launches -----------------------------------------------------
+
+  const host: StartupHost = useMemo(
+    () => ({
+      ctl,
+      settings: () => settingsRef.current,
+      setTabs: (lists) => updateTabs(() => lists),
+      tabs: () => tabsRef.current,
+      setActive: (side) => updateActive(() => side),
+      activePanel: () => activeRef.current,
+      setDual: (on) => updateDual(() => on),
+      toast: showToast,
+    }),
+    [ctl],
+  );
+
+  const startedOnce = useRef(false);
+  useEffect(() => {
+    if (startedOnce.current) return;
+    startedOnce.current = true;
+    startUp(host).finally(() => setStarted(true));
+  }, [host]);
+
+  useEvent('cli-args', (req) => started && applyLaterLaunch(host, req));
+
+  useEffect(() => {
+    if (started) ctl.saveTabs();
+  }, [tabs, started]);
+
+  useEffect(() => {
+    if (started) ctl.reapplyThumbSizes();
+  }, [settings.thumbSize]);
+
+  useEffect(() => {
+    if (started && settingsRef.current.restoreSession !== 'off') setRaw(KEYS.dualPane, dual ? '1' : '0');
+  }, [dual, started]);
+
+  // ---- watching -------------------------------------------------------------------
+
+  const watchTimers = useRef<[number, number]>([0, 0]);
+  useEvent('fs-changed', (payload) => {
+    const side = payload.panel === 1 ? 1 : 0;
+    if (!settingsRef.current.autoRefresh) return;
+    clearTimeout(watchTimers.current[side]);
+    watchTimers.current[side] = window.setTimeout(() => ctl.softRefresh(side), FS_REFRESH_DELAY);
+  });
+  useFolderWatch(0, panels[0]);
+  useFolderWatch(1, panels[1]);
+
+  // ---- keyboard -------------------------------------------------------------------
+
+  const onKey = useRef<(e: KeyboardEvent) => void>(ignore);
+  onKey.current = (e: KeyboardEvent) => {
+    if (e.defaultPrevented || isTextInput(e.target) || menu || dialog) return;
+    const action = actionFor(keys.current, comboOf(e));
+    if (action) {
+      e.preventDefault();
+      runAction(action);
+      return;
+    }
+    const side = activeRef.current;
+    const p = panelsRef.current[side];
+    const rows = ctl.rowsOf(side);
+    const g = grids.current[side];
+    const mode = viewModesRef.current[side] === 'canvas' ? 'thumbs' : viewModesRef.current[side];
+    const vertical = mode === 'thumbs' ? Math.max(1, g.cross) : 1;
+    const sideways = mode === 'thumbs' ? 1 : mode === 'brief' ? Math.max(1, g.cross) : 0;
+    const plain = !e.ctrlKey && !e.metaKey && !e.altKey;
+    const moves: Record<string, number> = {
+      ArrowDown: vertical,
+      ArrowUp: -vertical,
+      ArrowRight: sideways,
+      ArrowLeft: -sideways,
+      PageDown: g.page,
+      PageUp: -g.page,
+      Home: -rows.length,
+      End: rows.length,
+    };
+    if (plain && e.key in moves) {
+      e.preventDefault();
+      if (moves[e.key] !== 0) ctl.setCursor(side, moveCursor(p.cursor, moves[e.key], rows.length));
+    } else if (plain && e.key === 'Enter' && rows[p.cursor]) {
+      e.preventDefault();
+      ctl.openRow(side, rows[p.cursor]);
+    } else if (plain && e.key === 'Escape' && p.branch && p.selected.size === 0) {
+      e.preventDefault();
+      ctl.toggleBranchView(side);
+    } else if (plain && e.key === 'Insert' && rows[p.cursor]) {
+      e.preventDefault();
+      if (!rows[p.cursor].isUp) ctl.toggleSelected(side, rows[p.cursor].name);
+      ctl.setCursor(side, moveCursor(p.cursor, 1, rows.length));
+    }
+  };
+  useEffect(() => {
+    const key = (e: KeyboardEvent) => onKey.current(e);
+    window.addEventListener('keydown', key);
+    return () => window.removeEventListener('keydown', key);
+  }, []);
+
+  // ---- zoom -----------------------------------------------------------------------
+
+  useEffect(() => {
+    applyZoom(zoom, settingsStore.get().zoomFixedChrome === true).catch(ignore);
+  }, [zoom]);
+
+  useEffect(() => {
+    const wheel = (e: WheelEvent) => {
+      if (!e.ctrlKey) return;
+      const target = e.target as HTMLElement;
+      if (target.closest('.quickview, .viewer-zoomable')) return;
+      e.preventDefault();
+      const grid = target.closest('.rows-scroll.mode-thumbs');
+      if (grid) {
+        const side = grid.getAttribute('data-panel') === '1' ? 1 : 0;
+        ctl.setThumbSize(side, thumbSizesRef.current[side] + (e.deltaY < 0 ? 16 : -16));
+        return;
+      }
+      runAction(e.deltaY < 0 ? 'zoom-in' : 'zoom-out');
+    };
+    window.addEventListener('wheel', wheel, { capture: true, passive: false });
+    return () => window.removeEventListener('wheel', wheel, { capture: true });
+  }, [ctl, runAction]);
+
+  // ---- right-click fallback ---------------------------------------------------------
+
+  useEffect(() => {
+    const menuFallback = (e: MouseEvent) => {
+      if (e.defaultPrevented || isTextInput(e.target)) return;
+      if (window.getSelection()?.toString()) return;
+      e.preventDefault();
+      openMenu(e.clientX, e.clientY, [
+        { label: t('설정…', 'Settings…'), shortcut: firstCombo(keys.current, 'settings'), run: () => runAction('settings') },
+      ]);
+    };
+    document.addEventListener('contextmenu', menuFallback);
+    return () => document.removeEventListener('contextmenu', menuFallback);
+  }, [openMenu, runAction]);
+
+  // ---- panels' callbacks --------------------------------------------------------------
+
+  const activate = useCallback((side: Side) => updateActive(() => side), []);
+  const setGrid = useCallback((side: Side, info: GridInfo) => {
+    grids.current[side] = info;
+  }, []);
+  const choosePreset = useCallback((side: Side, id: string) => {
+    setPresetIds((ids) => {
+      const next: [string, string] = side === 0 ? [id, ids[1]] : [ids[0], id];
+      savePanelPresetIds(next);
+      return next;
+    });
+  }, []);
+  const setColumnWidth = useCallback((presetId: string, key: string, width: number) => {
+    const columnPresets: ColumnPreset[] = withPresetColumnWidth(settingsStore.get().columnPresets, presetId, key, width);
+    settingsStore.update({ columnPresets });
+  }, []);
+
+  // ---- split handle ---------------------------------------------------------------------
+
+  const startSplitDrag = (e: React.MouseEvent) => {
+    e.preventDefault();
+    const area = panelArea.current;
+    if (!area) return;
+    let ratio = split;
+    const move = (m: MouseEvent) => {
+      const box = area.getBoundingClientRect();
+      ratio = clampSplit((m.clientX - box.left) / box.width);
+      setSplit(ratio);
+    };
+    const up = () => {
+      document.removeEventListener('mousemove', move);
+      document.removeEventListener('mouseup', up);
+      setRaw(KEYS.panelSplit, String(ratio));
+    };
+    document.addEventListener('mousemove', move);
+    document.addEventListener('mouseup', up);
+  };
+
+  const panel = (side: Side) => (
+    <Panel
+      side={side}
+      state={panels[side]}
+      active={active === side}
+      dual={dual}
+      mode={viewModes[side]}
+      thumbSize={thumbSizes[side]}
+      loading={loading[side]}
+      tabs={tabs[side]}
+      settings={settings}
+      presetId={presetIds[side]}
+      editRequest={editRequests[side]}
+      values={values}
+      valuesVersion={valuesVersion}
+      ctl={ctl}
+      keys={keyLabel}
+      activate={activate}
+      setGrid={setGrid}
+      choosePreset={choosePreset}
+      setColumnWidth={setColumnWidth}
+      openMenu={openMenu}
+    />
+  );
+
+  return (
+    <ServicesContext.Provider value={services}>
+      <div className="app" data-started={started ? '1' : '0'}>
+        {settings.pointerGlow && <PointerGlow />}
+        <TitleBar weather={settings.weatherEnabled} city={settings.weatherCity} unit={settings.weatherUnit} />
+        <div className="app-body">
+          <div className="panels" ref={panelArea}>
+            <div className="panel-slot" style={{ flexGrow: dual ? split : 1 }}>
+              {panel(0)}
+            </div>
+            {dual && (
+              <>
+                <div
+                  className="split-handle"
+                  title={t('드래그로 패널 크기 조절 · 더블클릭 균등', 'Drag to resize panels · double-click to reset')}
+                  onMouseDown={startSplitDrag}
+                  onDoubleClick={() => {
+                    setSplit(0.5);
+                    setRaw(KEYS.panelSplit, '0.5');
+                  }}
+                />
+                <div className="panel-slot" style={{ flexGrow: 1 - split }}>
+                  {panel(1)}
+                </div>
+              </>
+            )}
+          </div>
+        </div>
+        <FunctionBar keys={keyLabel} run={runAction} zoom={zoom} dual={dual} archive={!!panels[active].archive} />
+        {dialog && <Dialog req={dialog} close={() => setDialog(null)} />}
+        {menu && <ContextMenu menu={menu} close={() => setMenu(null)} />}
+        <Toasts toasts={toasts} dismiss={dismissToast} />
+      </div>
+    </ServicesContext.Provider>
+  );
+}

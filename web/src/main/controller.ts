@@ -1,0 +1,522 @@
+// Everything the main window does to its panels and tabs: listing folders
+// (the latest request wins), navigation with history and tab locks, opening
+// rows, refreshes, tab operations and the view memories. It holds no React:
+// the window binds its stores to state, tests bind them to plain values.
+import { api as sharedApi } from '../api/api';
+import type { PluginDef } from '../api/records';
+import { t } from '../i18n/lang';
+import type { Settings } from '../settings/settings';
+import { KEYS, readFolderViewMode, readFrecency, readNetConnections, readSmartFolders, writeFolderViewMode } from '../settings/stored';
+import { setJson } from '../settings/storage';
+import { THUMB_CLASS_PX, clampThumbSize, getFolderThumbSize, setFolderThumbSize } from '../settings/thumbsizes';
+import { type History, emptyHistory, pushVisit, stepBack, stepForward } from './panel/history';
+import { type Frecency, recordVisit } from './panel/frecency';
+import { type PanelState, clampCursor, indexOfName, visibleRows } from './panel/panelState';
+import {
+  NETWORK, RECENT, SMART, baseName, isVirtual, normaliseTypedPath, parentPath, pathKind, splitNetworkPath,
+  virtualLeaf, virtualParent,
+} from './path/pathKinds';
+import { nextSort } from './list/sort';
+import { nextViewMode } from './list/viewMemory';
+import {
+  type TabList, type TabLock, activeTab, closeMany, closeTab, dropAcross, followFolder, isRefused, newTab,
+  nextTab, openInNewTab, refusalText, reorder, sendToOther, setLock, switchTo,
+} from './tabs/tabOps';
+import { saveTabLists } from './tabs/tabStorage';
+import { type Store, setAt } from './services/store';
+import { errorText } from './services/toasts';
+import type { ToastType } from './services/toasts';
+import type { FileEntry, Row, Side, SortKey, ViewMode } from './types';
+
+/** The commands the panels call. */
+export type PanelApi = Pick<
+  typeof sharedApi,
+  'listDir' | 'listDirRecursive' | 'recentFiles' | 'openPath' | 'resolveShortcut' | 'wfxList' | 'everythingList'
+>;
+
+export interface ControllerDeps {
+  api: PanelApi;
+  panels: Store<[PanelState, PanelState]>;
+  tabs: Store<[TabList, TabList]>;
+  active: Store<Side>;
+  dual: Store<boolean>;
+  viewModes: Store<[ViewMode, ViewMode]>;
+  thumbSizes: Store<[number, number]>;
+  loading: Store<[boolean, boolean]>;
+  settings: () => Settings;
+  toast: (message: string, type?: ToastType) => void;
+  now?: () => number;
+  loadingDelayMs?: number;
+}
+
+
+const other = (side: Side): Side => (side === 0 ? 1 : 0);
+
+function folderRow(name: string, path: string): FileEntry {
+  return { name, path, isDir: true, size: 0, modified: 0, ext: '', hidden: false, readonly: false };
+}
+
+function extOf(name: string): string {
+  const i = name.lastIndexOf('.');
+  return i > 0 ? name.slice(i + 1) : '';
+}
+
+export type Controller = ReturnType<typeof createController>;
+
+export function createController(d: ControllerDeps) {
+  const now = d.now ?? Date.now;
+  const histories: [History, History] = [emptyHistory(), emptyHistory()];
+  const requestIds = [0, 0];
+  const folderSizes = new Map<string, number>();
+  let frecency: Frecency = readFrecency();
+  let home = '/';
+  let plugins: PluginDef[] = [];
+  let started = false;
+
+  const panel = (side: Side) => d.panels.get()[side];
+  const rowsOf = (side: Side): Row[] => visibleRows(panel(side), { showHidden: d.settings().showHidden });
+  const updatePanel = (side: Side, f: (p: PanelState) => PanelState) => setAt(d.panels, side, f);
+  const setLoading = (side: Side, on: boolean) => setAt(d.loading, side, () => on);
+  const showError = (e: unknown) => d.toast(errorText(e), 'error');
+
+  // ---- listings ------------------------------------------------------------
+
+  function withFolderSizes(rows: FileEntry[]): FileEntry[] {
+    if (folderSizes.size === 0) return rows;
+    return rows.map((r) => (r.isDir && folderSizes.has(r.path) ? { ...r, size: folderSizes.get(r.path)! } : r));
+  }
+
+  function fsPlugins(): PluginDef[] {
+    return plugins.filter((p) => p.kind === 'wfx' && p.enabled !== false && typeof p.name === 'string');
+  }
+
+  async function networkListing(path: string): Promise<FileEntry[]> {
+    const connList = readNetConnections();
+    if (path === NETWORK) {
+      return [...fsPlugins().map((p) => p.name!), ...connList.map((c) => c.name)].map((n) =>
+        folderRow(n, `${NETWORK}\\${n}`),
+      );
+    }
+    const { remote, inner } = splitNetworkPath(path)!;
+    const want = remote.toLowerCase();
+    const plugin = fsPlugins().find((p) => p.name!.toLowerCase() === want);
+    const conn = connList.find((c) => c.name.toLowerCase() === want);
+    const source = plugin ? plugin.path : conn ? `net://${conn.id}` : null;
+    if (source === null) throw t('WFX 플러그인을 찾을 수 없습니다: {name}', 'WFX plugin not found: {name}', { name: remote });
+    const entries = await d.api.wfxList(source, inner);
+    return entries.map((e) => ({ ...e, path: `${path}\\${e.name}`, ext: e.isDir ? '' : extOf(e.name) }));
+  }
+
+  async function smartListing(path: string): Promise<FileEntry[]> {
+    const list = readSmartFolders();
+    if (path === SMART) return list.map((s) => folderRow(s.name, `${SMART}\\${s.name}`));
+    const name = virtualLeaf(path);
+    const found = list.find((s) => s.name === name);
+    if (!found)
+      throw t('스마트 폴더를 찾을 수 없습니다: {name}', 'Smart folder not found: {name}', { name });
+    return d.api.everythingList(found.query, 5000);
+  }
+
+  async function listing(path: string): Promise<FileEntry[]> {
+    switch (pathKind(path)) {
+      case 'recent':
+        return d.api.recentFiles();
+      case 'network':
+        return networkListing(path);
+      case 'smart':
+        return smartListing(path);
+      case 'local':
+        return withFolderSizes(await d.api.listDir(path));
+    }
+  }
+
+  // ---- loading and navigation -----------------------------------------------
+
+  function recordFolderVisit(path: string) {
+    frecency = recordVisit(frecency, path, now());
+    setJson(KEYS.frecency, frecency);
+  }
+
+  function applyFolderThumbSize(side: Side, path: string) {
+    const size = getFolderThumbSize(path) ?? THUMB_CLASS_PX[d.settings().thumbSize] ?? THUMB_CLASS_PX.m;
+    setAt(d.thumbSizes, side, () => size);
+  }
+
+  function applyFolderMemories(side: Side, path: string) {
+    const mode = readFolderViewMode(path);
+    if (mode) setAt(d.viewModes, side, () => mode);
+    applyFolderThumbSize(side, path);
+  }
+
+  function applyListing(side: Side, path: string, rows: FileEntry[], cursor: string | null | undefined) {
+    updatePanel(side, (p) => {
+      const toRecent = path === RECENT && p.cwd !== RECENT;
+      const next: PanelState = {
+        ...p,
+        cwd: path,
+        entries: rows,
+        archive: null,
+        branch: false,
+        selected: new Set(),
+        cursor: 0,
+        filter: '',
+        sortKey: toRecent ? 'modified' : p.sortKey,
+        sortAsc: toRecent ? false : p.sortAsc,
+      };
+      const at = indexOfName(visibleRows(next, { showHidden: d.settings().showHidden }), cursor);
+      return at >= 0 ? { ...next, cursor: at } : next;
+    });
+    if (!isVirtual(path)) recordFolderVisit(path);
+    applyFolderMemories(side, path);
+    setAt(d.tabs, side, (l) => followFolder(l, path));
+  }
+
+  /** Runs one listing for a panel; only the panel's latest request may apply its rows or clear the loading mark. */
+  async function latestListing(
+    side: Side,
+    list: () => Promise<FileEntry[]>,
+    apply: (rows: FileEntry[]) => void,
+    quiet: boolean,
+  ): Promise<boolean> {
+    const id = ++requestIds[side];
+    const latest = () => requestIds[side] === id;
+    const timer = setTimeout(() => latest() && setLoading(side, true), d.loadingDelayMs ?? 300);
+    try {
+      const rows = await list();
+      if (!latest()) return false;
+      apply(Array.isArray(rows) ? rows : []);
+      return true;
+    } catch (e) {
+      if (latest() && !quiet) showError(e);
+      return false;
+    } finally {
+      clearTimeout(timer);
+      if (latest()) setLoading(side, false);
+    }
+  }
+
+  /** Lists `path` into the panel; only the panel's latest request may change it. */
+  function loadFolder(side: Side, path: string, cursor?: string | null, quiet = false): Promise<boolean> {
+    return latestListing(side, () => listing(path), (rows) => applyListing(side, path, rows, cursor), quiet);
+  }
+
+  /** The branch view: every file below the folder in one list; asked again, it returns to the folder. */
+  function toggleBranchView(side: Side) {
+    const p = panel(side);
+    if (p.branch) return void loadFolder(side, p.cwd);
+    if (p.archive || isVirtual(p.cwd)) {
+      d.toast(t('일반 폴더에서만 브랜치 뷰를 쓸 수 있습니다', 'Branch view works only in normal folders'), 'error');
+      return;
+    }
+    void latestListing(
+      side,
+      () => d.api.listDirRecursive(p.cwd),
+      (rows) => updatePanel(side, (q) => ({ ...q, entries: rows, branch: true, selected: new Set(), cursor: 0, filter: '' })),
+      false,
+    );
+  }
+
+  function lockedToNewTab(side: Side, target: string): boolean {
+    const p = panel(side);
+    return !p.archive && target !== p.cwd && activeTab(d.tabs.get()[side]).lock === 'tab';
+  }
+
+  function rememberLeaving(side: Side, target: string) {
+    const p = panel(side);
+    if (!p.archive && target !== p.cwd) histories[side] = pushVisit(histories[side], p.cwd);
+  }
+
+  function openPathInNewTab(side: Side, path: string, cursor?: string | null) {
+    setAt(d.tabs, side, (l) => openInNewTab(l, path).list);
+    void loadFolder(side, path, cursor);
+  }
+
+  /** User navigation: tab locks, history, then the listing. */
+  function navigate(side: Side, path: string, cursor?: string | null) {
+    const target = normaliseTypedPath(path);
+    if (target === '') return;
+    if (lockedToNewTab(side, target)) {
+      openPathInNewTab(side, target, cursor);
+      return;
+    }
+    rememberLeaving(side, target);
+    void loadFolder(side, target, cursor);
+  }
+
+  /** Tab switching: loads only when the folder differs, an archive shows, or a cursor is asked for. */
+  function navigateSoft(side: Side, path: string, cursor?: string | null) {
+    const p = panel(side);
+    if (path === p.cwd && !p.archive && !cursor) return;
+    rememberLeaving(side, path);
+    void loadFolder(side, path, cursor);
+  }
+
+  function walkHistory(side: Side, walk: typeof stepBack) {
+    const step = walk(histories[side], panel(side).cwd);
+    if (!step) return;
+    if (lockedToNewTab(side, step.target)) return openPathInNewTab(side, step.target);
+    histories[side] = step.history;
+    void loadFolder(side, step.target);
+  }
+
+  const goBack = (side: Side) => walkHistory(side, stepBack);
+  const goForward = (side: Side) => walkHistory(side, stepForward);
+
+  function goUp(side: Side) {
+    const cwd = panel(side).cwd;
+    if (cwd === RECENT || cwd === NETWORK || cwd === SMART) return navigate(side, home);
+    if (isVirtual(cwd)) return navigate(side, virtualParent(cwd), virtualLeaf(cwd));
+    const parent = parentPath(cwd);
+    if (parent !== null) navigate(side, parent, baseName(cwd));
+  }
+
+  async function openShortcut(side: Side, row: Row): Promise<boolean> {
+    try {
+      const r = (await d.api.resolveShortcut(row.path)) as { target?: string; isDir?: boolean } | string | null;
+      const target = typeof r === 'string' ? r : r?.isDir ? r.target : undefined;
+      if (target) {
+        navigate(side, target);
+        return true;
+      }
+    } catch {
+      /* a shortcut that does not resolve opens as a file */
+    }
+    return false;
+  }
+
+  async function openRow(side: Side, row: Row) {
+    if (row.isUp && panel(side).branch) return void loadFolder(side, panel(side).cwd);
+    if (row.isUp) return goUp(side);
+    if (row.isDir) return navigate(side, row.path);
+    if (row.ext.toLowerCase() === 'lnk' && (await openShortcut(side, row))) return;
+    try {
+      await d.api.openPath(row.path);
+    } catch (e) {
+      showError(e);
+    }
+  }
+
+  function refreshPanel(side: Side) {
+    if (panel(side).branch) {
+      updatePanel(side, (p) => ({ ...p, branch: false }));
+      return toggleBranchView(side);
+    }
+    const rows = rowsOf(side);
+    const cur = rows[panel(side).cursor];
+    void loadFolder(side, panel(side).cwd, cur && !cur.isUp ? cur.name : null);
+  }
+
+  /** Re-lists in place, keeping the cursor's name and the selection that still exists. */
+  async function softRefresh(side: Side) {
+    const before = panel(side);
+    if (before.archive || before.branch || before.cwd === '') return;
+    const curName = rowsOf(side)[before.cursor]?.name;
+    try {
+      const rows = await listing(before.cwd);
+      if (panel(side).cwd !== before.cwd || panel(side).archive) return;
+      updatePanel(side, (p) => {
+        const names = new Set(rows.map((r) => r.name));
+        const next: PanelState = { ...p, entries: rows, selected: new Set([...p.selected].filter((n) => names.has(n))) };
+        const vis = visibleRows(next, { showHidden: d.settings().showHidden });
+        const at = indexOfName(vis, curName);
+        return { ...next, cursor: at >= 0 ? at : clampCursor(p.cursor, vis.length) };
+      });
+    } catch {
+      /* a refresh that fails leaves the rows as they are */
+    }
+  }
+
+  function mirror() {
+    const side = d.active.get();
+    if (panel(side).archive) return;
+    void loadFolder(other(side), panel(side).cwd);
+  }
+
+  function swapPanels() {
+    d.panels.set(([a, b]) => [b, a]);
+    d.tabs.set(([a, b]) => [b, a]);
+    d.viewModes.set(([a, b]) => [b, a]);
+    d.thumbSizes.set(([a, b]) => [b, a]);
+    histories.reverse();
+  }
+
+  // ---- cursor, selection, sorting and views ----------------------------------
+
+  function setCursor(side: Side, index: number) {
+    updatePanel(side, (p) => (p.cursor === index ? p : { ...p, cursor: Math.max(0, index) }));
+  }
+
+  function toggleSelected(side: Side, name: string) {
+    updatePanel(side, (p) => {
+      const selected = new Set(p.selected);
+      if (selected.has(name)) selected.delete(name);
+      else selected.add(name);
+      return { ...p, selected };
+    });
+  }
+
+  function sortBy(side: Side, key: SortKey) {
+    const p = panel(side);
+    const curName = rowsOf(side)[p.cursor]?.name;
+    const next = nextSort(p.sortKey, p.sortAsc, key);
+    setJson(KEYS.sortPref, next);
+    updatePanel(side, (q) => ({ ...q, sortKey: next.key, sortAsc: next.asc }));
+    const at = indexOfName(rowsOf(side), curName);
+    if (at >= 0) setCursor(side, at);
+  }
+
+  function setViewMode(side: Side, mode: ViewMode) {
+    setAt(d.viewModes, side, () => mode);
+    setJson(KEYS.viewModePanels, d.viewModes.get());
+    const p = panel(side);
+    if (!p.archive && p.cwd !== '') writeFolderViewMode(p.cwd, mode);
+  }
+
+  function cycleViewMode(side: Side) {
+    setViewMode(side, nextViewMode(d.viewModes.get()[side]));
+  }
+
+  function setThumbSize(side: Side, size: number) {
+    const s = clampThumbSize(size);
+    setAt(d.thumbSizes, side, () => s);
+    const p = panel(side);
+    if (!p.archive && p.cwd !== '') setFolderThumbSize(p.cwd, s);
+  }
+
+  // ---- tabs ---------------------------------------------------------------------
+
+  function saveTabs() {
+    if (!started) return;
+    saveTabLists(d.tabs.get());
+  }
+
+  function refuseOr<T extends object>(r: T | { refusal: Parameters<typeof refusalText>[0] }): T | null {
+    if (isRefused(r)) {
+      d.toast(refusalText(r.refusal), 'info');
+      return null;
+    }
+    return r;
+  }
+
+  function tabNew(side: Side) {
+    setAt(d.tabs, side, (l) => newTab(l, panel(side).cwd));
+  }
+
+  function tabSwitch(side: Side, index: number) {
+    const r = switchTo(d.tabs.get()[side], index);
+    setAt(d.tabs, side, () => r.list);
+    if (r.navigate !== undefined) navigateSoft(side, r.navigate);
+  }
+
+  function tabNext(side: Side) {
+    const r = nextTab(d.tabs.get()[side]);
+    setAt(d.tabs, side, () => r.list);
+    if (r.navigate !== undefined) navigateSoft(side, r.navigate);
+  }
+
+  function tabClose(side: Side, index?: number) {
+    const r = refuseOr(closeTab(d.tabs.get()[side], index));
+    if (!r) return;
+    setAt(d.tabs, side, () => r.list);
+    if (r.navigate !== undefined) navigateSoft(side, r.navigate);
+  }
+
+  function tabCloseMany(side: Side, indexes: number[]) {
+    const r = refuseOr(closeMany(d.tabs.get()[side], indexes));
+    if (!r) return;
+    setAt(d.tabs, side, () => r.list);
+    if (r.navigate !== undefined) navigateSoft(side, r.navigate);
+  }
+
+  function tabSetLock(side: Side, index: number, lock: TabLock) {
+    setAt(d.tabs, side, (l) => setLock(l, index, lock));
+  }
+
+  function tabReorder(side: Side, from: number, to: number) {
+    setAt(d.tabs, side, (l) => reorder(l, from, to));
+  }
+
+  function applyAcross(source: Side, r: ReturnType<typeof dropAcross>) {
+    const ok = refuseOr(r);
+    if (!ok) return;
+    const target = other(source);
+    setAt(d.tabs, source, () => ok.source);
+    setAt(d.tabs, target, () => ok.target);
+    if (ok.sourceNavigate !== undefined) navigateSoft(source, ok.sourceNavigate);
+    navigateSoft(target, ok.targetNavigate);
+  }
+
+  function tabDropFromOther(target: Side, index: number) {
+    const source = other(target);
+    const [s, t] = source === 0 ? d.tabs.get() : [d.tabs.get()[1], d.tabs.get()[0]];
+    applyAcross(source, dropAcross(s, t, index));
+  }
+
+  function tabSendToOther(side: Side, indexes: number[]) {
+    const r = sendToOther(d.tabs.get()[side], d.tabs.get()[other(side)], indexes);
+    if (isRefused(r)) return void refuseOr(r);
+    d.dual.set(() => true);
+    d.active.set(() => other(side));
+    applyAcross(side, r);
+  }
+
+  // ---- panels as a whole ---------------------------------------------------------
+
+  function toggleDual() {
+    const going = !d.dual.get();
+    if (!going && d.active.get() === 1) swapPanels();
+    if (!going) d.active.set(() => 0);
+    d.dual.set(() => going);
+  }
+
+  return {
+    loadFolder,
+    navigate,
+    navigateSoft,
+    openPathInNewTab,
+    goUp,
+    goBack,
+    goForward,
+    openRow: (side: Side, row: Row) => void openRow(side, row),
+    refreshPanel,
+    softRefresh: (side: Side) => void softRefresh(side),
+    mirror,
+    toggleBranchView,
+    swapPanels,
+    toggleDual,
+    setCursor,
+    toggleSelected,
+    sortBy,
+    setViewMode,
+    cycleViewMode,
+    setThumbSize,
+    /** The default thumbnail size changed: both panels take it unless their folder remembers one. */
+    reapplyThumbSizes: () => ([0, 1] as const).forEach((side) => applyFolderThumbSize(side, panel(side).cwd)),
+    tabNew,
+    tabSwitch,
+    tabNext,
+    tabClose,
+    tabCloseMany,
+    tabSetLock,
+    tabReorder,
+    tabDropFromOther,
+    tabSendToOther,
+    saveTabs,
+    rowsOf,
+    history: (side: Side) => histories[side],
+    frecency: () => frecency,
+    home: () => home,
+    setHome: (h: string) => {
+      home = h;
+    },
+    setPlugins: (list: unknown) => {
+      plugins = Array.isArray(list) ? (list as PluginDef[]) : [];
+    },
+    markStarted: () => {
+      started = true;
+      saveTabs();
+    },
+    isStarted: () => started,
+    rememberFolderSize: (path: string, size: number) => folderSizes.set(path, size),
+  };
+}

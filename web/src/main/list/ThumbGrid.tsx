@@ -1,0 +1,87 @@
+// The thumbnail view: tiles in lines; only the visible lines and one more on
+// each side are in the document. Pictures are loaded by the web view itself,
+// lazily, from the local-file scheme.
+import { memo, useLayoutEffect, useRef } from 'react';
+import { fileUrl } from '../../shell';
+import {
+  THUMB_PAD, scrollToShow, thumbGrid, thumbIconSize, thumbInnerHeight, thumbLayout, thumbPosition, thumbRange,
+} from './geometry';
+import { type ListProps, isSelected, rowMouseHandlers, useGridReport } from './listProps';
+import { Decorations, iconOf, rowClass, rowData } from './rowParts';
+import { useViewport } from './useViewport';
+import type { Row } from '../types';
+
+const PICTURES = new Set(['png', 'jpg', 'jpeg', 'gif', 'webp', 'bmp', 'ico', 'svg', 'avif']);
+
+const Tile = memo(function Tile(props: { row: Row; index: number; left: number; top: number; size: number; className: string; pictures: boolean; git?: string }) {
+  const { row, index, left, top, size, className, git } = props;
+  const picture = props.pictures && !row.isDir && PICTURES.has(row.ext.toLowerCase()) && row.path.startsWith('/');
+  return (
+    <div className={className} style={{ left, top, width: size }} {...rowData(row, index, git)}>
+      <div className="tile-box" style={{ width: size, height: size }}>
+        {picture ? (
+          <img src={fileUrl(row.path)} loading="lazy" decoding="async" alt="" draggable={false} />
+        ) : (
+          <span className="ico" style={{ fontSize: thumbIconSize(size) }}>
+            {iconOf(row)}
+          </span>
+        )}
+      </div>
+      <div className="tile-name">
+        {row.isUp ? '[..]' : row.name}
+        <Decorations row={row} git={git} />
+      </div>
+    </div>
+  );
+});
+
+export function ThumbGrid(p: ListProps & { size: number; pictures: boolean }) {
+  const scroller = useRef<HTMLDivElement>(null);
+  const vp = useViewport(scroller);
+  const count = p.rows.length;
+  const layout = thumbLayout(vp.w, vp.h, p.size);
+  const range = thumbRange(vp.top, vp.h, layout, count);
+  useGridReport(p.onGrid, vp.h > 0 ? thumbGrid(layout) : null);
+
+  useLayoutEffect(() => {
+    const el = scroller.current;
+    if (!el || vp.h === 0 || count === 0) return;
+    const top = thumbPosition(p.cursor, layout).top;
+    const next = scrollToShow(el.scrollTop, el.clientHeight, top - THUMB_PAD, top + layout.pitch);
+    if (next !== el.scrollTop) el.scrollTop = next;
+  }, [p.cursor, count, layout.perLine, layout.pitch, vp.h]);
+
+  const tiles = [];
+  for (let i = range.start; i < range.end; i++) {
+    const row = p.rows[i];
+    const pos = thumbPosition(i, layout);
+    tiles.push(
+      <Tile
+        key={row.isUp ? '..' : row.path || row.name}
+        row={row}
+        index={i}
+        left={pos.left}
+        top={pos.top}
+        size={p.size}
+        pictures={p.pictures}
+        git={row.isUp ? undefined : p.git?.get(row.name)}
+        className={rowClass('tile', row, i, p.active && i === p.cursor, isSelected(p.selected, row))}
+      />,
+    );
+  }
+  return (
+    <div className="list thumbs">
+      <div
+        ref={scroller}
+        className="rows-scroll mode-thumbs"
+        data-panel={p.side}
+        role="grid"
+        {...rowMouseHandlers(p)}
+      >
+        <div className="rows-inner" style={{ height: count === 0 ? 0 : thumbInnerHeight(count, layout) }}>
+          {tiles}
+        </div>
+      </div>
+    </div>
+  );
+}

@@ -1,0 +1,200 @@
+// The panel header: places row (home, network, recent folders), the view
+// switch, and the path row with back/forward, breadcrumb and path editor.
+import { useEffect, useRef, useState } from 'react';
+import { api } from '../../api/api';
+import { t } from '../../i18n/lang';
+import type { Controller } from '../controller';
+import { mostRecent } from './frecency';
+import { NETWORK, RECENT, baseName, breadcrumb, displayName, isVirtual, parentPath, pathKind } from '../path/pathKinds';
+import type { ContextMenuItem } from '../services/context';
+import type { Side, ViewMode } from '../types';
+import { type VcsStatus, vcsChipTitle } from './vcsStatus';
+
+export interface PanelHeaderProps {
+  side: Side;
+  cwd: string;
+  mode: ViewMode;
+  canvasAllowed: boolean;
+  vcs: VcsStatus | null;
+  ctl: Controller;
+  editing: boolean;
+  setEditing(on: boolean): void;
+  openMenu(x: number, y: number, items: ContextMenuItem[]): void;
+}
+
+const MODES: [ViewMode, string, [string, string], string][] = [
+  ['detail', '☰', ['상세', 'Details'], 'Ctrl+1'],
+  ['brief', '𝄛', ['브리프 (다열)', 'Brief (columns)'], 'Ctrl+2'],
+  ['thumbs', '▦', ['썸네일', 'Thumbnails'], 'Ctrl+3'],
+  ['canvas', '❖', ['캔버스', 'Canvas'], 'Ctrl+4'],
+];
+
+function PathEditor({ cwd, done }: { cwd: string; done: (path: string | null) => void }) {
+  const [text, setText] = useState(cwd);
+  const input = useRef<HTMLInputElement>(null);
+  useEffect(() => {
+    input.current?.focus();
+    input.current?.select();
+  }, []);
+  return (
+    <input
+      ref={input}
+      className="path-input"
+      aria-label={t('경로', 'Path')}
+      value={text}
+      onChange={(e) => setText(e.target.value)}
+      onKeyDown={(e) => {
+        e.stopPropagation();
+        if (e.key === 'Enter') done(text);
+        else if (e.key === 'Escape') done(null);
+      }}
+      onBlur={() => done(null)}
+    />
+  );
+}
+
+export function PanelHeader(p: PanelHeaderProps) {
+  const { side, cwd, ctl } = p;
+  const crumbs = useRef<HTMLDivElement>(null);
+
+  useEffect(() => {
+    const el = crumbs.current;
+    if (el) el.scrollLeft = el.scrollWidth;
+  }, [cwd, p.editing]);
+
+  const recentMenu = (e: React.MouseEvent) => {
+    const items: ContextMenuItem[] = mostRecent(ctl.frecency(), 12).map((path) => ({
+      label: `${baseName(path) || path}  —  ${path}`,
+      checked: path === cwd,
+      run: () => ctl.navigate(side, path),
+    }));
+    p.openMenu(e.clientX, e.clientY, items.length ? items : [{ label: t('최근 폴더 없음', 'No recent folders'), disabled: true }]);
+  };
+
+  const siblingMenu = async (e: React.MouseEvent, path: string) => {
+    e.stopPropagation();
+    const parent = parentPath(path);
+    if (parent === null) return;
+    const { clientX, clientY } = e;
+    let items: ContextMenuItem[];
+    try {
+      const rows = (await api.listDir(parent)).filter((r) => r.isDir && !r.hidden);
+      rows.sort((a, b) => a.name.localeCompare(b.name, undefined, { numeric: true, sensitivity: 'base' }));
+      items = rows.map((r) => ({ label: r.name, checked: r.path === path, run: () => ctl.navigate(side, r.path) }));
+    } catch {
+      items = [];
+    }
+    p.openMenu(clientX, clientY, items.length ? items : [{ label: t('형제 폴더 없음', 'No sibling folders'), disabled: true }]);
+  };
+
+  const kind = pathKind(cwd);
+  let pathArea: React.ReactNode;
+  if (p.editing) {
+    pathArea = (
+      <PathEditor
+        cwd={cwd}
+        done={(path) => {
+          p.setEditing(false);
+          if (path !== null) ctl.navigate(side, path);
+        }}
+      />
+    );
+  } else if (isVirtual(cwd)) {
+    pathArea = (
+      <span
+        className="virtual-path"
+        title={cwd === RECENT ? t('가상 폴더 — 전체 시스템의 최근 사용 항목', 'Virtual folder — recent items across the whole system') : cwd}
+      >
+        {displayName(cwd)}
+      </span>
+    );
+  } else {
+    pathArea = (
+      <>
+        <div
+          ref={crumbs}
+          className="breadcrumb"
+          title={t('빈 곳을 클릭하면 경로 직접 입력', 'Click empty space to type path directly')}
+          onClick={(e) => e.target === e.currentTarget && p.setEditing(true)}
+        >
+          {breadcrumb(cwd).map((c, i) => (
+            <span key={c.path} className="crumb">
+              {i > 0 && <span className="crumb-sep">›</span>}
+              <button className="crumb-label" onClick={() => ctl.navigate(side, c.path)} onAuxClick={(e) => e.button === 1 && ctl.openPathInNewTab(side, c.path)}>
+                {c.label}
+              </button>
+              {parentPath(c.path) !== null && (
+                <button
+                  className="crumb-chev"
+                  title={`${t('형제 폴더', 'Sibling folders')}\n${t('가운데 클릭: 새 탭으로 열기', 'Middle-click: open in a new tab')}`}
+                  onClick={(e) => void siblingMenu(e, c.path)}
+                >
+                  ▾
+                </button>
+              )}
+            </span>
+          ))}
+        </div>
+        <button className="path-edit" title={t('경로 직접 입력', 'Type path directly')} onClick={() => p.setEditing(true)}>
+          ✎
+        </button>
+      </>
+    );
+  }
+
+  return (
+    <div className="panel-header">
+      <div className="places-row">
+        <button className="place" title={t('홈 폴더', 'Home folder')} onClick={() => ctl.navigate(side, ctl.home())}>
+          ⌂
+        </button>
+        <button
+          className={`place${kind === 'network' ? ' on' : ''}`}
+          title={t('네트워크 — WFX 플러그인 마운트 (FTP/SFTP 등)', 'Network — WFX plugin mounts (FTP/SFTP, …)')}
+          onClick={() => ctl.navigate(side, NETWORK)}
+        >
+          🌐
+        </button>
+        <button className="place" title={t('최근 폴더', 'Recent folders')} onClick={recentMenu}>
+          🕘
+        </button>
+        <span className="spacer" />
+        {p.vcs && (
+          <span className={`vcs-chip${p.vcs.dirty ? ' dirty' : ''}`} title={vcsChipTitle(p.vcs)}>
+            ⎇ {p.vcs.branch}
+          </span>
+        )}
+        <div className="view-switch" role="group">
+          {MODES.map(([mode, glyph, label, keys]) => {
+            const disabled = mode === 'canvas' && !p.canvasAllowed;
+            return (
+              <button
+                key={mode}
+                className={p.mode === mode ? 'on' : undefined}
+                aria-pressed={p.mode === mode}
+                disabled={disabled}
+                title={
+                  disabled
+                    ? t('캔버스는 압축·가상·네트워크·브랜치 뷰에서 지원되지 않습니다', "Canvas isn't supported in archives, virtual/network folders, or branch view")
+                    : `${t(label[0], label[1])} (${keys})`
+                }
+                onClick={() => ctl.setViewMode(side, mode)}
+              >
+                {glyph}
+              </button>
+            );
+          })}
+        </div>
+      </div>
+      <div className="path-row">
+        <button className="nav" title={t('뒤로 (Alt+←)', 'Back (Alt+←)')} onClick={() => ctl.goBack(side)}>
+          ‹
+        </button>
+        <button className="nav" title={t('앞으로 (Alt+→)', 'Forward (Alt+→)')} onClick={() => ctl.goForward(side)}>
+          ›
+        </button>
+        {pathArea}
+      </div>
+    </div>
+  );
+}

@@ -1,0 +1,82 @@
+// The state of one panel and the rows it shows.
+import { isRoot } from '../path/pathKinds';
+import { sortEntries } from '../list/sort';
+import type { FileEntry, Row, SortKey } from '../types';
+
+export interface PanelState {
+  cwd: string;
+  entries: FileEntry[];
+  cursor: number;
+  selected: Set<string>;
+  sortKey: SortKey;
+  sortAsc: boolean;
+  /** Archive view; archives in panels are opened by another part of the window. */
+  archive: null | { path: string; inner: string };
+  filter: string;
+  branch: boolean;
+}
+
+export function newPanelState(cwd: string, sort: { key: SortKey; asc: boolean }): PanelState {
+  return {
+    cwd,
+    entries: [],
+    cursor: 0,
+    selected: new Set(),
+    sortKey: sort.key,
+    sortAsc: sort.asc,
+    archive: null,
+    filter: '',
+    branch: false,
+  };
+}
+
+export const PARENT_ROW: Row = {
+  name: '..',
+  path: '',
+  isDir: true,
+  size: 0,
+  modified: 0,
+  ext: '',
+  hidden: false,
+  readonly: false,
+  isUp: true,
+};
+
+export interface VisibleOptions {
+  showHidden: boolean;
+}
+
+/** Hidden and filtered rows dropped, sorted, the parent row first unless at a root. */
+export function computeVisibleRows(p: PanelState, opts: VisibleOptions): Row[] {
+  const needle = p.filter.toLowerCase();
+  const kept = p.entries.filter(
+    (e) => (opts.showHidden || !e.hidden) && (needle === '' || e.name.toLowerCase().includes(needle)),
+  );
+  const sorted: Row[] = sortEntries(kept, p.sortKey, p.sortAsc);
+  const atRoot = p.archive === null && isRoot(p.cwd);
+  return atRoot ? sorted : [PARENT_ROW, ...sorted];
+}
+
+// Moving the cursor or selecting must not sort a large folder again: the rows
+// are kept per entries list for the inputs that decide them.
+const cache = new WeakMap<FileEntry[], { key: string; rows: Row[] }>();
+
+export function visibleRows(p: PanelState, opts: VisibleOptions): Row[] {
+  const key = JSON.stringify([p.cwd, p.filter, p.sortKey, p.sortAsc, p.archive, opts.showHidden]);
+  const hit = cache.get(p.entries);
+  if (hit && hit.key === key) return hit.rows;
+  const rows = computeVisibleRows(p, opts);
+  cache.set(p.entries, { key, rows });
+  return rows;
+}
+
+/** Index of the visible row named `name` (the parent row excluded), compared without case. */
+export function indexOfName(rows: readonly Row[], name: string | undefined | null): number {
+  if (!name) return -1;
+  const want = name.toLowerCase();
+  return rows.findIndex((r) => !r.isUp && r.name.toLowerCase() === want);
+}
+
+export function clampCursor(cursor: number, count: number): number {
+  return Math.max(0, Math.min(cursor, count - 1));
+}

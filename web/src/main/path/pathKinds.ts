@@ -1,0 +1,137 @@
+// What a panel path addresses and how it is shown. Local paths here are
+// POSIX ("/" is the root); virtual paths begin with "::" and use "\" inside.
+import { t } from '../../i18n/lang';
+
+export type PathKind = 'recent' | 'network' | 'smart' | 'local';
+
+export const RECENT = '::recent';
+export const NETWORK = '::wfx';
+export const SMART = '::smart';
+
+export function isVirtual(path: string): boolean {
+  return path.startsWith('::');
+}
+
+function isUnder(path: string, root: string): boolean {
+  return path === root || path.startsWith(`${root}\\`);
+}
+
+export function pathKind(path: string): PathKind {
+  if (path === RECENT) return 'recent';
+  if (isUnder(path, NETWORK)) return 'network';
+  if (isUnder(path, SMART)) return 'smart';
+  return 'local';
+}
+
+export function isLocalPath(path: string): boolean {
+  return !isVirtual(path);
+}
+
+/** A root has no parent row: "/" or a drive ("C:", "C:\"). */
+export function isRoot(path: string): boolean {
+  return path === '/' || /^[A-Za-z]:\\?$/.test(path);
+}
+
+function trimTrailingSlashes(path: string): string {
+  const t = path.replace(/\/+$/, '');
+  return t === '' ? '/' : t;
+}
+
+/** Parent folder of a local path, or null at a root. */
+export function parentPath(path: string): string | null {
+  if (isRoot(path)) return null;
+  if (/^[A-Za-z]:\\/.test(path)) {
+    const t = path.replace(/\\+$/, '');
+    const i = t.lastIndexOf('\\');
+    return i <= 2 ? `${t.slice(0, 2)}\\` : t.slice(0, i);
+  }
+  const t = trimTrailingSlashes(path);
+  const i = t.lastIndexOf('/');
+  if (i < 0) return null;
+  return i === 0 ? '/' : t.slice(0, i);
+}
+
+/** Last segment of a path ("" for a root). */
+export function baseName(path: string): string {
+  if (isRoot(path)) return '';
+  const t = path.replace(/[\\/]+$/, '');
+  const i = Math.max(t.lastIndexOf('/'), t.lastIndexOf('\\'));
+  return i < 0 ? t : t.slice(i + 1);
+}
+
+export function joinLocal(dir: string, name: string): string {
+  return dir.endsWith('/') ? `${dir}${name}` : `${dir}/${name}`;
+}
+
+/** Parent of a network or smart sub-path: the path without its last "\" segment. */
+export function virtualParent(path: string): string {
+  const i = path.lastIndexOf('\\');
+  return i < 0 ? path : path.slice(0, i);
+}
+
+export function virtualLeaf(path: string): string {
+  const i = path.lastIndexOf('\\');
+  return i < 0 ? '' : path.slice(i + 1);
+}
+
+/** Splits "::wfx\remote\inner\dir" into the remote's name and "\inner\dir". */
+export function splitNetworkPath(path: string): { remote: string; inner: string } | null {
+  if (!path.startsWith(`${NETWORK}\\`)) return null;
+  const rest = path.slice(NETWORK.length + 1);
+  const i = rest.indexOf('\\');
+  if (i < 0) return { remote: rest, inner: '\\' };
+  return { remote: rest.slice(0, i), inner: rest.slice(i) };
+}
+
+export function displayName(path: string): string {
+  if (path === RECENT) return t('🕘 최근 항목', '🕘 Recent items');
+  if (path === NETWORK) return t('🌐 네트워크', '🌐 Network');
+  if (path === SMART) return t('🔎 스마트 폴더', '🔎 Smart folders');
+  const net = splitNetworkPath(path);
+  if (net) {
+    const inner = net.inner.split('\\').filter(Boolean);
+    return ['🌐 ' + net.remote, ...inner].join(' › ');
+  }
+  if (path.startsWith(`${SMART}\\`)) return `🔎 ${path.slice(SMART.length + 1)}`;
+  return path;
+}
+
+export interface Crumb {
+  label: string;
+  path: string;
+}
+
+/** Breadcrumb segments of a local path: "/" first, then each folder below it. */
+export function breadcrumb(path: string): Crumb[] {
+  if (/^[A-Za-z]:/.test(path)) {
+    const parts = path.split('\\').filter(Boolean);
+    const out: Crumb[] = [];
+    let acc = '';
+    parts.forEach((p, i) => {
+      acc = i === 0 ? `${p}\\` : acc.endsWith('\\') ? `${acc}${p}` : `${acc}\\${p}`;
+      out.push({ label: p, path: acc });
+    });
+    return out;
+  }
+  if (!path.startsWith('/')) return path === '' ? [] : [{ label: path, path }];
+  const out: Crumb[] = [{ label: '/', path: '/' }];
+  let acc = '';
+  for (const p of path.split('/').filter(Boolean)) {
+    acc = `${acc}/${p}`;
+    out.push({ label: p, path: acc });
+  }
+  return out;
+}
+
+/** A typed path as navigation takes it: trimmed, a bare drive gets its "\". */
+export function normaliseTypedPath(path: string): string {
+  const t = path.trim();
+  if (/^[A-Za-z]:$/.test(t)) return `${t}\\`;
+  if (t.length > 1 && t.startsWith('/')) return trimTrailingSlashes(t);
+  return t;
+}
+
+/** Whether two paths name the same folder for cursor and memory purposes. */
+export function samePath(a: string, b: string): boolean {
+  return a === b;
+}
