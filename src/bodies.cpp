@@ -1,6 +1,7 @@
 // Every module that has command bodies enters them here.
 #include "app/app_commands.h"
 #include "app/lib.h"
+#include "desktop/launch.h"
 #include "fsops/fsops.h"
 
 namespace bm {
@@ -8,6 +9,7 @@ namespace bm {
 void register_all_bodies(BodyTable& table) {
   register_fsops_commands(table);
   register_app_commands(table);
+  register_launch_commands(table);
 }
 
 }  // namespace bm

@@ -101,6 +101,10 @@ struct LoopbackHost::Impl {
                      std::string(kCookie) + "=" + token + "; Path=/; HttpOnly; SameSite=Strict");
     }
     res.set_header("Cache-Control", "no-store");
+    // Answers go out uncompressed: over loopback, compressing a listing of
+    // many megabytes costs far more time than sending it. The request object
+    // is the server's own mutable one; only the header is dropped.
+    const_cast<httplib::Request&>(req).headers.erase("Accept-Encoding");
     return httplib::Server::HandlerResponse::Unhandled;
   }
 

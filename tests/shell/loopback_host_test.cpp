@@ -89,6 +89,18 @@ TEST_F(LoopbackHostTest, CommandsAnswerValuesErrorsAndBytes) {
   EXPECT_EQ(bytes->body, std::string("\0\x01\xff", 3));
 }
 
+TEST_F(LoopbackHostTest, AnswersStayUncompressedEvenWhenTheClientOffersEncodings) {
+  // A large answer compressed at the server's default quality takes tens of
+  // seconds; over loopback it is sent as it is.
+  auto headers = auth();
+  headers.emplace("Accept-Encoding", "gzip, deflate, br");
+  std::string big = "{\"text\":\"" + std::string(200000, 'x') + "\"}";
+  auto res = client_->Post("/__bm/invoke/echo_sync", headers, big, "application/json");
+  ASSERT_TRUE(res);
+  EXPECT_EQ(res->get_header_value("Content-Encoding"), "");
+  EXPECT_EQ(res->body.size(), big.size() + 7);  // {"ok": … }
+}
+
 TEST_F(LoopbackHostTest, MalformedBodyIsABadRequest) {
   auto res = invoke("echo_sync", "{\"a\":");
   ASSERT_TRUE(res);
