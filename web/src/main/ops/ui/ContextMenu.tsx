@@ -2,6 +2,7 @@
 // their item, and Shift alternatives while Shift is held.
 import { useEffect, useLayoutEffect, useRef, useState } from 'react';
 import { type MenuItem, type MenuRequest, clampMenu, submenuPosition } from '../menus/items';
+import { useEscape } from './dismiss';
 
 /** Whether Shift is held, from key down and up; cleared when the window loses focus. */
 function useShiftHeld(initial = false): boolean {
@@ -80,16 +81,7 @@ function MenuList({ items, left, top, shift, close }: { items: MenuItem[]; left:
 
 export function ContextMenu({ menu, close }: { menu: MenuRequest; close(): void }) {
   const shift = useShiftHeld(menu.shift ?? false);
-  useEffect(() => {
-    const key = (e: KeyboardEvent) => {
-      if (e.key !== 'Escape') return;
-      e.preventDefault();
-      e.stopPropagation();
-      close();
-    };
-    window.addEventListener('keydown', key, true);
-    return () => window.removeEventListener('keydown', key, true);
-  }, [close]);
+  useEscape(close);
   return (
     <div
       className="ctx-backdrop"

@@ -1,5 +1,6 @@
 // The key-map editor: presets, conflicts, search, per-action chips and recording.
-import { useEffect, useMemo, useRef, useState } from 'react';
+import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
+import { useEscape } from './dismiss';
 import { t } from '../../../i18n/lang';
 import { comboFromEvent, displayCombo } from '../keys/combo';
 import { GROUP_LABELS, KEYMAP_PRESETS, KEY_ACTIONS, KEY_ACTION_BY_ID, type Keymap, conflicts } from '../keys/keymap';
@@ -50,17 +51,8 @@ export function KeymapEditor({ map, setMap, toast, setBusy }: KeymapEditorProps)
     return () => window.removeEventListener('keydown', key, true);
   }, [recording, map, setMap, toast]);
 
-  useEffect(() => {
-    if (prompt === null || recording !== null) return;
-    const key = (e: KeyboardEvent) => {
-      if (e.key !== 'Escape') return;
-      e.preventDefault();
-      e.stopPropagation();
-      setPrompt(null);
-    };
-    window.addEventListener('keydown', key, true);
-    return () => window.removeEventListener('keydown', key, true);
-  }, [prompt, recording]);
+  const closePrompt = useCallback(() => setPrompt(null), []);
+  useEscape(closePrompt, prompt !== null && recording === null);
 
   const found = useMemo(() => {
     if (query.trim() === '') return KEY_ACTIONS;

@@ -1,25 +1,18 @@
 // The menu bar: a click opens a menu; hovering another top button while one is open switches.
-import { useEffect, useRef, useState } from 'react';
+import { useCallback, useEffect, useRef, useState } from 'react';
+import { useEscape } from './dismiss';
 import type { Menu } from '../menus/menuBar';
 
 export function MenuBar({ menus }: { menus: Menu[] }) {
   const [open, setOpen] = useState<number | null>(null);
   const bar = useRef<HTMLDivElement>(null);
+  const closeMenu = useCallback(() => setOpen(null), []);
+  useEscape(closeMenu, open !== null);
   useEffect(() => {
     if (open === null) return;
     const down = (e: MouseEvent) => bar.current && !bar.current.contains(e.target as Node) && setOpen(null);
-    const key = (e: KeyboardEvent) => {
-      if (e.key !== 'Escape') return;
-      e.preventDefault();
-      e.stopPropagation();
-      setOpen(null);
-    };
     document.addEventListener('mousedown', down, true);
-    window.addEventListener('keydown', key, true);
-    return () => {
-      document.removeEventListener('mousedown', down, true);
-      window.removeEventListener('keydown', key, true);
-    };
+    return () => document.removeEventListener('mousedown', down, true);
   }, [open]);
   return (
     <div ref={bar} className="menubar" role="menubar">

@@ -21,3 +21,18 @@ export function useDismiss(box: React.RefObject<HTMLElement | null>, close: () =
     };
   }, [box, close, extraKeys]);
 }
+
+/** Escape (caught before the page) calls `close` while `enabled`. */
+export function useEscape(close: () => void, enabled = true) {
+  useEffect(() => {
+    if (!enabled) return;
+    const key = (e: KeyboardEvent) => {
+      if (e.key !== 'Escape') return;
+      e.preventDefault();
+      e.stopPropagation();
+      close();
+    };
+    window.addEventListener('keydown', key, true);
+    return () => window.removeEventListener('keydown', key, true);
+  }, [close, enabled]);
+}
