@@ -6,7 +6,6 @@ import { useEvent } from '../../api/events';
 import { t } from '../../i18n/lang';
 import { frecencyPaths } from './menus/recentFolders';
 import { type PanelState, visibleRows } from '../panel/panelState';
-import { pathKind } from '../path/pathKinds';
 import { useLatest } from '../services/latest';
 import type { Store } from '../services/store';
 import type { Toast } from '../services/toasts';
@@ -29,6 +28,7 @@ import { KeymapOverlay } from './ui/KeymapEditor';
 import { MenuBar } from './ui/MenuBar';
 import { Palette } from './ui/Palette';
 import './ops.css';
+import { placeKind } from '../places';
 
 export interface OpsView {
   ops: Ops;
@@ -164,7 +164,7 @@ const inField = (target: EventTarget | null) => !!(target as Element | null)?.cl
 
 function rowPayload(side: Side, p: PanelState, rows: Row[], index: number): DragPayload | null {
   const row = rows[index];
-  if (!row || row.isUp || pathKind(p.cwd) === 'network') return null;
+  if (!row || row.isUp || placeKind(p.cwd) === 'network') return null;
   const items = p.selected.has(row.name) ? actedOnRows({ ...p, cursor: index }, rows) : [row];
   return {
     kind: 'files',

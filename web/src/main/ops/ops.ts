@@ -9,7 +9,7 @@ import type { Settings } from '../../settings/settings';
 import type { Controller } from '../controller';
 import type { GridInfo } from '../list/geometry';
 import { type PanelState, visibleRows } from '../panel/panelState';
-import { NETWORK, RECENT, SMART, isVirtual, parentPath, pathKind } from '../path/pathKinds';
+import { NETWORK, RECENT, SMART, isVirtual, parentPath } from '../path/pathKinds';
 import { type Store, setAt } from '../services/store';
 import { type Toast, errorText } from '../services/toasts';
 import type { Row, Side, ViewMode } from '../types';
@@ -28,6 +28,7 @@ import {
   type Modifiers, type PressMemory, actedOnRows, clickRow, invertSelection, moveCursor, pressRow, quickSearchIndex,
   selectAll, selectNone, selectSameExt, setFilter, toggleName, wildcardSelect,
 } from './selection/selection';
+import { placeKind } from '../places';
 
 export interface OpsUi {
   dialog: DialogRequest | null;
@@ -320,7 +321,7 @@ export function createOps(w: OpsWindow, s: OpsStores, api: OpsApi = sharedApi as
     const cur = r[p.cursor];
     if (!cur || cur.isUp) return;
     updatePanel(x, (q) => toggleName(q, r, cur.name, true));
-    if (cur.isDir && cur.size === 0 && !p.archive && pathKind(p.cwd) !== 'network') {
+    if (cur.isDir && cur.size === 0 && !p.archive && placeKind(p.cwd) !== 'network') {
       api.dirSize(cur.path).then((v) => {
         const size = typeof v === 'number' ? v : Number((v as { size?: unknown })?.size);
         if (!Number.isFinite(size)) return;
@@ -499,7 +500,7 @@ export function createOps(w: OpsWindow, s: OpsStores, api: OpsApi = sharedApi as
     if (!row.isUp) ctl.setCursor(x, index);
     const p = panel(x);
     const acted = p.selected.has(row.name) ? actedOnRows({ ...p, cursor: index }, r) : [row];
-    if (mods.ctrl && !p.archive && pathKind(p.cwd) !== 'network') {
+    if (mods.ctrl && !p.archive && placeKind(p.cwd) !== 'network') {
       api.shellContextMenu(acted.map((a) => a.path), mods.shift).catch((e) => toast(errorText(e), 'error'));
       return;
     }

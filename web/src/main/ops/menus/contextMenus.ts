@@ -4,12 +4,13 @@ import {
   ARCHIVE_EXTS, AUDIO_EXTS, IMAGE_EXTS, TEXT_LIKE_EXTS, VIDEO_EXTS, isDotEnvName,
 } from '../../../viewers/extensions';
 import type { PanelState } from '../../panel/panelState';
-import { NETWORK, isVirtual, pathKind } from '../../path/pathKinds';
+import { NETWORK, isVirtual } from '../../path/pathKinds';
 import type { Row } from '../../types';
 import type { Registry } from '../actions/registry';
 import { withShift } from '../keys/combo';
 import type { Keymap } from '../keys/keymap';
 import { type MenuItem, actionItem, shortcutOf } from './items';
+import { placeKind } from '../../places';
 
 export interface MenuPlace {
   panel: PanelState;
@@ -42,7 +43,7 @@ export function rowMenu(reg: Registry, map: Keymap, place: MenuPlace, row: Row, 
   const p = place.panel;
   const act = (id: string, label: string, extra: Partial<MenuItem> = {}) => actionItem(reg, map, id, label, extra);
   const open: MenuItem = { label: t('열기', 'Open'), shortcut: 'Enter', run: () => hooks.open(row) };
-  if (pathKind(p.cwd) === 'network') {
+  if (placeKind(p.cwd) === 'network') {
     const items: MenuItem[] = [open];
     if (!row.isDir) items.push(act('view', t('보기', 'View')));
     items.push(act('copy', t('다운로드 (반대 패널로)', 'Download (to other panel)'), { sep: true }));
@@ -130,7 +131,7 @@ export function rowMenu(reg: Registry, map: Keymap, place: MenuPlace, row: Row, 
 export function backgroundMenu(reg: Registry, map: Keymap, place: MenuPlace, hooks: MenuHooks): MenuItem[] {
   const p = place.panel;
   const act = (id: string, label: string, extra: Partial<MenuItem> = {}) => actionItem(reg, map, id, label, extra);
-  if (pathKind(p.cwd) === 'network') {
+  if (placeKind(p.cwd) === 'network') {
     const items: MenuItem[] = [];
     if (p.cwd !== NETWORK) items.push(act('mkdir', t('새 원격 폴더', 'New remote folder')));
     items.push(
