@@ -7,6 +7,7 @@
 #include <iterator>
 #include <map>
 #include <memory>
+#include <optional>
 #include <sstream>
 
 #include "vfs/vfs.h"
@@ -30,6 +31,8 @@ class MemoryFileSystem final : public FileSystem {
   std::function<void(uint64_t bytes_so_far)> on_chunk;
   // What this file system counts as separators (a plug-in family adds '\\').
   std::string separator_set = "/";
+  // A read that breaks down after this many bytes (a dropped connection).
+  std::optional<uint64_t> fail_read_after;
 
   void add_file(const std::string& path, std::string data, int64_t modified_ns = 1) {
     Node& node = make(path, EntryKind::File);
@@ -121,8 +124,10 @@ class MemoryFileSystem final : public FileSystem {
     for (size_t at = 0; at < node->data.size(); at += chunk) {
       out.write(node->data.data() + at, static_cast<std::streamsize>(std::min(chunk, node->data.size() - at)));
       out.flush();
-      if (on_chunk) on_chunk(std::min(at + chunk, node->data.size()));
+      uint64_t so_far = std::min(at + chunk, node->data.size());
+      if (on_chunk) on_chunk(so_far);
       if (hooks.cancelled()) return Error::coded(codes::kCancelled, "취소");
+      if (fail_read_after && so_far >= *fail_read_after) return Error::msg("연결이 끊겼습니다");
     }
     return {};
   }

@@ -211,6 +211,25 @@ TEST(VfsTransfer, CancelMidFileLeavesNoPartialFileAndKeepsTheOldTarget) {
   EXPECT_EQ(target.data("/out/big.bin"), "old contents");
 }
 
+TEST(VfsTransfer, AReadFailingMidFileLeavesNoPartialFileAndKeepsTheOldTarget) {
+  MemoryFileSystem remote;
+  remote.add_file("/dir/old.bin", std::string(40, 'n'));
+  remote.add_file("/dir/new.bin", std::string(40, 'n'));
+  remote.fail_read_after = 8;
+  ScratchFolder dest;
+  write_file(dest / "dir/old.bin", "old contents");
+  LocalFileSystem local;
+
+  for (const char* item : {"/dir/new.bin", "/dir/old.bin"}) {
+    auto report = transfer_tree(remote, {{item, std::nullopt}}, local, dest / "dir", TransferOptions{},
+                                no_job_hooks());
+    ASSERT_FALSE(report);
+    EXPECT_EQ(report.message(), "'" + std::string(item + 5) + "' 다운로드 실패: 연결이 끊겼습니다");
+  }
+  EXPECT_EQ(tree_of(dest.path()), (Tree{"dir", "dir/old.bin"}));
+  EXPECT_EQ(read_file(dest / "dir/old.bin"), "old contents");
+}
+
 TEST(VfsTransfer, CancelBeforeAFileStopsTheJobThere) {
   MemoryFileSystem remote;
   for (const char* name : {"/f/1", "/f/2", "/f/3"}) remote.add_file(name, "d");
