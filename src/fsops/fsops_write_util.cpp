@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "base/conflict_policy.h"
 #include "base/path_codec.h"
 #include "shell/os_error.h"
 
@@ -100,19 +101,8 @@ std::optional<std::string> unique_name(const std::string& path, uint32_t max_n,
   std::string name = final_name(path).value_or(path);
   std::string dir = parent_of(path).value_or(".");
   if (dir.empty()) dir = ".";
-  std::string stem = name;
-  std::string ext;
-  bool has_ext = false;
-  auto dot = name.rfind('.');
-  if (dot != std::string::npos && dot != 0) {
-    stem = name.substr(0, dot);
-    ext = name.substr(dot + 1);
-    has_ext = true;
-  }
   for (uint32_t n = 2; n <= max_n; ++n) {
-    std::string candidate = stem + " (" + std::to_string(n) + ")";
-    if (has_ext) candidate += "." + ext;
-    candidate = join_path(dir, candidate);
+    std::string candidate = join_path(dir, numbered_name(name, n));
     if (!taken(candidate)) return candidate;
   }
   return std::nullopt;
