@@ -1,6 +1,7 @@
 // How panel paths are taken apart and shown (which place owns a path is
 // decided in `../places`). Local paths here are
 // POSIX ("/" is the root); virtual paths begin with "::" and use "\" inside.
+import { shownText } from '../../api/format';
 import { t } from '../../i18n/lang';
 
 export const RECENT = '::recent';
@@ -81,7 +82,7 @@ export function displayName(path: string): string {
     return ['🌐 ' + net.remote, ...inner].join(' › ');
   }
   if (path.startsWith(`${SMART}\\`)) return `🔎 ${path.slice(SMART.length + 1)}`;
-  return path;
+  return shownText(path);
 }
 
 export interface Crumb {
