@@ -1,6 +1,6 @@
-// How panel paths are taken apart and shown (which place owns a path is
-// decided in `../places`). Local paths here are
-// POSIX ("/" is the root); virtual paths begin with "::" and use "\" inside.
+// How panel paths are taken apart and shown; which place owns a path is
+// decided in `../places`. Local paths here are POSIX ("/" is the root);
+// virtual paths begin with "::" and use "\" inside.
 import { shownText } from '../../api/format';
 import { t } from '../../i18n/lang';
 
