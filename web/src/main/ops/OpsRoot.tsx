@@ -2,7 +2,7 @@
 // React state, the overlays, the menu bar, and the per-panel pieces (row
 // mouse rules, drag and drop, filter bar, rename field). They reach the
 // operations through the window's one context (`services/context.tsx`).
-import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState } from 'react';
+import { useEffect, useLayoutEffect, useMemo, useRef, useState } from 'react';
 import { useEvent } from '../../api/events';
 import { t } from '../../i18n/lang';
 import { type PanelState, visibleRows } from '../panel/panelState';

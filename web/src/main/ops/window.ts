@@ -6,7 +6,7 @@ import type { GridInfo } from '../list/geometry';
 import type { PanelState } from '../panel/panelState';
 import type { Store } from '../services/store';
 import type { Toast } from '../services/toasts';
-import type { Side, ViewMode } from '../types';
+import type { Row, Side, ViewMode } from '../types';
 import type { ActionId } from './actions/table';
 import type { FlowApi } from './flows/fileOps';
 import type { ActivityApi, ActivityEntry } from './jobs/activity';
@@ -49,6 +49,17 @@ export interface OpsWindow {
   rootActions?: Partial<Record<ActionId, () => void>>;
   /** Another overlay of the window is open (viewer, settings…). */
   overlayOpen?(): boolean;
+}
+
+/** The window's panels as the parts of the operations read and change them. */
+export interface PanelAccess {
+  win: OpsWindow;
+  ctl: Controller;
+  side(): Side;
+  panel(x: Side): PanelState;
+  /** The rows a panel shows (hidden files as the settings say). */
+  rows(x: Side): Row[];
+  updatePanel(x: Side, f: (p: PanelState) => PanelState): void;
 }
 
 export interface OpsStores {

@@ -1,24 +1,16 @@
 // Carries out a key press of the main window: an action of the key map, or
 // one of the list's fixed keys (cursor, selection, Enter, Tab, Escape).
-import type { Controller } from '../../controller';
-import type { PanelState } from '../../panel/panelState';
 import { parentPath } from '../../path/pathKinds';
 import { placeKind } from '../../places';
-import type { Row, Side } from '../../types';
+import type { Side } from '../../types';
 import type { ActionId } from '../actions/table';
 import { moveCursor, selectNone, toggleName } from '../selection/selection';
-import type { OpsApi, OpsWindow } from '../window';
+import type { OpsApi, PanelAccess } from '../window';
 import type { KeyPress } from './combo';
 import { type FixedKey, decideKey } from './keyHandler';
 
-export interface KeyDeps {
-  win: OpsWindow;
-  ctl: Controller;
+export interface KeyDeps extends PanelAccess {
   api: OpsApi;
-  side(): Side;
-  panel(x: Side): PanelState;
-  rows(x: Side): Row[];
-  updatePanel(x: Side, f: (p: PanelState) => PanelState): void;
   lookup(): ReadonlyMap<string, ActionId>;
   /** An overlay takes the keys. */
   overlayOpen(): boolean;

@@ -1,21 +1,14 @@
 // The panel filter and quick search: typing jumps to the first match, or
 // filters the rows when the settings ask for that.
-import type { Controller } from '../../controller';
-import { type PanelState, visibleRows } from '../../panel/panelState';
-import type { Row, Side } from '../../types';
-import type { OpsUi, OpsWindow, Timers } from '../window';
+import { visibleRows } from '../../panel/panelState';
+import type { Side } from '../../types';
+import type { OpsUi, PanelAccess, Timers } from '../window';
 import { quickSearchIndex, setFilter } from './selection';
 
 const QUICK_SEARCH_RESET_MS = 900;
 
-export interface QuickDeps {
-  win: OpsWindow;
-  ctl: Controller;
+export interface QuickDeps extends PanelAccess {
   ui: { get(): OpsUi; set(f: (u: OpsUi) => OpsUi): void };
-  side(): Side;
-  panel(x: Side): PanelState;
-  rows(x: Side): Row[];
-  updatePanel(x: Side, f: (p: PanelState) => PanelState): void;
   timers: Timers;
 }
 

@@ -1,21 +1,13 @@
 // The mouse on a panel's rows: press, click (a slow second click renames),
 // double click and middle click.
-import type { Controller } from '../../controller';
-import type { PanelState } from '../../panel/panelState';
 import { isVirtual } from '../../path/pathKinds';
-import type { Row, Side } from '../../types';
-import type { OpsWindow, Timers } from '../window';
+import type { Side } from '../../types';
+import type { PanelAccess, Timers } from '../window';
 import { type Modifiers, type PressMemory, clickRow, pressRow } from './selection';
 
 const RENAME_DELAY_MS = 450;
 
-export interface RowMouseDeps {
-  win: OpsWindow;
-  ctl: Controller;
-  side(): Side;
-  panel(x: Side): PanelState;
-  rows(x: Side): Row[];
-  updatePanel(x: Side, f: (p: PanelState) => PanelState): void;
+export interface RowMouseDeps extends PanelAccess {
   renaming(): boolean;
   startRename(x: Side): void;
   timers: Timers;
