@@ -8,16 +8,13 @@
 #include "fsops/recent.h"
 #include "fsops/shortcut.h"
 #include "fsops_write_fixture.h"
+#include "recording_table.h"
 #include "support/fake_app.h"
 
 namespace bm {
 namespace {
 
-class RecordingTable : public BodyTable {
- public:
-  void add(std::string_view name, CommandBody body) override { bodies[std::string(name)] = body; }
-  std::map<std::string, CommandBody> bodies;
-};
+using bm::test::RecordingTable;
 
 class ContentCommands : public ::testing::Test {
  protected:
