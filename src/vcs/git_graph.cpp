@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 
+#include "app/utf8.h"
 #include "vcs/svn_wc.h"
 #include "vcs/vcsops_overview.h"
 #include "vcs/vcsops_repo.h"
@@ -88,7 +89,7 @@ Result<std::optional<std::vector<GitCommit>>> history_graph(const std::string& p
   const uint32_t n = std::clamp<uint32_t>(limit, 1, 500);
   if (auto log = git_command(path, {"log", "--all", "--date-order", "-n" + std::to_string(n),
                                     "--pretty=format:%H%x1f%P%x1f%D%x1f%s%x1f%an%x1f%ar%x1e"})) {
-    return std::optional(parse_git_log(*log));
+    return std::optional(parse_git_log(utf8_lossy(*log)));
   }
   auto root = find_svn_root(path);
   if (!root) return std::optional<std::vector<GitCommit>>();

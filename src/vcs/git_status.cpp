@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/utf8.h"
+#include "base/path_codec.h"
 #include "shell/json.h"
 #include "shell/os_error.h"
 #include "vcs/svn_wc.h"
@@ -27,7 +28,7 @@ void mark(GitStatus& status, const std::string& name, const std::string& code) {
 std::string first_component(std::string_view p) { return std::string(p.substr(0, p.find('/'))); }
 
 std::string git_branch(const std::string& path) {
-  std::string head = trimmed(git_command(path, {"rev-parse", "--abbrev-ref", "HEAD"}).value_or(""));
+  std::string head = utf8_lossy(trimmed(git_command(path, {"rev-parse", "--abbrev-ref", "HEAD"}).value_or("")));
   if (!head.empty() && head != "HEAD") return head;
   auto hash = git_command(path, {"rev-parse", "--short", "HEAD"});
   return hash ? "(" + trimmed(*hash) + ")" : "(detached)";
@@ -79,7 +80,7 @@ std::optional<GitStatus> svn_attempt(const std::string& path) {
     mark(status, first_component(p), entry.code);
   }
   status.branch = svn_branch_name(wc->repos_path) + " · r" + std::to_string(wc->revision);
-  status.repo_root = utf8_lossy(wc->root.string());
+  status.repo_root = wc->root.string();
   return status;
 }
 
@@ -131,10 +132,10 @@ std::optional<GitStatus> panel_status(const std::string& path) {
 std::string git_status_json(const std::optional<GitStatus>& status) {
   if (!status) return "null";
   Json entries = Json::object();
-  for (auto& [name, code] : status->entries) entries[name] = code;
+  for (auto& [name, code] : status->entries) entries[encode_path(name)] = code;
   Json out = {{"vcs", status->vcs},
               {"branch", status->branch},
-              {"repoRoot", status->repo_root},
+              {"repoRoot", encode_path(status->repo_root)},
               {"dirty", status->dirty},
               {"entries", std::move(entries)}};
   return out.dump(-1, ' ', false, Json::error_handler_t::replace);

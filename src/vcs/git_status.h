@@ -13,7 +13,7 @@ struct GitStatus {
   std::string branch;
   std::string repo_root;
   bool dirty = false;
-  std::unordered_map<std::string, std::string> entries;  // child name -> code
+  std::unordered_map<std::string, std::string> entries;  // child name (bytes) -> code
 };
 
 // git first, then the svn database; nothing when neither can read the folder.

@@ -278,7 +278,7 @@ class StatusReader {
       while (dirent* item = ::readdir(dir)) {
         std::string_view raw(item->d_name);
         if (raw == "." || raw == "..") continue;
-        std::string name = utf8_lossy(raw);
+        std::string name(raw);  // bytes: replies encode names, tools take them as they are
         if (equals_ignore_ascii_case(name, ".svn")) continue;
         std::string child = folder->empty() ? name : *folder + "/" + name;
         if (versioned_->count(child)) continue;
@@ -308,7 +308,7 @@ class StatusReader {
 
 // The asked folder relative to the root, or nothing when it lies elsewhere.
 std::optional<std::string> relative_to_root(const fs::path& root, const std::string& path) {
-  std::string r = normalise_slashes(utf8_lossy(root.string()));
+  std::string r = normalise_slashes(root.string());
   std::string p = normalise_slashes(path);
   if (equals_ignore_ascii_case(r, p)) return std::string();
   std::string prefix = r + "/";

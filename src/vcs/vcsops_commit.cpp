@@ -41,8 +41,8 @@ Result<std::string> commit_git(const fs::path& root, const std::vector<std::stri
     ::unlink(paths_file.value().c_str());
     ::unlink(message_file.value().c_str());
   };
-  const std::string paths_arg = utf8_lossy(paths_file.value().string());
-  const std::string message_arg = utf8_lossy(message_file.value().string());
+  const std::string paths_arg = paths_file.value().string();
+  const std::string message_arg = message_file.value().string();
   auto added = run_git(root, {"add", "-A", "--pathspec-from-file", paths_arg, "--pathspec-file-nul"}, kLocalTimeout);
   if (!added.ok()) {
     remove_files();
@@ -100,7 +100,7 @@ Result<std::string> commit_svn(const fs::path& root, const std::vector<std::stri
                                const std::string& message) {
   auto program = require_svn();
   if (!program.ok()) return program.error();
-  auto wc = svn_wc_status(utf8_lossy(root.string()));
+  auto wc = svn_wc_status(root.string());
   if (!wc) return Error::msg("작업 사본을 읽지 못했어요.");
   std::unordered_map<std::string, std::string> codes;
   std::unordered_set<std::string> pending;
@@ -143,7 +143,7 @@ Result<std::string> commit_svn(const fs::path& root, const std::vector<std::stri
   }
   auto message_file = write_temp_file("msg", message);
   if (!message_file.ok()) return message_file.error();
-  std::vector<std::string> args = {"commit", "-F", utf8_lossy(message_file.value().string()), "--encoding", "utf-8"};
+  std::vector<std::string> args = {"commit", "-F", message_file.value().string(), "--encoding", "utf-8"};
   args.insert(args.end(), targets.begin(), targets.end());
   auto committed = run_svn(program.value(), root, args, kTransferTimeout);
   ::unlink(message_file.value().c_str());

@@ -2,6 +2,7 @@
 #include <unistd.h>
 
 #include "app/utf8.h"
+#include "base/path_codec.h"
 #include "vcs/svn_wc.h"
 #include "vcs/vcsops_actions.h"
 #include "vcs/vcsops_repo.h"
@@ -44,11 +45,13 @@ Result<std::string> restore_git(const fs::path& root, const std::string& rev) {
   if (!same.ok()) return same.error();
   if (same.value().success) return Error::msg("파일이 이미 그 시점과 똑같아요.");
 
-  auto added = run_git(root, {"diff", "--name-only", "--no-renames", "--diff-filter=A", "-z", "HEAD", target_hash},
-                       kLocalTimeout);
+  auto added = run_tool_raw(git_program(),
+                            {"diff", "--name-only", "--no-renames", "--diff-filter=A", "-z", "HEAD", target_hash},
+                            root, kLocalTimeout);
   if (!added.ok()) return added.error();
-  if (auto blocking = first_existing_entry(root, added.value())) {
-    return Error::msg("'" + *blocking + "' 자리에 저장 안 한 파일이 있어서 덮어쓰게 돼요. 그 파일을 옮기거나 지운 뒤 다시 해 주세요.");
+  if (!added.value().success) return check_tool_output(decoded(added.value())).error();
+  if (auto blocking = first_existing_entry(root, added.value().out)) {
+    return Error::msg("'" + encode_path(*blocking) + "' 자리에 저장 안 한 파일이 있어서 덮어쓰게 돼요. 그 파일을 옮기거나 지운 뒤 다시 해 주세요.");
   }
   auto short_hash = run_git(root, {"rev-parse", "--short", target_hash}, kLocalTimeout);
   if (!short_hash.ok()) return short_hash.error();
@@ -61,7 +64,7 @@ Result<std::string> restore_git(const fs::path& root, const std::string& rev) {
   auto message_file =
       write_temp_file("msg", "되돌림: " + quoted_subject + " 시점으로 (" + trimmed(short_hash.value()) + ")");
   if (!message_file.ok()) return message_file.error();
-  auto committed = run_git(root, {"commit", "-q", "-F", utf8_lossy(message_file.value().string())}, kLocalTimeout);
+  auto committed = run_git(root, {"commit", "-q", "-F", message_file.value().string()}, kLocalTimeout);
   ::unlink(message_file.value().c_str());
   if (!committed.ok()) {
     // The working files go back to the current commit before the error is told.
@@ -76,7 +79,7 @@ Result<std::string> restore_svn(const fs::path& root, const std::string& rev) {
   if (!program.ok()) return program.error();
   auto requested = parse_svn_revision(rev);
   if (!requested) return Error::msg("그 리비전을 알아보지 못했어요.");
-  auto wc = svn_wc_status(utf8_lossy(root.string()));
+  auto wc = svn_wc_status(root.string());
   if (!wc) return Error::msg("작업 사본을 읽지 못했어요.");
   std::vector<VcsChange> changes;
   for (auto& e : wc->entries) {
@@ -91,7 +94,7 @@ Result<std::string> restore_svn(const fs::path& root, const std::string& rev) {
   // The merge target is a plain working-copy path (svn takes no peg there).
   auto merged = run_svn(program.value(), root,
                         {"merge", "-r", std::to_string(current) + ":" + std::to_string(*requested), "--accept",
-                         "postpone", svn_target(root), utf8_lossy(root.string())},
+                         "postpone", svn_target(root), root.string()},
                         kTransferTimeout);
   if (!merged.ok()) return merged.error();
   if (merged.value().find("Summary of conflicts") != std::string::npos || svn_output_has_conflict(merged.value())) {

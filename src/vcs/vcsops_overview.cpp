@@ -5,6 +5,7 @@
 #include <charconv>
 
 #include "app/utf8.h"
+#include "base/path_codec.h"
 #include "vcs/git_status.h"
 #include "vcs/svn_wc.h"
 #include "vcs/vcsops_repo.h"
@@ -48,11 +49,11 @@ std::vector<std::string> non_blank_lines(std::string_view text) {
 }
 
 Result<VcsOverview> read_svn_overview(const fs::path& root, bool fetch) {
-  auto wc = svn_wc_status(utf8_lossy(root.string()));
+  auto wc = svn_wc_status(root.string());
   if (!wc) return Error::msg(kUnreadableWc);
   VcsOverview o;
   o.vcs = "svn";
-  o.root = utf8_lossy(root.string());
+  o.root = root.string();
   for (auto& e : wc->entries) {
     if (e.code != "I") o.changes.push_back({e.path, e.code, std::nullopt});
   }
@@ -102,16 +103,16 @@ std::optional<int64_t> parse_i64(std::string_view text) {
 }
 
 Json to_json(const VcsChange& change) {
-  return Json{{"path", change.path},
+  return Json{{"path", encode_path(change.path)},
               {"code", change.code},
-              {"orig", change.orig ? Json(*change.orig) : Json(nullptr)}};
+              {"orig", change.orig ? Json(encode_path(*change.orig)) : Json(nullptr)}};
 }
 
 Json to_json(const VcsOverview& o) {
   Json changes = Json::array();
   for (auto& c : o.changes) changes.push_back(to_json(c));
   return Json{{"vcs", o.vcs},
-              {"root", o.root},
+              {"root", encode_path(o.root)},
               {"branch", o.branch},
               {"hasRemote", o.has_remote},
               {"hasUpstream", o.has_upstream},
@@ -188,10 +189,13 @@ Result<VcsOverview> read_git_overview(const fs::path& root, bool fetch) {
     if (f.ok()) fetched = true;
     else o.remote_error = f.message();
   }
-  auto status = run_git(root, {"status", "--porcelain=v2", "--branch", "-z", "--untracked-files=all"},
-                        kLocalTimeout);
+  // Raw bytes: -z prints names unquoted, and a name is not text to decode.
+  auto status = run_tool_raw(git_program(), {"status", "--porcelain=v2", "--branch", "-z", "--untracked-files=all"},
+                             root, kLocalTimeout);
   if (!status.ok()) return status.error();
-  auto records = parse_status_v2(status.value());
+  if (!status.value().success) return check_tool_output(decoded(status.value())).error();
+  auto records = parse_status_v2(status.value().out);
+  records.branch = utf8_lossy(records.branch);
   o.branch = records.branch;
   if (o.branch.empty() || o.branch == "(detached)") {
     auto short_hash = run_git(root, {"rev-parse", "--short", "HEAD"}, kLocalTimeout);
@@ -207,7 +211,7 @@ Result<VcsOverview> read_git_overview(const fs::path& root, bool fetch) {
   else if (o.has_remote) unpushed = run_git(root, {"rev-list", max_count, "HEAD", "--not", "--remotes"}, kLocalTimeout);
   if (unpushed && unpushed->ok()) o.unpushed = non_blank_lines(unpushed->value());
   if (!o.has_upstream) o.ahead = static_cast<int64_t>(o.unpushed.size());
-  o.root = utf8_lossy(root.string());
+  o.root = root.string();
   o.operation = detect_operation(root);
   o.tool = true;
   o.tortoise = false;

@@ -24,7 +24,7 @@ struct VcsChange {
 
 struct VcsOverview {
   std::string vcs;
-  std::string root;
+  std::string root;  // bytes, like the paths of `changes`
   std::string branch;
   bool has_remote = false;
   bool has_upstream = false;

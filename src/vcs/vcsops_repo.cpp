@@ -10,8 +10,6 @@ namespace bm::vcs {
 
 namespace fs = std::filesystem;
 
-std::string RepoKind::root_text() const { return utf8_lossy(root.string()); }
-
 std::optional<fs::path> find_svn_root(const fs::path& folder) {
   if (has_nul(folder.string())) return std::nullopt;
   fs::path candidate = folder;

@@ -13,7 +13,6 @@ struct RepoKind {
   std::filesystem::path root;  // git: as git printed it, trimmed; svn: the folder holding .svn/wc.db
 
   bool is_git() const { return kind == Kind::Git; }
-  std::string root_text() const;  // invalid UTF-8 replaced
 };
 
 inline constexpr char kNotWorkingCopy[] = "이 폴더는 git 이나 SVN 으로 관리되고 있지 않아요.";

@@ -20,6 +20,7 @@
 #include <variant>
 
 #include "app/utf8.h"
+#include "base/path_codec.h"
 #include "shell/os_error.h"
 #include "vcs/vcsops_text.h"
 
@@ -328,15 +329,26 @@ std::optional<std::string> probe_svn() {
 
 }  // namespace
 
-Result<ToolOutput> run_tool(const std::string& program, const std::vector<std::string>& args,
-                            const fs::path& folder, int timeout_s) {
+Result<RawToolOutput> run_tool_raw(const std::string& program, const std::vector<std::string>& args,
+                                   const fs::path& folder, int timeout_s) {
   auto outcome = spawn_and_wait(program, args, folder.string(), true, timeout_s);
   if (auto* failure = std::get_if<RunFailure>(&outcome)) {
     if (failure->kind == RunFailure::Kind::Timeout) return Error::msg(kTimeoutMessage);
-    return Error::msg("실행하지 못했어요: " + program + "\n\n" + os_error_text(failure->os_error));
+    return Error::msg("실행하지 못했어요: " + encode_path(program) + "\n\n" + os_error_text(failure->os_error));
   }
   auto& raw = std::get<RawRun>(outcome);
+  return RawToolOutput{std::move(raw.out), std::move(raw.err), raw.success};
+}
+
+ToolOutput decoded(const RawToolOutput& raw) {
   return ToolOutput{decode_tool_output(raw.out), decode_tool_output(raw.err), raw.success};
+}
+
+Result<ToolOutput> run_tool(const std::string& program, const std::vector<std::string>& args,
+                            const fs::path& folder, int timeout_s) {
+  auto raw = run_tool_raw(program, args, folder, timeout_s);
+  if (!raw.ok()) return raw.error();
+  return decoded(raw.value());
 }
 
 Result<std::string> check_tool_output(const ToolOutput& output) {
@@ -415,7 +427,7 @@ std::optional<std::string> git_command(const std::string& folder,
   auto outcome = spawn_and_wait("git", full, "", false, std::nullopt);
   auto* run = std::get_if<RawRun>(&outcome);
   if (run == nullptr || !run->success) return std::nullopt;
-  return utf8_lossy(run->out);
+  return std::move(run->out);
 }
 
 std::optional<std::string> find_svn_exe() {
@@ -488,7 +500,7 @@ std::optional<std::string> first_existing_entry(const fs::path& root, std::strin
   return std::nullopt;
 }
 
-std::string svn_target(const fs::path& path) { return utf8_lossy(path.string()) + "@"; }
+std::string svn_target(const fs::path& path) { return path.string() + "@"; }
 
 std::vector<std::string_view> split_lines(std::string_view text) {
   std::vector<std::string_view> lines;

@@ -26,6 +26,13 @@ struct ToolOutput {
   bool success = false;
 };
 
+// A finished run's outputs as the program wrote them.
+struct RawToolOutput {
+  std::string out;
+  std::string err;
+  bool success = false;
+};
+
 // Runs `program` (a bare name looked up on the search path, or a full path)
 // with exactly `args` in `folder`: stdin from /dev/null, every other
 // descriptor closed, a session of its own (no terminal to prompt on), the
@@ -34,6 +41,10 @@ struct ToolOutput {
 // could not start, or it ran past `timeout_s` and was killed.
 Result<ToolOutput> run_tool(const std::string& program, const std::vector<std::string>& args,
                             const fs::path& folder, int timeout_s);
+// The same run with its outputs undecoded (names in them are bytes).
+Result<RawToolOutput> run_tool_raw(const std::string& program, const std::vector<std::string>& args,
+                                   const fs::path& folder, int timeout_s);
+ToolOutput decoded(const RawToolOutput& raw);
 
 // A finished run judged: its standard output, or the user message.
 Result<std::string> check_tool_output(const ToolOutput& output);
@@ -61,7 +72,7 @@ Result<std::string> run_svn(const std::string& program, const fs::path& folder,
 
 // Read-only git for the panel and the history: "git -C folder args" with the
 // application's environment unchanged and no time-out; the standard output
-// on exit status 0, else nothing.
+// (raw bytes) on exit status 0, else nothing.
 std::optional<std::string> git_command(const std::string& folder,
                                        const std::vector<std::string>& args);
 

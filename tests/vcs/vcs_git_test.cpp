@@ -2,6 +2,7 @@
 // remote, called through the dispatcher as the page calls them.
 #include <gtest/gtest.h>
 
+#include "base/path_codec.h"
 #include "vcs_fixture.h"
 
 namespace bm::vcs {
@@ -199,6 +200,20 @@ TEST_F(GitCommands, DiscardOfAStagedNewFileAndARename) {
   EXPECT_FALSE(test::exists(w / "added.txt"));
   EXPECT_FALSE(test::exists(w / "moved.txt"));
   EXPECT_EQ(read_file(w / "readme.txt"), "first\n");
+}
+
+TEST_F(GitCommands, NamesThatAreNotUtf8TravelReversibly) {
+  const fs::path& w = repos.work();
+  const std::string raw = "bad\xff.txt";
+  write_file(w / raw, "x");
+  Json changes = overview(w)["changes"];
+  ASSERT_EQ(changes.size(), 1u);
+  EXPECT_EQ(changes[0]["path"], encode_path(raw));
+  Json panel = Json::parse(commands.call("git_status", at(w)).json_dump());
+  EXPECT_EQ(panel["entries"][encode_path(raw)], "U");
+  EXPECT_EQ(commands.text("vcs_discard", Json{{"path", w.string()}, {"files", changes}}),
+            "되돌렸어요 (파일 1개). 바뀌었던 파일은 휴지통에 있어요.");
+  EXPECT_FALSE(test::exists(w / raw));
 }
 
 class GitConflict : public GitCommands {
