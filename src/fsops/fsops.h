@@ -1,9 +1,10 @@
 #pragma once
-#include "app/command.h"
+#include "base/module_setup.h"
 
 namespace bm {
 
-// Enters the local file operations' command bodies.
-void register_fsops_commands(BodyTable& table);
+// The local file operations: listing, information, copy, move, delete,
+// rename, create, links and attributes.
+void register_fsops(ModuleSetup& setup);
 
 }  // namespace bm

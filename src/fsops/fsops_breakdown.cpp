@@ -7,10 +7,10 @@
 #include <unordered_map>
 #include <utility>
 
-#include "app/utf8.h"
+#include "base/os_error.h"
+#include "base/utf8.h"
 #include "fsops/fsops_entry.h"
 #include "fsops/fsops_walk.h"
-#include "shell/os_error.h"
 
 namespace bm::fsops {
 

@@ -3,8 +3,8 @@
 #include <cerrno>
 #include <charconv>
 
-#include "app/utf8.h"
-#include "shell/os_error.h"
+#include "base/os_error.h"
+#include "base/utf8.h"
 
 namespace bm::fsops {
 

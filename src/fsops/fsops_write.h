@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "fsops/fsops_result.h"
+#include "base/result.h"
 
 namespace bm::fsops {
 

@@ -10,7 +10,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "shell/os_error.h"
+#include "base/os_error.h"
 
 namespace bm::fsops {
 

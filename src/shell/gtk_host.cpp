@@ -7,9 +7,9 @@
 #include <cmath>
 #include <filesystem>
 
+#include "base/paths.h"
 #include "shell/local_files.h"
 #include "shell/pages.h"
-#include "shell/paths.h"
 #include "shell/respond_once.h"
 #include "shell/shell_core.h"
 #include "shell/wire.h"

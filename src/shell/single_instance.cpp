@@ -11,9 +11,9 @@
 #include <chrono>
 #include <cstring>
 
-#include "shell/json.h"
-#include "shell/os_error.h"
-#include "shell/paths.h"
+#include "base/json.h"
+#include "base/os_error.h"
+#include "base/paths.h"
 
 namespace bm {
 namespace {

@@ -4,15 +4,15 @@
 
 #include <map>
 
+#include "base/os_error.h"
 #include "fsops/fsops.h"
 #include "fsops_read_fixture.h"
-#include "shell/os_error.h"
 #include "support/fake_app.h"
 
 namespace bm {
 namespace {
 
-class RecordingTable : public BodyTable {
+class RecordingTable : public ModuleSetup {
  public:
   void add(std::string_view name, CommandBody body) override { bodies[std::string(name)] = body; }
   std::map<std::string, CommandBody> bodies;
@@ -20,7 +20,7 @@ class RecordingTable : public BodyTable {
 
 class FsopsReadCommands : public ::testing::Test {
  protected:
-  FsopsReadCommands() { register_fsops_commands(table_); }
+  FsopsReadCommands() { register_fsops(table_); }
 
   Reply call(const std::string& name, const std::string& path) {
     auto it = table_.bodies.find(name);
