@@ -44,7 +44,7 @@ Reply unwatch(CommandContext& ctx, const Args& args) {
 // The system's terminal emulator, started in `dir`; the shell and profile
 // choices name Windows programs and have no meaning here.
 Reply open_terminal(CommandContext&, const Args& args) {
-  const std::string dir = args.str("dir");
+  const std::string dir = args.path("dir");
   if (has_nul(dir)) return Reply::fail("터미널 실행 실패: " + os_error_text(EINVAL));
   auto started = spawn_detached(kTerminalProgram, {}, dir);
   if (!started) return Reply::fail("터미널 실행 실패: " + started.message());
@@ -64,9 +64,9 @@ Reply make_list_file(CommandContext&, const Args& args) {
   auto dir = private_temp_folder();
   if (!dir) return Reply::fail(dir.message());
   auto file = dir.value() / ("bmlist-" + std::to_string(nanos_since_epoch()) + ".txt");
-  auto written = write_atomically(file, list_file_text(args.strings("lines"), args.boolean("utf8")));
+  auto written = write_atomically(file, list_file_text(args.paths("lines"), args.boolean("utf8")));
   if (!written) return Reply::fail(written.message());
-  return Reply::ok(file.string());
+  return Reply::ok(encode_path(file.string()));
 }
 
 Reply drag_icon(CommandContext&, const Args&) {
@@ -79,7 +79,7 @@ Reply drag_icon(CommandContext&, const Args&) {
     auto written = write_atomically(file, png);
     if (!written) return Reply::fail(written.message());
   }
-  return Reply::ok(file.string());
+  return Reply::ok(encode_path(file.string()));
 }
 
 Reply unsupported_here(CommandContext&, const Args&) { return Reply::fail(kUnsupportedHere); }

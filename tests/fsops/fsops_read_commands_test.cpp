@@ -5,6 +5,7 @@
 #include <map>
 
 #include "base/os_error.h"
+#include "base/path_codec.h"
 #include "fsops/fsops.h"
 #include "fsops_read_fixture.h"
 #include "support/fake_app.h"
@@ -86,12 +87,13 @@ TEST_F(FsopsReadCommands, FailuresAnswerTheirMessages) {
   }
 }
 
-TEST_F(FsopsReadCommands, ListingOfInvalidUtf8NamesIsValidJson) {
+TEST_F(FsopsReadCommands, ListingOfInvalidUtf8NamesIsValidJsonAndReversible) {
   tree_.write("bad\xFE\xFF.txt", "");
   Reply r = call("list_dir", tree_.root());
   bm::Json list = bm::Json::parse(r.json_dump());  // throws on invalid UTF-8
   ASSERT_EQ(list.size(), 1u);
-  EXPECT_EQ(list[0]["name"], "bad\xEF\xBF\xBD\xEF\xBF\xBD.txt");
+  EXPECT_EQ(list[0]["name"], "bad\xF4\x8F\xBF\xBE\xF4\x8F\xBF\xBF.txt");
+  EXPECT_EQ(decode_path(list[0]["path"].get<std::string>()), tree_.path("bad\xFE\xFF.txt"));
 }
 
 }  // namespace
