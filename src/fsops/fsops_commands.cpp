@@ -11,6 +11,8 @@
 #include "fsops/elevated.h"
 #include "fsops/fsops_write.h"
 #include "fsops/fsops_write_util.h"
+#include "fsops/recent.h"
+#include "fsops/shortcut.h"
 
 namespace bm {
 
@@ -238,6 +240,9 @@ void register_listing(ModuleSetup& table) {
 void register_fsops(ModuleSetup& table) {
   register_changes(table);
   register_listing(table);
+  register_content_commands(table);
+  register_shortcut_commands(table);
+  register_recent_commands(table);
 }
 
 }  // namespace bm
