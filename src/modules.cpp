@@ -8,6 +8,7 @@
 #include "fsops/fsops.h"
 #include "net/net.h"
 #include "plugins/plugins.h"
+#include "vcs/vcs.h"
 
 namespace bm {
 namespace {
@@ -20,6 +21,7 @@ constexpr Module kModules[] = {
     {"board", register_board},
     {"fsops", register_fsops},
     {"net", register_net},
+    {"vcs", register_vcs},
 };
 
 }  // namespace
