@@ -1,4 +1,4 @@
-#include "app/arg_reader.h"
+#include "base/arg_reader.h"
 
 #include <cstdint>
 #include <map>
@@ -317,7 +317,7 @@ std::optional<std::string> read_value(const bm::Json& value, const ArgType& type
   return std::nullopt;
 }
 
-ArgsOrError take_args(std::string_view command, const std::vector<ArgSpec>& specs,
+Result<Args> take_args(std::string_view command, const std::vector<ArgSpec>& specs,
                       const bm::Json& payload) {
   static const bm::Json kNoKeys = bm::Json::object();
   const bm::Json& object = payload.is_object() ? payload : kNoKeys;
@@ -336,12 +336,12 @@ ArgsOrError take_args(std::string_view command, const std::vector<ArgSpec>& spec
       err = read_value(*it, spec.type, value);
     }
     if (err) {
-      return {Args(), "invalid args `" + std::string(spec.key) + "` for command `" +
-                          std::string(command) + "`: " + *err};
+      return Error::msg("invalid args `" + std::string(spec.key) + "` for command `" +
+                        std::string(command) + "`: " + *err);
     }
     taken[std::string(spec.key)] = std::move(value);
   }
-  return {Args(std::move(taken)), {}};
+  return Args(std::move(taken));
 }
 
 }  // namespace bm

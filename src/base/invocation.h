@@ -3,8 +3,8 @@
 #include <functional>
 #include <string>
 
-#include "shell/json.h"
-#include "shell/reply.h"
+#include "base/json.h"
+#include "base/reply.h"
 
 namespace bm {
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <utility>
 
-#include "shell/json.h"
+#include "base/json.h"
 
 namespace bm {
 

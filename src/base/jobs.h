@@ -6,9 +6,10 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 
-#include "shell/app_handle.h"
+#include "base/app_handle.h"
 
 namespace bm {
 
@@ -16,6 +17,8 @@ using CancelFlag = std::shared_ptr<std::atomic<bool>>;
 
 class JobRegistry {
  public:
+  static constexpr std::string_view state_name = "JobRegistry";
+
   // A fresh, unset flag under `id`; an older job of the same id loses its
   // entry (its own flag keeps working for it).
   CancelFlag register_job(const std::string& id);

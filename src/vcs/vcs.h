@@ -1,9 +1,9 @@
 #pragma once
-#include "app/command.h"
+#include "base/module_setup.h"
 
 namespace bm {
 
 // Enters the version-control commands (git and svn working copies).
-void register_vcs_commands(BodyTable& table);
+void register_vcs(ModuleSetup& table);
 
 }  // namespace bm

@@ -13,10 +13,10 @@
 #include <string_view>
 #include <vector>
 
+#include "base/app_handle.h"
+#include "base/json.h"
 #include "base/path_codec.h"
-#include "shell/app_handle.h"
-#include "shell/json.h"
-#include "shell/reply.h"
+#include "base/reply.h"
 
 namespace bm {
 
@@ -94,17 +94,5 @@ struct CommandContext {
 // Every body is a plain function; the dispatcher decides on which thread it
 // runs (main thread, async worker or blocking pool) from the table's row.
 using CommandBody = std::function<Reply(CommandContext&, const Args&)>;
-
-// Where each module enters the bodies it has built. A command without a body
-// stays out of dispatch and answers "Command {name} not found".
-class BodyTable {
- public:
-  virtual ~BodyTable() = default;
-  virtual void add(std::string_view name, CommandBody body) = 0;
-  // For a command the table marks synchronous whose body reads or writes
-  // large files or waits for a program: same arguments and answers, but the
-  // body runs on the blocking pool instead of the main thread.
-  virtual void add_off_main(std::string_view name, CommandBody body) { add(name, std::move(body)); }
-};
 
 }  // namespace bm

@@ -22,8 +22,9 @@
 #include <string_view>
 #include <vector>
 
-#include "app/command.h"
-#include "shell/json.h"
+#include "base/command.h"
+#include "base/json.h"
+#include "base/result.h"
 
 namespace bm {
 
@@ -49,15 +50,9 @@ std::vector<ArgSpec> parse_arg_specs(std::string_view specs);
 // field, in declared order).
 std::optional<std::string> read_value(const bm::Json& value, const ArgType& type, bm::Json& out);
 
-struct ArgsOrError {
-  Args args;
-  std::string error;  // empty when every argument was taken
-  bool ok() const { return error.empty(); }
-};
-
 // Takes every argument of `specs` from `payload` in order and stops at the
 // first error, worded as the dispatcher answers it.
-ArgsOrError take_args(std::string_view command, const std::vector<ArgSpec>& specs,
+Result<Args> take_args(std::string_view command, const std::vector<ArgSpec>& specs,
                       const bm::Json& payload);
 
 }  // namespace bm

@@ -10,7 +10,7 @@
 #include "app/lib.h"
 #include "base/path_codec.h"
 #include "fsops/fsops.h"
-#include "fsops_write_fixture.h"
+#include "fsops/fsops_write_fixture.h"
 
 namespace bm {
 namespace {
@@ -27,7 +27,7 @@ class ReversibleNames : public ::testing::Test {
  protected:
   ReversibleNames() {
     setup_app(app_);
-    register_fsops_commands(dispatcher_);
+    register_fsops(dispatcher_);
   }
 
   Reply call(const std::string& name, bm::Json args) { return test::call(dispatcher_, app_, name, std::move(args)); }

@@ -4,9 +4,9 @@
 #include <functional>
 #include <string>
 
-#include "shell/json.h"
-#include "shell/runtime.h"
-#include "shell/states.h"
+#include "base/json.h"
+#include "base/runtime.h"
+#include "base/states.h"
 
 namespace bm {
 
