@@ -31,10 +31,30 @@ class Pool {
   }
 
   void post(std::function<void()> task) {
-    std::lock_guard lock(mutex_);
+    std::unique_lock lock(mutex_);
+    if (shut_) {
+      lock.unlock();
+      return;  // the task is destroyed outside the lock
+    }
     queue_.push_back(std::move(task));
-    if (idle_threads_ == 0 && live_ < max_) start_thread_locked();
+    // A thread that was woken but has not taken its task yet still counts
+    // as idle: only threads beyond the queued tasks are free.
+    if (queue_.size() > idle_threads_ && live_ < max_) start_thread_locked();
     cv_.notify_one();
+  }
+
+  // Drops the queue and waits until `deadline` for the running tasks.
+  bool shut_down(std::chrono::steady_clock::time_point deadline) {
+    std::deque<std::function<void()>> dropped;
+    std::unique_lock lock(mutex_);
+    shut_ = true;
+    stopping_ = true;
+    dropped.swap(queue_);
+    cv_.notify_all();
+    bool idle = done_cv_.wait_until(lock, deadline, [&] { return running_ == 0; });
+    lock.unlock();
+    dropped.clear();
+    return idle;
   }
 
  private:
@@ -52,13 +72,17 @@ class Pool {
       if (!queue_.empty()) {
         auto task = std::move(queue_.front());
         queue_.pop_front();
+        ++running_;
         lock.unlock();
         try {
           task();
         } catch (...) {
           // A task never takes the process down.
         }
+        task = nullptr;
         lock.lock();
+        --running_;
+        done_cv_.notify_all();
         continue;
       }
       if (stopping_ || (!woke && live_ > min_)) break;
@@ -76,7 +100,9 @@ class Pool {
   std::deque<std::function<void()>> queue_;
   unsigned live_ = 0;
   unsigned idle_threads_ = 0;
+  unsigned running_ = 0;
   bool stopping_ = false;
+  bool shut_ = false;  // queued and later tasks are dropped
 };
 
 }  // namespace
@@ -100,6 +126,13 @@ void Runtime::spawn(std::function<void()> task) { impl_->workers.post(std::move(
 
 void Runtime::spawn_blocking(std::function<void()> task) {
   impl_->blocking.post(std::move(task));
+}
+
+bool Runtime::shutdown(std::chrono::milliseconds grace) {
+  auto deadline = std::chrono::steady_clock::now() + grace;
+  bool workers_idle = impl_->workers.shut_down(deadline);
+  bool blocking_idle = impl_->blocking.shut_down(deadline);
+  return workers_idle && blocking_idle;
 }
 
 }  // namespace bm
