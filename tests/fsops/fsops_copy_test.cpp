@@ -1,9 +1,13 @@
 // Copy and move jobs over real temporary trees.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <mutex>
+#include <thread>
 
 #include "fsops/fsops_write.h"
 #include "fsops/fsops_write_util.h"
@@ -377,6 +381,89 @@ TEST(CopyItems, CancelInsideALargeFileLeavesNoPartialFile) {
   }
 }
 
+// Whether this process holds a file open in `folder`.
+bool writes_into(const std::string& folder) {
+  std::error_code ec;
+  for (const auto& fd : std::filesystem::directory_iterator("/proc/self/fd", ec)) {
+    auto target = std::filesystem::read_symlink(fd.path(), ec);
+    if (!ec && target.string().rfind(folder + "/", 0) == 0) return true;
+  }
+  return false;
+}
+
+TEST(CopyItems, AKilledCopyLeavesNoTemporaryFile) {
+  for (bool old_target : {true, false}) {
+    SCOPED_TRACE(old_target ? "replacing a file" : "a new file");
+    TempTree t;
+    t.write("src/big.bin", std::string(6 << 20, 'n'));
+    t.mkdir("dst");
+    if (old_target) t.write("dst/big.bin", "old target");
+    const std::string dst = std::filesystem::canonical(t.path("dst"));
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      // Once the copy's bytes are on their way, tell the test and wait for its kill.
+      JobHooks hooks;
+      hooks.cancelled = [&dst, &ready] {
+        if (writes_into(dst)) {
+          (void)::write(ready[1], "x", 1);
+          for (;;) ::pause();
+        }
+        return false;
+      };
+      CopyOptions options;
+      options.threads = 1;
+      options.chunk_bytes = 1 << 20;
+      (void)copy_items({t.path("src/big.bin")}, t.path("dst"), ConflictPolicy::Overwrite, hooks, options);
+      ::_exit(0);
+    }
+    ::close(ready[1]);
+    char byte = 0;
+    ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+    ::close(ready[0]);
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    if (old_target) {
+      EXPECT_EQ(t.names("dst"), (std::vector<std::string>{"big.bin"}));
+      EXPECT_EQ(t.read("dst/big.bin"), "old target");
+    } else {
+      EXPECT_TRUE(t.names("dst").empty());
+    }
+  }
+}
+
+TEST(CopyItems, ConcurrentJobsUnderRenameEachTakeTheNextFreeName) {
+  constexpr int kJobs = 50;
+  for (bool move : {false, true}) {
+    SCOPED_TRACE(move ? "moves" : "copies");
+    TempTree t;
+    t.write("dst/x.txt", "old");
+    std::vector<std::string> sources;
+    for (int i = 0; i < kJobs; ++i) {
+      sources.push_back(move ? t.write("src" + std::to_string(i) + "/x.txt", std::to_string(i))
+                             : t.write("src/x.txt", "new"));
+    }
+    std::vector<std::string> errors(kJobs);
+    std::vector<std::thread> jobs;
+    for (int i = 0; i < kJobs; ++i) {
+      jobs.emplace_back([&, i] {
+        CopyOptions options;
+        options.threads = 1;
+        auto run = move ? &move_items : &copy_items;
+        auto r = run({sources[i]}, t.path("dst"), ConflictPolicy::Rename, JobHooks{}, options);
+        if (!r.ok()) errors[i] = r.error();
+      });
+    }
+    for (auto& job : jobs) job.join();
+    EXPECT_EQ(errors, std::vector<std::string>(kJobs));
+    EXPECT_EQ(t.names("dst").size(), kJobs + 1u);
+    EXPECT_EQ(t.read("dst/x.txt"), "old");
+  }
+}
+
 TEST(CopyItems, CancelBetweenFilesKeepsWhatWasCopied) {
   TempTree t;
   for (const char* n : {"a", "b", "c"}) t.write(std::string("src/") + n, n);
@@ -481,6 +568,18 @@ TEST(MoveItems, MovesByRenameAndReportsEachSource) {
   EXPECT_TRUE(r.value().undo[1].undoable);
   ASSERT_EQ(rec.events.size(), 2u);
   EXPECT_EQ(rec.events[1], std::make_tuple(std::string("move"), std::string("d"), uint64_t{2}, uint64_t{2}));
+}
+
+TEST(MoveItems, TheMoveEventNamesTheSourceItemAlsoUnderAFreeName) {
+  TempTree t;
+  t.write("src/x.txt", "new");
+  t.write("dst/x.txt", "old");
+  Recorder rec;
+  auto r = move_items({t.path("src/x.txt")}, t.path("dst"), ConflictPolicy::Rename, rec.hooks());
+  ASSERT_TRUE(r.ok()) << r.error();
+  EXPECT_EQ(r.value().undo.at(0).dst, t.path("dst/x (2).txt"));
+  ASSERT_EQ(rec.events.size(), 1u);
+  EXPECT_EQ(rec.events[0], std::make_tuple(std::string("move"), std::string("x.txt"), uint64_t{1}, uint64_t{1}));
 }
 
 TEST(MoveItems, ClashesFollowThePolicy) {
