@@ -1,5 +1,7 @@
 #include "shell/runtime.h"
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
@@ -11,12 +13,66 @@
 namespace bm {
 namespace {
 
+using Clock = std::chrono::steady_clock;
+
+// Long tasks are the large ones (copies of many items, big listings). Once
+// they have ended and their answers are gone too, what they freed goes back
+// to the system: the allocator would otherwise keep the peak for good.
+constexpr std::chrono::milliseconds kLongTask{200};
+constexpr std::chrono::milliseconds kQuietBeforeTrim{500};
+
+class MemoryKeeper {
+ public:
+  MemoryKeeper() : thread_([this] { loop(); }) {}
+  ~MemoryKeeper() {
+    {
+      std::lock_guard lock(mutex_);
+      stop_ = true;
+    }
+    cv_.notify_all();
+    thread_.join();
+  }
+
+  void long_work_ended() {
+    {
+      std::lock_guard lock(mutex_);
+      pending_ = true;
+      due_ = Clock::now() + kQuietBeforeTrim;
+    }
+    cv_.notify_all();
+  }
+
+ private:
+  void loop() {
+    std::unique_lock lock(mutex_);
+    while (!stop_) {
+      if (!pending_) {
+        cv_.wait(lock);
+        continue;
+      }
+      cv_.wait_until(lock, due_, [this] { return stop_; });
+      if (stop_ || Clock::now() < due_) continue;  // more long work ended meanwhile
+      pending_ = false;
+      lock.unlock();
+      ::malloc_trim(0);
+      lock.lock();
+    }
+  }
+
+  std::mutex mutex_;
+  std::condition_variable cv_;
+  bool pending_ = false;
+  bool stop_ = false;
+  Clock::time_point due_{};
+  std::thread thread_;
+};
+
 // A queue served by threads. Fixed pools keep their threads; an elastic pool
 // starts a thread when every thread is busy and lets idle ones go.
 class Pool {
  public:
-  Pool(unsigned min_threads, unsigned max_threads, std::chrono::seconds idle)
-      : min_(min_threads), max_(max_threads), idle_(idle) {
+  Pool(unsigned min_threads, unsigned max_threads, std::chrono::seconds idle, MemoryKeeper& memory)
+      : min_(min_threads), max_(max_threads), idle_(idle), memory_(memory) {
     std::lock_guard lock(mutex_);
     for (unsigned i = 0; i < min_; ++i) start_thread_locked();
   }
@@ -74,12 +130,14 @@ class Pool {
         queue_.pop_front();
         ++running_;
         lock.unlock();
+        auto started = Clock::now();
         try {
           task();
         } catch (...) {
           // A task never takes the process down.
         }
         task = nullptr;
+        if (Clock::now() - started >= kLongTask) memory_.long_work_ended();
         lock.lock();
         --running_;
         done_cv_.notify_all();
@@ -94,6 +152,7 @@ class Pool {
   const unsigned min_;
   const unsigned max_;
   const std::chrono::seconds idle_;
+  MemoryKeeper& memory_;
   std::mutex mutex_;
   std::condition_variable cv_;
   std::condition_variable done_cv_;
@@ -109,8 +168,9 @@ class Pool {
 
 struct Runtime::Impl {
   Impl(unsigned workers)
-      : workers(workers, workers, std::chrono::seconds(3600)),
-        blocking(0, 512, std::chrono::seconds(10)) {}
+      : workers(workers, workers, std::chrono::seconds(3600), memory),
+        blocking(0, 512, std::chrono::seconds(10), memory) {}
+  MemoryKeeper memory;  // outlives the pools that report to it
   Pool workers;
   Pool blocking;
 };
