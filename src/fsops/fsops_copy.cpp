@@ -158,13 +158,6 @@ void report_move(MoveJob& job, const std::string& src, const std::string& target
 
 }  // namespace
 
-ConflictPolicy parse_policy(std::string_view text) {
-  if (text == "skip") return ConflictPolicy::Skip;
-  if (text == "rename") return ConflictPolicy::Rename;
-  if (text == "newer") return ConflictPolicy::Newer;
-  return ConflictPolicy::Overwrite;
-}
-
 uint64_t count_files(const std::string& path) {
   auto st = stat_nofollow(path);
   if (!st || !S_ISDIR(st->st_mode)) return 1;

@@ -9,14 +9,13 @@
 #include <string_view>
 #include <vector>
 
+#include "base/conflict_policy.h"
 #include "fsops/fsops_result.h"
 
 namespace bm::fsops {
 
-enum class ConflictPolicy { Skip, Rename, Newer, Overwrite };
-
-// "skip", "rename" and "newer" exactly; any other text overwrites.
-ConflictPolicy parse_policy(std::string_view text);
+using bm::ConflictPolicy;
+using bm::parse_policy;
 
 // What a long job asks of its caller. Both may be called from several
 // threads at once; `progress` calls are serialised and `done` never goes back.
