@@ -25,15 +25,6 @@ constexpr int kAtOnce = 4;
 constexpr int kSources = 100000;
 constexpr int kFiles = 1000;  // the sources cycle through these
 
-long resident_kib(pid_t pid) {
-  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-  std::string line;
-  while (std::getline(status, line)) {
-    if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
-  }
-  return -1;
-}
-
 std::string copy_request(const std::string& home) {
   std::vector<std::string> sources;
   sources.reserve(kSources);
@@ -83,7 +74,8 @@ int main(int argc, char** argv) {
     for (bool b : ok) failed += b ? 0 : 1;
     peak = std::max(peak, resident_kib(child.pid));
   }
-  std::this_thread::sleep_for(std::chrono::seconds(1));
+  // Idle for a few seconds, as after a user's large operation.
+  std::this_thread::sleep_for(std::chrono::seconds(5));
   long after = resident_kib(child.pid);
   std::printf("bench_memory: %d copy_items calls of %d sources (%d at once): resident %.1f MB before, "
               "%.1f MB peak seen, %.1f MB after%s\n",

@@ -135,6 +135,7 @@ int Application::run(std::function<void(AppHandle&, LoopEvent)> on_event) {
   if (!settled) {
     // Work that cannot be cancelled (a hash, a size) must not hold the
     // process: end it without waiting for those threads.
+    if (p.instance) p.instance->release();
     std::fflush(nullptr);
     std::_Exit(code);
   }

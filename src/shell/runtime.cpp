@@ -20,6 +20,8 @@ using Clock = std::chrono::steady_clock;
 // to the system: the allocator would otherwise keep the peak for good.
 constexpr std::chrono::milliseconds kLongTask{200};
 constexpr std::chrono::milliseconds kQuietBeforeTrim{500};
+// Answers are sent and freed after their task; a later trim catches them.
+constexpr std::chrono::milliseconds kSecondTrim{3000};
 
 class MemoryKeeper {
  public:
@@ -36,7 +38,7 @@ class MemoryKeeper {
   void long_work_ended() {
     {
       std::lock_guard lock(mutex_);
-      pending_ = true;
+      trims_left_ = 2;
       due_ = Clock::now() + kQuietBeforeTrim;
     }
     cv_.notify_all();
@@ -46,13 +48,14 @@ class MemoryKeeper {
   void loop() {
     std::unique_lock lock(mutex_);
     while (!stop_) {
-      if (!pending_) {
+      if (trims_left_ == 0) {
         cv_.wait(lock);
         continue;
       }
       cv_.wait_until(lock, due_, [this] { return stop_; });
       if (stop_ || Clock::now() < due_) continue;  // more long work ended meanwhile
-      pending_ = false;
+      --trims_left_;
+      due_ = Clock::now() + kSecondTrim;
       lock.unlock();
       ::malloc_trim(0);
       lock.lock();
@@ -61,7 +64,7 @@ class MemoryKeeper {
 
   std::mutex mutex_;
   std::condition_variable cv_;
-  bool pending_ = false;
+  int trims_left_ = 0;
   bool stop_ = false;
   Clock::time_point due_{};
   std::thread thread_;

@@ -13,6 +13,7 @@
 #include "fsops/fsops_write.h"
 #include "fsops/fsops_write_util.h"
 #include "fsops_write_fixture.h"
+#include "support/child_process.h"
 
 namespace bm::fsops {
 namespace {
@@ -354,24 +355,24 @@ TEST(CopyItems, InvalidUtf8NamesAreCopiedAndReportedReadably) {
   EXPECT_EQ(std::get<1>(rec.events[0]), "bad\xF4\x8F\xBF\xBF\xF4\x8F\xBF\xBE name.txt");
 }
 
-TEST(CopyItems, CancelInsideALargeFileLeavesNoPartialFile) {
-  for (bool old_target : {true, false}) {
-    SCOPED_TRACE(old_target ? "replacing a file" : "a new file");
-    TempTree t;
+// A 6 MiB file copied into dst, onto an old target or not, stopped while
+// its bytes are on their way.
+struct BigCopy {
+  TempTree t;
+  bool old_target;
+  explicit BigCopy(bool old) : old_target(old) {
     t.write("src/big.bin", std::string(6 << 20, 'n'));
     t.mkdir("dst");
     if (old_target) t.write("dst/big.bin", "old target");
-    std::atomic<int> tests{0};
-    JobHooks hooks;
-    // The flag is first seen set while the file's bytes are on their way.
-    hooks.cancelled = [&tests] { return ++tests > 4; };
+  }
+  Result<FileOpResult> run(const JobHooks& hooks) const {
     CopyOptions options;
     options.threads = 1;
     options.chunk_bytes = 1 << 20;
-    auto r = copy_items({t.path("src/big.bin")}, t.path("dst"), ConflictPolicy::Overwrite, hooks, options);
-    ASSERT_FALSE(r.ok());
-    EXPECT_EQ(r.error(), kCancelled);
-    EXPECT_GT(tests.load(), 4);
+    return copy_items({t.path("src/big.bin")}, t.path("dst"), ConflictPolicy::Overwrite, hooks, options);
+  }
+  // The destination holds what it held before, and nothing more.
+  void expect_untouched() const {
     if (old_target) {
       EXPECT_EQ(t.read("dst/big.bin"), "old target");
       EXPECT_EQ(t.names("dst"), (std::vector<std::string>{"big.bin"}));
@@ -379,26 +380,29 @@ TEST(CopyItems, CancelInsideALargeFileLeavesNoPartialFile) {
       EXPECT_TRUE(t.names("dst").empty());
     }
   }
-}
+};
 
-// Whether this process holds a file open in `folder`.
-bool writes_into(const std::string& folder) {
-  std::error_code ec;
-  for (const auto& fd : std::filesystem::directory_iterator("/proc/self/fd", ec)) {
-    auto target = std::filesystem::read_symlink(fd.path(), ec);
-    if (!ec && target.string().rfind(folder + "/", 0) == 0) return true;
+TEST(CopyItems, CancelInsideALargeFileLeavesNoPartialFile) {
+  for (bool old_target : {true, false}) {
+    SCOPED_TRACE(old_target ? "replacing a file" : "a new file");
+    BigCopy copy(old_target);
+    std::atomic<int> tests{0};
+    JobHooks hooks;
+    // The flag is first seen set while the file's bytes are on their way.
+    hooks.cancelled = [&tests] { return ++tests > 4; };
+    auto r = copy.run(hooks);
+    ASSERT_FALSE(r.ok());
+    EXPECT_EQ(r.error(), kCancelled);
+    EXPECT_GT(tests.load(), 4);
+    copy.expect_untouched();
   }
-  return false;
 }
 
 TEST(CopyItems, AKilledCopyLeavesNoTemporaryFile) {
   for (bool old_target : {true, false}) {
     SCOPED_TRACE(old_target ? "replacing a file" : "a new file");
-    TempTree t;
-    t.write("src/big.bin", std::string(6 << 20, 'n'));
-    t.mkdir("dst");
-    if (old_target) t.write("dst/big.bin", "old target");
-    const std::string dst = std::filesystem::canonical(t.path("dst"));
+    BigCopy copy(old_target);
+    const std::string dst = std::filesystem::canonical(copy.t.path("dst"));
     int ready[2];
     ASSERT_EQ(::pipe(ready), 0);
     pid_t child = ::fork();
@@ -407,16 +411,13 @@ TEST(CopyItems, AKilledCopyLeavesNoTemporaryFile) {
       // Once the copy's bytes are on their way, tell the test and wait for its kill.
       JobHooks hooks;
       hooks.cancelled = [&dst, &ready] {
-        if (writes_into(dst)) {
+        if (test::holds_open_in(::getpid(), dst)) {
           (void)::write(ready[1], "x", 1);
           for (;;) ::pause();
         }
         return false;
       };
-      CopyOptions options;
-      options.threads = 1;
-      options.chunk_bytes = 1 << 20;
-      (void)copy_items({t.path("src/big.bin")}, t.path("dst"), ConflictPolicy::Overwrite, hooks, options);
+      (void)copy.run(hooks);
       ::_exit(0);
     }
     ::close(ready[1]);
@@ -424,14 +425,8 @@ TEST(CopyItems, AKilledCopyLeavesNoTemporaryFile) {
     ASSERT_EQ(::read(ready[0], &byte, 1), 1);
     ::close(ready[0]);
     ::kill(child, SIGKILL);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    if (old_target) {
-      EXPECT_EQ(t.names("dst"), (std::vector<std::string>{"big.bin"}));
-      EXPECT_EQ(t.read("dst/big.bin"), "old target");
-    } else {
-      EXPECT_TRUE(t.names("dst").empty());
-    }
+    test::wait_exit(child);
+    copy.expect_untouched();
   }
 }
 

@@ -107,16 +107,6 @@ TEST(Process, RestartStartsTheSameProcessAgainAndExitKeepsItsCode) {
 namespace bm {
 namespace {
 
-// Whether the process holds a file open in `folder` (a copy on its way in).
-bool writes_into(pid_t pid, const std::string& folder) {
-  std::error_code ec;
-  for (const auto& fd : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/fd", ec)) {
-    auto target = std::filesystem::read_symlink(fd.path(), ec);
-    if (!ec && target.string().rfind(folder + "/", 0) == 0) return true;
-  }
-  return false;
-}
-
 TEST(Process, ExitDuringALargeCopyEndsPromptlyAndLeavesNoFile) {
   for (bool by_signal : {true, false}) {
     SCOPED_TRACE(by_signal ? "SIGTERM" : "process exit");
@@ -139,7 +129,7 @@ TEST(Process, ExitDuringALargeCopyEndsPromptlyAndLeavesNoFile) {
       post(at, "copy_items", args.dump());
     });
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!writes_into(c.pid, dst) && std::chrono::steady_clock::now() < deadline) {
+    while (!test::holds_open_in(c.pid, dst) && std::chrono::steady_clock::now() < deadline) {
       std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     auto asked = std::chrono::steady_clock::now();
