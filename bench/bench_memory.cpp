@@ -13,7 +13,7 @@
 #include <thread>
 #include <vector>
 
-#include "shell/json.h"
+#include "base/json.h"
 #include "support/child_process.h"
 
 namespace {

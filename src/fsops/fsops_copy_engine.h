@@ -9,6 +9,8 @@
 #include <optional>
 #include <string>
 
+#include "base/result.h"
+
 namespace bm::fsops {
 
 enum class Placement {
@@ -16,11 +18,9 @@ enum class Placement {
   Replace,  // the entry at the target (file or link, never a folder) is replaced
 };
 
-struct CopyFailure {
-  int err = 0;  // system error number, when not cancelled
-  bool cancelled = false;
-};
-using CopyStatus = std::optional<CopyFailure>;
+// The code of a copy abandoned because `stop` said so; other failures carry
+// the system's error text and no code.
+inline constexpr const char* kCopyCancelled = "CANCELLED";
 
 struct ByteCopyControl {
   uint64_t chunk_bytes = 8u << 20;
@@ -32,8 +32,8 @@ struct ByteCopyControl {
 using NextFreeName = std::function<std::optional<std::string>()>;
 
 // `dst` ends as the name actually used (only `next_free` changes it).
-CopyStatus copy_file_atomically(const std::string& src, std::string& dst, Placement placement,
-                                const ByteCopyControl& control, const NextFreeName& next_free = {});
+Status copy_file_atomically(const std::string& src, std::string& dst, Placement placement,
+                            const ByteCopyControl& control, const NextFreeName& next_free = {});
 
 // Renames `from` to `to`; with Placement::Fresh an entry at `to` is never
 // replaced (EEXIST). Answers 0 or the error number.

@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-#include "shell/json.h"
+#include "base/json.h"
 #include "support/child_process.h"
 
 namespace bm {

@@ -281,6 +281,19 @@ TEST_F(GitCommands, RestoreAddsACommitWithTheOlderFiles) {
             "error: 바뀐 파일이 있어요. 먼저 저장하거나 되돌린 다음 다시 해 주세요 — 안 그러면 그 변경이 덮어써져요.");
 }
 
+TEST_F(GitCommands, RestoreStopsWhereAnUntrackedFileWouldBeOverwritten) {
+  const fs::path& w = repos.work();
+  write_file(w / "later.txt", "committed");
+  GitRepos::commit_all(w, "later");
+  git(w, {"rm", "-q", "later.txt"});
+  git(w, {"commit", "-q", "-m", "gone"});
+  write_file(w / "later.txt", "my own, not committed");
+  EXPECT_EQ(commands.text("vcs_restore_to", Json{{"path", w.string()}, {"rev", "HEAD~1"}}),
+            "error: 'later.txt' 자리에 저장 안 한 파일이 있어서 덮어쓰게 돼요. 그 파일을 옮기거나 지운 뒤 다시 해 주세요.");
+  EXPECT_EQ(read_file(w / "later.txt"), "my own, not committed");
+  EXPECT_EQ(head_subject(w), "gone");
+}
+
 TEST_F(GitCommands, BranchAtACommitAndSwitchToIt) {
   const fs::path& w = repos.work();
   write_file(w / "readme.txt", "second\n");

@@ -6,6 +6,7 @@
 #include <map>
 
 #include "vcs/svn_wc.h"
+#include "vcs/vcsops_repo.h"
 #include "vcs_fixture.h"
 
 namespace bm::vcs {
@@ -145,6 +146,31 @@ TEST_F(SvnCommands, RestoreBringsBackAnOlderRevisionAsLocalChanges) {
             "r2 시점으로 되돌린 내용이 '바뀐 파일'에 올라왔어요. 확인하고 '서버에 올리기'를 누르세요.");
   EXPECT_EQ(read_file(w / "a.txt"), "one");
   EXPECT_EQ(status_of(w)["a.txt"], "M");
+}
+
+TEST_F(SvnCommands, RestoreRefusesAMixedRevisionWorkingCopy) {
+  commit_files({{"a.txt", "one"}}, "one");
+  const fs::path& w = repos.work();
+  write_file(w / "a.txt", "two");
+  svn(w, {"commit", "-q", "-m", "two", w.string()});  // no update: a.txt is newer than the root
+  EXPECT_EQ(commands.text("vcs_restore_to", Json{{"path", w.string()}, {"rev", "1"}}),
+            "error: 방금 올린 파일과 나머지 파일의 시점이 서로 달라요. 먼저 '최신으로 받기'를 한 다음 다시 해 주세요.");
+}
+
+TEST_F(SvnCommands, WorkingCopyFoundFromBelowAndIdentityIsGits) {
+  commit_files({{"deep/er/f.txt", "f"}}, "deep folders");
+  const fs::path& w = repos.work();
+  EXPECT_EQ(find_svn_root(w / "deep" / "er"), std::optional<fs::path>(w));
+  // A git working copy inside the checkout is git's.
+  fs::path inner = w / "inner";
+  fs::create_directories(inner);
+  test::git(inner, {"init", "-q", "-b", "main"});
+  Json panel = Json::parse(commands.call("git_status", at(inner)).json_dump());
+  EXPECT_EQ(panel["vcs"], "git");
+  // A .svn whose wc.db is a folder is passed over.
+  fs::create_directories(inner / "x" / ".svn" / "wc.db");
+  EXPECT_EQ(find_svn_root(inner / "x"), std::optional<fs::path>(w));
+  EXPECT_EQ(commands.text("vcs_set_identity", Json{{"path", (w / "deep").string()}, {"name", "n"}, {"email", "e"}}), "");
 }
 
 TEST_F(SvnCommands, ConflictAfterUpdateIsResolvedBySide) {
