@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <string>
@@ -57,6 +58,16 @@ bool ensure_private_dir(const std::filesystem::path& dir) {
   if (!S_ISDIR(st.st_mode) || st.st_uid != ::getuid()) return false;
   if ((st.st_mode & 0777) != 0700 && ::chmod(dir.c_str(), 0700) != 0) return false;
   return true;
+}
+
+}  // namespace bm
+
+namespace bm {
+
+std::string temp_file_name(std::string_view tag) {
+  static std::atomic<uint64_t> counter{0};
+  static const pid_t pid = ::getpid();
+  return ".bm-" + std::string(tag) + "-" + std::to_string(pid) + "-" + std::to_string(counter.fetch_add(1));
 }
 
 }  // namespace bm

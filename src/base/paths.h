@@ -1,6 +1,8 @@
 #pragma once
 // Where the application keeps its files on this platform (XDG folders).
 #include <filesystem>
+#include <string>
+#include <string_view>
 
 namespace bm {
 
@@ -23,5 +25,10 @@ namespace bm {
 // $XDG_RUNTIME_DIR/com.brindlemoss.app, else
 // ${TMPDIR:-/tmp}/com.brindlemoss.app-<uid>. Only names it.
 std::filesystem::path instance_dir();
+
+// A name for a temporary file beside the one being written:
+// ".bm-<tag>-<pid>-<n>", unique within this process. Whoever creates the
+// file still creates it exclusively (another process may use the name).
+std::string temp_file_name(std::string_view tag);
 
 }  // namespace bm

@@ -4,13 +4,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <optional>
 #include <string>
 
 #include "base/os_error.h"
+#include "base/paths.h"
 
 namespace bm {
 namespace {
@@ -68,11 +68,9 @@ Status write_in_place(const fs::path& file, std::string_view bytes) {
 }
 
 fs::path temp_beside(const fs::path& file) {
-  static std::atomic<uint64_t> counter{0};
-  static const pid_t pid = ::getpid();
   fs::path dir = file.parent_path();
   if (dir.empty()) dir = ".";
-  return dir / (".bm-write-" + std::to_string(pid) + "-" + std::to_string(counter.fetch_add(1)));
+  return dir / temp_file_name("write");
 }
 
 bool folder_refuses(int err) { return err == EACCES || err == EPERM || err == EROFS; }

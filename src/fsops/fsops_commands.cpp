@@ -3,9 +3,8 @@
 #include "fsops/fsops_info.h"
 #include "fsops/fsops_list.h"
 #include "fsops/fsops_size.h"
-
-
 #include "base/job_runner.h"
+#include "base/reply_of.h"
 #include "fsops/elevated.h"
 #include "fsops/fsops_write.h"
 #include "fsops/fsops_write_util.h"
@@ -34,17 +33,6 @@ bm::Json file_op_json(const fsops::FileOpResult& result) {
   return out;
 }
 
-template <class T>
-Reply reply_of(const Result<T>& result) {
-  if (!result.ok()) return Reply::fail(result.message());
-  return Reply::ok(result.value());
-}
-
-Reply reply_of(const Status& status) {
-  if (!status) return Reply::fail(status.message());
-  return Reply::ok(nullptr);
-}
-
 using TransferFn = Result<fsops::FileOpResult> (*)(const std::vector<std::string>&, const std::string&,
                                                    fsops::ConflictPolicy, const JobHooks&,
                                                    const fsops::CopyOptions&);
@@ -54,8 +42,7 @@ Reply run_transfer_job(CommandContext& ctx, const Args& args, std::string_view o
   return run_job(ctx, args.str("jobId"), op, [&](const JobHooks& hooks) {
     auto result = transfer(args.paths("sources"), args.path("destDir"),
                            fsops::parse_policy(args.str("onConflict")), hooks, fsops::CopyOptions{});
-    if (!result.ok()) return Reply::fail(result.message());
-    return Reply::ok(file_op_json(result.value()));
+    return reply_of(result, file_op_json);
   });
 }
 

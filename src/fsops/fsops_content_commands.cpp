@@ -1,5 +1,6 @@
 // Bodies of the commands that read and write file contents and what is kept
 // beside them: text, hex, comments and tags, decomposed names, drives.
+#include "base/reply_of.h"
 #include "fsops/fsops.h"
 #include "fsops/fsops_hex.h"
 #include "fsops/fsops_meta.h"
@@ -9,54 +10,43 @@
 namespace bm {
 namespace {
 
-Reply status_reply(const Status& status) {
-  if (!status) return Reply::fail(status.message());
-  return Reply::ok(nullptr);
-}
-
-template <class T, class ToJson>
-Reply value_reply(const Result<T>& result, ToJson to_json) {
-  if (!result.ok()) return Reply::fail(result.message());
-  return Reply::ok(to_json(result.value()));
-}
-
 std::string path_arg(const Args& args) { return args.path("path"); }
 
 Reply read_text_preview_body(CommandContext&, const Args& args) {
-  return value_reply(fsops::read_text_preview(path_arg(args), args.u64("maxBytes")),
+  return reply_of(fsops::read_text_preview(path_arg(args), args.u64("maxBytes")),
                      fsops::text_preview_json);
 }
 
 Reply read_text_enc_body(CommandContext&, const Args& args) {
-  return value_reply(
+  return reply_of(
       fsops::read_text_enc(path_arg(args), args.u64("maxBytes"), args.str("encoding")),
       fsops::text_preview_json);
 }
 
 Reply write_text_file_body(CommandContext&, const Args& args) {
-  return status_reply(fsops::write_text_file(path_arg(args), args.str("text")));
+  return reply_of(fsops::write_text_file(path_arg(args), args.str("text")));
 }
 
 Reply write_text_enc_body(CommandContext&, const Args& args) {
-  return status_reply(fsops::write_text_enc(path_arg(args), args.str("text"), args.str("encoding")));
+  return reply_of(fsops::write_text_enc(path_arg(args), args.str("text"), args.str("encoding")));
 }
 
 Reply read_hex_body(CommandContext&, const Args& args) {
-  return value_reply(fsops::read_hex(path_arg(args), args.u64("offset"), args.u64("maxBytes")),
+  return reply_of(fsops::read_hex(path_arg(args), args.u64("offset"), args.u64("maxBytes")),
                      fsops::hex_chunk_json);
 }
 
 Reply read_file_meta_body(CommandContext&, const Args& args) {
-  return value_reply(fsops::read_file_meta(path_arg(args)), fsops::file_meta_json);
+  return reply_of(fsops::read_file_meta(path_arg(args)), fsops::file_meta_json);
 }
 
 Reply write_file_meta_body(CommandContext&, const Args& args) {
-  return status_reply(
+  return reply_of(
       fsops::write_file_meta(path_arg(args), args.str("comment"), args.strings("tags")));
 }
 
 Reply scan_nfd_body(CommandContext&, const Args& args) {
-  return value_reply(fsops::scan_nfd(path_arg(args), args.boolean("recursive")),
+  return reply_of(fsops::scan_nfd(path_arg(args), args.boolean("recursive")),
                      fsops::nfd_scan_json);
 }
 

@@ -4,7 +4,6 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -13,6 +12,7 @@
 #include "base/conflict_policy.h"
 #include "base/os_error.h"
 #include "base/path_codec.h"
+#include "base/paths.h"
 
 namespace bm::fsops {
 
@@ -209,12 +209,9 @@ std::optional<int> remove_tree(const std::string& given) {
 }
 
 std::string temp_name_beside(const std::string& path, std::string_view tag) {
-  static std::atomic<uint64_t> counter{0};
   std::string dir = parent_of(path).value_or(".");
   if (dir.empty()) dir = ".";
-  static const pid_t pid = ::getpid();
-  return join_path(dir, ".bm-" + std::string(tag) + "-" + std::to_string(pid) + "-" +
-                            std::to_string(counter.fetch_add(1)));
+  return join_path(dir, temp_file_name(tag));
 }
 
 std::string os_text(int err) { return os_error_text(err); }

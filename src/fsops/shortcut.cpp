@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "base/reply_of.h"
 #include "base/utf8.h"
 #include "fsops/fsops_encoding.h"
 #include "fsops/fsops_file_window.h"
@@ -170,15 +171,12 @@ Reply project_link_body(CommandContext&, const Args& args) {
 }
 
 Reply create_project_shortcut_body(CommandContext&, const Args& args) {
-  auto created = fsops::create_project_shortcut(args.str("name"), args.str("desc"));
-  if (!created.ok()) return Reply::fail(created.message());
-  return Reply::ok(fsops::path_text(created.value()));
+  return reply_of(fsops::create_project_shortcut(args.str("name"), args.str("desc")),
+                  [](const auto& file) { return fsops::path_text(file); });
 }
 
 Reply resolve_shortcut_body(CommandContext&, const Args& args) {
-  auto info = fsops::resolve_shortcut(args.path("path"));
-  if (!info.ok()) return Reply::fail(info.message());
-  return Reply::ok(fsops::shortcut_info_json(info.value()));
+  return reply_of(fsops::resolve_shortcut(args.path("path")), fsops::shortcut_info_json);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "vcs/vcs.h"
 
 #include "base/path_codec.h"
+#include "base/reply_of.h"
 #include "vcs/git_graph.h"
 #include "vcs/git_status.h"
 #include "vcs/vcsops_actions.h"
@@ -14,10 +15,6 @@
 namespace bm {
 
 namespace {
-
-Reply text_reply(const Result<std::string>& r) {
-  return r.ok() ? Reply::ok(r.value()) : Reply::fail(r.message());
-}
 
 // Paths arrive as reversible text and are turned back into bytes here.
 std::vector<vcs::VcsChange> changes_arg(const Args& a, std::string_view key) {
@@ -49,38 +46,37 @@ void register_vcs(ModuleSetup& setup) {
     return graph.value() ? Reply::ok(vcs::to_json(*graph.value())) : Reply::ok(nullptr);
   });
   setup.add("vcs_overview", [](CommandContext&, const Args& a) {
-    auto o = vcs::vcs_overview(a.path("path"), a.boolean("fetch"));
-    return o.ok() ? Reply::ok(vcs::to_json(o.value())) : Reply::fail(o.message());
+    return reply_of(vcs::vcs_overview(a.path("path"), a.boolean("fetch")),
+                    [](const auto& o) { return vcs::to_json(o); });
   });
   setup.add("vcs_set_identity", [](CommandContext&, const Args& a) {
-    return text_reply(vcs::set_identity(a.path("path"), a.str("name"), a.str("email")));
+    return reply_of(vcs::set_identity(a.path("path"), a.str("name"), a.str("email")));
   });
   setup.add("vcs_tortoise", [](CommandContext&, const Args& a) {
-    auto started = vcs::open_tortoise(a.path("path"), a.str("command"));
-    return started.ok() ? Reply::ok(nullptr) : Reply::fail(started.message());
+    return reply_of(vcs::open_tortoise(a.path("path"), a.str("command")));
   });
   setup.add("vcs_commit", [](CommandContext&, const Args& a) {
-    return text_reply(vcs::commit(a.path("path"), a.paths("files"), a.str("message")));
+    return reply_of(vcs::commit(a.path("path"), a.paths("files"), a.str("message")));
   });
   setup.add("vcs_discard", [](CommandContext&, const Args& a) {
-    return text_reply(vcs::discard_changes(a.path("path"), changes_arg(a, "files")));
+    return reply_of(vcs::discard_changes(a.path("path"), changes_arg(a, "files")));
   });
-  setup.add("vcs_pull", [](CommandContext&, const Args& a) { return text_reply(vcs::pull(a.path("path"))); });
-  setup.add("vcs_push", [](CommandContext&, const Args& a) { return text_reply(vcs::push(a.path("path"))); });
+  setup.add("vcs_pull", [](CommandContext&, const Args& a) { return reply_of(vcs::pull(a.path("path"))); });
+  setup.add("vcs_push", [](CommandContext&, const Args& a) { return reply_of(vcs::push(a.path("path"))); });
   setup.add("vcs_abort", [](CommandContext&, const Args& a) {
-    return text_reply(vcs::abort_operation(a.path("path")));
+    return reply_of(vcs::abort_operation(a.path("path")));
   });
   setup.add("vcs_resolve", [](CommandContext&, const Args& a) {
-    return text_reply(vcs::resolve_conflict(a.path("path"), a.path("file"), a.str("side")));
+    return reply_of(vcs::resolve_conflict(a.path("path"), a.path("file"), a.str("side")));
   });
   setup.add("vcs_restore_to", [](CommandContext&, const Args& a) {
-    return text_reply(vcs::restore_to(a.path("path"), a.str("rev")));
+    return reply_of(vcs::restore_to(a.path("path"), a.str("rev")));
   });
   setup.add("vcs_branch_at", [](CommandContext&, const Args& a) {
-    return text_reply(vcs::branch_at(a.path("path"), a.str("rev"), a.str("name")));
+    return reply_of(vcs::branch_at(a.path("path"), a.str("rev"), a.str("name")));
   });
   setup.add("vcs_undo_commit", [](CommandContext&, const Args& a) {
-    return text_reply(vcs::undo_commit(a.path("path")));
+    return reply_of(vcs::undo_commit(a.path("path")));
   });
 }
 

@@ -1,10 +1,10 @@
 #include "vfs/vfs_transfer.h"
 
-#include <stdlib.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cstdio>
+
+#include "base/paths.h"
 
 namespace bm::vfs {
 
@@ -294,10 +294,7 @@ class Transfer {
   }
 
   std::string temporary_beside(const Record& record) {
-    static std::atomic<uint64_t> counter{0};
-    static const pid_t pid = ::getpid();
-    std::string name = ".bm-part-" + std::to_string(pid) + "-" + std::to_string(counter.fetch_add(1));
-    return to_.child(parent_target(record.parent), name);
+    return to_.child(parent_target(record.parent), temp_file_name("part"));
   }
 
   // The source as a local file: itself when it is one, else a staged copy
