@@ -88,7 +88,8 @@ describe('main window', () => {
         await o.page.keyboard.press(`Control+${key}`);
         await o.page.waitForSelector(`.panel.active .rows-scroll.mode-${mode}`);
       }
-      expect(await shownNames(o.page)).toContain('a10.txt');
+      // The grid draws its cells once it has measured the viewport.
+      await expect.poll(() => shownNames(o.page)).toContain('a10.txt');
       await o.page.reload();
       await started(o.page);
       await o.page.waitForSelector(`.panel[data-cwd="${tree.root}"] .rows-scroll.mode-thumbs`);

@@ -61,4 +61,6 @@ export async function typePath(page: Page, path: string): Promise<void> {
     (p) => document.querySelector('.panel.active')?.getAttribute('data-cwd') === p,
     path,
   );
+  // The editor swallows keys until it is gone; a key sent before would be lost.
+  await page.waitForSelector('.panel.active .path-input', { state: 'detached' });
 }
