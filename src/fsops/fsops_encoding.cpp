@@ -8,6 +8,8 @@
 #include <memory>
 #include <optional>
 
+#include "base/utf8.h"
+
 namespace bm::fsops {
 namespace {
 
@@ -19,24 +21,6 @@ constexpr uint16_t kEucKrIndex[] = {
 };
 constexpr size_t kEucKrPointers = sizeof(kEucKrIndex) / sizeof(kEucKrIndex[0]);
 static_assert(kEucKrPointers == 126 * 190);
-
-void append_utf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
 
 struct Output {
   Decoded decoded;
