@@ -3,6 +3,7 @@
 #include "app/lib.h"
 #include "desktop/launch.h"
 #include "fsops/fsops.h"
+#include "zipfs/zipfs.h"
 
 namespace bm {
 
@@ -10,6 +11,7 @@ void register_all_bodies(BodyTable& table) {
   register_fsops_commands(table);
   register_app_commands(table);
   register_launch_commands(table);
+  register_zipfs_commands(table);
 }
 
 }  // namespace bm
