@@ -52,7 +52,7 @@ Reply unwatch(CommandContext& ctx, const Args& args) {
 // The system's terminal emulator, started in `dir`; the shell and profile
 // choices name Windows programs and have no meaning here.
 Reply open_terminal(CommandContext&, const Args& args) {
-  const std::string dir = args.str("dir");
+  const std::string dir = args.path("dir");
   if (has_nul(dir)) return Reply::fail("터미널 실행 실패: " + os_error_text(EINVAL));
   std::string error = spawn_detached(kTerminalProgram, {}, dir);
   if (!error.empty()) return Reply::fail("터미널 실행 실패: " + error);
@@ -72,9 +72,9 @@ Reply make_list_file(CommandContext&, const Args& args) {
   auto dir = private_temp_folder();
   if (!dir.error.empty()) return Reply::fail(dir.error);
   auto file = dir.folder / ("bmlist-" + std::to_string(nanos_since_epoch()) + ".txt");
-  std::string error = write_file_replacing(file, list_file_text(args.strings("lines"), args.boolean("utf8")));
+  std::string error = write_file_replacing(file, list_file_text(args.paths("lines"), args.boolean("utf8")));
   if (!error.empty()) return Reply::fail(error);
-  return Reply::ok(file.string());
+  return Reply::ok(encode_path(file.string()));
 }
 
 Reply drag_icon(CommandContext&, const Args&) {
@@ -87,7 +87,7 @@ Reply drag_icon(CommandContext&, const Args&) {
     std::string error = write_file_replacing(file, png);
     if (!error.empty()) return Reply::fail(error);
   }
-  return Reply::ok(file.string());
+  return Reply::ok(encode_path(file.string()));
 }
 
 Reply unsupported_here(CommandContext&, const Args&) { return Reply::fail(kUnsupportedHere); }

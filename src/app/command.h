@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/path_codec.h"
 #include "shell/app_handle.h"
 #include "shell/json.h"
 #include "shell/reply.h"
@@ -45,6 +46,14 @@ class Args {
   double f64(std::string_view key) const { return json(key).get<double>(); }
   std::vector<std::string> strings(std::string_view key) const {
     return json(key).get<std::vector<std::string>>();
+  }
+
+  // Paths and names as bytes for the system: the page's text decoded (an
+  // escape code point gives back the byte it carries; base/path_codec.h).
+  std::string path(std::string_view key) const { return decode_path(str(key)); }
+  std::vector<std::string> paths(std::string_view key) const { return decode_paths(strings(key)); }
+  std::optional<std::string> opt_path(std::string_view key) const {
+    return has(key) ? std::optional(path(key)) : std::nullopt;
   }
 
   // "or null" keys: absent or null read as nullopt.

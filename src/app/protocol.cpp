@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "app/utf8.h"
+#include "base/path_codec.h"
 #include "shell/application.h"
 #include "shell/shell_core.h"
 
@@ -137,7 +138,7 @@ void read_argument(Parsing& p, const std::string& arg) {
 std::string current_folder() {
   std::error_code ec;
   auto cwd = std::filesystem::current_path(ec);
-  return ec ? std::string(".") : utf8_lossy(cwd.string());
+  return ec ? std::string(".") : cwd.string();
 }
 
 std::mutex& launch_mutex() {
@@ -189,8 +190,8 @@ std::string resolve_launch_path(std::string_view value, std::string_view cwd) {
 void split_file_cursor(std::optional<std::string>& path, std::optional<std::string>& cursor) {
   if (!path || path->empty()) return;
   std::error_code ec;
+  if (!std::filesystem::is_regular_file(decode_path(*path), ec)) return;
   std::filesystem::path p(*path);
-  if (!std::filesystem::is_regular_file(p, ec)) return;
   if (!p.has_parent_path() || !p.has_filename()) return;
   cursor = p.filename().string();
   path = p.parent_path().string();
@@ -200,13 +201,13 @@ LaunchRequest parse_launch_args(const std::vector<std::string>& argv, const std:
   Parsing p;
   for (size_t i = 1; i < argv.size(); ++i) {
     if (argv[i] == kLoopbackSwitch) continue;  // the shell's own switch, not a launch argument
-    read_argument(p, utf8_lossy(argv[i]));
+    read_argument(p, encode_path(argv[i]));
   }
   LaunchRequest& r = p.request;
   size_t next_bare = 0;
   if (!r.left && next_bare < p.bare.size()) r.left = p.bare[next_bare++];
   if (!r.right && next_bare < p.bare.size()) r.right = p.bare[next_bare++];
-  const std::string folder = utf8_lossy(cwd);
+  const std::string folder = encode_path(cwd);
   for (auto* field : {&r.left, &r.right, &r.view}) {
     if (*field) *field = resolve_launch_path(**field, folder);
   }

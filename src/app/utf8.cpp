@@ -2,38 +2,13 @@
 
 #include <cstdint>
 
+#include "base/path_codec.h"
+
 namespace bm {
-namespace {
-
-// Length of the well-formed sequence at `i`, or 0 when it is ill-formed.
-size_t sequence_length(std::string_view s, size_t i) {
-  auto byte = [&](size_t k) { return static_cast<uint8_t>(s[k]); };
-  auto cont = [&](size_t k) { return k < s.size() && (byte(k) & 0xC0) == 0x80; };
-  uint8_t b = byte(i);
-  if (b < 0x80) return 1;
-  if (b >= 0xC2 && b <= 0xDF) return cont(i + 1) ? 2 : 0;
-  if (b >= 0xE0 && b <= 0xEF) {
-    if (!cont(i + 1) || !cont(i + 2)) return 0;
-    uint8_t b1 = byte(i + 1);
-    if (b == 0xE0 && b1 < 0xA0) return 0;  // overlong
-    if (b == 0xED && b1 > 0x9F) return 0;  // surrogate
-    return 3;
-  }
-  if (b >= 0xF0 && b <= 0xF4) {
-    if (!cont(i + 1) || !cont(i + 2) || !cont(i + 3)) return 0;
-    uint8_t b1 = byte(i + 1);
-    if (b == 0xF0 && b1 < 0x90) return 0;  // overlong
-    if (b == 0xF4 && b1 > 0x8F) return 0;  // above U+10FFFF
-    return 4;
-  }
-  return 0;
-}
-
-}  // namespace
 
 bool is_valid_utf8(std::string_view bytes) {
   for (size_t i = 0; i < bytes.size();) {
-    size_t n = sequence_length(bytes, i);
+    size_t n = utf8_sequence_length(bytes, i);
     if (n == 0) return false;
     i += n;
   }
@@ -44,7 +19,7 @@ std::string utf8_lossy(std::string_view bytes) {
   std::string out;
   out.reserve(bytes.size());
   for (size_t i = 0; i < bytes.size();) {
-    size_t n = sequence_length(bytes, i);
+    size_t n = utf8_sequence_length(bytes, i);
     if (n == 0) {
       out += "\xEF\xBF\xBD";
       ++i;
@@ -59,13 +34,14 @@ std::string utf8_lossy(std::string_view bytes) {
 }  // namespace bm
 
 namespace bm {
-namespace {
 
 bool is_white_space(uint32_t c) {
   return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
          (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F ||
          c == 0x3000;
 }
+
+namespace {
 
 uint32_t decode_at(std::string_view s, size_t i, size_t n) {
   auto b = [&](size_t k) { return static_cast<uint32_t>(static_cast<uint8_t>(s[i + k])); };
@@ -81,7 +57,7 @@ std::string_view trim_space(std::string_view text) {
   // From the front: step over whole white-space characters.
   size_t start = 0;
   while (start < text.size()) {
-    size_t n = sequence_length(text, start);
+    size_t n = utf8_sequence_length(text, start);
     if (n == 0 || !is_white_space(decode_at(text, start, n))) break;
     start += n;
   }
@@ -90,7 +66,7 @@ std::string_view trim_space(std::string_view text) {
   while (end > start) {
     size_t lead = end - 1;
     while (lead > start && (static_cast<uint8_t>(text[lead]) & 0xC0) == 0x80 && end - lead < 4) --lead;
-    size_t n = sequence_length(text, lead);
+    size_t n = utf8_sequence_length(text, lead);
     if (n != end - lead || !is_white_space(decode_at(text, lead, n))) break;
     end = lead;
   }

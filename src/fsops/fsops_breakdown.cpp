@@ -7,7 +7,7 @@
 #include <unordered_map>
 #include <utility>
 
-#include "app/utf8.h"
+#include "base/path_codec.h"
 #include "fsops/fsops_entry.h"
 #include "fsops/fsops_walk.h"
 #include "shell/os_error.h"
@@ -189,7 +189,7 @@ class BreakdownVisitor {
     }
     std::sort(out.activity.begin(), out.activity.end(),
               [](const auto& a, const auto& b) { return a.month < b.month; });
-    for (auto& c : largest_) out.largest.push_back({utf8_lossy(c.name), c.size});
+    for (auto& c : largest_) out.largest.push_back({encode_path(c.name), c.size});
     return out;
   }
 
@@ -206,7 +206,7 @@ class BreakdownVisitor {
     uint64_t size = st.stx_size;
     total_size_ += size;
     total_files_ += 1;
-    std::string ext = lower_ascii(name_ext(utf8_lossy(raw_name)));
+    std::string ext = lower_ascii(encode_path(name_ext(raw_name)));
     categories_[category_index(ext)].add(size);
     if (!ext.empty() && ext.size() <= ext_max_bytes) exts_[ext].add(size);
     bool dated = st.stx_mtime.tv_sec >= 0 && st.stx_mtime.tv_nsec < 1'000'000'000;  // not before 1970

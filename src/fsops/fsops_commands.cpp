@@ -105,7 +105,7 @@ Reply run_transfer_job(CommandContext& ctx, const Args& args, TransferFn transfe
   hooks.cancelled = [&job] { return job.cancelled(); };
   hooks.progress = [&progress](std::string_view op, const std::string& current, uint64_t done,
                                uint64_t total) { progress(op, current, done, total); };
-  auto result = transfer(args.strings("sources"), args.str("destDir"),
+  auto result = transfer(args.paths("sources"), args.path("destDir"),
                          fsops::parse_policy(args.str("onConflict")), hooks, fsops::CopyOptions{});
   progress.flush();
   if (!result.ok()) return Reply::fail(result.error());
@@ -121,7 +121,7 @@ Reply move_items_body(CommandContext& ctx, const Args& args) {
 }
 
 Reply delete_items_body(CommandContext&, const Args& args) {
-  auto paths = args.strings("paths");
+  auto paths = args.paths("paths");
   return reply_of(args.boolean("permanent") ? fsops::delete_permanently(paths) : fsops::move_to_trash(paths));
 }
 
@@ -130,7 +130,7 @@ Reply restore_trash_body(CommandContext&, const Args&) {
 }
 
 Reply rename_item_body(CommandContext&, const Args& args) {
-  return reply_of(fsops::rename_item(args.str("path"), args.str("newName"), args.boolean("overwrite")));
+  return reply_of(fsops::rename_item(args.path("path"), args.path("newName"), args.boolean("overwrite")));
 }
 
 std::string text_at(const bm::Json& object, const char* key) {
@@ -141,7 +141,7 @@ std::string text_at(const bm::Json& object, const char* key) {
 Reply rename_batch_body(CommandContext&, const Args& args) {
   std::vector<fsops::RenamePair> pairs;
   for (const auto& pair : args.json("pairs")) {
-    if (pair.is_object()) pairs.push_back({text_at(pair, "path"), text_at(pair, "newName")});
+    if (pair.is_object()) pairs.push_back({decode_path(text_at(pair, "path")), decode_path(text_at(pair, "newName"))});
   }
   bm::Json out = bm::Json::array();
   for (const auto& outcome : fsops::rename_batch(pairs)) {
@@ -155,19 +155,19 @@ Reply rename_batch_body(CommandContext&, const Args& args) {
 }
 
 Reply create_dir_body(CommandContext&, const Args& args) {
-  return reply_of(fsops::create_dir(args.str("parent"), args.str("name")));
+  return reply_of(fsops::create_dir(args.path("parent"), args.path("name")));
 }
 
 Reply create_file_body(CommandContext&, const Args& args) {
-  return reply_of(fsops::create_file(args.str("parent"), args.str("name")));
+  return reply_of(fsops::create_file(args.path("parent"), args.path("name")));
 }
 
 Reply create_symlink_body(CommandContext&, const Args& args) {
-  return reply_of(fsops::create_symlink(args.str("linkPath"), args.str("target")));
+  return reply_of(fsops::create_symlink(args.path("linkPath"), args.path("target")));
 }
 
 Reply set_attributes_body(CommandContext&, const Args& args) {
-  return reply_of(fsops::set_attributes(args.str("path"), args.boolean("readonly"), args.boolean("hidden")));
+  return reply_of(fsops::set_attributes(args.path("path"), args.boolean("readonly"), args.boolean("hidden")));
 }
 
 void register_changes(BodyTable& table) {
@@ -195,31 +195,31 @@ Reply listing_reply(const fsops::Result<std::vector<fsops::FileEntry>>& listing)
 }
 
 Reply list_dir_body(CommandContext&, const Args& args) {
-  return listing_reply(fsops::list_dir(args.str("path")));
+  return listing_reply(fsops::list_dir(args.path("path")));
 }
 
 Reply list_dir_recursive_body(CommandContext&, const Args& args) {
-  return listing_reply(fsops::list_dir_recursive(args.str("path")));
+  return listing_reply(fsops::list_dir_recursive(args.path("path")));
 }
 
 Reply file_info_body(CommandContext&, const Args& args) {
-  auto info = fsops::file_info(args.str("path"));
+  auto info = fsops::file_info(args.path("path"));
   if (!info.ok()) return Reply::fail(info.error());
   return Reply::ok(fsops::file_info_to_json(info.value()));
 }
 
 Reply hash_file_body(CommandContext&, const Args& args) {
-  auto digest = fsops::hash_file(args.str("path"));
+  auto digest = fsops::hash_file(args.path("path"));
   if (!digest.ok()) return Reply::fail(digest.error());
   return Reply::ok(digest.value());
 }
 
 Reply dir_size_body(CommandContext&, const Args& args) {
-  return Reply::ok(fsops::dir_size(args.str("path")));
+  return Reply::ok(fsops::dir_size(args.path("path")));
 }
 
 Reply dir_breakdown_body(CommandContext&, const Args& args) {
-  return Reply::ok(fsops::breakdown_to_json(fsops::dir_breakdown(args.str("path"))));
+  return Reply::ok(fsops::breakdown_to_json(fsops::dir_breakdown(args.path("path"))));
 }
 
 void register_listing(BodyTable& table) {
@@ -238,6 +238,7 @@ void register_listing(BodyTable& table) {
 void register_fsops_commands(BodyTable& table) {
   register_changes(table);
   register_listing(table);
+  register_content_commands(table);
 }
 
 }  // namespace bm

@@ -3,7 +3,7 @@
 #include <cerrno>
 #include <charconv>
 
-#include "app/utf8.h"
+#include "base/path_codec.h"
 #include "shell/os_error.h"
 
 namespace bm::fsops {
@@ -25,15 +25,15 @@ std::string_view name_ext(std::string_view name) {
 
 std::string nul_path_error_text() { return os_error_text(EINVAL); }
 
-FileEntry entry_from_stat(std::string_view name, std::string path, std::string_view ext_source,
+FileEntry entry_from_stat(std::string_view name, std::string_view path, std::string_view ext_source,
                           const struct statx& st) {
   FileEntry e;
-  e.name = utf8_lossy(name);
-  e.path = is_valid_utf8(path) ? std::move(path) : utf8_lossy(path);
+  e.name = encode_path(name);
+  e.path = encode_path(path);
   e.is_dir = mode_is_dir(st.stx_mode);
   e.size = e.is_dir ? 0 : st.stx_size;
   e.modified = unix_ms(st.stx_mtime);
-  if (!e.is_dir) e.ext = utf8_lossy(name_ext(ext_source));
+  if (!e.is_dir) e.ext = encode_path(name_ext(ext_source));
   e.readonly = mode_readonly(st.stx_mode);
   return e;
 }

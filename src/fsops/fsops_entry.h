@@ -56,10 +56,10 @@ std::string_view name_ext(std::string_view name);
 std::string nul_path_error_text();
 
 // The record of one directory entry from its own metadata (links not
-// followed). `name` and `path` are raw bytes: each byte that is not valid
-// UTF-8 becomes U+FFFD, so the JSON we send stays valid. `ext_source` is the
+// followed). `name` and `path` are raw bytes, carried as reversible text
+// (base/path_codec.h), so the JSON we send stays valid and names the file. `ext_source` is the
 // entry's own name (the record's name may be a longer relative path).
-FileEntry entry_from_stat(std::string_view name, std::string path, std::string_view ext_source,
+FileEntry entry_from_stat(std::string_view name, std::string_view path, std::string_view ext_source,
                           const struct statx& st);
 
 // JSON: keys in record order, optional keys left out when absent, no white

@@ -9,14 +9,14 @@
 #include <memory>
 #include <vector>
 
-#include "app/utf8.h"
+#include "base/path_codec.h"
 #include "fsops/fsops_walk.h"
 #include "shell/os_error.h"
 
 namespace bm::fsops {
 
 std::string path_last_name(const std::string& path) {
-  return utf8_lossy(final_name(path).value_or(path));
+  return encode_path(final_name(path).value_or(path));
 }
 
 namespace {
@@ -40,7 +40,7 @@ Result<FileInfo> file_info(const std::string& path) {
   struct statx st;
   if (int err = read_info(path, st)) return Failure{cannot_read_info(err)};
   FileInfo info;
-  info.path = path;
+  info.path = encode_path(path);
   info.name = path_last_name(path);
   info.is_dir = mode_is_dir(st.stx_mode);
   info.size = info.is_dir ? 0 : st.stx_size;
@@ -64,7 +64,7 @@ bm::Json file_info_to_json(const FileInfo& info) {
   j["hidden"] = info.hidden;
   if (info.link) {
     j["link"] = info.link;
-    j["linkTarget"] = utf8_lossy(info.link_target);
+    j["linkTarget"] = encode_path(info.link_target);
   }
   return j;
 }

@@ -11,48 +11,12 @@
 #include <vector>
 
 #include "base/conflict_policy.h"
+#include "base/path_codec.h"
 #include "shell/os_error.h"
 
 namespace bm::fsops {
 
 namespace {
-
-// Length of the valid UTF-8 sequence at `s[i]`, or of the maximal invalid
-// prefix to replace (at least 1) with `valid` false.
-size_t utf8_step(std::string_view s, size_t i, bool& valid) {
-  auto b = static_cast<unsigned char>(s[i]);
-  valid = true;
-  if (b < 0x80) return 1;
-  unsigned need = 0;
-  unsigned char lo = 0x80, hi = 0xBF;
-  if (b >= 0xC2 && b <= 0xDF) {
-    need = 1;
-  } else if (b >= 0xE0 && b <= 0xEF) {
-    need = 2;
-    if (b == 0xE0) lo = 0xA0;
-    if (b == 0xED) hi = 0x9F;
-  } else if (b >= 0xF0 && b <= 0xF4) {
-    need = 3;
-    if (b == 0xF0) lo = 0x90;
-    if (b == 0xF4) hi = 0x8F;
-  } else {
-    valid = false;
-    return 1;
-  }
-  for (unsigned k = 1; k <= need; ++k) {
-    if (i + k >= s.size()) {
-      valid = false;
-      return k;
-    }
-    auto c = static_cast<unsigned char>(s[i + k]);
-    bool in_range = k == 1 ? (c >= lo && c <= hi) : (c >= 0x80 && c <= 0xBF);
-    if (!in_range) {
-      valid = false;
-      return k;
-    }
-  }
-  return need + 1;
-}
 
 std::string_view trim_trailing(std::string_view path) {
   // Drops trailing separators and "." components, keeping a leading "/".
@@ -70,21 +34,7 @@ std::string_view trim_trailing(std::string_view path) {
 
 }  // namespace
 
-std::string path_text(std::string_view path) {
-  std::string out;
-  out.reserve(path.size());
-  for (size_t i = 0; i < path.size();) {
-    bool valid = false;
-    size_t n = utf8_step(path, i, valid);
-    if (valid) {
-      out.append(path.substr(i, n));
-    } else {
-      out.append("\xEF\xBF\xBD");
-    }
-    i += n;
-  }
-  return out;
-}
+std::string path_text(std::string_view path) { return encode_path(path); }
 
 std::optional<std::string> final_name(std::string_view path) {
   path = trim_trailing(path);

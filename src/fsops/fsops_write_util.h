@@ -12,7 +12,8 @@
 
 namespace bm::fsops {
 
-// Text for replies and messages: every invalid UTF-8 sequence becomes U+FFFD.
+// Text for replies, messages and progress: the path as reversible text
+// (encode_path of base/path_codec.h).
 std::string path_text(std::string_view path);
 
 // The last component when it is a normal name; none for "", "/", "." or a

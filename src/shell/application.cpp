@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <mutex>
 
+#include "base/path_codec.h"
 #include "shell/gtk_host.h"
 #include "shell/loopback_host.h"
 #include "shell/paths.h"
@@ -63,7 +64,9 @@ AppHandle& Application::handle() { return *parts_->core; }
 namespace {
 
 std::string joined(const std::vector<std::string>& argv) {
-  return bm::Json(argv).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+  bm::Json encoded = bm::Json::array();
+  for (const auto& a : argv) encoded.push_back(encode_path(a));
+  return encoded.dump();
 }
 
 gboolean on_terminate(gpointer data) {
@@ -86,7 +89,7 @@ int Application::run(std::function<void(AppHandle&, LoopEvent)> on_event) {
   ShellCore& core = *p.core;
   if (p.instance) {
     p.instance->listen([&p, &core](std::vector<std::string> argv, std::string cwd) {
-      shell_trace("later launch " + joined(argv) + " in " + cwd);
+      shell_trace("later launch " + joined(argv) + " in " + encode_path(cwd));
       if (auto callback = p.on_second_instance) {
         core.runtime().spawn([callback, &core, argv = std::move(argv), cwd = std::move(cwd)]() mutable {
           callback(core, std::move(argv), std::move(cwd));

@@ -6,6 +6,7 @@
 #include <map>
 #include <optional>
 
+#include "base/path_codec.h"
 #include "shell/shell_core.h"
 
 namespace bm {
@@ -199,7 +200,7 @@ const std::map<std::string, Op, std::less<>>& op_table() {
          for (const char* key : {"image", "icon"}) {
            if (icon.empty() && c.arg(key).is_string()) icon = c.arg(key).get<std::string>();
          }
-         c.core.drag().start_drag(c.caller, paths, icon, c.respond);
+         c.core.drag().start_drag(c.caller, decode_paths(paths), decode_path(icon), c.respond);
          return std::nullopt;
        }},
       {"dialog|open", dialog_op(0)},

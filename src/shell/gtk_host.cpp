@@ -7,6 +7,7 @@
 #include <cmath>
 #include <filesystem>
 
+#include "base/path_codec.h"
 #include "shell/local_files.h"
 #include "shell/pages.h"
 #include "shell/paths.h"
@@ -149,7 +150,7 @@ struct GtkHost::Impl {
 
   static void on_file_request(WebKitURISchemeRequest* request, gpointer data) {
     auto* self = static_cast<Impl*>(data);
-    std::string path = uri_path(webkit_uri_scheme_request_get_uri(request));
+    std::string path = decode_path(uri_path(webkit_uri_scheme_request_get_uri(request)));
     FileAnswer f = answer_file_request(path, request_header(request, "Range"));
     SchemeAnswer a{f.status, f.content_type,
                    {{"Accept-Ranges", "bytes"}, {"Content-Security-Policy", local_file_policy()}}};
@@ -636,7 +637,7 @@ void on_dialog_response(GtkDialog* dialog, gint response, gpointer data) {
     GSList* files = gtk_file_chooser_get_filenames(GTK_FILE_CHOOSER(dialog));
     bm::Json paths = bm::Json::array();
     for (GSList* f = files; f != nullptr; f = f->next) {
-      paths.push_back(static_cast<char*>(f->data));
+      paths.push_back(encode_path(static_cast<char*>(f->data)));
       g_free(f->data);
     }
     g_slist_free(files);

@@ -12,6 +12,7 @@
 #include <mutex>
 #include <thread>
 
+#include "base/path_codec.h"
 #include "shell/local_files.h"
 #include "shell/pages.h"
 #include "shell/respond_once.h"
@@ -204,7 +205,7 @@ struct LoopbackHost::Impl {
   }
 
   void serve_file(const httplib::Request& req, httplib::Response& res) {
-    std::string path = req.get_param_value("path");
+    std::string path = decode_path(req.get_param_value("path"));
     FileAnswer a = answer_file_request(path, req.get_header_value("Range"));
     // The range is answered here, the same way the window's file scheme
     // answers it, so the server must not cut the body a second time.

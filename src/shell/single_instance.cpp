@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstring>
 
+#include "base/path_codec.h"
 #include "shell/json.h"
 #include "shell/os_error.h"
 #include "shell/paths.h"
@@ -86,8 +87,11 @@ SingleInstance::Outcome hand_over(const std::filesystem::path& socket_path,
     if (fd < 0) std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
   if (fd < 0) return {SingleInstance::Role::Failed, nullptr, "the running instance does not answer"};
-  bm::Json message = {{"argv", argv}, {"cwd", cwd}};
-  bool sent = write_all(fd, message.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+  // Arguments and folder are bytes; they travel as reversible text.
+  bm::Json encoded_argv = bm::Json::array();
+  for (const auto& a : argv) encoded_argv.push_back(encode_path(a));
+  bm::Json message = {{"argv", std::move(encoded_argv)}, {"cwd", encode_path(cwd)}};
+  bool sent = write_all(fd, message.dump());
   ::shutdown(fd, SHUT_WR);
   auto ack = sent ? read_all(fd) : std::nullopt;
   ::close(fd);
@@ -181,10 +185,10 @@ void SingleInstance::serve_peer(int fd) {
   std::vector<std::string> argv;
   for (const auto& a : message["argv"]) {
     if (!a.is_string()) return;
-    argv.push_back(a.get<std::string>());
+    argv.push_back(decode_path(a.get<std::string>()));
   }
   write_all(fd, "ok");
-  if (receiver_) receiver_(std::move(argv), message["cwd"].get<std::string>());
+  if (receiver_) receiver_(std::move(argv), decode_path(message["cwd"].get<std::string>()));
 }
 
 }  // namespace bm

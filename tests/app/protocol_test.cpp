@@ -19,6 +19,7 @@ std::string replace_all(std::string s, const std::string& from, const std::strin
 TEST(LaunchArgs, ParseIntoTheRequest) {
   test::TempDir cwd;
   test::write_file(cwd.path() / "note.txt", "x");
+  test::write_file(cwd.path() / "caf\xe9.txt", "x");
   const std::string none =
       R"({"left":null,"leftCursor":null,"right":null,"rightCursor":null,"active":null,"byActive":false,"asTab":false,"view":null,"theme":null,"project":null,"any":false})";
   auto with = [&](std::string fields) {
@@ -64,7 +65,8 @@ TEST(LaunchArgs, ParseIntoTheRequest) {
       {{"brindlemoss://project/%ff"}, with(R"("project":"\ufffd")")},
       {{"/PROJECT=\"My Proj\""}, with(R"("project":"My Proj")")},
       {{"/project=Old", "/project= "}, none},
-      {{"/l=/a\xff"}, with(R"("left":"/a\ufffd")")},
+      {{"/l=/a\xff"}, with("\"left\":\"/a\xF4\x8F\xBF\xBF\"")},  // the byte carried reversibly
+      {{"/l=$CWD/caf\xe9.txt"}, with("\"left\":\"$CWD\",\"leftCursor\":\"caf\xF4\x8F\xBF\xA9.txt\"")},
       {{""}, with(R"("left":"")")},
       {{"--loopback-host", "/m=2"}, with(R"("theme":"dark")")},  // the shell's switch is not ours
   };

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <mutex>
 
+#include "base/path_codec.h"
 #include "fsops/fsops_write.h"
 #include "fsops/fsops_write_util.h"
 #include "fsops_write_fixture.h"
@@ -39,18 +40,17 @@ Result<FileOpResult> move_with(const std::vector<std::string>& sources, const st
   return move_items(sources, dest, parse_policy(policy), JobHooks{}, options);
 }
 
-TEST(PathText, ReplacesEachInvalidSequenceOnce) {
-  const std::string fffd = "\xEF\xBF\xBD";
+TEST(PathText, CarriesEachInvalidByteReversibly) {
   const std::vector<std::pair<std::string, std::string>> cases = {
       {"plain/ascii", "plain/ascii"},
       {"\xF0\x9F\x98\x80 \xED\x95\x9C", "\xF0\x9F\x98\x80 \xED\x95\x9C"},
-      {"cut \xE2\x82", "cut " + fffd},                       // truncated sequence
-      {"\xE2\x82x", fffd + "x"},                             // interrupted sequence
-      {"\xC0\xAF", fffd + fffd},                              // overlong form
-      {"\xED\xA0\x80", fffd + fffd + fffd},                   // surrogate
-      {"\xF4\x90\x80\x80", fffd + fffd + fffd + fffd},        // beyond U+10FFFF
+      {"cut \xE2\x82", "cut \xF4\x8F\xBF\xA2\xF4\x8F\xBE\x82"},  // truncated sequence
+      {"\xC0\xAF", "\xF4\x8F\xBF\x80\xF4\x8F\xBE\xAF"},          // overlong form
   };
-  for (const auto& [in, out] : cases) EXPECT_EQ(path_text(in), out) << in;
+  for (const auto& [in, out] : cases) {
+    EXPECT_EQ(path_text(in), out) << in;
+    EXPECT_EQ(decode_path(path_text(in)), in);
+  }
 }
 
 TEST(FinalName, OnlyNormalNamesCount) {
@@ -347,7 +347,7 @@ TEST(CopyItems, InvalidUtf8NamesAreCopiedAndReportedReadably) {
   ASSERT_TRUE(r.ok()) << r.error();
   EXPECT_EQ(t.read("dst/" + name), "bytes");
   ASSERT_EQ(rec.events.size(), 1u);
-  EXPECT_EQ(std::get<1>(rec.events[0]), "bad\xEF\xBF\xBD\xEF\xBF\xBD name.txt");
+  EXPECT_EQ(std::get<1>(rec.events[0]), "bad\xF4\x8F\xBF\xBF\xF4\x8F\xBF\xBE name.txt");
 }
 
 TEST(CopyItems, CancelInsideALargeFileLeavesNoPartialFile) {

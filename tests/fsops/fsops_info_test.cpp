@@ -20,7 +20,7 @@ TEST(FsopsFileInfo, NameIsTheLastRealComponent) {
       {"/", "/"},          {"/tmp/x/", "x"},     {"/tmp/x", "x"},   {"/tmp//x//", "x"},
       {"/tmp/x/.", "x"},   {"/tmp/x/./", "x"},   {"a/..", "a/.."},  {".", "."},
       {"", ""},            {"rel/y.txt", "y.txt"}, {"./z", "z"},
-      {"/tmp/bad\xFF", "bad\xEF\xBF\xBD"},
+      {"/tmp/bad\xFF", "bad\xF4\x8F\xBF\xBF"},
   };
   for (auto c : cases) EXPECT_EQ(path_last_name(c.path), c.name) << c.path;
 }

@@ -61,7 +61,7 @@ TEST(FsopsListDir, EachEntryDescribedByItsOwnMetadata) {
       {"photos.2024", true, "", false},
       {"to-folder.lnk", false, "lnk", false},  // a link is never a folder
       {"dangling.txt", false, "txt", false},
-      {"bad\xEF\xBF\xBD.bin", false, "bin", false},
+      {"bad\xF4\x8F\xBF\xBF.bin", false, "bin", false},  // byte 0xFF carried reversibly
   };
   auto r = list_dir(t.root());
   ASSERT_TRUE(r.ok()) << r.error();

@@ -4,19 +4,17 @@
 
 #include <map>
 
+#include "base/path_codec.h"
 #include "fsops/fsops.h"
 #include "fsops_read_fixture.h"
 #include "shell/os_error.h"
+#include "recording_table.h"
 #include "support/fake_app.h"
 
 namespace bm {
 namespace {
 
-class RecordingTable : public BodyTable {
- public:
-  void add(std::string_view name, CommandBody body) override { bodies[std::string(name)] = body; }
-  std::map<std::string, CommandBody> bodies;
-};
+using bm::test::RecordingTable;
 
 class FsopsReadCommands : public ::testing::Test {
  protected:
@@ -86,12 +84,13 @@ TEST_F(FsopsReadCommands, FailuresAnswerTheirMessages) {
   }
 }
 
-TEST_F(FsopsReadCommands, ListingOfInvalidUtf8NamesIsValidJson) {
+TEST_F(FsopsReadCommands, ListingOfInvalidUtf8NamesIsValidJsonAndReversible) {
   tree_.write("bad\xFE\xFF.txt", "");
   Reply r = call("list_dir", tree_.root());
   bm::Json list = bm::Json::parse(r.json_dump());  // throws on invalid UTF-8
   ASSERT_EQ(list.size(), 1u);
-  EXPECT_EQ(list[0]["name"], "bad\xEF\xBF\xBD\xEF\xBF\xBD.txt");
+  EXPECT_EQ(list[0]["name"], "bad\xF4\x8F\xBF\xBE\xF4\x8F\xBF\xBF.txt");
+  EXPECT_EQ(decode_path(list[0]["path"].get<std::string>()), tree_.path("bad\xFE\xFF.txt"));
 }
 
 }  // namespace

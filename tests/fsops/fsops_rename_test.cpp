@@ -148,7 +148,7 @@ TEST(RenameBatch, InvalidUtf8IsReportedReadably) {
   t.write("bad\xff", "x");
   auto out = rename_batch({{t.path("bad\xff"), "good"}});
   ASSERT_EQ(out.size(), 1u);
-  EXPECT_EQ(out[0].from, t.path("bad\xEF\xBF\xBD"));
+  EXPECT_EQ(out[0].from, t.path("bad\xF4\x8F\xBF\xBF"));
   EXPECT_EQ(out[0].to.value_or(""), t.path("good"));
 }
 

@@ -72,7 +72,8 @@ afterEach(async () => {
  * answers null (the test then skips) while a needed command is missing.
  */
 async function stage(
-  skip: () => void, needs: string[], left: Tree, right: Tree, opts: { env?: Record<string, string>; storage?: Record<string, string> } = {},
+  skip: () => void, needs: string[], left: Tree, right: Tree,
+  opts: { env?: Record<string, string>; storage?: Record<string, string>; before?: (left: string, right: string) => void } = {},
 ): Promise<Stage> {
   if (['list_dir', ...needs].some((c) => absent.has(c))) skip();
   const root = mkdtempSync(join(tmpdir(), 'bm-ops-'));
@@ -82,6 +83,7 @@ async function stage(
   mkdirSync(r);
   makeTree(l, left);
   makeTree(r, right);
+  opts.before?.(l, r);
   const backend = await startBackend({ args: [`/l=${l}`, `/r=${r}`, '/p=L'], env: opts.env });
   const cleanup = async () => {
     await backend.stop();
@@ -130,6 +132,22 @@ describe('file operations', () => {
     await s.page.locator('.conflict-sheet [data-policy="overwrite"]').click();
     await toast(s.page, '1개 복사 완료').waitFor();
     expect(readFileSync(join(s.right, 'a.txt'), 'utf8')).toBe('new a');
+  });
+
+  it('a name that is not UTF-8 shows U+FFFD, and F5 copies it with its exact bytes', async ({ skip }) => {
+    const latin1 = Buffer.from('caf\xe9.txt', 'latin1');
+    const inside = (dir: string) => Buffer.concat([Buffer.from(`${dir}/`), latin1]);
+    const s = await stage(skip, ['copy_items'], {}, {}, { before: (l) => writeFileSync(inside(l), 'latin') });
+    const shown = row(s.page, 0, 'caf\uFFFD');
+    expect(await shown.getAttribute('data-ext')).toBe('txt');
+    await shown.click();
+    await s.page.keyboard.press('F5');
+    await s.page.locator('.dialog-field').waitFor();
+    await s.page.keyboard.press('Enter');
+    await toast(s.page, '1개 복사 완료').waitFor();
+    expect(readdirSync(s.right, { encoding: 'buffer' })).toEqual([latin1]);
+    expect(readFileSync(inside(s.right), 'utf8')).toBe('latin');
+    await row(s.page, 1, 'caf\uFFFD').waitFor();
   });
 
   it('F6 moves to the other panel', async ({ skip }) => {

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { formatDuration, formatSize, formatTime } from './format';
+import { formatDuration, formatSize, formatTime, shownText } from './format';
 
 describe('formatSize', () => {
   it.each([
@@ -21,4 +21,12 @@ describe('formatDuration', () => {
     [-1, ''], [Number.NaN, ''], [Number.POSITIVE_INFINITY, ''], [0, '0:00'], [59.4, '0:59'], [59.5, '1:00'],
     [61, '1:01'], [3599, '59:59'], [3600, '1:00:00'], [3725, '1:02:05'], [36000, '10:00:00'],
   ])('%d s → %s', (s, text) => expect(formatDuration(s)).toBe(text));
+});
+
+describe('shownText', () => {
+  it('shows each carried byte as U+FFFD and leaves all else', () => {
+    expect(shownText('caf\u{10FFE9}.txt')).toBe('caf\uFFFD.txt');
+    expect(shownText('\u{10FF80}\u{10FFFF}')).toBe('\uFFFD\uFFFD');
+    expect(shownText('한글 \u{10FF7F} 😀')).toBe('한글 \u{10FF7F} 😀');
+  });
 });

@@ -30,3 +30,13 @@ export function formatDuration(seconds: number): string {
   const s = total % 60;
   return h > 0 ? `${h}:${pad2(m)}:${pad2(s)}` : `${m}:${pad2(s)}`;
 }
+
+/**
+ * A name or path as the user sees it: the back end carries each byte of a
+ * name that is not valid UTF-8 as a code point U+10FF80–U+10FFFF, shown as
+ * U+FFFD. Display only — the original string stays the row's identity and is
+ * what goes back to the back end.
+ */
+export function shownText(text: string): string {
+  return text.replace(/[\u{10FF80}-\u{10FFFF}]/gu, '\uFFFD');
+}

@@ -2,6 +2,7 @@
 // each side are in the document. Pictures are loaded by the web view itself,
 // lazily, from the local-file scheme.
 import { memo, useLayoutEffect, useRef } from 'react';
+import { shownText } from '../../api/format';
 import { fileUrl } from '../../shell';
 import {
   THUMB_PAD, scrollToShow, thumbGrid, thumbIconSize, thumbInnerHeight, thumbLayout, thumbPosition, thumbRange,
@@ -28,7 +29,7 @@ const Tile = memo(function Tile(props: { row: Row; index: number; left: number; 
         )}
       </div>
       <div className="tile-name">
-        {row.isUp ? '[..]' : row.name}
+        {row.isUp ? '[..]' : shownText(row.name)}
         <Decorations row={row} git={git} />
       </div>
     </div>

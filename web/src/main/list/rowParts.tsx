@@ -1,6 +1,6 @@
 // Pieces shared by the rows of the three list views.
 import { memo } from 'react';
-import { formatSize } from '../../api/format';
+import { formatSize, shownText } from '../../api/format';
 import { t } from '../../i18n/lang';
 import { vcsLetterTitle } from '../panel/vcsStatus';
 import type { Row } from '../types';
@@ -13,10 +13,10 @@ export function iconOf(row: Row): string {
 /** "[..]", "[name]" for folders, else the name (without extension when asked). */
 export function shownName(row: Row, withExt: boolean): string {
   if (row.isUp) return '[..]';
-  if (row.isDir) return `[${row.name}]`;
-  if (withExt || row.ext === '') return row.name;
+  if (row.isDir) return `[${shownText(row.name)}]`;
+  if (withExt || row.ext === '') return shownText(row.name);
   const cut = row.name.length - row.ext.length - 1;
-  return cut > 0 && row.name[cut] === '.' ? row.name.slice(0, cut) : row.name;
+  return shownText(cut > 0 && row.name[cut] === '.' ? row.name.slice(0, cut) : row.name);
 }
 
 export function folderSizeText(row: Row): string {

@@ -2,6 +2,7 @@
 // switch, and the path row with back/forward, breadcrumb and path editor.
 import { useEffect, useRef, useState } from 'react';
 import { api } from '../../api/api';
+import { shownText } from '../../api/format';
 import { t } from '../../i18n/lang';
 import type { Controller } from '../controller';
 import { mostRecent } from './frecency';
@@ -121,7 +122,7 @@ export function PanelHeader(p: PanelHeaderProps) {
             <span key={c.path} className="crumb">
               {i > 0 && <span className="crumb-sep">›</span>}
               <button className="crumb-label" onClick={() => ctl.navigate(side, c.path)} onAuxClick={(e) => e.button === 1 && ctl.openPathInNewTab(side, c.path)}>
-                {c.label}
+                {shownText(c.label)}
               </button>
               {parentPath(c.path) !== null && (
                 <button

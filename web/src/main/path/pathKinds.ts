@@ -1,5 +1,6 @@
 // What a panel path addresses and how it is shown. Local paths here are
 // POSIX ("/" is the root); virtual paths begin with "::" and use "\" inside.
+import { shownText } from '../../api/format';
 import { t } from '../../i18n/lang';
 
 export type PathKind = 'recent' | 'network' | 'smart' | 'local';
@@ -93,7 +94,7 @@ export function displayName(path: string): string {
     return ['🌐 ' + net.remote, ...inner].join(' › ');
   }
   if (path.startsWith(`${SMART}\\`)) return `🔎 ${path.slice(SMART.length + 1)}`;
-  return path;
+  return shownText(path);
 }
 
 export interface Crumb {

@@ -1,6 +1,7 @@
 // A panel's tab bar: switching, multi-selection, closing, locks, dragging
 // inside the bar and to the other panel's bar, and the tab menu.
 import { useState } from 'react';
+import { shownText } from '../../api/format';
 import { t } from '../../i18n/lang';
 import type { Settings } from '../../settings/settings';
 import type { Controller } from '../controller';
@@ -13,7 +14,7 @@ const DRAG_TYPE = 'application/x-bm-tab';
 
 function tabLabel(cwd: string): string {
   if (isVirtual(cwd)) return displayName(cwd);
-  return baseName(cwd) || cwd;
+  return shownText(baseName(cwd) || cwd);
 }
 
 export interface TabBarProps {
