@@ -2,7 +2,6 @@
 // same run on generated data under the build tree. Each side runs a few
 // times and the best time counts; the ratio is ours over theirs, so below
 // 1.0 means faster. BM_BENCH_ZIP_MB shrinks the large case (default 1024).
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -14,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_support.h"
 #include "zipfs/zipfs.h"
 
 namespace {
@@ -44,34 +44,10 @@ void make_files(const fs::path& root, int count, size_t size, bool random) {
   }
 }
 
-bool run_program(const std::vector<std::string>& argv, const fs::path& cwd = {}) {
-  std::vector<char*> args;
-  for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-  args.push_back(nullptr);
-  pid_t pid = ::fork();
-  if (pid == 0) {
-    if (!cwd.empty() && ::chdir(cwd.c_str()) != 0) ::_exit(126);
-    ::execvp(args[0], args.data());
-    ::_exit(127);
-  }
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
+using bm::bench::run_program;
 
 double best_seconds(const std::function<bool()>& run, const std::function<void()>& reset) {
-  double best = 1e30;
-  for (int i = 0; i < kRuns; ++i) {
-    reset();
-    ::sync();
-    auto start = Clock::now();
-    if (!run()) {
-      std::fprintf(stderr, "run failed\n");
-      return -1;
-    }
-    best = std::min(best, std::chrono::duration<double>(Clock::now() - start).count());
-  }
-  return best;
+  return bm::bench::best_seconds(kRuns, run, reset);
 }
 
 void report(const char* what, const char* ours_name, double ours, const char* theirs_name, double theirs) {

@@ -36,14 +36,14 @@ class CommandJobHooks final : public JobHooks {
 };
 
 Reply zip_list_body(CommandContext&, const Args& args) {
-  auto listing = zipfs::list_archive(args.str("archivePath"));
+  auto listing = zipfs::list_archive(args.path("archivePath"));
   if (!listing) return Reply::fail(listing.message());
   return Reply::ok_json_text(zipfs::listing_json(listing.value()));
 }
 
 Reply zip_extract_body(CommandContext& ctx, const Args& args) {
-  zipfs::ExtractRequest request{args.str("archivePath"), targets_of(args.json("targets")), args.str("stripPrefix"),
-                                args.str("destDir"), args.opt_str("password")};
+  zipfs::ExtractRequest request{args.path("archivePath"), targets_of(args.json("targets")), args.str("stripPrefix"),
+                                args.path("destDir"), args.opt_str("password")};
   auto job_id = args.opt_str("jobId");
   std::optional<JobGuard> job;
   if (job_id) job.emplace(*ctx.state<JobRegistry>(), *job_id);
@@ -55,21 +55,21 @@ Reply zip_create_body(CommandContext& ctx, const Args& args) {
   std::string job_id = args.str("jobId");
   JobGuard job(*ctx.state<JobRegistry>(), job_id);
   CommandJobHooks hooks(ctx.app, job_id, &job, "pack");
-  return reply_of(zipfs::create(args.str("archivePath"), args.strings("sources"), hooks));
+  return reply_of(zipfs::create(args.path("archivePath"), args.paths("sources"), hooks));
 }
 
 Reply zip_add_body(CommandContext&, const Args& args) {
-  return reply_of(zipfs::add(args.str("archivePath"), args.strings("sources"), args.str("inner"),
+  return reply_of(zipfs::add(args.path("archivePath"), args.paths("sources"), args.str("inner"),
                              args.opt_bool("replace").value_or(false)));
 }
 
 Reply zip_new_entry_body(CommandContext&, const Args& args) {
-  auto status = zipfs::new_entry(args.str("archivePath"), args.str("path"), args.boolean("isDir"));
+  auto status = zipfs::new_entry(args.path("archivePath"), args.str("path"), args.boolean("isDir"));
   return status ? Reply::ok(nullptr) : Reply::fail(status.message());
 }
 
 Reply zip_delete_body(CommandContext&, const Args& args) {
-  return reply_of(zipfs::remove(args.str("archivePath"), targets_of(args.json("targets"))));
+  return reply_of(zipfs::remove(args.path("archivePath"), targets_of(args.json("targets"))));
 }
 
 Reply zip_rename_body(CommandContext&, const Args& args) {
@@ -77,7 +77,7 @@ Reply zip_rename_body(CommandContext&, const Args& args) {
   for (const auto& item : args.json("renames")) {
     renames.push_back({item.at("from").get<std::string>(), item.at("to").get<std::string>(), item.at("isDir").get<bool>()});
   }
-  return reply_of(zipfs::rename(args.str("archivePath"), renames));
+  return reply_of(zipfs::rename(args.path("archivePath"), renames));
 }
 
 }  // namespace
