@@ -7,14 +7,14 @@
 #include <string>
 #include <vector>
 
-#include "app/command.h"
+#include "base/module_setup.h"
 #include "base/job_hooks.h"
 #include "base/result.h"
 
 namespace bm {
 
-// Enters the ZIP commands' bodies.
-void register_zipfs_commands(BodyTable& table);
+// The ZIP archive commands.
+void register_zipfs(ModuleSetup& setup);
 
 }  // namespace bm
 

@@ -7,7 +7,7 @@
 
 #include <cerrno>
 
-#include "shell/os_error.h"
+#include "base/os_error.h"
 #include "zipfs/zipfs_data.h"
 
 namespace bm::zipfs {

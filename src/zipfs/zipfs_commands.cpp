@@ -1,5 +1,5 @@
 // The ZIP commands: arguments in, the functions of zipfs.h, the reply out.
-#include "app/jobs.h"
+#include "base/jobs.h"
 #include "zipfs/zipfs.h"
 
 namespace bm {
@@ -82,7 +82,7 @@ Reply zip_rename_body(CommandContext&, const Args& args) {
 
 }  // namespace
 
-void register_zipfs_commands(BodyTable& table) {
+void register_zipfs(ModuleSetup& table) {
   table.add("zip_list", zip_list_body);
   table.add("zip_extract", zip_extract_body);
   table.add("zip_create", zip_create_body);

@@ -11,7 +11,7 @@
 #include <cstring>
 #include <vector>
 
-#include "shell/os_error.h"
+#include "base/os_error.h"
 
 namespace bm::zipfs {
 

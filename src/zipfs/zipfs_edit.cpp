@@ -15,8 +15,8 @@
 #include <mutex>
 #include <set>
 
-#include "app/utf8.h"
-#include "shell/os_error.h"
+#include "base/utf8.h"
+#include "base/os_error.h"
 
 namespace bm::zipfs {
 

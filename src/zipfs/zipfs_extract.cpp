@@ -6,7 +6,7 @@
 #include <cerrno>
 #include <unordered_set>
 
-#include "shell/os_error.h"
+#include "base/os_error.h"
 #include "vfs/vfs_local.h"
 #include "vfs/vfs_transfer.h"
 #include "zipfs/zipfs.h"

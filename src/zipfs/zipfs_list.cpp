@@ -1,4 +1,4 @@
-#include "shell/json.h"
+#include "base/json.h"
 #include "zipfs/zipfs.h"
 #include "zipfs/zipfs_archive.h"
 

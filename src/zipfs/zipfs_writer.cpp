@@ -5,7 +5,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "shell/os_error.h"
+#include "base/os_error.h"
 
 namespace bm::zipfs {
 

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <map>
 
-#include "app/jobs.h"
+#include "base/jobs.h"
 #include "support/fake_app.h"
 #include "zipfs/zipfs.h"
 #include "zipfs_fixture.h"
@@ -141,7 +141,7 @@ TEST_F(ZipExtract, AFolderWhereAFileGoesIsAnError) {
   EXPECT_EQ(outcome(run("basic.zip", {{"top.txt", false}})), "'top.txt' 생성 실패: Is a directory (os error 21)");
 }
 
-class RecordingTable : public BodyTable {
+class RecordingTable : public ModuleSetup {
  public:
   void add(std::string_view name, CommandBody body) override { bodies[std::string(name)] = body; }
   std::map<std::string, CommandBody> bodies;
@@ -151,7 +151,7 @@ TEST_F(ZipExtract, CommandReportsEachFileOnce) {
   bm::test::FakeApp app;
   app.states().manage(std::make_shared<JobRegistry>());
   RecordingTable table;
-  register_zipfs_commands(table);
+  register_zipfs(table);
   CommandContext ctx{app, "main"};
   bm::Json args = {{"jobId", "j1"},
                    {"archivePath", fixture("basic.zip")},
