@@ -63,6 +63,9 @@ Result<uint64_t> create(const std::string& archive_path, const std::vector<std::
 Result<uint64_t> add(const std::string& archive_path, const std::vector<std::string>& sources,
                      const std::string& inner, bool replace);
 Status new_entry(const std::string& archive_path, const std::string& path, bool is_dir);
+// Stores the local file under the archive path `path`, in place of any entry
+// of exactly that name.
+Status put_file(const std::string& archive_path, const std::string& local_file, const std::string& path);
 Result<uint64_t> remove(const std::string& archive_path, const std::vector<Target>& targets);
 
 struct Rename {

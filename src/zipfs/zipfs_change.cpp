@@ -126,6 +126,18 @@ Status new_entry(const std::string& archive_path, const std::string& path, bool 
   return run_edit(archive_path, plan);
 }
 
+Status put_file(const std::string& archive_path, const std::string& local_file, const std::string& path) {
+  std::string name = trim_slashes(path);
+  if (name.empty()) return Error::msg("이름이 비어 있습니다");
+  EditPlan plan;
+  plan.fate = [&](const zipcd::CentralEntry& entry, const std::string& existing) {
+    bool replaced = existing == name && !entry.is_folder();
+    return EntryFate{replaced ? EntryFate::Kind::Drop : EntryFate::Kind::Keep, {}};
+  };
+  plan.append = [&](ZipWriter& writer) { return add_collected_file(writer, name, local_file); };
+  return run_edit(archive_path, plan);
+}
+
 Result<uint64_t> remove(const std::string& archive_path, const std::vector<Target>& targets) {
   std::unordered_set<std::string> paths;
   std::vector<std::string> prefixes;

@@ -6,6 +6,7 @@
 #include <cerrno>
 
 #include "base/os_error.h"
+#include "zipfs/zipfs.h"
 
 namespace bm::zipfs {
 
@@ -117,7 +118,7 @@ const ZipTree::Node* ZipTree::find(const std::string& path) const {
 vfs::Entry ZipFileSystem::entry_of(const ZipTree::Node& node) const {
   vfs::Entry entry{node.name, node.folder ? vfs::EntryKind::Folder : vfs::EntryKind::File, 0, std::nullopt};
   if (node.entry) {
-    const auto& record = archive_.entries().at(*node.entry);
+    const auto& record = archive_->entries().at(*node.entry);
     entry.size = record.size;
     int64_t ms = zipcd::dos_to_unix_ms(record.dos_date, record.dos_time);
     if (ms != 0) entry.modified_ns = ms * 1'000'000;
@@ -149,8 +150,8 @@ Status ZipFileSystem::read_to(const std::string& path, const std::string& local_
   const auto* node = tree_.find(path);
   if (node == nullptr || node->folder || !node->entry) return not_found();
   size_t index = *node->entry;
-  if (auto header = archive_.local_header(index); !header) return fail(header.message());
-  auto data = archive_.open_data(index, password_);
+  if (auto header = archive_->local_header(index); !header) return fail(header.message());
+  auto data = archive_->open_data(index, password_);
   if (!data) return fail(data.message());
   int fd = ::open(local_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   if (fd < 0) return fail("'" + path + "' 생성 실패: " + os_error_text(errno));
@@ -176,16 +177,78 @@ Status ZipFileSystem::read_to(const std::string& path, const std::string& local_
 }
 
 namespace {
+
 const char* const kReadOnly = "이 아카이브 보기에서는 바꿀 수 없습니다";
+
+ZipTree whole_tree(ZipArchive& archive) {
+  ZipTree tree;
+  for (size_t i = 0; i < archive.entries().size(); ++i) {
+    const auto& entry = archive.entries()[i];
+    if (trusted_entry_name(entry.name)) tree.plant(entry_path(entry), i, entry.is_folder());
+  }
+  return tree;
+}
+
+Error exists() { return Error::coded(vfs::codes::kExists, "같은 이름이 이미 아카이브에 있습니다"); }
+
 }  // namespace
 
-Status ZipFileSystem::mkdir(const std::string&, const JobHooks&) { return Error::msg(kReadOnly); }
-Status ZipFileSystem::remove(const std::string&, const JobHooks&) { return Error::msg(kReadOnly); }
-Status ZipFileSystem::rename(const std::string&, const std::string&, bool, const JobHooks&) {
-  return Error::msg(kReadOnly);
+Result<std::unique_ptr<ZipFileSystem>> ZipFileSystem::open_archive(const std::string& archive_path,
+                                                                   std::optional<std::string> password) {
+  auto opened = ZipArchive::open(archive_path);
+  if (!opened) return opened.error();
+  ZipTree tree = whole_tree(*opened.value());
+  std::unique_ptr<ZipFileSystem> fs(new ZipFileSystem(*opened.value(), std::move(tree), std::move(password)));
+  fs->archive_path_ = archive_path;
+  fs->owned_ = std::move(opened.value());
+  return fs;
 }
-Status ZipFileSystem::write_from(const std::string&, const std::string&, const JobHooks&) {
-  return Error::msg(kReadOnly);
+
+Status ZipFileSystem::reload() {
+  auto opened = ZipArchive::open(archive_path_);
+  if (!opened) return opened.error();
+  tree_ = whole_tree(*opened.value());
+  owned_ = std::move(opened.value());
+  archive_ = owned_.get();
+  return {};
+}
+
+Status ZipFileSystem::change(const Status& outcome) {
+  if (!outcome) return outcome;
+  return reload();
+}
+
+Status ZipFileSystem::mkdir(const std::string& path, const JobHooks&) {
+  if (archive_path_.empty()) return Error::msg(kReadOnly);
+  if (tree_.find(path) != nullptr) return exists();
+  return change(new_entry(archive_path_, path, true));
+}
+
+Status ZipFileSystem::remove(const std::string& path, const JobHooks&) {
+  if (archive_path_.empty()) return Error::msg(kReadOnly);
+  const auto* node = tree_.find(path);
+  if (node == nullptr) return not_found();
+  if (node->folder && !node->children.empty()) return Error::msg("폴더가 비어 있지 않습니다");
+  auto removed = zipfs::remove(archive_path_, {{path, node->folder}});
+  return change(removed ? Status() : Status(removed.error()));
+}
+
+Status ZipFileSystem::rename(const std::string& from, const std::string& to, bool replace, const JobHooks& hooks) {
+  if (archive_path_.empty()) return Error::msg(kReadOnly);
+  const auto* node = tree_.find(from);
+  if (node == nullptr) return not_found();
+  bool folder = node->folder;
+  if (const auto* target = tree_.find(to)) {
+    if (!replace || target->folder) return exists();
+    if (auto removed = remove(to, hooks); !removed) return removed;
+  }
+  auto renamed = zipfs::rename(archive_path_, {{from, to, folder}});
+  return change(renamed ? Status() : Status(renamed.error()));
+}
+
+Status ZipFileSystem::write_from(const std::string& local_file, const std::string& path, const JobHooks&) {
+  if (archive_path_.empty()) return Error::msg(kReadOnly);
+  return change(put_file(archive_path_, local_file, path));
 }
 
 std::string ZipFileSystem::child(const std::string& dir, const std::string& name) const {

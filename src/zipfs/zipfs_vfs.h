@@ -51,8 +51,13 @@ bool trusted_entry_name(const std::string& decoded_name);
 
 class ZipFileSystem final : public vfs::FileSystem {
  public:
+  // A read-only view of `archive` (extraction).
   ZipFileSystem(ZipArchive& archive, ZipTree tree, std::optional<std::string> password)
-      : archive_(archive), tree_(std::move(tree)), password_(std::move(password)) {}
+      : archive_(&archive), tree_(std::move(tree)), password_(std::move(password)) {}
+  // The whole archive at `archive_path`, writable: each change is one
+  // rewrite of the archive, after which the file system reads the new one.
+  static Result<std::unique_ptr<ZipFileSystem>> open_archive(const std::string& archive_path,
+                                                             std::optional<std::string> password);
 
   Result<std::vector<vfs::Entry>> list(const std::string& dir, const JobHooks& hooks) override;
   Result<vfs::Entry> stat(const std::string& path, const JobHooks& hooks) override;
@@ -62,6 +67,7 @@ class ZipFileSystem final : public vfs::FileSystem {
   Status read_to(const std::string& path, const std::string& local_file, const JobHooks& hooks) override;
   Status write_from(const std::string& local_file, const std::string& path, const JobHooks& hooks) override;
   std::string child(const std::string& dir, const std::string& name) const override;
+  bool writes_atomically() const override { return true; }
 
   // The message of the last failed `read_to`, worded for the user as a
   // whole (the engine would otherwise wrap it in its own text).
@@ -69,8 +75,13 @@ class ZipFileSystem final : public vfs::FileSystem {
 
  private:
   vfs::Entry entry_of(const ZipTree::Node& node) const;
+  Status reload();
+  // Runs one change of the whole archive, then reads it again.
+  Status change(const Status& outcome);
 
-  ZipArchive& archive_;
+  std::string archive_path_;  // empty for a view
+  std::unique_ptr<ZipArchive> owned_;
+  ZipArchive* archive_;
   ZipTree tree_;
   std::optional<std::string> password_;
   std::optional<std::string> read_failure_;
