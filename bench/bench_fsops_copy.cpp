@@ -3,7 +3,6 @@
 // best time counts (page caches cannot be dropped here); the ratio is ours
 // over cp's, so below 1.0 means faster.
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -16,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_support.h"
 #include "fsops/fsops_write.h"
 
 namespace {
@@ -56,34 +56,10 @@ void make_big_file(const fs::path& path, uint64_t size) {
   }
 }
 
-bool run_program(const std::vector<std::string>& argv) {
-  std::vector<char*> args;
-  for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-  args.push_back(nullptr);
-  pid_t pid = ::fork();
-  if (pid == 0) {
-    ::execvp(args[0], args.data());
-    ::_exit(127);
-  }
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
+using bm::bench::run_program;
 
-// Best wall time of `run` over kRuns; `reset` runs untimed before each.
 double best_seconds(const std::function<bool()>& run, const std::function<void()>& reset) {
-  double best = 1e30;
-  for (int i = 0; i < kRuns; ++i) {
-    reset();
-    ::sync();
-    auto start = Clock::now();
-    if (!run()) {
-      std::fprintf(stderr, "run failed\n");
-      return -1;
-    }
-    best = std::min(best, std::chrono::duration<double>(Clock::now() - start).count());
-  }
-  return best;
+  return bm::bench::best_seconds(kRuns, run, reset);
 }
 
 bool copy_with_fsops(const fs::path& src, const fs::path& dest_dir) {

@@ -9,6 +9,7 @@
 #include "net/net.h"
 #include "plugins/plugins.h"
 #include "vcs/vcs.h"
+#include "zipfs/zipfs.h"
 
 namespace bm {
 namespace {
@@ -22,6 +23,7 @@ constexpr Module kModules[] = {
     {"fsops", register_fsops},
     {"net", register_net},
     {"vcs", register_vcs},
+    {"zipfs", register_zipfs},
 };
 
 }  // namespace
