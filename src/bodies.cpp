@@ -1,10 +1,13 @@
 // Every module that has command bodies enters them here.
+#include "ai/ai.h"
 #include "app/app_commands.h"
 #include "app/lib.h"
 #include "desktop/launch.h"
 #include "fsops/fsops.h"
 #include "fsops/recent.h"
 #include "fsops/shortcut.h"
+#include "themegal/themegal.h"
+#include "weather/weather.h"
 
 namespace bm {
 
@@ -14,6 +17,9 @@ void register_all_bodies(BodyTable& table) {
   register_launch_commands(table);
   register_shortcut_commands(table);
   register_recent_commands(table);
+  register_ai_commands(table);
+  register_weather_commands(table);
+  register_themegal_commands(table);
 }
 
 }  // namespace bm
