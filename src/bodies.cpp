@@ -7,6 +7,7 @@
 #include "fsops/recent.h"
 #include "fsops/shortcut.h"
 #include "themegal/themegal.h"
+#include "vcs/vcs_commands.h"
 #include "weather/weather.h"
 
 namespace bm {
@@ -17,6 +18,7 @@ void register_all_bodies(BodyTable& table) {
   register_launch_commands(table);
   register_shortcut_commands(table);
   register_recent_commands(table);
+  register_vcs_commands(table);
   register_ai_commands(table);
   register_weather_commands(table);
   register_themegal_commands(table);
