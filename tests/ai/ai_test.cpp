@@ -15,10 +15,7 @@ namespace {
 
 using test::error_of;
 
-test::StandInServer& router() {
-  static test::StandInServer server;
-  return server;
-}
+test::StandInServer& router() { return test::suite_stand_in(); }
 
 class FailingKeychain : public MemoryKeychain {
  public:

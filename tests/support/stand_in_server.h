@@ -91,4 +91,11 @@ class StandInServer {
   std::vector<Seen> seen_;
 };
 
+// The one stand-in of a test program, started on first use and stopped when
+// the program ends.
+inline StandInServer& suite_stand_in() {
+  static StandInServer server;
+  return server;
+}
+
 }  // namespace bm::test

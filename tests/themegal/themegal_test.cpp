@@ -13,10 +13,7 @@ namespace {
 
 using test::error_of;
 
-test::StandInServer& gallery() {
-  static test::StandInServer server;
-  return server;
-}
+test::StandInServer& gallery() { return test::suite_stand_in(); }
 
 const std::string kDir = "/themes/brindlemoss/";
 

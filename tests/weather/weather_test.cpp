@@ -14,10 +14,7 @@ namespace {
 
 using test::error_of;
 
-test::StandInServer& services() {
-  static test::StandInServer server;
-  return server;
-}
+test::StandInServer& services() { return test::suite_stand_in(); }
 
 const char* kCurrent =
     R"({"current":{"temperature_2m":21.5,"relative_humidity_2m":40,"apparent_temperature":20,)"
