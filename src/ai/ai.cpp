@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string>
 
-#include "app/utf8.h"
+#include "base/utf8.h"
 #include "desktop/keychain.h"
 #include "http/json_body.h"
 
@@ -148,7 +148,7 @@ SharedHttpClient& ai_http_client() {
   return client;
 }
 
-void register_ai_commands(BodyTable& table) {
+void register_ai(ModuleSetup& table) {
   table.add("ai_save_key", [](CommandContext&, const Args& args) { return save_key(args); });
   table.add("ai_has_key", [](CommandContext&, const Args& args) { return has_key(args); });
   table.add("ai_delete_key", [](CommandContext&, const Args& args) { return delete_key(args); });

@@ -7,10 +7,12 @@
 #include <chrono>
 #include <mutex>
 
-#include "app/jobs.h"
+#include "base/jobs.h"
 #include "fsops/elevated.h"
 #include "fsops/fsops_write.h"
 #include "fsops/fsops_write_util.h"
+#include "fsops/recent.h"
+#include "fsops/shortcut.h"
 
 namespace bm {
 
@@ -35,13 +37,13 @@ bm::Json file_op_json(const fsops::FileOpResult& result) {
 }
 
 template <class T>
-Reply reply_of(const fsops::Result<T>& result) {
-  if (!result.ok()) return Reply::fail(result.error());
+Reply reply_of(const Result<T>& result) {
+  if (!result.ok()) return Reply::fail(result.message());
   return Reply::ok(result.value());
 }
 
-Reply reply_of(const fsops::Status& status) {
-  if (status) return Reply::fail(status->message);
+Reply reply_of(const Status& status) {
+  if (!status) return Reply::fail(status.message());
   return Reply::ok(nullptr);
 }
 
@@ -89,7 +91,7 @@ class ThrottledProgress {
   std::chrono::steady_clock::time_point last_{};
 };
 
-using TransferFn = fsops::Result<fsops::FileOpResult> (*)(const std::vector<std::string>&,
+using TransferFn = Result<fsops::FileOpResult> (*)(const std::vector<std::string>&,
                                                           const std::string&, fsops::ConflictPolicy,
                                                           const fsops::JobHooks&,
                                                           const fsops::CopyOptions&);
@@ -108,7 +110,7 @@ Reply run_transfer_job(CommandContext& ctx, const Args& args, TransferFn transfe
   auto result = transfer(args.paths("sources"), args.path("destDir"),
                          fsops::parse_policy(args.str("onConflict")), hooks, fsops::CopyOptions{});
   progress.flush();
-  if (!result.ok()) return Reply::fail(result.error());
+  if (!result.ok()) return Reply::fail(result.message());
   return Reply::ok(file_op_json(result.value()));
 }
 
@@ -170,7 +172,7 @@ Reply set_attributes_body(CommandContext&, const Args& args) {
   return reply_of(fsops::set_attributes(args.path("path"), args.boolean("readonly"), args.boolean("hidden")));
 }
 
-void register_changes(BodyTable& table) {
+void register_changes(ModuleSetup& table) {
   table.add("copy_items", copy_items_body);
   table.add("move_items", move_items_body);
   table.add("delete_items", delete_items_body);
@@ -189,8 +191,8 @@ void register_changes(BodyTable& table) {
 // ---- listing and information ----
 
 // Listings can hold 100,000 records: their JSON is written out directly.
-Reply listing_reply(const fsops::Result<std::vector<fsops::FileEntry>>& listing) {
-  if (!listing.ok()) return Reply::fail(listing.error());
+Reply listing_reply(const Result<std::vector<fsops::FileEntry>>& listing) {
+  if (!listing.ok()) return Reply::fail(listing.message());
   return Reply::ok_json_text(fsops::entries_json_text(listing.value()));
 }
 
@@ -204,13 +206,13 @@ Reply list_dir_recursive_body(CommandContext&, const Args& args) {
 
 Reply file_info_body(CommandContext&, const Args& args) {
   auto info = fsops::file_info(args.path("path"));
-  if (!info.ok()) return Reply::fail(info.error());
+  if (!info.ok()) return Reply::fail(info.message());
   return Reply::ok(fsops::file_info_to_json(info.value()));
 }
 
 Reply hash_file_body(CommandContext&, const Args& args) {
   auto digest = fsops::hash_file(args.path("path"));
-  if (!digest.ok()) return Reply::fail(digest.error());
+  if (!digest.ok()) return Reply::fail(digest.message());
   return Reply::ok(digest.value());
 }
 
@@ -222,7 +224,7 @@ Reply dir_breakdown_body(CommandContext&, const Args& args) {
   return Reply::ok(fsops::breakdown_to_json(fsops::dir_breakdown(args.path("path"))));
 }
 
-void register_listing(BodyTable& table) {
+void register_listing(ModuleSetup& table) {
   table.add("list_dir", list_dir_body);
   table.add("list_dir_recursive", list_dir_recursive_body);
   table.add("file_info", file_info_body);
@@ -235,10 +237,12 @@ void register_listing(BodyTable& table) {
 
 }  // namespace
 
-void register_fsops_commands(BodyTable& table) {
+void register_fsops(ModuleSetup& table) {
   register_changes(table);
   register_listing(table);
   register_content_commands(table);
+  register_shortcut_commands(table);
+  register_recent_commands(table);
 }
 
 }  // namespace bm

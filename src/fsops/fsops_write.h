@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "base/conflict_policy.h"
-#include "fsops/fsops_result.h"
+#include "base/result.h"
 
 namespace bm::fsops {
 

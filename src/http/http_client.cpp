@@ -9,7 +9,7 @@
 #include <charconv>
 #include <cstdlib>
 
-#include "app/utf8.h"
+#include "base/utf8.h"
 
 namespace bm {
 namespace {

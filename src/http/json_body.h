@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "base/result.h"
-#include "shell/json.h"
+#include "base/json.h"
 
 namespace bm {
 

@@ -60,7 +60,7 @@ SharedHttpClient& gallery_http_client() {
   return client;
 }
 
-void register_themegal_commands(BodyTable& table) {
+void register_themegal(ModuleSetup& table) {
   table.add("theme_gallery_index", [](CommandContext&, const Args&) {
     return answer(fetch_gallery_text(gallery_base() + "themes.json"));
   });

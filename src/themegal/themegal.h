@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/command.h"
+#include "base/module_setup.h"
 #include "base/result.h"
 #include "http/http_client.h"
 
@@ -13,7 +13,7 @@ namespace bm {
 // The most text one answer may carry.
 inline constexpr size_t kGalleryTextLimit = 524'288;
 
-void register_themegal_commands(BodyTable& table);
+void register_themegal(ModuleSetup& table);
 
 SharedHttpClient& gallery_http_client();
 

@@ -3,7 +3,7 @@
 #include <unicode/locid.h>
 #include <unicode/unistr.h>
 
-#include "app/utf8.h"
+#include "base/utf8.h"
 #include "http/json_body.h"
 
 namespace bm {
@@ -124,7 +124,7 @@ SharedHttpClient& weather_http_client() {
   return client;
 }
 
-void register_weather_commands(BodyTable& table) {
+void register_weather(ModuleSetup& table) {
   table.add("weather_get", [](CommandContext&, const Args& args) {
     auto now = fetch_weather(args.opt_str("city"), args.str("units"), args.boolean("refresh"));
     return now ? Reply::ok(now.value()) : Reply::fail(now.message());

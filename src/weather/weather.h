@@ -5,14 +5,14 @@
 #include <optional>
 #include <string>
 
-#include "app/command.h"
+#include "base/module_setup.h"
 #include "http/fresh_cache.h"
 #include "http/http_client.h"
-#include "shell/json.h"
+#include "base/json.h"
 
 namespace bm {
 
-void register_weather_commands(BodyTable& table);
+void register_weather(ModuleSetup& table);
 
 // "{city trimmed and lower-cased}|{units}" → a WeatherNow record.
 FreshCache<Json>& weather_cache();

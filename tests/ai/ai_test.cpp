@@ -38,7 +38,7 @@ class AiTest : public testing::Test {
   Reply call(const std::string& name, const Json& payload) { return caller_.call(name, payload); }
 
   std::shared_ptr<MemoryKeychain> keychain_;
-  test::BodyCaller caller_{register_ai_commands};
+  test::BodyCaller caller_{register_ai};
 };
 
 // ---- keys ----

@@ -4,7 +4,7 @@
 #include <functional>
 #include <string>
 
-#include "app/arg_reader.h"
+#include "base/arg_reader.h"
 #include "app/command_table.h"
 #include "fsops/recording_table.h"
 #include "support/fake_app.h"
@@ -13,7 +13,7 @@ namespace bm::test {
 
 class BodyCaller {
  public:
-  explicit BodyCaller(const std::function<void(BodyTable&)>& enter) { enter(table_); }
+  explicit BodyCaller(const std::function<void(ModuleSetup&)>& enter) { enter(table_); }
 
   Reply call(const std::string& name, const Json& payload = Json::object()) {
     const CommandRow* row = find_command_row(name);

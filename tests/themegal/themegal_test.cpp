@@ -26,7 +26,7 @@ class GalleryTest : public testing::Test {
   Reply css(const std::string& file) { return caller_.call("theme_gallery_css", {{"file", file}}); }
   Reply index() { return caller_.call("theme_gallery_index"); }
 
-  test::BodyCaller caller_{register_themegal_commands};
+  test::BodyCaller caller_{register_themegal};
 };
 
 TEST_F(GalleryTest, IndexIsPassedOnUnread) {

@@ -38,7 +38,7 @@ class WeatherTest : public testing::Test {
     return caller_.call("weather_get", args);
   }
 
-  test::BodyCaller caller_{register_weather_commands};
+  test::BodyCaller caller_{register_weather};
 };
 
 TEST_F(WeatherTest, CityIsGeocodedThenForecast) {

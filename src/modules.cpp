@@ -1,0 +1,37 @@
+// Every module of the application, each entered by its one set-up function.
+// A new module adds one line here; its bodies, states and exit work stay in
+// its own folder.
+#include "ai/ai.h"
+#include "app/app.h"
+#include "app/lib.h"
+#include "board/board.h"
+#include "desktop/desktop.h"
+#include "fsops/fsops.h"
+#include "net/net.h"
+#include "plugins/plugins.h"
+#include "themegal/themegal.h"
+#include "vcs/vcs.h"
+#include "weather/weather.h"
+
+namespace bm {
+namespace {
+
+// In the order the setup step creates their states.
+constexpr Module kModules[] = {
+    {"plugins", register_plugins},
+    {"app", register_app},
+    {"desktop", register_desktop},
+    {"board", register_board},
+    {"fsops", register_fsops},
+    {"net", register_net},
+    {"vcs", register_vcs},
+    {"ai", register_ai},
+    {"weather", register_weather},
+    {"themegal", register_themegal},
+};
+
+}  // namespace
+
+std::span<const Module> app_modules() { return kModules; }
+
+}  // namespace bm
