@@ -4,10 +4,8 @@
 #include "fsops/fsops_list.h"
 #include "fsops/fsops_size.h"
 
-#include <chrono>
-#include <mutex>
 
-#include "base/jobs.h"
+#include "base/job_runner.h"
 #include "fsops/elevated.h"
 #include "fsops/fsops_write.h"
 #include "fsops/fsops_write_util.h"
@@ -47,79 +45,26 @@ Reply reply_of(const Status& status) {
   return Reply::ok(nullptr);
 }
 
-// Progress of one job: at most one event per interval, but always the first
-// one, the one that completes the total, and the last one of the job.
-class ThrottledProgress {
- public:
-  ThrottledProgress(AppHandle& app, std::string job_id) : app_(app), job_id_(std::move(job_id)) {}
+using TransferFn = Result<fsops::FileOpResult> (*)(const std::vector<std::string>&, const std::string&,
+                                                   fsops::ConflictPolicy, const JobHooks&,
+                                                   const fsops::CopyOptions&);
 
-  void operator()(std::string_view op, const std::string& current, uint64_t done, uint64_t total) {
-    std::lock_guard lock(mutex_);
-    auto now = std::chrono::steady_clock::now();
-    pending_ = Event{std::string(op), current, done, total};
-    bool due = !sent_any_ || op != last_op_ || done == total || now - last_ >= kInterval;
-    if (due) send(now);
-  }
-  // Sends what the interval held back.
-  void flush() {
-    std::lock_guard lock(mutex_);
-    if (pending_) send(std::chrono::steady_clock::now());
-  }
-
- private:
-  static constexpr std::chrono::milliseconds kInterval{100};
-  struct Event {
-    std::string op;
-    std::string current;
-    uint64_t done;
-    uint64_t total;
-  };
-  void send(std::chrono::steady_clock::time_point now) {
-    emit_progress(app_, job_id_, pending_->op, pending_->current, pending_->done, pending_->total);
-    last_op_ = pending_->op;
-    pending_.reset();
-    sent_any_ = true;
-    last_ = now;
-  }
-
-  AppHandle& app_;
-  std::string job_id_;
-  std::mutex mutex_;
-  std::optional<Event> pending_;
-  std::string last_op_;
-  bool sent_any_ = false;
-  std::chrono::steady_clock::time_point last_{};
-};
-
-using TransferFn = Result<fsops::FileOpResult> (*)(const std::vector<std::string>&,
-                                                          const std::string&, fsops::ConflictPolicy,
-                                                          const fsops::JobHooks&,
-                                                          const fsops::CopyOptions&);
-
-// The life of a copy or move job: registered under its jobId until it answers.
-Reply run_transfer_job(CommandContext& ctx, const Args& args, TransferFn transfer) {
-  auto registry = ctx.app.states().get<JobRegistry>();
-  if (!registry) return Reply::fail("작업 관리자가 준비되지 않았습니다");
-  std::string job_id = args.str("jobId");
-  JobGuard job(*registry, job_id);
-  ThrottledProgress progress(ctx.app, job_id);
-  fsops::JobHooks hooks;
-  hooks.cancelled = [&job] { return job.cancelled(); };
-  hooks.progress = [&progress](std::string_view op, const std::string& current, uint64_t done,
-                               uint64_t total) { progress(op, current, done, total); };
-  auto result = transfer(args.paths("sources"), args.path("destDir"),
-                         fsops::parse_policy(args.str("onConflict")), hooks, fsops::CopyOptions{});
-  progress.flush();
-  if (!result.ok()) return Reply::fail(result.message());
-  return Reply::ok(file_op_json(result.value()));
+// A copy or move job, run by the job runner under its jobId.
+Reply run_transfer_job(CommandContext& ctx, const Args& args, std::string_view op, TransferFn transfer) {
+  return run_job(ctx, args.str("jobId"), op, [&](const JobHooks& hooks) {
+    auto result = transfer(args.paths("sources"), args.path("destDir"),
+                           fsops::parse_policy(args.str("onConflict")), hooks, fsops::CopyOptions{});
+    if (!result.ok()) return Reply::fail(result.message());
+    return Reply::ok(file_op_json(result.value()));
+  });
 }
 
 Reply copy_items_body(CommandContext& ctx, const Args& args) {
-  return run_transfer_job(ctx, args, &fsops::copy_items);
+  return run_transfer_job(ctx, args, "copy", &fsops::copy_items);
 }
 
 Reply move_items_body(CommandContext& ctx, const Args& args) {
-  return run_transfer_job(ctx, args, &fsops::move_items);
+  return run_transfer_job(ctx, args, "move", &fsops::move_items);
 }
 
 Reply delete_items_body(CommandContext&, const Args& args) {

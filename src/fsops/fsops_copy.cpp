@@ -92,7 +92,7 @@ Status merge_folders(MoveJob& job, const std::string& src, const std::string& ta
 Status move_source(MoveJob& job, const std::string& src, const std::optional<std::string>& dest_real,
                    std::string& target, bool& moved) {
   moved = false;
-  if (job.hooks.cancelled && job.hooks.cancelled()) return Error::msg(kCancelledText);
+  if (job.hooks.cancelled()) return Error::msg(kCancelledText);
   if (auto failure = refuse_into_itself(src, dest_real); !failure) return failure;
   auto name = final_name(src);
   if (!name) return Error::msg(kBadPath);
@@ -144,9 +144,7 @@ void report_move(MoveJob& job, const std::string& src, const std::string& target
                  uint64_t n) {
   job.result.processed += 1;
   job.result.undo.push_back({src, target, true});
-  if (job.hooks.progress) {
-    job.hooks.progress("move", path_text(final_name(target).value_or("")), k, n);
-  }
+  job.hooks.progress_of("move", path_text(final_name(target).value_or("")), k, n);
 }
 
 }  // namespace

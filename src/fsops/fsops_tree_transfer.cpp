@@ -71,7 +71,7 @@ void TreeTransfer::record_failure(std::string message) {
 void TreeTransfer::add_done(uint64_t n, const std::string& src) {
   std::lock_guard lock(progress_mutex_);
   done_ += n;
-  if (hooks_.progress) hooks_.progress(op_, path_text(final_name(src).value_or("")), done_, total_);
+  hooks_.progress_of(op_, path_text(final_name(src).value_or("")), done_, total_);
 }
 
 Status TreeTransfer::transfer(const std::string& src, const std::string& dst, TreeMode mode,

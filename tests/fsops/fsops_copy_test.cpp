@@ -20,9 +20,9 @@ constexpr const char* kCancelled = "작업이 취소되었습니다";
 struct Recorder {
   std::mutex mutex;
   std::vector<std::tuple<std::string, std::string, uint64_t, uint64_t>> events;
-  JobHooks hooks() {
-    JobHooks h;
-    h.progress = [this](std::string_view op, const std::string& current, uint64_t done, uint64_t total) {
+  JobHookFns hooks() {
+    JobHookFns h;
+    h.on_progress = [this](std::string_view op, const std::string& current, uint64_t done, uint64_t total) {
       std::lock_guard lock(mutex);
       events.emplace_back(std::string(op), current, done, total);
     };
@@ -32,12 +32,12 @@ struct Recorder {
 
 Result<FileOpResult> copy_with(const std::vector<std::string>& sources, const std::string& dest,
                           const std::string& policy = "overwrite", CopyOptions options = {}) {
-  return copy_items(sources, dest, parse_policy(policy), JobHooks{}, options);
+  return copy_items(sources, dest, parse_policy(policy), no_job_hooks(), options);
 }
 
 Result<FileOpResult> move_with(const std::vector<std::string>& sources, const std::string& dest,
                           const std::string& policy = "overwrite", CopyOptions options = {}) {
-  return move_items(sources, dest, parse_policy(policy), JobHooks{}, options);
+  return move_items(sources, dest, parse_policy(policy), no_job_hooks(), options);
 }
 
 TEST(PathText, CarriesEachInvalidByteReversibly) {
@@ -358,9 +358,9 @@ TEST(CopyItems, CancelInsideALargeFileLeavesNoPartialFile) {
     t.mkdir("dst");
     if (old_target) t.write("dst/big.bin", "old target");
     std::atomic<int> tests{0};
-    JobHooks hooks;
+    JobHookFns hooks;
     // The flag is first seen set while the file's bytes are on their way.
-    hooks.cancelled = [&tests] { return ++tests > 4; };
+    hooks.on_cancelled = [&tests] { return ++tests > 4; };
     CopyOptions options;
     options.threads = 1;
     options.chunk_bytes = 1 << 20;
@@ -382,9 +382,9 @@ TEST(CopyItems, CancelBetweenFilesKeepsWhatWasCopied) {
   for (const char* n : {"a", "b", "c"}) t.write(std::string("src/") + n, n);
   t.mkdir("dst");
   std::atomic<bool> flag{false};
-  JobHooks hooks;
-  hooks.cancelled = [&flag] { return flag.load(); };
-  hooks.progress = [&flag](std::string_view, const std::string&, uint64_t, uint64_t) { flag = true; };
+  JobHookFns hooks;
+  hooks.on_cancelled = [&flag] { return flag.load(); };
+  hooks.on_progress = [&flag](std::string_view, const std::string&, uint64_t, uint64_t) { flag = true; };
   CopyOptions options;
   options.threads = 1;
   auto r = copy_items({t.path("src/a"), t.path("src/b"), t.path("src/c")}, t.path("dst"),
