@@ -19,9 +19,9 @@ class BodyCaller {
     const CommandRow* row = find_command_row(name);
     if (row == nullptr || table_.bodies.count(name) == 0) return Reply::fail("Command " + name + " not found");
     auto taken = take_args(name, parse_arg_specs(row->args), payload);
-    if (!taken.ok()) return Reply::fail(taken.error);
+    if (!taken) return Reply::fail(taken.message());
     CommandContext context{app_, "main"};
-    return table_.bodies.at(name)(context, taken.args);
+    return table_.bodies.at(name)(context, taken.value());
   }
 
  private:
