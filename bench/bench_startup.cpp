@@ -35,15 +35,6 @@ struct Running {
   }
 };
 
-long resident_kib(pid_t pid) {
-  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-  std::string line;
-  while (std::getline(status, line)) {
-    if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
-  }
-  return -1;
-}
-
 void StartToFirstCommand(benchmark::State& state) {
   for (auto _ : state) {
     auto begin = std::chrono::steady_clock::now();

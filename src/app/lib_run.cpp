@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "base/jobs.h"
 #include "app/lib.h"
 #include "shell/application.h"
 #include "webui/context.h"
@@ -74,7 +75,12 @@ int fatal(const std::string& message) {
 
 }  // namespace
 
-void on_run_event(AppHandle&, RunEvent event) {
+void on_run_event(AppHandle& app, RunEvent event) {
+  // An exit is never delayed: running jobs stop at their next check (the
+  // shell then drops queued work and waits only briefly for running work).
+  if (event == RunEvent::ExitRequested) {
+    if (auto jobs = app.states().get<JobRegistry>()) jobs->cancel_all();
+  }
   if (event == RunEvent::Exit) run_exit_work();
 }
 

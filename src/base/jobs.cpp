@@ -26,6 +26,11 @@ void JobRegistry::cancel(const std::string& id) {
   flag->store(true);
 }
 
+void JobRegistry::cancel_all() {
+  std::lock_guard lock(mutex_);
+  for (auto& [id, flag] : jobs_) flag->store(true);
+}
+
 bool JobRegistry::contains(const std::string& id) const {
   std::lock_guard lock(mutex_);
   return jobs_.count(id) != 0;

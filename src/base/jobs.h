@@ -27,6 +27,8 @@ class JobRegistry {
   void unregister(const std::string& id, const CancelFlag& flag);
   // Sets the flag of `id`; an id that is not registered is no error.
   void cancel(const std::string& id);
+  // Sets every registered flag: the application is on its way out.
+  void cancel_all();
   bool contains(const std::string& id) const;
 
  private:

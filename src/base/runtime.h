@@ -2,6 +2,7 @@
 // The async runtime: a fixed set of worker threads for asynchronous command
 // bodies, and an elastic pool that grows on demand for blocking work
 // (file I/O, outside programs) and shrinks again when idle.
+#include <chrono>
 #include <functional>
 #include <memory>
 
@@ -16,6 +17,10 @@ class Runtime {
 
   void spawn(std::function<void()> task);           // worker threads
   void spawn_blocking(std::function<void()> task);  // elastic blocking pool
+
+  // For the way out: drops every queued task (and any posted later) and
+  // waits up to `grace` for the running ones. False when some still run.
+  bool shutdown(std::chrono::milliseconds grace);
 
  private:
   struct Impl;

@@ -52,9 +52,13 @@ struct MoveJob {
   FileOpResult result;
 };
 
-// Moves `src` to `target` by one rename, else by copy and removal.
-Status move_one(MoveJob& job, const std::string& src, const std::string& target, Placement placement) {
-  int err = rename_into_place(src, target, placement);
+// Moves `src` to `target` by one rename, else by copy and removal. With
+// `next_free`, a name another job takes first gives way to the next free one.
+Status move_one(MoveJob& job, const std::string& src, std::string& target, Placement placement,
+                const NextFreeName& next_free = {}) {
+  int err = claim_free_name(target, next_free, [&src, placement](const std::string& name) {
+    return rename_into_place(src, name, placement);
+  });
   if (err == 0) return {};
   if (err == EEXIST && placement == Placement::Fresh && stat_nofollow(target)) {
     return Error::msg("이동 실패 " + path_text(src) + ": " + os_text(err));
@@ -66,7 +70,7 @@ Status move_one(MoveJob& job, const std::string& src, const std::string& target,
 
 // Overwriting a file with a folder: the file is set aside first and removed
 // only once the folder is in place, so a failed move loses nothing.
-Status move_over_file(MoveJob& job, const std::string& src, const std::string& target) {
+Status move_over_file(MoveJob& job, const std::string& src, std::string& target) {
   std::string aside = temp_name_beside(target, "aside");
   if (::rename(target.c_str(), aside.c_str()) != 0) return Error::msg("덮어쓰기 실패: " + os_text(errno));
   if (auto failure = move_one(job, src, target, Placement::Fresh); !failure) {
@@ -122,12 +126,14 @@ Status move_source(MoveJob& job, const std::string& src, const std::optional<std
       job.result.skipped += 1;
       return {};
     case ConflictPolicy::Rename: {
-      auto free_name = unique_name(target, job.options.max_numbered_name,
-                                   [](const std::string& p) { return stat_nofollow(p).has_value(); });
+      const std::string clashed = target;
+      const uint32_t max_n = job.options.max_numbered_name;
+      auto free_name = free_name_now(clashed, max_n);
       if (!free_name) return Error::msg("이동 실패 " + path_text(src) + ": " + os_text(EEXIST));
       target = *free_name;
       moved = true;
-      return move_one(job, src, target, Placement::Fresh);
+      return move_one(job, src, target, Placement::Fresh,
+                      [&clashed, max_n] { return free_name_now(clashed, max_n); });
     }
     default:
       break;
@@ -144,7 +150,8 @@ void report_move(MoveJob& job, const std::string& src, const std::string& target
                  uint64_t n) {
   job.result.processed += 1;
   job.result.undo.push_back({src, target, true});
-  job.hooks.progress_of("move", path_text(final_name(target).value_or("")), k, n);
+  // The item is named as the user chose it, also when it took a free name.
+  job.hooks.progress_of("move", path_text(final_name(src).value_or("")), k, n);
 }
 
 }  // namespace

@@ -200,11 +200,24 @@ int rename_into_place(const std::string& from, const std::string& to, Placement 
   return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
 }
 
+int claim_free_name(std::string& target, const NextFreeName& next_free,
+                    const std::function<int(const std::string&)>& claim) {
+  // Each refusal means the name exists now, so the walk moves on; the bound
+  // only guards against names that keep vanishing and reappearing.
+  for (int attempt = 0;; ++attempt) {
+    int err = claim(target);
+    if (err != EEXIST || !next_free || attempt == 100000) return err;
+    auto next = next_free();
+    if (!next) return EEXIST;
+    target = std::move(*next);
+  }
+}
+
 namespace {
 
 // Where the bytes go before they take the target's name: an unnamed file in
 // the target's folder (O_TMPFILE, linked in only when complete, so not even a
-// crash leaves a partial file), else a named temporary file renamed in.
+// kill leaves a partial file), else a named temporary file renamed in.
 struct Staging {
   Fd fd;
   std::string temp;  // empty for an unnamed file
@@ -213,8 +226,8 @@ struct Staging {
 std::atomic<bool> unnamed_unsupported{false};
 std::atomic<bool> link_through_proc{false};
 
-int open_staging(Staging& staging, const std::string& dst, Placement placement, mode_t mode) {
-  if (placement == Placement::Fresh && !unnamed_unsupported.load(std::memory_order_relaxed)) {
+int open_staging(Staging& staging, const std::string& dst, mode_t mode) {
+  if (!unnamed_unsupported.load(std::memory_order_relaxed)) {
     std::string dir = parent_of(dst).value_or(".");
     int fd = ::open(dir.empty() ? "." : dir.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
     if (fd >= 0) {
@@ -246,20 +259,41 @@ int link_unnamed(int fd, const std::string& dst) {
   return ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, dst.c_str(), AT_SYMLINK_FOLLOW) == 0 ? 0 : errno;
 }
 
-int publish(Staging& staging, const std::string& dst, Placement placement) {
-  if (staging.temp.empty()) {
-    int err = link_unnamed(staging.fd.get(), dst);
-    staging.fd.close_checked();
+// A replacement: the whole file gets a fresh temporary name and is renamed
+// over the target at once; a kill can only catch that instant.
+int link_unnamed_over(int fd, const std::string& dst) {
+  int err = EEXIST;
+  for (int attempt = 0; err == EEXIST && attempt < 8; ++attempt) {
+    std::string temp = temp_name_beside(dst, "copy");
+    err = link_unnamed(fd, temp);
+    if (err != 0) continue;
+    err = rename_into_place(temp, dst, Placement::Replace);
+    if (err != 0) ::unlink(temp.c_str());
     return err;
   }
+  return err;
+}
+
+int publish(Staging& staging, std::string& dst, Placement placement, const NextFreeName& next_free) {
+  if (staging.temp.empty()) {
+    int err = placement == Placement::Replace
+                  ? link_unnamed_over(staging.fd.get(), dst)
+                  : claim_free_name(dst, next_free, [&staging](const std::string& name) {
+                      return link_unnamed(staging.fd.get(), name);
+                    });
+    int close_err = staging.fd.close_checked();
+    return err != 0 ? err : close_err;
+  }
   if (int err = staging.fd.close_checked(); err != 0) return err;
-  return rename_into_place(staging.temp, dst, placement);
+  return claim_free_name(dst, next_free, [&staging, placement](const std::string& name) {
+    return rename_into_place(staging.temp, name, placement);
+  });
 }
 
 }  // namespace
 
-Status copy_file_atomically(const std::string& src, const std::string& dst, Placement placement,
-                                const ByteCopyControl& control) {
+Status copy_file_atomically(const std::string& src, std::string& dst, Placement placement,
+                            const ByteCopyControl& control, const NextFreeName& next_free) {
   if (control.stop && control.stop()) return cancelled_copy();
   // O_NONBLOCK keeps a named pipe from hanging the job; it is refused below.
   Fd in(::open(src.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
@@ -271,7 +305,7 @@ Status copy_file_atomically(const std::string& src, const std::string& dst, Plac
 
   mode_t mode = st.st_mode & 07777;
   Staging staging;
-  if (int err = open_staging(staging, dst, placement, mode & 0777); err != 0) return os_failure(err);
+  if (int err = open_staging(staging, dst, mode & 0777); err != 0) return os_failure(err);
 
   Copier copier{in.get(), staging.fd.get(), control};
   Status copied = copier.data(st);
@@ -286,7 +320,7 @@ Status copy_file_atomically(const std::string& src, const std::string& dst, Plac
     if (::futimens(staging.fd.get(), times) != 0) copied = os_failure(errno);
   }
   if (copied) {
-    if (int err = publish(staging, dst, placement); err != 0) copied = os_failure(err);
+    if (int err = publish(staging, dst, placement, next_free); err != 0) copied = os_failure(err);
   }
   if (!copied && !staging.temp.empty()) ::unlink(staging.temp.c_str());
   return copied;

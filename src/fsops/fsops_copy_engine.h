@@ -2,8 +2,8 @@
 // Copies one file into place: the data goes to a temporary file beside the
 // target (cloned, copied in the kernel, holes kept, or read and written), gets
 // the source's mode, extended attributes and times, and is renamed over the
-// target only when complete. A failure or a cancel removes the temporary file,
-// so the target is either untouched or the whole new copy.
+// target only when complete. A failure, a cancel or a kill leaves no
+// temporary file, so the target is either untouched or the whole new copy.
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -27,11 +27,22 @@ struct ByteCopyControl {
   std::function<bool()> stop;  // true: abandon the copy
 };
 
-Status copy_file_atomically(const std::string& src, const std::string& dst, Placement placement,
-                                const ByteCopyControl& control);
+// For a target that is a free name ("x (2).txt"): when another job takes
+// the name first, the next free one; none when every name is taken.
+using NextFreeName = std::function<std::optional<std::string>()>;
+
+// `dst` ends as the name actually used (only `next_free` changes it).
+Status copy_file_atomically(const std::string& src, std::string& dst, Placement placement,
+                            const ByteCopyControl& control, const NextFreeName& next_free = {});
 
 // Renames `from` to `to`; with Placement::Fresh an entry at `to` is never
 // replaced (EEXIST). Answers 0 or the error number.
 int rename_into_place(const std::string& from, const std::string& to, Placement placement);
+
+// Runs `claim` (0 or an error number) on `target` and, while the name turns
+// out to be taken (EEXIST), on the next free name; `target` ends as the name
+// claimed or last tried.
+int claim_free_name(std::string& target, const NextFreeName& next_free,
+                    const std::function<int(const std::string&)>& claim);
 
 }  // namespace bm::fsops

@@ -176,6 +176,7 @@ Status TreeTransfer::list_children(const Frame& frame, bool fresh, const DirId& 
 
 Status TreeTransfer::visit_file(const Frame& frame) {
   std::string dst = frame.dst;
+  std::string clashed;
   Placement placement = Placement::Fresh;
   std::optional<struct stat> existing;
   if (!frame.dst_parent_fresh || claimed(dst)) {
@@ -196,6 +197,7 @@ Status TreeTransfer::visit_file(const Frame& frame) {
         auto free_name = unique_name(dst, options_.max_numbered_name,
                                      [this](const std::string& p) { return claimed(p) || stat_nofollow(p); });
         if (!free_name) return copy_failed(frame.src, EEXIST);
+        clashed = dst;
         dst = *free_name;
         claim(dst);
         break;
@@ -214,7 +216,7 @@ Status TreeTransfer::visit_file(const Frame& frame) {
     add_done(1, frame.src);
     return {};
   }
-  submit(FileTask{frame.src, std::move(dst), placement, frame.move, frame.renames_fail});
+  submit(FileTask{frame.src, std::move(dst), placement, frame.move, frame.renames_fail, std::move(clashed)});
   return {};
 }
 
@@ -224,9 +226,17 @@ void TreeTransfer::run_task(const FileTask& task) {
     record_failure(kCancelledText);
     return;
   }
+  // Another job may take a free name first: then the next one is taken.
+  NextFreeName next_free;
+  if (!task.clashed.empty()) {
+    next_free = [this, &task] { return free_name_now(task.clashed, options_.max_numbered_name); };
+  }
+  std::string dst = task.dst;
   bool placed = false;
   if (task.move && !task.renames_fail) {
-    int err = rename_into_place(task.src, task.dst, task.placement);
+    int err = claim_free_name(dst, next_free, [&task](const std::string& name) {
+      return rename_into_place(task.src, name, task.placement);
+    });
     if (err == EEXIST && task.placement == Placement::Fresh) {
       record_failure(copy_failed(task.src, err).message);
       return;
@@ -234,7 +244,7 @@ void TreeTransfer::run_task(const FileTask& task) {
     placed = err == 0;
   }
   if (!placed) {
-    if (auto copied = copy_file_atomically(task.src, task.dst, task.placement, control_); !copied) {
+    if (auto copied = copy_file_atomically(task.src, dst, task.placement, control_, next_free); !copied) {
       // A copy stopped by another failure leaves that failure in place.
       bool cancelled = copied.error().code == kCopyCancelled;
       record_failure(cancelled ? kCancelledText : copy_failed(task.src, copied.message()).message);

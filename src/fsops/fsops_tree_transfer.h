@@ -84,6 +84,7 @@ class TreeTransfer {
     Placement placement;
     bool move;
     bool renames_fail;
+    std::string clashed;  // set when dst is a free name chosen beside this path
   };
   struct Cleanup {
     std::string path;

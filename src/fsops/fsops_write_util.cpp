@@ -108,6 +108,10 @@ std::optional<std::string> unique_name(const std::string& path, uint32_t max_n,
   return std::nullopt;
 }
 
+std::optional<std::string> free_name_now(const std::string& path, uint32_t max_n) {
+  return unique_name(path, max_n, [](const std::string& p) { return stat_nofollow(p).has_value(); });
+}
+
 bool is_newer(const std::string& src, const std::string& dst) {
   auto s = stat_follow(src);
   auto d = stat_follow(dst);

@@ -43,6 +43,8 @@ bool lies_within(std::string_view inner, std::string_view outer);
 // path itself when it is free; nullopt when every candidate is taken.
 std::optional<std::string> unique_name(const std::string& path, uint32_t max_n,
                                        const std::function<bool(const std::string&)>& taken);
+// unique_name against what exists now (links not followed).
+std::optional<std::string> free_name_now(const std::string& path, uint32_t max_n);
 // The source's modification time is later than the destination's, or one of
 // them cannot be read.
 bool is_newer(const std::string& src, const std::string& dst);

@@ -5,7 +5,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <mutex>
 
@@ -69,6 +71,8 @@ std::string joined(const std::vector<std::string>& argv) {
   return encoded.dump();
 }
 
+constexpr std::chrono::milliseconds kExitGrace{700};
+
 gboolean on_terminate(gpointer data) {
   static_cast<ShellCore*>(data)->exit(0);
   return G_SOURCE_CONTINUE;
@@ -119,11 +123,21 @@ int Application::run(std::function<void(AppHandle&, LoopEvent)> on_event) {
   g_source_remove(intr);
   if (p.loopback) p.loopback->stop();
   p.gtk.reset();
+  // Queued work is dropped; running work had its jobs cancelled above and
+  // gets a short grace to leave no partial file behind.
+  bool settled = core.runtime().shutdown(kExitGrace);
   on_event(core, LoopEvent::Exit);
   int code = core.exit_code();
   if (core.restart_requested()) {
     if (p.instance) p.instance->release();
     restart_process(p.argv);
+  }
+  if (!settled) {
+    // Work that cannot be cancelled (a hash, a size) must not hold the
+    // process: end it without waiting for those threads.
+    if (p.instance) p.instance->release();
+    std::fflush(nullptr);
+    std::_Exit(code);
   }
   return code;
 }

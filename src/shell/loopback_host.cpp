@@ -39,6 +39,40 @@ std::string cookie_value(const httplib::Request& req, const std::string& name) {
   return {};
 }
 
+// A thread for every connection, started when it is accepted and ended with
+// it. An event stream holds its thread for as long as the page listens, so a
+// fixed pool would let open streams starve the commands.
+class ConnectionThreads : public httplib::TaskQueue {
+ public:
+  void enqueue(std::function<void()> fn) override {
+    std::lock_guard lock(mutex_);
+    ++live_;
+    std::thread([this, fn = std::move(fn)] {
+      try {
+        fn();
+      } catch (...) {
+        // One connection never takes the host down.
+      }
+      std::lock_guard lock(mutex_);
+      if (--live_ == 0) idle_.notify_all();
+    }).detach();
+  }
+  void shutdown() override {
+    std::unique_lock lock(mutex_);
+    idle_.wait(lock, [this] { return live_ == 0; });
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable idle_;
+  unsigned live_ = 0;
+};
+
+// How often a waiting stream looks whether its reader has gone; a closed
+// stream gives its thread back within this time.
+constexpr std::chrono::milliseconds kStreamCheck{200};
+constexpr std::chrono::seconds kStreamPing{15};
+
 // One connected event stream.
 struct EventClient {
   std::string window;
@@ -152,15 +186,25 @@ struct LoopbackHost::Impl {
   // so a slow reader never holds up the senders of events.
   bool pump_events(EventClient& client, httplib::DataSink& sink) {
     std::deque<std::string> ready;
-    {
-      std::unique_lock lock(client.mutex);
-      client.cv.wait_for(lock, std::chrono::seconds(15),
-                         [&] { return client.closed || !client.queue.empty(); });
-      if (client.closed) {
-        sink.done();
-        return false;
+    bool closed = false;
+    auto ping_at = std::chrono::steady_clock::now() + kStreamPing;
+    for (;;) {
+      {
+        std::unique_lock lock(client.mutex);
+        if (client.cv.wait_for(lock, kStreamCheck, [&] { return client.closed || !client.queue.empty(); })) {
+          closed = client.closed;
+          if (!closed) ready.swap(client.queue);
+          break;
+        }
       }
-      ready.swap(client.queue);
+      // Looked at without the lock: the check may wait on a full socket.
+      // A reader that has gone lets the connection and its thread go.
+      if (!sink.is_writable()) return false;
+      if (std::chrono::steady_clock::now() >= ping_at) break;
+    }
+    if (closed) {
+      sink.done();
+      return false;
     }
     if (ready.empty()) ready.push_back(": ping\n\n");
     for (const auto& chunk : ready) {
@@ -241,7 +285,7 @@ struct LoopbackHost::Impl {
   }
 
   void routes() {
-    server.new_task_queue = [] { return new httplib::ThreadPool(64); };
+    server.new_task_queue = [] { return new ConnectionThreads(); };
     server.set_payload_max_length(256u << 20);
     server.set_pre_routing_handler(
         [this](const httplib::Request& req, httplib::Response& res) { return gate(req, res); });

@@ -4,6 +4,6 @@
 namespace bm {
 
 // Enters the version-control commands (git and svn working copies).
-void register_vcs(ModuleSetup& table);
+void register_vcs(ModuleSetup& setup);
 
 }  // namespace bm

@@ -1,14 +1,19 @@
 // Copy and move jobs over real temporary trees.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <mutex>
+#include <thread>
 
 #include "base/path_codec.h"
 #include "fsops/fsops_write.h"
 #include "fsops/fsops_write_util.h"
 #include "fsops_write_fixture.h"
+#include "support/child_process.h"
 
 namespace bm::fsops {
 namespace {
@@ -350,30 +355,107 @@ TEST(CopyItems, InvalidUtf8NamesAreCopiedAndReportedReadably) {
   EXPECT_EQ(std::get<1>(rec.events[0]), "bad\xF4\x8F\xBF\xBF\xF4\x8F\xBF\xBE name.txt");
 }
 
-TEST(CopyItems, CancelInsideALargeFileLeavesNoPartialFile) {
-  for (bool old_target : {true, false}) {
-    SCOPED_TRACE(old_target ? "replacing a file" : "a new file");
-    TempTree t;
+// A 6 MiB file copied into dst, onto an old target or not, stopped while
+// its bytes are on their way.
+struct BigCopy {
+  TempTree t;
+  bool old_target;
+  explicit BigCopy(bool old) : old_target(old) {
     t.write("src/big.bin", std::string(6 << 20, 'n'));
     t.mkdir("dst");
     if (old_target) t.write("dst/big.bin", "old target");
-    std::atomic<int> tests{0};
-    JobHookFns hooks;
-    // The flag is first seen set while the file's bytes are on their way.
-    hooks.on_cancelled = [&tests] { return ++tests > 4; };
+  }
+  Result<FileOpResult> run(const JobHooks& hooks) const {
     CopyOptions options;
     options.threads = 1;
     options.chunk_bytes = 1 << 20;
-    auto r = copy_items({t.path("src/big.bin")}, t.path("dst"), ConflictPolicy::Overwrite, hooks, options);
-    ASSERT_FALSE(r.ok());
-    EXPECT_EQ(r.message(), kCancelled);
-    EXPECT_GT(tests.load(), 4);
+    return copy_items({t.path("src/big.bin")}, t.path("dst"), ConflictPolicy::Overwrite, hooks, options);
+  }
+  // The destination holds what it held before, and nothing more.
+  void expect_untouched() const {
     if (old_target) {
       EXPECT_EQ(t.read("dst/big.bin"), "old target");
       EXPECT_EQ(t.names("dst"), (std::vector<std::string>{"big.bin"}));
     } else {
       EXPECT_TRUE(t.names("dst").empty());
     }
+  }
+};
+
+TEST(CopyItems, CancelInsideALargeFileLeavesNoPartialFile) {
+  for (bool old_target : {true, false}) {
+    SCOPED_TRACE(old_target ? "replacing a file" : "a new file");
+    BigCopy copy(old_target);
+    std::atomic<int> tests{0};
+    JobHookFns hooks;
+    // The flag is first seen set while the file's bytes are on their way.
+    hooks.on_cancelled = [&tests] { return ++tests > 4; };
+    auto r = copy.run(hooks);
+    ASSERT_FALSE(r.ok());
+    EXPECT_EQ(r.message(), kCancelled);
+    EXPECT_GT(tests.load(), 4);
+    copy.expect_untouched();
+  }
+}
+
+TEST(CopyItems, AKilledCopyLeavesNoTemporaryFile) {
+  for (bool old_target : {true, false}) {
+    SCOPED_TRACE(old_target ? "replacing a file" : "a new file");
+    BigCopy copy(old_target);
+    const std::string dst = std::filesystem::canonical(copy.t.path("dst"));
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      // Once the copy's bytes are on their way, tell the test and wait for its kill.
+      JobHookFns hooks;
+      hooks.on_cancelled = [&dst, &ready] {
+        if (test::holds_open_in(::getpid(), dst)) {
+          (void)::write(ready[1], "x", 1);
+          for (;;) ::pause();
+        }
+        return false;
+      };
+      (void)copy.run(hooks);
+      ::_exit(0);
+    }
+    ::close(ready[1]);
+    char byte = 0;
+    ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+    ::close(ready[0]);
+    ::kill(child, SIGKILL);
+    test::wait_exit(child);
+    copy.expect_untouched();
+  }
+}
+
+TEST(CopyItems, ConcurrentJobsUnderRenameEachTakeTheNextFreeName) {
+  constexpr int kJobs = 50;
+  for (bool move : {false, true}) {
+    SCOPED_TRACE(move ? "moves" : "copies");
+    TempTree t;
+    t.write("dst/x.txt", "old");
+    std::vector<std::string> sources;
+    for (int i = 0; i < kJobs; ++i) {
+      sources.push_back(move ? t.write("src" + std::to_string(i) + "/x.txt", std::to_string(i))
+                             : t.write("src/x.txt", "new"));
+    }
+    std::vector<std::string> errors(kJobs);
+    std::vector<std::thread> jobs;
+    for (int i = 0; i < kJobs; ++i) {
+      jobs.emplace_back([&, i] {
+        CopyOptions options;
+        options.threads = 1;
+        auto run = move ? &move_items : &copy_items;
+        auto r = run({sources[i]}, t.path("dst"), ConflictPolicy::Rename, JobHookFns{}, options);
+        if (!r.ok()) errors[i] = r.message();
+      });
+    }
+    for (auto& job : jobs) job.join();
+    EXPECT_EQ(errors, std::vector<std::string>(kJobs));
+    EXPECT_EQ(t.names("dst").size(), kJobs + 1u);
+    EXPECT_EQ(t.read("dst/x.txt"), "old");
   }
 }
 
@@ -481,6 +563,18 @@ TEST(MoveItems, MovesByRenameAndReportsEachSource) {
   EXPECT_TRUE(r.value().undo[1].undoable);
   ASSERT_EQ(rec.events.size(), 2u);
   EXPECT_EQ(rec.events[1], std::make_tuple(std::string("move"), std::string("d"), uint64_t{2}, uint64_t{2}));
+}
+
+TEST(MoveItems, TheMoveEventNamesTheSourceItemAlsoUnderAFreeName) {
+  TempTree t;
+  t.write("src/x.txt", "new");
+  t.write("dst/x.txt", "old");
+  Recorder rec;
+  auto r = move_items({t.path("src/x.txt")}, t.path("dst"), ConflictPolicy::Rename, rec.hooks());
+  ASSERT_TRUE(r.ok()) << r.message();
+  EXPECT_EQ(r.value().undo.at(0).dst, t.path("dst/x (2).txt"));
+  ASSERT_EQ(rec.events.size(), 1u);
+  EXPECT_EQ(rec.events[0], std::make_tuple(std::string("move"), std::string("x.txt"), uint64_t{1}, uint64_t{1}));
 }
 
 TEST(MoveItems, ClashesFollowThePolicy) {

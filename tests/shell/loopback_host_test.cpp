@@ -2,9 +2,14 @@
 // dispatcher in place of the application's.
 #include "shell/loopback_host.h"
 
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <httplib.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
+#include <filesystem>
 #include <fstream>
 #include <thread>
 
@@ -217,6 +222,64 @@ TEST_F(LoopbackHostTest, EventFromAWorkerThreadReachesTheStream) {
             std::string::npos)
       << received;
   EXPECT_EQ(received.find("not-for-main"), std::string::npos);
+}
+
+// An event stream opened on a raw socket; answers the socket once the host
+// has said it is connected.
+int open_stream(int port, const std::string& token) {
+  int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_port = htons(static_cast<uint16_t>(port));
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+    ::close(fd);
+    return -1;
+  }
+  std::string request = "GET /__bm/events?window=main HTTP/1.1\r\nHost: 127.0.0.1\r\nX-BM-Token: " + token +
+                        "\r\n\r\n";
+  (void)::write(fd, request.data(), request.size());
+  std::string seen;
+  char buf[1024];
+  timeval limit{10, 0};
+  ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+  while (seen.find(": connected") == std::string::npos) {
+    ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n <= 0) {
+      ::close(fd);
+      return -1;
+    }
+    seen.append(buf, static_cast<size_t>(n));
+  }
+  return fd;
+}
+
+size_t thread_count() {
+  size_t n = 0;
+  for (auto& e : std::filesystem::directory_iterator("/proc/self/task")) n += e.is_directory() ? 1 : 0;
+  return n;
+}
+
+TEST_F(LoopbackHostTest, OpenEventStreamsNeverStarveCommandsAndClosedOnesAreLetGo) {
+  size_t threads_before = thread_count();
+  std::vector<int> streams;
+  for (int i = 0; i < 80; ++i) {
+    int fd = open_stream(host_.port(), host_.token());
+    if (fd < 0) {
+      ADD_FAILURE() << "stream " << i << " was not served";
+      break;
+    }
+    streams.push_back(fd);
+  }
+  client_->set_read_timeout(10, 0);
+  EXPECT_EQ(invoke_json("echo_sync", R"({"n":1})"), bm::Json::parse(R"({"ok":{"n":1}})"));
+  for (int fd : streams) ::close(fd);
+  // Each closed stream gives its thread back well before its next ping.
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (thread_count() > threads_before + 2 && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  EXPECT_LE(thread_count(), threads_before + 2);
 }
 
 TEST_F(LoopbackHostTest, LocalFilesWithRangesAndMissingFiles) {

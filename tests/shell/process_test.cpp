@@ -2,9 +2,13 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include <fcntl.h>
+
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "base/json.h"
@@ -95,6 +99,51 @@ TEST(Process, RestartStartsTheSameProcessAgainAndExitKeepsItsCode) {
   EXPECT_NE(after.token, before.token);
   post(after, "plugin:process%7Cexit", R"({"code":3})");
   EXPECT_EQ(wait_exit(c.pid), 3);
+}
+
+}  // namespace
+}  // namespace bm
+
+namespace bm {
+namespace {
+
+TEST(Process, ExitDuringALargeCopyEndsPromptlyAndLeavesNoFile) {
+  for (bool by_signal : {true, false}) {
+    SCOPED_TRACE(by_signal ? "SIGTERM" : "process exit");
+    auto home = temp_home();
+    const std::string src = std::string(home) + "/big.bin";
+    std::filesystem::create_directories(std::string(home) + "/dst");
+    // As the system names it in /proc.
+    const std::string dst = std::filesystem::canonical(std::string(home) + "/dst");
+    {
+      int fd = ::open(src.c_str(), O_WRONLY | O_CREAT, 0644);
+      ASSERT_GE(fd, 0);
+      ASSERT_EQ(::posix_fallocate(fd, 0, off_t{1} << 30), 0);
+      ::close(fd);
+    }
+    test::Child c = start({"--loopback-host"}, home);
+    auto at = test::read_loopback_address(c);
+    ASSERT_GT(at.port, 0);
+    std::thread copy([&] {
+      bm::Json args = {{"jobId", "big"}, {"sources", {src}}, {"destDir", dst}, {"onConflict", "overwrite"}};
+      post(at, "copy_items", args.dump());
+    });
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!test::holds_open_in(c.pid, dst) && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    auto asked = std::chrono::steady_clock::now();
+    if (by_signal) {
+      ::kill(c.pid, SIGTERM);
+    } else {
+      post(at, "plugin:process%7Cexit", R"({"code":0})");
+    }
+    EXPECT_EQ(wait_exit(c.pid), 0);
+    auto took = std::chrono::steady_clock::now() - asked;
+    copy.join();
+    EXPECT_LT(took, std::chrono::seconds(10));
+    EXPECT_TRUE(std::filesystem::is_empty(dst)) << "a file was left in the destination";
+  }
 }
 
 }  // namespace

@@ -34,14 +34,29 @@ inline bool exists(const fs::path& p) {
   return ::lstat(p.c_str(), &st) == 0;
 }
 
-// The files the freedesktop Trash holds under the test's data folder.
-inline std::vector<std::string> trashed_names() {
-  std::vector<std::string> names;
+// Whether the freedesktop Trash under the test's data folder holds the item
+// that was at `original` (its .trashinfo names the original path).
+inline bool in_trash(const fs::path& original) {
   const char* data = std::getenv("XDG_DATA_HOME");
-  fs::path files = fs::path(data ? data : "") / "Trash" / "files";
+  fs::path info = fs::path(data ? data : "") / "Trash" / "info";
   std::error_code ec;
-  for (auto& entry : fs::directory_iterator(files, ec)) names.push_back(entry.path().filename().string());
-  return names;
+  for (auto& entry : fs::directory_iterator(info, ec)) {
+    std::string text = read_file(entry.path());
+    size_t at = text.find("Path=");
+    if (at == std::string::npos) continue;
+    std::string escaped = text.substr(at + 5, text.find('\n', at) - at - 5);
+    std::string path;
+    for (size_t i = 0; i < escaped.size(); ++i) {
+      if (escaped[i] == '%' && i + 2 < escaped.size()) {
+        path += static_cast<char>(std::stoi(escaped.substr(i + 1, 2), nullptr, 16));
+        i += 2;
+      } else {
+        path += escaped[i];
+      }
+    }
+    if (path == original.string()) return true;
+  }
+  return false;
 }
 
 // Commands called through the real dispatcher.

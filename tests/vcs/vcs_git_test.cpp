@@ -159,8 +159,6 @@ TEST_F(GitCommands, DiscardSendsContentToTheTrashAndTakesNamesLiterally) {
   write_file(w / "한글.txt", "변경");
   write_file(w / "loose[2].txt", "untracked");
   write_file(w / "loose2.txt", "untracked too");
-  auto before = test::trashed_names().size();
-
   Json files = Json::array({Json{{"path", "a[1].txt"}, {"code", "M"}, {"orig", nullptr}},
                             Json{{"path", "한글.txt"}, {"code", "M"}},
                             Json{{"path", "loose[2].txt"}, {"code", "U"}}});
@@ -171,7 +169,8 @@ TEST_F(GitCommands, DiscardSendsContentToTheTrashAndTakesNamesLiterally) {
   EXPECT_EQ(read_file(w / "한글.txt"), "original");
   EXPECT_FALSE(test::exists(w / "loose[2].txt"));
   EXPECT_EQ(read_file(w / "loose2.txt"), "untracked too");
-  EXPECT_EQ(test::trashed_names().size(), before + 3);
+  for (const char* name : {"a[1].txt", "한글.txt", "loose[2].txt"}) EXPECT_TRUE(test::in_trash(w / name)) << name;
+  EXPECT_FALSE(test::in_trash(w / "a1.txt"));
 
   // A conflicted entry stops the list where it stands; a name leaving the
   // working copy is refused before anything moves.

@@ -196,7 +196,6 @@ TEST_F(SvnCommands, DiscardRevertsAfterTheTrash) {
   write_file(w / "한글.txt", "바뀜");
   write_file(w / "added.txt", "new");
   svn(w, {"add", "-q", (w / "added.txt").string()});
-  auto before = test::trashed_names().size();
   Json files = Json::array({Json{{"path", "a.txt"}, {"code", "M"}}, Json{{"path", "한글.txt"}, {"code", "M"}},
                             Json{{"path", "added.txt"}, {"code", "A"}}});
   EXPECT_EQ(commands.text("vcs_discard", Json{{"path", w.string()}, {"files", files}}),
@@ -204,7 +203,7 @@ TEST_F(SvnCommands, DiscardRevertsAfterTheTrash) {
   EXPECT_EQ(read_file(w / "a.txt"), "one");
   EXPECT_EQ(read_file(w / "한글.txt"), "원래");
   EXPECT_FALSE(test::exists(w / "added.txt"));
-  EXPECT_EQ(test::trashed_names().size(), before + 3);
+  for (const char* name : {"a.txt", "한글.txt", "added.txt"}) EXPECT_TRUE(test::in_trash(w / name)) << name;
   EXPECT_TRUE(status_of(w).empty());
 }
 

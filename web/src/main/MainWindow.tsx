@@ -31,6 +31,7 @@ import { type TabList, singleTab } from './tabs/tabOps';
 import { TitleBar } from './titlebar/TitleBar';
 import type { Side, ViewMode } from './types';
 import { OpsMenuBar, OpsOverlays, useOpsRoot } from './ops/OpsRoot';
+import { menuText } from './ops/actions/labels';
 import { shortcutOf } from './ops/menus/items';
 import './main.css';
 
@@ -253,7 +254,7 @@ export function MainWindow() {
       if (window.getSelection()?.toString()) return;
       e.preventDefault();
       openMenu(e.clientX, e.clientY, [
-        { label: t('설정…', 'Settings…'), shortcut: keyLabel('settings'), run: () => runAction('settings') },
+        { label: menuText('settings'), shortcut: keyLabel('settings'), run: () => runAction('settings') },
       ]);
     };
     document.addEventListener('contextmenu', menuFallback);

@@ -6,6 +6,7 @@ import { t } from '../../i18n/lang';
 import type { Settings } from '../../settings/settings';
 import type { Controller } from '../controller';
 import { baseName, displayName, isVirtual } from '../path/pathKinds';
+import { actionLabel } from '../ops/actions/labels';
 import type { ContextMenuItem } from '../services/context';
 import type { Side } from '../types';
 import { type TabList, rangeSelection } from './tabOps';
@@ -71,10 +72,10 @@ export function TabBar(p: TabBarProps) {
       { label: t('잠금 — 이동 허용', 'Lock — allow navigation'), checked: lock === 'allow', run: () => ctl.tabSetLock(side, i, 'allow') },
       { label: t('잠금 — 이동 시 새 탭', 'Lock — open new tab on navigate'), checked: lock === 'tab', run: () => ctl.tabSetLock(side, i, 'tab') },
       { separator: true },
-      { label: t('새 탭', 'New tab'), shortcut: p.keys('tab-new'), run: () => ctl.tabNew(side) },
+      { label: actionLabel('tab-new'), shortcut: p.keys('tab-new'), run: () => ctl.tabNew(side) },
       n > 1
         ? { label: t('선택 탭 닫기 ({n}개)', 'Close selected tabs ({n})', { n }), danger: true, run: () => { clearMulti(); ctl.tabCloseMany(side, acted); } }
-        : { label: t('탭 닫기', 'Close tab'), shortcut: p.keys('tab-close'), danger: true, run: () => { clearMulti(); ctl.tabClose(side, i); } },
+        : { label: actionLabel('tab-close'), shortcut: p.keys('tab-close'), danger: true, run: () => { clearMulti(); ctl.tabClose(side, i); } },
     ];
     p.openMenu(e.clientX, e.clientY, items);
   };
