@@ -45,6 +45,8 @@ int write_all(int fd, std::string_view bytes) {
     ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return errno;
+    // A write that takes nothing would spin forever; take it as an I/O error.
+    if (n == 0) return EIO;
     written += static_cast<size_t>(n);
   }
   return 0;
