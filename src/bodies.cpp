@@ -3,6 +3,8 @@
 #include "app/lib.h"
 #include "desktop/launch.h"
 #include "fsops/fsops.h"
+#include "fsops/recent.h"
+#include "fsops/shortcut.h"
 
 namespace bm {
 
@@ -10,6 +12,8 @@ void register_all_bodies(BodyTable& table) {
   register_fsops_commands(table);
   register_app_commands(table);
   register_launch_commands(table);
+  register_shortcut_commands(table);
+  register_recent_commands(table);
 }
 
 }  // namespace bm

@@ -16,6 +16,9 @@ std::string utf8_lossy(std::string_view bytes);
 
 namespace bm {
 
+// The code point has the Unicode property White_Space.
+bool is_white_space(uint32_t c);
+
 // `text` without Unicode white space (White_Space) at either end.
 std::string_view trim_space(std::string_view text);
 

@@ -238,6 +238,7 @@ void register_listing(BodyTable& table) {
 void register_fsops_commands(BodyTable& table) {
   register_changes(table);
   register_listing(table);
+  register_content_commands(table);
 }
 
 }  // namespace bm

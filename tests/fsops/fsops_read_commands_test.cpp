@@ -8,16 +8,13 @@
 #include "fsops/fsops.h"
 #include "fsops_read_fixture.h"
 #include "shell/os_error.h"
+#include "recording_table.h"
 #include "support/fake_app.h"
 
 namespace bm {
 namespace {
 
-class RecordingTable : public BodyTable {
- public:
-  void add(std::string_view name, CommandBody body) override { bodies[std::string(name)] = body; }
-  std::map<std::string, CommandBody> bodies;
-};
+using bm::test::RecordingTable;
 
 class FsopsReadCommands : public ::testing::Test {
  protected:

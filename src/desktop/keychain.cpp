@@ -1,0 +1,190 @@
+#include "desktop/keychain.h"
+
+#include <libsecret/secret.h>
+
+#include <condition_variable>
+#include <functional>
+#include <thread>
+
+#include "app/utf8.h"
+
+namespace bm {
+namespace {
+
+const SecretSchema* password_schema() {
+  static const SecretSchema schema = {
+      "com.brindlemoss.app.Password",
+      SECRET_SCHEMA_NONE,
+      {{"account", SECRET_SCHEMA_ATTRIBUTE_STRING},
+       {"service", SECRET_SCHEMA_ATTRIBUTE_STRING},
+       {nullptr, SECRET_SCHEMA_ATTRIBUTE_STRING}},
+      0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+  return &schema;
+}
+
+// One call on a thread of its own, so that the caller can give up on it: the
+// thread keeps what it needs and finishes (or is cancelled) on its own.
+template <class T>
+class BoundedCall {
+ public:
+  static std::optional<T> run(std::function<T(GCancellable*)> call, std::chrono::milliseconds limit) {
+    auto shared = std::make_shared<BoundedCall>();
+    try {
+      std::thread([shared, call = std::move(call)] {
+        T result = call(shared->cancellable_);
+        std::lock_guard lock(shared->mutex_);
+        shared->result_ = std::move(result);
+        shared->done_.notify_all();
+      }).detach();
+    } catch (const std::system_error&) {
+      return std::nullopt;  // no thread to be had
+    }
+    std::unique_lock lock(shared->mutex_);
+    if (!shared->done_.wait_for(lock, limit, [&] { return shared->result_.has_value(); })) {
+      g_cancellable_cancel(shared->cancellable_);
+      return std::nullopt;
+    }
+    return std::move(shared->result_);
+  }
+
+  BoundedCall() : cancellable_(g_cancellable_new()) {}
+  ~BoundedCall() { g_object_unref(cancellable_); }
+
+ private:
+  GCancellable* cancellable_;
+  std::mutex mutex_;
+  std::condition_variable done_;
+  std::optional<T> result_;
+};
+
+class SecretServiceKeychain : public Keychain {
+ public:
+  explicit SecretServiceKeychain(std::chrono::milliseconds limit) : limit_(limit) {}
+
+  std::optional<std::string> find(std::string_view service) override {
+    auto found = BoundedCall<std::optional<std::string>>::run(
+        [service = std::string(service)](GCancellable* cancellable) -> std::optional<std::string> {
+          GError* error = nullptr;
+          SecretValue* value = secret_password_lookup_binary_sync(
+              password_schema(), cancellable, &error, "account", std::string(kKeychainAccount).c_str(),
+              "service", service.c_str(), nullptr);
+          if (error != nullptr) g_error_free(error);
+          if (value == nullptr) return std::nullopt;
+          gsize length = 0;
+          const gchar* data = secret_value_get(value, &length);
+          std::string secret = utf8_lossy(std::string_view(data, length));
+          secret_value_unref(value);
+          return secret;
+        },
+        limit_);
+    return found ? *found : std::nullopt;
+  }
+
+  bool store(std::string_view service, std::string_view secret) override {
+    auto stored = BoundedCall<bool>::run(
+        [service = std::string(service), secret = std::string(secret)](GCancellable* cancellable) {
+          SecretValue* value = secret_value_new(secret.data(), static_cast<gssize>(secret.size()),
+                                                "text/plain");
+          std::string label = std::string(kKeychainAccount) + " (" + service + ")";
+          GError* error = nullptr;
+          gboolean ok = secret_password_store_binary_sync(
+              password_schema(), SECRET_COLLECTION_DEFAULT, label.c_str(), value, cancellable,
+              &error, "account", std::string(kKeychainAccount).c_str(), "service", service.c_str(),
+              nullptr);
+          secret_value_unref(value);
+          if (error != nullptr) g_error_free(error);
+          return ok == TRUE;
+        },
+        limit_);
+    return stored.value_or(false);
+  }
+
+  bool remove(std::string_view service) override {
+    auto removed = BoundedCall<bool>::run(
+        [service = std::string(service)](GCancellable* cancellable) {
+          GError* error = nullptr;
+          gboolean ok = secret_password_clear_sync(password_schema(), cancellable, &error, "account",
+                                                   std::string(kKeychainAccount).c_str(), "service",
+                                                   service.c_str(), nullptr);
+          if (error != nullptr) g_error_free(error);
+          return ok == TRUE;
+        },
+        limit_);
+    return removed.value_or(false);
+  }
+
+ private:
+  std::chrono::milliseconds limit_;
+};
+
+std::mutex& keychain_mutex() {
+  static std::mutex mutex;
+  return mutex;
+}
+
+std::shared_ptr<Keychain>& keychain_slot() {
+  static std::shared_ptr<Keychain> slot;
+  return slot;
+}
+
+std::shared_ptr<Keychain> current_keychain() {
+  std::lock_guard lock(keychain_mutex());
+  auto& slot = keychain_slot();
+  if (!slot) slot = secret_service_keychain();
+  return slot;
+}
+
+}  // namespace
+
+std::string keychain_service(std::string_view prefix, std::initializer_list<std::string_view> parts) {
+  std::string service(prefix);
+  for (std::string_view part : parts) {
+    service += '/';
+    service += part;
+  }
+  return service;
+}
+
+std::optional<std::string> MemoryKeychain::find(std::string_view service) {
+  std::lock_guard lock(mutex_);
+  auto it = items_.find(service);
+  if (it == items_.end()) return std::nullopt;
+  return it->second;
+}
+
+bool MemoryKeychain::store(std::string_view service, std::string_view secret) {
+  std::lock_guard lock(mutex_);
+  items_.insert_or_assign(std::string(service), std::string(secret));
+  return true;
+}
+
+bool MemoryKeychain::remove(std::string_view service) {
+  std::lock_guard lock(mutex_);
+  auto it = items_.find(service);
+  if (it == items_.end()) return false;
+  items_.erase(it);
+  return true;
+}
+
+std::shared_ptr<Keychain> secret_service_keychain(std::chrono::milliseconds limit) {
+  return std::make_shared<SecretServiceKeychain>(limit);
+}
+
+void set_keychain(std::shared_ptr<Keychain> keychain) {
+  std::lock_guard lock(keychain_mutex());
+  keychain_slot() = std::move(keychain);
+}
+
+std::optional<std::string> keychain_get_password(std::string_view service) {
+  return current_keychain()->find(service);
+}
+
+bool keychain_store_password(std::string_view service, std::string_view secret) {
+  return current_keychain()->store(service, secret);
+}
+
+bool keychain_delete_password(std::string_view service) {
+  return current_keychain()->remove(service);
+}
+
+}  // namespace bm

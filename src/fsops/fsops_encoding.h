@@ -1,0 +1,39 @@
+#pragma once
+// Text encodings of the Encoding Standard that the text commands and the
+// shortcut reader need: UTF-8, UTF-16LE/BE and EUC-KR decoders that put
+// U+FFFD in place of malformed input, and the UTF-16LE and EUC-KR encoders.
+// Decoded text is always well-formed UTF-8.
+#include <string>
+#include <string_view>
+
+namespace bm::fsops {
+
+enum class TextEncoding { Utf8, Utf16Le, Utf16Be, EucKr };
+
+// The encoding a label selects: lower-cased whole (Unicode lower-casing, no
+// trimming), "utf-16le" and "euc-kr" select those, anything else UTF-8.
+TextEncoding encoding_for_label(std::string_view label);
+
+struct Decoded {
+  std::string text;
+  bool had_errors = false;  // some input became U+FFFD
+};
+
+Decoded decode_text(TextEncoding encoding, std::string_view bytes);
+
+// A byte-order mark at the start overrides `requested` and is skipped.
+Decoded decode_with_bom(TextEncoding requested, std::string_view bytes);
+
+// UTF-8 text to bytes. EUC-KR writes a character it cannot represent as
+// "&#<decimal>;"; UTF-16 never writes a byte-order mark.
+std::string encode_text(TextEncoding encoding, std::string_view utf8);
+
+// The code points of UTF-8 text; each malformed sequence reads as U+FFFD.
+std::u32string code_points(std::string_view utf8);
+
+std::string utf8_of(std::u32string_view code_points);
+
+// Unicode lower-casing of UTF-8 text (full mappings, root locale).
+std::string unicode_lower(std::string_view utf8);
+
+}  // namespace bm::fsops

@@ -1,0 +1,193 @@
+#include "fsops/shortcut.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+
+#include "app/utf8.h"
+#include "fsops/fsops_encoding.h"
+#include "fsops/fsops_path_arg.h"
+#include "fsops/fsops_file_window.h"
+#include "fsops/fsops_write_util.h"
+#include "fsops/recent_shell_link.h"
+#include "shell/os_error.h"
+
+namespace bm::fsops {
+namespace {
+
+constexpr char kHexUpper[] = "0123456789ABCDEF";
+constexpr uint64_t kShortcutReadCap = 4ull << 20;  // shell links are a few KiB
+constexpr std::string_view kForbiddenInFileNames = "\"*/:<>?\\|";
+
+bool is_unreserved(unsigned char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
+         c == '.' || c == '_' || c == '~';
+}
+
+// Text inside double quotes of a POSIX shell: \ " $ ` lose their meaning.
+std::string shell_double_quoted(std::string_view text) {
+  std::string out = "\"";
+  for (char c : text) {
+    if (c == '\\' || c == '"' || c == '$' || c == '`') out += '\\';
+    out += c;
+  }
+  return out + "\"";
+}
+
+bool is_control(char32_t c) { return c <= 0x1F || (c >= 0x7F && c <= 0x9F); }
+
+bool is_forbidden(char32_t c) {
+  return is_control(c) || (c < 0x80 && kForbiddenInFileNames.find(static_cast<char>(c)) !=
+                                           std::string_view::npos);
+}
+
+}  // namespace
+
+std::string project_argument(std::string_view name) {
+  std::string out = "/PROJECT=\"";
+  for (char c : name) {
+    if (c == '"') out += '\\';
+    out += c;
+  }
+  return out + "\"";
+}
+
+std::string percent_encode_name(std::string_view name) {
+  std::string out;
+  for (char ch : trim_space(name)) {
+    auto c = static_cast<unsigned char>(ch);
+    if (is_unreserved(c)) {
+      out += ch;
+    } else {
+      out += '%';
+      out += kHexUpper[c >> 4];
+      out += kHexUpper[c & 0xF];
+    }
+  }
+  return out;
+}
+
+ProjectLink project_link(std::string_view executable, std::string_view name) {
+  // The name keeps its own quotes inside the one argument: quoted as the
+  // shell reads it, a name with blanks cannot fall apart into two arguments.
+  std::string argument = "/PROJECT=\"" + std::string(name) + "\"";
+  return ProjectLink{std::string(kProductWord) + "://project/" + percent_encode_name(name),
+                     shell_double_quoted(executable) + " " + shell_double_quoted(argument)};
+}
+
+bm::Json project_link_json(const ProjectLink& link) {
+  bm::Json out = bm::Json::object();
+  out["url"] = link.url;
+  out["command"] = link.command;
+  return out;
+}
+
+std::string clean_shortcut_name(std::string_view name) {
+  std::u32string chars = code_points(name);
+  std::u32string joined;
+  bool pending_blank = false;
+  for (char32_t c : chars) {
+    if (is_forbidden(c) || is_white_space(c)) {
+      pending_blank = !joined.empty();
+      continue;
+    }
+    if (pending_blank) joined += U' ';
+    pending_blank = false;
+    joined += c;
+  }
+  while (!joined.empty() && joined.back() == U'.') joined.pop_back();
+  std::string cleaned(trim_space(utf8_of(joined)));
+  return cleaned.empty() ? "project" : cleaned;
+}
+
+std::string free_shortcut_path(const std::string& desktop, std::string_view clean) {
+  std::string base = std::string(kProductWord) + " \u2013 " + std::string(clean);
+  std::string candidate = join_path(desktop, base + ".lnk");
+  for (uint64_t n = 2; exists_follow(candidate); ++n) {
+    candidate = join_path(desktop, base + " (" + std::to_string(n) + ").lnk");
+  }
+  return candidate;
+}
+
+Result<std::string> executable_path() {
+  std::string buffer(4096, '\0');
+  for (;;) {
+    ssize_t n = ::readlink("/proc/self/exe", buffer.data(), buffer.size());
+    if (n < 0) return Failure{os_error_text(errno)};
+    if (static_cast<size_t>(n) < buffer.size()) {
+      buffer.resize(static_cast<size_t>(n));
+      return buffer;
+    }
+    buffer.resize(buffer.size() * 2);
+  }
+}
+
+Result<std::string> create_project_shortcut(std::string_view name, std::string_view desc) {
+  auto executable = executable_path();
+  if (!executable.ok()) return Failure{executable.error()};
+  const char* home = std::getenv("HOME");
+  if (home == nullptr) return Failure{"바탕 화면 폴더를 찾을 수 없습니다"};
+  std::string path = free_shortcut_path(join_path(home, "Desktop"), clean_shortcut_name(name));
+  // What a shortcut would hold is fixed (target, project argument, folder,
+  // description); no shortcut format is written on this platform.
+  (void)path;
+  (void)desc;
+  return Failure{"unsupported"};
+}
+
+Result<ShortcutInfo> resolve_shortcut(const std::string& path) {
+  const Failure unreadable{"바로 가기를 해석할 수 없습니다"};
+  auto window = read_file_window(path, 0, kShortcutReadCap);
+  if (!window.ok()) return unreadable;
+  auto link = parse_shell_link(window.value().bytes);
+  if (!link) return unreadable;
+  std::string folder = reply_path(parent_of(path).value_or(""));
+  auto target = shell_link_target(*link, folder, '/');
+  if (!target) return unreadable;
+  return ShortcutInfo{*target, link->arguments.value_or(""), link->working_dir.value_or(""),
+                      (link->file_attributes & kLinkDirectoryAttribute) != 0};
+}
+
+bm::Json shortcut_info_json(const ShortcutInfo& info) {
+  bm::Json out = bm::Json::object();
+  out["target"] = info.target;
+  out["args"] = info.args;
+  out["workingDir"] = info.working_dir;
+  out["isDir"] = info.is_dir;
+  return out;
+}
+
+}  // namespace bm::fsops
+
+namespace bm {
+namespace {
+
+Reply project_link_body(CommandContext&, const Args& args) {
+  auto executable = fsops::executable_path();
+  std::string shown = executable.ok() ? fsops::reply_path(executable.value())
+                                      : std::string(fsops::kProductWord) + ".exe";
+  return Reply::ok(fsops::project_link_json(fsops::project_link(shown, args.str("name"))));
+}
+
+Reply create_project_shortcut_body(CommandContext&, const Args& args) {
+  auto created = fsops::create_project_shortcut(args.str("name"), args.str("desc"));
+  if (!created.ok()) return Reply::fail(created.error());
+  return Reply::ok(fsops::reply_path(created.value()));
+}
+
+Reply resolve_shortcut_body(CommandContext&, const Args& args) {
+  auto info = fsops::resolve_shortcut(fsops::system_path(args.str("path")));
+  if (!info.ok()) return Reply::fail(info.error());
+  return Reply::ok(fsops::shortcut_info_json(info.value()));
+}
+
+}  // namespace
+
+void register_shortcut_commands(BodyTable& table) {
+  table.add("project_link", project_link_body);
+  table.add("resolve_shortcut", resolve_shortcut_body);
+  table.add("create_project_shortcut", create_project_shortcut_body);
+}
+
+}  // namespace bm

@@ -1,0 +1,76 @@
+// The content commands as the dispatcher calls them: checked arguments in,
+// JSON with its keys in record order out.
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "fsops/fsops.h"
+#include "fsops/recent.h"
+#include "fsops/shortcut.h"
+#include "fsops_write_fixture.h"
+#include "recording_table.h"
+#include "support/fake_app.h"
+
+namespace bm {
+namespace {
+
+using bm::test::RecordingTable;
+
+class ContentCommands : public ::testing::Test {
+ protected:
+  ContentCommands() {
+    register_fsops_commands(table_);
+    register_shortcut_commands(table_);
+    register_recent_commands(table_);
+  }
+  std::string call(const std::string& name, bm::Json args) {
+    auto it = table_.bodies.find(name);
+    if (it == table_.bodies.end()) return "no body for " + name;
+    CommandContext ctx{app_, "main"};
+    Reply r = it->second(ctx, Args(std::move(args)));
+    return r.is_error() ? "error: " + r.error : r.json_dump();
+  }
+  bm::test::TempTree tree_;
+  bm::test::FakeApp app_;
+  RecordingTable table_;
+};
+
+TEST_F(ContentCommands, AnswerTheirRecords) {
+  std::string file = tree_.write("a.txt", "hi");
+  std::string saved = tree_.path("saved.txt");
+  struct Case {
+    const char* command;
+    bm::Json args;
+    std::string answer;
+  } cases[] = {
+      {"list_drives", bm::Json::object(), "[]"},
+      {"read_text_preview", {{"path", file}, {"maxBytes", 10}},
+       R"({"text":"hi","truncated":false,"binary":false})"},
+      {"read_text_enc", {{"path", file}, {"maxBytes", 1}, {"encoding", "utf-8"}},
+       R"({"text":"h","truncated":true,"binary":false})"},
+      {"read_hex", {{"path", file}, {"offset", 1}, {"maxBytes", 10}},
+       R"({"text":"00000001  69 )" + std::string(15 * 3 + 1, ' ') + R"( i\n","total":2,"offset":1,"shown":1})"},
+      {"write_text_file", {{"path", saved}, {"text", "x"}}, "null"},
+      {"write_text_enc", {{"path", saved}, {"text", "y"}, {"encoding", "euc-kr"}}, "null"},
+      {"read_file_meta", {{"path", tree_.path("missing")}}, R"({"comment":"","tags":[]})"},
+      {"write_file_meta", {{"path", tree_.path("missing")}, {"comment", ""}, {"tags", bm::Json::array()}},
+       "null"},
+      {"scan_nfd", {{"path", tree_.root()}, {"recursive", true}},
+       R"({"items":[],"siblings":{},"truncated":false})"},
+      {"project_link", {{"name", "p"}}, ""},
+      {"create_project_shortcut", {{"name", "p"}, {"desc", "d"}}, "error: unsupported"},
+      {"resolve_shortcut", {{"path", file}}, "error: 바로 가기를 해석할 수 없습니다"},
+  };
+  for (auto& c : cases) {
+    std::string answer = call(c.command, c.args);
+    if (c.answer.empty()) {
+      EXPECT_EQ(answer.rfind(R"({"url":"brindlemoss://project/p","command":")", 0), 0u) << answer;
+    } else {
+      EXPECT_EQ(answer, c.answer) << c.command;
+    }
+  }
+  EXPECT_EQ(tree_.read("saved.txt"), "y");
+}
+
+}  // namespace
+}  // namespace bm
