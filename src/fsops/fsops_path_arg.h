@@ -4,11 +4,12 @@
 #include <string>
 #include <string_view>
 
+#include "base/path_codec.h"
 #include "fsops/fsops_write_util.h"
 
 namespace bm::fsops {
 
-inline std::string system_path(const std::string& argument) { return argument; }
+inline std::string system_path(const std::string& argument) { return decode_path(argument); }
 inline std::string reply_path(std::string_view bytes) { return path_text(bytes); }
 
 }  // namespace bm::fsops
