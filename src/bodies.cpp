@@ -5,6 +5,7 @@
 #include "fsops/fsops.h"
 #include "fsops/recent.h"
 #include "fsops/shortcut.h"
+#include "vcs/vcs_commands.h"
 
 namespace bm {
 
@@ -14,6 +15,7 @@ void register_all_bodies(BodyTable& table) {
   register_launch_commands(table);
   register_shortcut_commands(table);
   register_recent_commands(table);
+  register_vcs_commands(table);
 }
 
 }  // namespace bm

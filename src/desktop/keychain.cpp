@@ -57,11 +57,55 @@ class BoundedCall {
   std::optional<T> result_;
 };
 
+constexpr const char* kSecretServiceName = "org.freedesktop.secrets";
+
+bool has_name(GVariant* names, const char* wanted) {
+  GVariantIter* iter = nullptr;
+  const gchar* name = nullptr;
+  bool found = false;
+  g_variant_get(names, "(as)", &iter);
+  while (!found && g_variant_iter_loop(iter, "&s", &name)) found = g_strcmp0(name, wanted) == 0;
+  g_variant_iter_free(iter);
+  return found;
+}
+
+GVariant* ask_bus(GDBusConnection* bus, const char* method, GVariant* args, const char* reply_type,
+                  GCancellable* cancellable) {
+  return g_dbus_connection_call_sync(bus, "org.freedesktop.DBus", "/org/freedesktop/DBus",
+                                     "org.freedesktop.DBus", method, args,
+                                     G_VARIANT_TYPE(reply_type), G_DBUS_CALL_FLAGS_NONE, -1,
+                                     cancellable, nullptr);
+}
+
+// A session bus exists and the Secret Service runs on it or can be started.
+bool secret_service_reachable(GCancellable* cancellable) {
+  GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, cancellable, nullptr);
+  if (bus == nullptr) return false;
+  bool reachable = false;
+  if (GVariant* owned = ask_bus(bus, "NameHasOwner", g_variant_new("(s)", kSecretServiceName), "(b)",
+                                cancellable)) {
+    gboolean has_owner = FALSE;
+    g_variant_get(owned, "(b)", &has_owner);
+    reachable = has_owner == TRUE;
+    g_variant_unref(owned);
+  }
+  if (!reachable) {
+    if (GVariant* names = ask_bus(bus, "ListActivatableNames", nullptr, "(as)", cancellable)) {
+      reachable = has_name(names, kSecretServiceName);
+      g_variant_unref(names);
+    }
+  }
+  g_object_unref(bus);
+  return reachable;
+}
+
 class SecretServiceKeychain : public Keychain {
  public:
-  explicit SecretServiceKeychain(std::chrono::milliseconds limit) : limit_(limit) {}
+  SecretServiceKeychain(std::chrono::milliseconds reach_limit, std::chrono::milliseconds answer_limit)
+      : reach_limit_(reach_limit), limit_(answer_limit) {}
 
   std::optional<std::string> find(std::string_view service) override {
+    if (!reachable()) return std::nullopt;
     auto found = BoundedCall<std::optional<std::string>>::run(
         [service = std::string(service)](GCancellable* cancellable) -> std::optional<std::string> {
           GError* error = nullptr;
@@ -81,6 +125,7 @@ class SecretServiceKeychain : public Keychain {
   }
 
   bool store(std::string_view service, std::string_view secret) override {
+    if (!reachable()) return false;
     auto stored = BoundedCall<bool>::run(
         [service = std::string(service), secret = std::string(secret)](GCancellable* cancellable) {
           SecretValue* value = secret_value_new(secret.data(), static_cast<gssize>(secret.size()),
@@ -100,6 +145,7 @@ class SecretServiceKeychain : public Keychain {
   }
 
   bool remove(std::string_view service) override {
+    if (!reachable()) return false;
     auto removed = BoundedCall<bool>::run(
         [service = std::string(service)](GCancellable* cancellable) {
           GError* error = nullptr;
@@ -114,6 +160,12 @@ class SecretServiceKeychain : public Keychain {
   }
 
  private:
+  // Asked anew each time: the service may come and go with the session.
+  bool reachable() const {
+    return BoundedCall<bool>::run(secret_service_reachable, reach_limit_).value_or(false);
+  }
+
+  std::chrono::milliseconds reach_limit_;
   std::chrono::milliseconds limit_;
 };
 
@@ -166,8 +218,9 @@ bool MemoryKeychain::remove(std::string_view service) {
   return true;
 }
 
-std::shared_ptr<Keychain> secret_service_keychain(std::chrono::milliseconds limit) {
-  return std::make_shared<SecretServiceKeychain>(limit);
+std::shared_ptr<Keychain> secret_service_keychain(std::chrono::milliseconds reach_limit,
+                                                  std::chrono::milliseconds answer_limit) {
+  return std::make_shared<SecretServiceKeychain>(reach_limit, answer_limit);
 }
 
 void set_keychain(std::shared_ptr<Keychain> keychain) {

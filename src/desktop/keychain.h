@@ -46,11 +46,14 @@ class MemoryKeychain : public Keychain {
   std::map<std::string, std::string, std::less<>> items_;
 };
 
-// The freedesktop Secret Service through libsecret. A call that has not
-// answered within `limit` (no service, a locked store waiting on a prompt) is
-// cancelled and answers nothing / failure.
+// The freedesktop Secret Service through libsecret. Each call first asks the
+// session bus whether the service runs or can be started; without an answer
+// within `reach_limit` it answers nothing / failure at once. A reachable
+// service gets `answer_limit`, long enough for the user to answer an unlock
+// prompt; a call still open then is cancelled and fails.
 std::shared_ptr<Keychain> secret_service_keychain(
-    std::chrono::milliseconds limit = std::chrono::milliseconds(1500));
+    std::chrono::milliseconds reach_limit = std::chrono::milliseconds(1500),
+    std::chrono::milliseconds answer_limit = std::chrono::seconds(120));
 
 // The keychain every command uses: the Secret Service until replaced.
 void set_keychain(std::shared_ptr<Keychain> keychain);

@@ -4,7 +4,6 @@
 #include "fsops/fsops_hex.h"
 #include "fsops/fsops_meta.h"
 #include "fsops/fsops_nfd.h"
-#include "fsops/fsops_path_arg.h"
 #include "fsops/fsops_text.h"
 
 namespace bm {
@@ -21,7 +20,7 @@ Reply value_reply(const fsops::Result<T>& result, ToJson to_json) {
   return Reply::ok(to_json(result.value()));
 }
 
-std::string path_arg(const Args& args) { return fsops::system_path(args.str("path")); }
+std::string path_arg(const Args& args) { return args.path("path"); }
 
 Reply read_text_preview_body(CommandContext&, const Args& args) {
   return value_reply(fsops::read_text_preview(path_arg(args), args.u64("maxBytes")),

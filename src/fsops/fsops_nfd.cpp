@@ -4,7 +4,7 @@
 #include <cerrno>
 
 #include "fsops/fsops_encoding.h"
-#include "fsops/fsops_path_arg.h"
+#include "fsops/fsops_write_util.h"
 #include "fsops/fsops_walk.h"
 #include "shell/os_error.h"
 
@@ -66,7 +66,7 @@ class NfdWalk {
   bool scan_folder(const UniqueFd& fd, const PendingFolder& folder, std::vector<PendingFolder>& stack) {
     names_.clear();
     reader_.read_all(fd.get(), names_);
-    std::string folder_text = reply_path(folder.path);
+    std::string folder_text = path_text(folder.path);
     std::vector<std::string> non_ascii;
     bool has_hit = false;
     bool whole = true;
@@ -80,9 +80,9 @@ class NfdWalk {
       std::string child = join_path(folder.path, name);
       if (is_dir && recursive_) stack.push_back({child, folder.depth + 1});
       if (is_ascii_only(name)) continue;
-      std::string name_text = reply_path(name);
+      std::string name_text = path_text(name);
       if (is_decomposed_name(name_text)) {
-        scan_.items.push_back({reply_path(child), folder_text, name_text, is_dir, folder.depth});
+        scan_.items.push_back({path_text(child), folder_text, name_text, is_dir, folder.depth});
         has_hit = true;
       }
       non_ascii.push_back(std::move(name_text));

@@ -12,7 +12,7 @@
 
 #include "app/utf8.h"
 #include "fsops/fsops_encoding.h"
-#include "fsops/fsops_path_arg.h"
+#include "base/path_codec.h"
 #include "fsops/recent_shell_link.h"
 #include "shell/os_error.h"
 
@@ -61,12 +61,13 @@ std::optional<FileEntry> entry_of(const RecentItem& item) {
     e.size = item.file_size;
   } else {
     struct stat st;
-    if (::lstat(system_path(path).c_str(), &st) != 0) return std::nullopt;
+    if (::lstat(decode_path(path).c_str(), &st) != 0) return std::nullopt;
     e.is_dir = mode_is_dir(st.st_mode);
     e.size = e.is_dir ? 0 : static_cast<uint64_t>(st.st_size);
     e.readonly = mode_readonly(st.st_mode);
   }
   e.path = path;
+  e.hidden = e.name.front() == '.';  // this platform's hidden marker
   e.modified = item.used;
   if (!e.is_dir) e.ext = std::string(name_ext(e.name));
   return e;
@@ -77,7 +78,7 @@ std::optional<FileEntry> entry_of(const RecentItem& item) {
 Result<std::vector<FileEntry>> recent_files_in(const std::string& recent_dir) {
   DIR* dir = ::opendir(recent_dir.c_str());
   if (dir == nullptr) return Failure{"최근 항목 폴더를 열 수 없습니다: " + os_error_text(errno)};
-  std::string base_text = reply_path(recent_dir);
+  std::string base_text = path_text(recent_dir);
   std::vector<RecentItem> items;
   std::unordered_map<std::string, size_t> by_key;
   while (dirent* entry = ::readdir(dir)) {

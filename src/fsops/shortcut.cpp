@@ -7,7 +7,6 @@
 
 #include "app/utf8.h"
 #include "fsops/fsops_encoding.h"
-#include "fsops/fsops_path_arg.h"
 #include "fsops/fsops_file_window.h"
 #include "fsops/fsops_write_util.h"
 #include "fsops/recent_shell_link.h"
@@ -142,7 +141,7 @@ Result<ShortcutInfo> resolve_shortcut(const std::string& path) {
   if (!window.ok()) return unreadable;
   auto link = parse_shell_link(window.value().bytes);
   if (!link) return unreadable;
-  std::string folder = reply_path(parent_of(path).value_or(""));
+  std::string folder = path_text(parent_of(path).value_or(""));
   auto target = shell_link_target(*link, folder, '/');
   if (!target) return unreadable;
   return ShortcutInfo{*target, link->arguments.value_or(""), link->working_dir.value_or(""),
@@ -165,7 +164,7 @@ namespace {
 
 Reply project_link_body(CommandContext&, const Args& args) {
   auto executable = fsops::executable_path();
-  std::string shown = executable.ok() ? fsops::reply_path(executable.value())
+  std::string shown = executable.ok() ? fsops::path_text(executable.value())
                                       : std::string(fsops::kProductWord) + ".exe";
   return Reply::ok(fsops::project_link_json(fsops::project_link(shown, args.str("name"))));
 }
@@ -173,11 +172,11 @@ Reply project_link_body(CommandContext&, const Args& args) {
 Reply create_project_shortcut_body(CommandContext&, const Args& args) {
   auto created = fsops::create_project_shortcut(args.str("name"), args.str("desc"));
   if (!created.ok()) return Reply::fail(created.error());
-  return Reply::ok(fsops::reply_path(created.value()));
+  return Reply::ok(fsops::path_text(created.value()));
 }
 
 Reply resolve_shortcut_body(CommandContext&, const Args& args) {
-  auto info = fsops::resolve_shortcut(fsops::system_path(args.str("path")));
+  auto info = fsops::resolve_shortcut(args.path("path"));
   if (!info.ok()) return Reply::fail(info.error());
   return Reply::ok(fsops::shortcut_info_json(info.value()));
 }

@@ -12,6 +12,7 @@
 #include "shell/pages.h"
 #include "shell/paths.h"
 #include "shell/respond_once.h"
+#include "shell/secret.h"
 #include "shell/shell_core.h"
 #include "shell/wire.h"
 
@@ -20,6 +21,7 @@ namespace bm {
 struct GtkHost::Window {
   Impl* host = nullptr;
   std::string label;
+  std::string page;  // the application page the window opened on
   GtkWindow* window = nullptr;
   WebKitWebView* view = nullptr;
   bool minimized = false;
@@ -40,6 +42,51 @@ std::string page_url(const std::string& page) {
 
 bool is_app_uri(const char* uri) {
   return uri != nullptr && std::string_view(uri).rfind(page_origin() + "/", 0) == 0;
+}
+
+// What a frame inside an application page may load: the application's
+// pages, local files, and documents made by the page itself. Nothing from
+// the network.
+bool may_show_in_frame(const char* uri) {
+  if (is_app_uri(uri)) return true;
+  std::string_view u(uri == nullptr ? "" : uri);
+  std::string files = std::string(kFileScheme) + "://localhost/";
+  using namespace std::string_view_literals;
+  for (std::string_view allowed : {std::string_view(files), "about:blank"sv, "about:srcdoc"sv, "data:"sv, "blob:"sv}) {
+    if (u.rfind(allowed, 0) == 0) return true;
+  }
+  return false;
+}
+
+// The top frame of an application page, and only it, receives the run's
+// command key before any page script runs. The key is handed over once
+// through a function that removes itself, so the bridge can keep it in a
+// closure; it is never a global that another frame could read later.
+std::string top_frame_script(const std::string& label, const std::string& key) {
+  return "(() => {\n"
+         "  const key = " + bm::Json(key).dump() + ";\n"
+         "  window.__bmWindowLabel = " + bm::Json(label).dump() + ";\n"
+         "  Object.defineProperty(window, '__bmTakeCommandKey', {\n"
+         "    configurable: true,\n"
+         "    value: () => { delete window.__bmTakeCommandKey; return key; },\n"
+         "  });\n"
+         "})();\n";
+}
+
+// The message a page posted: {key, cmd, args} as JSON text, or a discarded
+// value when it is anything else.
+bm::Json parse_message(JSCValue* value) {
+  if (!jsc_value_is_string(value)) return bm::Json(bm::Json::value_t::discarded);
+  char* text = jsc_value_to_string(value);
+  bm::Json message = bm::Json::parse(text, nullptr, false);
+  g_free(text);
+  return message;
+}
+
+bool carries_key(const bm::Json& message, const std::string& key) {
+  if (!message.is_object()) return false;
+  auto given = message.find("key");
+  return given != message.end() && given->is_string() && same_secret(given->get<std::string>(), key);
 }
 
 // The path of a scheme URI ("bmfile://localhost/a%20b" → "/a b").
@@ -104,11 +151,13 @@ std::string request_header(WebKitURISchemeRequest* request, const char* name) {
 
 struct GtkHost::Impl {
   ShellCore& core;
+  std::string page_policy;
+  std::string command_key = random_token();  // per run; see top_frame_script
   WebKitWebContext* context = nullptr;
   std::map<std::string, std::unique_ptr<Window>> windows;
   int sink_id = 0;
 
-  explicit Impl(ShellCore& c) : core(c) {}
+  Impl(ShellCore& c, std::string policy) : core(c), page_policy(std::move(policy)) {}
 
   Window* find(const std::string& label) {
     auto it = windows.find(label);
@@ -144,7 +193,7 @@ struct GtkHost::Impl {
     auto* self = static_cast<Impl*>(data);
     PageAnswer page = answer_page_request(*self->core.context().assets,
                                           uri_path(webkit_uri_scheme_request_get_uri(request)));
-    SchemeAnswer a{page.status, page.content_type, {{"Content-Security-Policy", content_security_policy()}}};
+    SchemeAnswer a{page.status, page.content_type, {{"Content-Security-Policy", self->page_policy}}};
     finish_with_bytes(request, std::move(page.body), a);
   }
 
@@ -199,7 +248,10 @@ struct GtkHost::Impl {
                             });
   }
 
-  // A page posted {cmd, args}; the reply is a JSON text (see wire.h).
+  // A page posted {key, cmd, args}; the reply is a JSON text (see wire.h).
+  // Every frame of a page can post here, so only the run's command key,
+  // which only the top frame of an application page holds, lets a command
+  // through.
   static gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
                              gpointer data) {
     auto* win = static_cast<Window*>(data);
@@ -208,17 +260,13 @@ struct GtkHost::Impl {
       webkit_script_message_reply_return_value(reply, v);
       g_object_unref(v);
     };
-    if (!is_app_uri(webkit_web_view_get_uri(win->view))) {
+    bm::Json message = parse_message(value);
+    if (!is_app_uri(webkit_web_view_get_uri(win->view)) || !carries_key(message, win->host->command_key)) {
+      shell_trace("command refused in " + win->label + ": not from the application's top frame");
       answer(wire_reply(Reply::fail("commands are accepted only from the application's pages")));
       return TRUE;
     }
-    bm::Json message;
-    if (jsc_value_is_string(value)) {
-      char* text = jsc_value_to_string(value);
-      message = bm::Json::parse(text, nullptr, false);
-      g_free(text);
-    }
-    if (!message.is_object() || !message["cmd"].is_string()) {
+    if (!message["cmd"].is_string()) {
       answer(wire_reply(Reply::fail("malformed command message")));
       return TRUE;
     }
@@ -243,13 +291,21 @@ struct GtkHost::Impl {
 
   static void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
     auto* win = static_cast<Window*>(data);
+    if (event == WEBKIT_LOAD_COMMITTED && !is_app_uri(webkit_web_view_get_uri(view))) {
+      // The policy below cannot tell the top frame from a sub-frame, so a
+      // top frame that got elsewhere is sent back to its page.
+      shell_trace("top frame left the application's pages in " + win->label);
+      webkit_web_view_load_uri(view, page_url(win->page).c_str());
+      return;
+    }
     if (event == WEBKIT_LOAD_FINISHED) {
       const char* uri = webkit_web_view_get_uri(view);
       shell_trace("page loaded " + std::string(uri ? uri : "") + " in " + win->label);
     }
   }
 
-  // The main frame stays on the application's pages; new windows come only
+  // Frames load only what may_show_in_frame allows (the top frame is kept
+  // on the application's pages by on_load_changed); new windows come only
   // from the shell's own operation.
   static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
                                    WebKitPolicyDecisionType type, gpointer) {
@@ -261,7 +317,7 @@ struct GtkHost::Impl {
     auto* nav = WEBKIT_NAVIGATION_POLICY_DECISION(decision);
     WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(nav);
     WebKitURIRequest* req = webkit_navigation_action_get_request(action);
-    if (!is_app_uri(webkit_uri_request_get_uri(req))) {
+    if (!may_show_in_frame(webkit_uri_request_get_uri(req))) {
       webkit_policy_decision_ignore(decision);
       return TRUE;
     }
@@ -365,6 +421,7 @@ struct GtkHost::Impl {
     auto win = std::make_unique<Window>();
     win->host = this;
     win->label = c.label;
+    win->page = c.page;
     GtkWidget* widget = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     win->window = GTK_WINDOW(widget);
     gtk_window_set_title(win->window, c.title.c_str());
@@ -386,10 +443,11 @@ struct GtkHost::Impl {
     bool see_through = c.transparent && make_transparent(widget);
 
     WebKitUserContentManager* ucm = webkit_user_content_manager_new();
-    std::string label_script = "window.__bmWindowLabel = " + bm::Json(c.label).dump() + ";";
+    std::string app_pattern = page_origin() + "/*";
+    const gchar* const app_pages[] = {app_pattern.c_str(), nullptr};
     WebKitUserScript* script = webkit_user_script_new(
-        label_script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-        WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+        top_frame_script(c.label, command_key).c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+        WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, app_pages, nullptr);
     webkit_user_content_manager_add_script(ucm, script);
     webkit_user_script_unref(script);
     webkit_user_content_manager_register_script_message_handler_with_reply(ucm, "bm", nullptr);
@@ -438,6 +496,7 @@ struct GtkHost::Impl {
     return true;
   }
 
+  // Runs in each window's top frame only.
   void deliver_event(const std::string& target, const std::string& event, const bm::Json& payload) {
     std::string script = "window.__bmEvent && window.__bmEvent(" + bm::Json(event).dump() + ", " +
                          payload.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + ");";
@@ -460,7 +519,8 @@ struct GtkHost::Impl {
   }
 };
 
-GtkHost::GtkHost(ShellCore& core) : impl_(std::make_unique<Impl>(core)) {
+GtkHost::GtkHost(ShellCore& core, std::string page_policy)
+    : impl_(std::make_unique<Impl>(core, std::move(page_policy))) {
   impl_->make_context();
   const WindowIcon& icon = core.context().icon;
   if (icon.rgba.size() == static_cast<size_t>(icon.width) * icon.height * 4 && icon.width > 0) {

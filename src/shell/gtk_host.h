@@ -7,6 +7,7 @@
 #include <string>
 
 #include "shell/dialog_service.h"
+#include "shell/pages.h"
 #include "shell/window_service.h"
 #include "webui/context.h"
 
@@ -21,8 +22,9 @@ inline constexpr const char* kBoardImageScheme = "purimg";
 
 class GtkHost : public WindowService, public DialogService, public DragService {
  public:
-  // Call after gtk_init succeeded, on the main thread.
-  explicit GtkHost(ShellCore& core);
+  // Call after gtk_init succeeded, on the main thread. Pages are served with
+  // `page_policy` as their content-security policy.
+  explicit GtkHost(ShellCore& core, std::string page_policy = content_security_policy());
   ~GtkHost() override;
 
   // Opens a window from the context's configuration; empty or an error.

@@ -1,7 +1,6 @@
 #include "shell/loopback_host.h"
 
 #include <httplib.h>
-#include <openssl/rand.h>
 
 #include <atomic>
 #include <chrono>
@@ -16,33 +15,15 @@
 #include "shell/local_files.h"
 #include "shell/pages.h"
 #include "shell/respond_once.h"
+#include "shell/secret.h"
 #include "shell/shell_core.h"
 #include "shell/wire.h"
 
 namespace bm {
 
-std::string random_token() {
-  unsigned char bytes[32];
-  if (RAND_bytes(bytes, sizeof bytes) != 1) return {};
-  static const char* hex = "0123456789abcdef";
-  std::string out;
-  for (unsigned char b : bytes) {
-    out += hex[b >> 4];
-    out += hex[b & 15];
-  }
-  return out;
-}
-
 namespace {
 
 constexpr const char* kCookie = "bm_token";
-
-bool same_secret(const std::string& a, const std::string& b) {
-  if (a.size() != b.size() || a.empty()) return false;
-  unsigned char diff = 0;
-  for (size_t i = 0; i < a.size(); ++i) diff |= static_cast<unsigned char>(a[i] ^ b[i]);
-  return diff == 0;
-}
 
 std::string cookie_value(const httplib::Request& req, const std::string& name) {
   std::string header = req.get_header_value("Cookie");
@@ -102,6 +83,8 @@ struct LoopbackHost::Impl {
                      std::string(kCookie) + "=" + token + "; Path=/; HttpOnly; SameSite=Strict");
     }
     res.set_header("Cache-Control", "no-store");
+    // The page's address holds the token; no frame learns it as a referrer.
+    res.set_header("Referrer-Policy", "no-referrer");
     // Answers go out uncompressed: over loopback, compressing a listing of
     // many megabytes costs far more time than sending it. The request object
     // is the server's own mutable one; only the header is dropped.

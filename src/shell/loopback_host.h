@@ -33,7 +33,4 @@ class LoopbackHost {
   std::unique_ptr<Impl> impl_;
 };
 
-// 32 random bytes as hex.
-std::string random_token();
-
 }  // namespace bm

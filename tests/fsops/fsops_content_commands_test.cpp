@@ -72,5 +72,19 @@ TEST_F(ContentCommands, AnswerTheirRecords) {
   EXPECT_EQ(tree_.read("saved.txt"), "y");
 }
 
+// A name that is not UTF-8 arrives as escape code points and reaches the
+// very same bytes.
+TEST_F(ContentCommands, PathsAreDecodedToTheirBytes) {
+  std::string raw = tree_.path("caf\xE9.txt");
+  std::string sent = encode_path(raw);
+  ASSERT_NE(sent, raw);
+  EXPECT_EQ(call("write_text_file", {{"path", sent}, {"text", "x"}}), "null");
+  EXPECT_EQ(tree_.read("caf\xE9.txt"), "x");
+  EXPECT_EQ(call("read_text_preview", {{"path", sent}, {"maxBytes", 10}}),
+            R"({"text":"x","truncated":false,"binary":false})");
+  std::string scan = call("scan_nfd", {{"path", encode_path(tree_.root())}, {"recursive", false}});
+  EXPECT_EQ(scan, R"({"items":[],"siblings":{},"truncated":false})");
+}
+
 }  // namespace
 }  // namespace bm

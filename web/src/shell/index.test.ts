@@ -28,26 +28,83 @@ describe('shell adapter over the loopback host', () => {
 describe('shell adapter in the application window', () => {
   afterEach(() => {
     delete window.webkit;
+    delete window.__bmTakeCommandKey;
+    vi.resetModules();
   });
 
-  it('posts commands on the WebKit channel and loads files through its scheme', async () => {
+  // The bridge takes the channel and the key when it loads, as in the window.
+  async function loadInWindow(key: string | undefined, reply: string) {
     const sent: string[] = [];
     window.webkit = {
       messageHandlers: {
         bm: {
           postMessage: async (m: string) => {
             sent.push(m);
-            return JSON.stringify({ bytes: btoa('\u0000\u0001') });
+            return reply;
           },
         },
       },
     };
-    const bytes = await invoke<ArrayBuffer>('skp_mesh', { path: '/a' });
+    if (key !== undefined) {
+      Object.defineProperty(window, '__bmTakeCommandKey', {
+        configurable: true,
+        value: () => {
+          delete window.__bmTakeCommandKey;
+          return key;
+        },
+      });
+    }
+    vi.resetModules();
+    return { shell: await import('./index'), sent };
+  }
+
+  it('posts commands with the key on the WebKit channel and loads files through its scheme', async () => {
+    const { shell, sent } = await loadInWindow('00ff', JSON.stringify({ bytes: btoa('\u0000\u0001') }));
+    const bytes = await shell.invoke<ArrayBuffer>('skp_mesh', { path: '/a' });
     expect(new Uint8Array(bytes)).toEqual(new Uint8Array([0, 1]));
-    expect(JSON.parse(sent[0])).toEqual({ cmd: 'skp_mesh', args: { path: '/a' } });
-    expect(fileUrl('/home/u/사진 1.png')).toBe(
+    expect(JSON.parse(sent[0])).toEqual({ key: '00ff', cmd: 'skp_mesh', args: { path: '/a' } });
+    expect(shell.fileUrl('/home/u/사진 1.png')).toBe(
       'bmfile://localhost/home/u/%EC%82%AC%EC%A7%84%201.png',
     );
-    expect(purImgUrl('t', 3)).toBe('purimg://localhost/t/3');
+    expect(shell.purImgUrl('t', 3)).toBe('purimg://localhost/t/3');
+  });
+
+  it('takes the key once and leaves no global behind', async () => {
+    const { shell, sent } = await loadInWindow('abc123', JSON.stringify({ ok: null }));
+    expect(window.__bmTakeCommandKey).toBeUndefined();
+    expect(Object.getOwnPropertyNames(window).filter((k) => k.startsWith('__bm'))).toEqual([]);
+    await shell.invoke('a');
+    await shell.invoke('b');
+    expect(sent.map((m) => (JSON.parse(m) as { key: string }).key)).toEqual(['abc123', 'abc123']);
+  });
+
+  it('keeps the key from a planted toJSON or a replaced JSON.stringify', async () => {
+    const { shell, sent } = await loadInWindow('beef', JSON.stringify({ ok: null }));
+    const seen: unknown[] = [];
+    const original = JSON.stringify;
+    JSON.stringify = ((v: unknown, ...rest: []) => {
+      seen.push(v);
+      return original(v, ...rest);
+    }) as typeof JSON.stringify;
+    (Object.prototype as { toJSON?: unknown }).toJSON = function (this: unknown) {
+      seen.push(this);
+      return this;
+    };
+    try {
+      await shell.invoke('c', { n: 1 });
+    } finally {
+      JSON.stringify = original;
+      delete (Object.prototype as { toJSON?: unknown }).toJSON;
+    }
+    expect(JSON.parse(sent[0])).toEqual({ key: 'beef', cmd: 'c', args: { n: 1 } });
+    expect(original(seen)).not.toContain('beef');
+  });
+
+  it('sends an empty key where the host gave none or a malformed one', async () => {
+    for (const key of [undefined, 'not hex"}']) {
+      const { shell, sent } = await loadInWindow(key, JSON.stringify({ ok: null }));
+      await shell.invoke('d');
+      expect(JSON.parse(sent[0])).toEqual({ key: '', cmd: 'd', args: {} });
+    }
   });
 });

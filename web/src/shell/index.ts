@@ -24,6 +24,8 @@ declare global {
     webkit?: { messageHandlers?: Record<string, WebKitChannel | undefined> };
     __bmEvent?: (event: string, payload: unknown) => void;
     __bmWindowLabel?: string;
+    /** Set by the window host in the top frame only; gives the command key once. */
+    __bmTakeCommandKey?: () => string;
   }
 }
 
@@ -33,12 +35,41 @@ const FILE_SCHEME = 'bmfile';
 const handlers = new Map<string, Set<Handler>>();
 let eventSource: EventSource | null = null;
 
-function webkitChannel(): WebKitChannel | undefined {
-  return typeof window === 'undefined' ? undefined : window.webkit?.messageHandlers?.bm;
+interface NativeChannel {
+  post(message: string): Promise<string>;
+  /** The run's command key; empty where the host gave none (any frame but the top one). */
+  key: string;
+}
+
+/**
+ * The window's command channel, taken when this module loads: before the
+ * page has made any frame, so the key (and the post function) live only in
+ * this closure, where no other frame can read or replace them.
+ */
+const native: NativeChannel | undefined = takeNativeChannel();
+
+function takeNativeChannel(): NativeChannel | undefined {
+  if (typeof window === 'undefined') return undefined;
+  const channel = window.webkit?.messageHandlers?.bm;
+  if (!channel) return undefined;
+  const take = window.__bmTakeCommandKey;
+  const given: unknown = typeof take === 'function' ? take() : '';
+  const key = typeof given === 'string' && /^[0-9a-f]*$/.test(given) ? given : '';
+  return { post: channel.postMessage.bind(channel), key };
+}
+
+const stringify = JSON.stringify;
+
+/**
+ * The text of one command message. The key (hex) is set in by hand, so that
+ * neither a replaced `JSON.stringify` nor a planted `toJSON` ever sees it.
+ */
+export function commandMessage(key: string, cmd: string, args: unknown): string {
+  return `{"key":"${key}","cmd":${stringify(cmd)},"args":${stringify(args ?? {})}}`;
 }
 
 export function isNativeWindow(): boolean {
-  return webkitChannel() !== undefined;
+  return native !== undefined;
 }
 
 /** Label of the window this page runs in ("main", "viewerwin-…"). */
@@ -64,9 +95,8 @@ function unwrap<T>(reply: WireReply): T {
 
 /** Invokes a back-end command; rejects with the command's error string. */
 export async function invoke<T = unknown>(cmd: string, args: unknown = {}): Promise<T> {
-  const channel = webkitChannel();
-  if (channel) {
-    const text = await channel.postMessage(JSON.stringify({ cmd, args }));
+  if (native) {
+    const text = await native.post(commandMessage(native.key, cmd, args));
     return unwrap<T>(JSON.parse(text) as WireReply);
   }
   const res = await fetch(`/__bm/invoke/${encodeURIComponent(cmd)}`, {
@@ -101,7 +131,7 @@ function deliver(event: string, payload: unknown): void {
 function ensureEventStream(): void {
   if (typeof window === 'undefined') return;
   window.__bmEvent = deliver;
-  if (webkitChannel() || eventSource) return;
+  if (native || eventSource) return;
   eventSource = new EventSource(`/__bm/events?window=${encodeURIComponent(windowLabel())}`, {
     withCredentials: true,
   });
@@ -147,14 +177,14 @@ export function eventsReady(): Promise<void> {
 
 /** URL through which a page loads any local file. */
 export function fileUrl(path: string): string {
-  if (webkitChannel()) return `${FILE_SCHEME}://localhost${encodePath(path)}`;
+  if (native) return `${FILE_SCHEME}://localhost${encodePath(path)}`;
   return `/__bm/file?path=${encodeURIComponent(path)}`;
 }
 
 /** URL of an image of an open board. */
 export function purImgUrl(token: string, id: string | number): string {
   const tail = `${encodeURIComponent(token)}/${encodeURIComponent(String(id))}`;
-  return webkitChannel() ? `purimg://localhost/${tail}` : `/__bm/purimg/${tail}`;
+  return native ? `purimg://localhost/${tail}` : `/__bm/purimg/${tail}`;
 }
 
 function encodePath(path: string): string {
