@@ -1,8 +1,8 @@
 // Finding a command by name and taking a typical argument object.
 #include <benchmark/benchmark.h>
 
-#include "app/arg_reader.h"
 #include "app/command_table.h"
+#include "base/arg_reader.h"
 
 namespace {
 

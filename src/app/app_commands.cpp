@@ -1,5 +1,7 @@
 #include "app/app_commands.h"
 
+#include "app/app.h"
+
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -8,11 +10,12 @@
 #include <system_error>
 #include <thread>
 
-#include "app/jobs.h"
 #include "app/private_files.h"
 #include "app/protocol.h"
+#include "base/jobs.h"
+#include "base/os_error.h"
+#include "base/write_atomically.h"
 #include "desktop/watch_registry.h"
-#include "shell/os_error.h"
 
 extern char** environ;
 
@@ -34,18 +37,7 @@ Reply cancel_job(CommandContext& ctx, const Args& args) {
 Reply cli_args(CommandContext&, const Args&) { return Reply::ok(launch_request_json(own_launch_request())); }
 
 Reply unwatch(CommandContext& ctx, const Args& args) {
-  auto registry = ctx.state<WatchRegistry>();
-  std::shared_ptr<FolderWatcher> removed;
-  {
-    std::lock_guard lock(registry->mutex);
-    auto it = registry->watchers.find(args.u8("panel"));
-    if (it == registry->watchers.end()) return Reply::ok();
-    removed = std::move(it->second);
-    registry->watchers.erase(it);
-  }
-  // Released outside the lock: stopping joins the watcher's thread, which may
-  // itself want the registry.
-  removed.reset();
+  ctx.state<WatchRegistry>()->remove(args.u8("panel"));
   return Reply::ok();
 }
 
@@ -54,8 +46,8 @@ Reply unwatch(CommandContext& ctx, const Args& args) {
 Reply open_terminal(CommandContext&, const Args& args) {
   const std::string dir = args.path("dir");
   if (has_nul(dir)) return Reply::fail("터미널 실행 실패: " + os_error_text(EINVAL));
-  std::string error = spawn_detached(kTerminalProgram, {}, dir);
-  if (!error.empty()) return Reply::fail("터미널 실행 실패: " + error);
+  auto started = spawn_detached(kTerminalProgram, {}, dir);
+  if (!started) return Reply::fail("터미널 실행 실패: " + started.message());
   return Reply::ok();
 }
 
@@ -70,22 +62,22 @@ std::string list_file_text(const std::vector<std::string>& lines, bool utf8_bom)
 
 Reply make_list_file(CommandContext&, const Args& args) {
   auto dir = private_temp_folder();
-  if (!dir.error.empty()) return Reply::fail(dir.error);
-  auto file = dir.folder / ("bmlist-" + std::to_string(nanos_since_epoch()) + ".txt");
-  std::string error = write_file_replacing(file, list_file_text(args.paths("lines"), args.boolean("utf8")));
-  if (!error.empty()) return Reply::fail(error);
+  if (!dir) return Reply::fail(dir.message());
+  auto file = dir.value() / ("bmlist-" + std::to_string(nanos_since_epoch()) + ".txt");
+  auto written = write_atomically(file, list_file_text(args.paths("lines"), args.boolean("utf8")));
+  if (!written) return Reply::fail(written.message());
   return Reply::ok(encode_path(file.string()));
 }
 
 Reply drag_icon(CommandContext&, const Args&) {
   auto dir = private_temp_folder();
-  if (!dir.error.empty()) return Reply::fail(dir.error);
-  auto file = dir.folder / "drag-icon.png";
+  if (!dir) return Reply::fail(dir.message());
+  auto file = dir.value() / "drag-icon.png";
   struct stat st {};
   if (::lstat(file.c_str(), &st) != 0) {
     std::string_view png(reinterpret_cast<const char*>(kDragIconPng), sizeof kDragIconPng);
-    std::string error = write_file_replacing(file, png);
-    if (!error.empty()) return Reply::fail(error);
+    auto written = write_atomically(file, png);
+    if (!written) return Reply::fail(written.message());
   }
   return Reply::ok(encode_path(file.string()));
 }
@@ -96,7 +88,7 @@ Reply transparency_enabled(CommandContext&, const Args&) { return Reply::ok(true
 
 }  // namespace
 
-std::string spawn_detached(const std::string& program, const std::vector<std::string>& args,
+Status spawn_detached(const std::string& program, const std::vector<std::string>& args,
                            const std::filesystem::path& dir) {
   std::vector<char*> argv;
   argv.push_back(const_cast<char*>(program.c_str()));
@@ -118,7 +110,7 @@ std::string spawn_detached(const std::string& program, const std::vector<std::st
   int err = posix_spawnp(&pid, program.c_str(), &actions, &attr, argv.data(), environ);
   posix_spawnattr_destroy(&attr);
   posix_spawn_file_actions_destroy(&actions);
-  if (err != 0) return os_error_text(err);
+  if (err != 0) return Error::msg(os_error_text(err));
   // Nobody waits for the program; a reaper keeps it from lingering as a zombie.
   try {
     std::thread([pid] {
@@ -132,7 +124,8 @@ std::string spawn_detached(const std::string& program, const std::vector<std::st
   return {};
 }
 
-void register_app_commands(BodyTable& table) {
+void register_app(ModuleSetup& table) {
+  table.state<JobRegistry>();
   table.add("cancel_job", cancel_job);
   table.add("cli_args", cli_args);
   table.add("unwatch", unwatch);

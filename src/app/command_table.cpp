@@ -8,10 +8,12 @@ namespace {
 
 using enum CommandKind;
 using enum RunsOn;
-using enum StateKind;
+
+// The table writes `None` for a command without a state.
+constexpr std::string_view state_of(std::string_view column) { return column == "None" ? "" : column; }
 
 constexpr CommandRow kRows[] = {
-#define BM_COMMAND(name, kind, runs, args, state, module) {#name, kind, runs, args, state, #module},
+#define BM_COMMAND(name, kind, runs, args, state, module) {#name, kind, runs, args, state_of(#state), #module},
 #include "app/command_table.inc"
 #undef BM_COMMAND
 };
@@ -48,19 +50,5 @@ const CommandRow* find_command_row(std::string_view name) {
 }
 
 size_t row_index(const CommandRow& row) { return static_cast<size_t>(&row - kRows); }
-
-std::string_view state_name(StateKind state) {
-  switch (state) {
-    case StateKind::None: return "";
-    case StateKind::PluginRegistry: return "PluginRegistry";
-    case StateKind::WatchRegistry: return "WatchRegistry";
-    case StateKind::JobRegistry: return "JobRegistry";
-    case StateKind::SearchRegistry: return "SearchRegistry";
-    case StateKind::TermState: return "TermState";
-    case StateKind::PurState: return "PurState";
-    case StateKind::ClipboardState: return "ClipboardState";
-  }
-  return "";
-}
 
 }  // namespace bm

@@ -11,24 +11,14 @@ enum class CommandKind { Sync, Async };
 // Where the body runs: on the calling (main) thread, on a runtime worker, or
 // on the runtime's elastic pool of blocking threads.
 enum class RunsOn { Main, Task, Blocking };
-// The application state a command's body works on, if any.
-enum class StateKind {
-  None,
-  PluginRegistry,
-  WatchRegistry,
-  JobRegistry,
-  SearchRegistry,
-  TermState,
-  PurState,
-  ClipboardState,
-};
-
 struct CommandRow {
   std::string_view name;
   CommandKind kind;
   RunsOn runs;
   std::string_view args;  // "key:type,key:type?" in the order taken
-  StateKind state;
+  // The application state the body uses, by its `state_name`; empty when none.
+  std::string_view state;
+  // The folder under src/ of the module that enters the body.
   std::string_view module;
 };
 
@@ -38,6 +28,5 @@ std::span<const CommandRow> command_rows();
 const CommandRow* find_command_row(std::string_view name);
 // Position of `row` in command_rows().
 size_t row_index(const CommandRow& row);
-std::string_view state_name(StateKind state);
 
 }  // namespace bm

@@ -4,30 +4,8 @@
 #include <cstdio>
 #include <exception>
 
-#include "app/jobs.h"
-#include "board/pur_state.h"
-#include "desktop/clipboard_state.h"
-#include "desktop/search_registry.h"
-#include "desktop/term_state.h"
-#include "desktop/watch_registry.h"
-#include "plugins/plugin_registry.h"
-
 namespace bm {
 namespace {
-
-bool state_present(StateStore& states, StateKind kind) {
-  switch (kind) {
-    case StateKind::None: return true;
-    case StateKind::PluginRegistry: return states.get<PluginRegistry>() != nullptr;
-    case StateKind::WatchRegistry: return states.get<WatchRegistry>() != nullptr;
-    case StateKind::JobRegistry: return states.get<JobRegistry>() != nullptr;
-    case StateKind::SearchRegistry: return states.get<SearchRegistry>() != nullptr;
-    case StateKind::TermState: return states.get<TermState>() != nullptr;
-    case StateKind::PurState: return states.get<PurState>() != nullptr;
-    case StateKind::ClipboardState: return states.get<ClipboardState>() != nullptr;
-  }
-  return false;
-}
 
 // The responder of an invocation, usable once from any thread.
 std::function<void(Reply)> once(std::function<void(Reply)> respond) {
@@ -49,12 +27,12 @@ Reply Dispatcher::run(AppHandle& app, const std::string& window, const Entry& en
                       const bm::Json& payload) {
   try {
     auto taken = take_args(entry.row->name, entry.args, payload);
-    if (!taken.ok()) return Reply::fail(taken.error);
-    if (!state_present(app.states(), entry.row->state)) {
-      return Reply::fail("state not managed: " + std::string(state_name(entry.row->state)));
+    if (!taken.ok()) return Reply::fail(taken.message());
+    if (!entry.row->state.empty() && !app.states().has(entry.row->state)) {
+      return Reply::fail("state not managed: " + std::string(entry.row->state));
     }
     CommandContext ctx{app, window};
-    return entry.body(ctx, taken.args);
+    return entry.body(ctx, taken.value());
   } catch (const std::exception& e) {
     return Reply::fail("내부 오류: " + std::string(e.what()));
   } catch (...) {

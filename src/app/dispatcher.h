@@ -1,20 +1,22 @@
 #pragma once
 // Runs the commands of the table. Modules enter their bodies through the
-// BodyTable interface; a name without a body answers "Command {name} not
+// ModuleSetup interface (states and exit work are not the dispatcher's and
+// are ignored here); a name without a body answers "Command {name} not
 // found" just as an unknown name does.
 #include <memory>
 #include <string_view>
 #include <vector>
 
-#include "app/arg_reader.h"
-#include "app/command.h"
 #include "app/command_table.h"
-#include "shell/app_handle.h"
-#include "shell/invocation.h"
+#include "base/app_handle.h"
+#include "base/arg_reader.h"
+#include "base/command.h"
+#include "base/invocation.h"
+#include "base/module_setup.h"
 
 namespace bm {
 
-class Dispatcher : public BodyTable {
+class Dispatcher : public ModuleSetup {
  public:
   // Enters `body` for the table's row `name`. False (and nothing entered) for
   // a name the table does not know or a second body for the same name.

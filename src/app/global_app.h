@@ -1,7 +1,7 @@
 #pragma once
 // The application handle for callbacks that carry none of their own (plug-in
 // callbacks). Filled once by the setup step; never cleared.
-#include "shell/app_handle.h"
+#include "base/app_handle.h"
 
 namespace bm {
 

@@ -1,11 +1,13 @@
 #pragma once
 // The application's entry points as the desktop shell sees them.
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
-#include "app/command.h"
-#include "shell/app_handle.h"
-#include "shell/invocation.h"
+#include "base/app_handle.h"
+#include "base/invocation.h"
+#include "base/module_setup.h"
 
 namespace bm {
 
@@ -26,8 +28,18 @@ void on_second_instance(AppHandle& app, std::vector<std::string> argv, std::stri
 enum class RunEvent { Ready, ExitRequested, Exit, Other };
 void on_run_event(AppHandle& app, RunEvent event);
 
-// Enters the bodies of every module into `table`. Defined beside the
-// executable (src/bodies.cpp) so that each module library stays independent.
-void register_all_bodies(BodyTable& table);
+// A module: the folder under src/ that holds it and its set-up function.
+struct Module {
+  std::string_view folder;
+  void (*setup)(ModuleSetup&);
+};
+// Every module of the application. Defined beside the executable
+// (src/modules.cpp) so that each module library stays independent.
+std::span<const Module> app_modules();
+
+// Creates the states every module entered, in module order.
+void create_module_states(StateStore& states);
+// The exit work every module entered, run once when the loop ends.
+void run_exit_work();
 
 }  // namespace bm

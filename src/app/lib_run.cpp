@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "app/lib.h"
-#include "net/rclone.h"
 #include "shell/application.h"
 #include "webui/context.h"
 
@@ -76,7 +75,7 @@ int fatal(const std::string& message) {
 }  // namespace
 
 void on_run_event(AppHandle&, RunEvent event) {
-  if (event == RunEvent::Exit) stop_rclone_daemon();
+  if (event == RunEvent::Exit) run_exit_work();
 }
 
 int run(int argc, char** argv) {
@@ -98,9 +97,9 @@ int run(int argc, char** argv) {
     return 101;
   }
   auto app = builder.build(std::move(*built->context), std::vector<std::string>(argv, argv + argc));
-  if (app.handed_over) return 0;
-  if (!app.app) return fatal("brindlemoss 실행 오류: " + app.error);
-  return app.app->run([](AppHandle& handle, LoopEvent e) { on_run_event(handle, to_run_event(e)); });
+  if (!app) return fatal("brindlemoss 실행 오류: " + app.message());
+  if (!app.value()) return 0;  // handed over to the running instance
+  return app.value()->run([](AppHandle& handle, LoopEvent e) { on_run_event(handle, to_run_event(e)); });
 }
 
 }  // namespace bm

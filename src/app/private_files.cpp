@@ -11,8 +11,8 @@
 #include <system_error>
 #include <thread>
 
-#include "shell/os_error.h"
-#include "shell/paths.h"
+#include "base/os_error.h"
+#include "base/paths.h"
 
 namespace bm {
 
@@ -106,38 +106,11 @@ void clean_private_temp_dir() {
   }
 }
 
-FolderOrError private_temp_folder() {
+Result<std::filesystem::path> private_temp_folder() {
   auto dir = private_temp_dir();
   errno = 0;
-  if (!ensure_private_dir(dir)) return {{}, error_or(ENOTDIR)};
-  return {dir, {}};
-}
-
-std::string write_file_replacing(const std::filesystem::path& file, std::string_view bytes) {
-  auto temp = file.parent_path() / ("." + file.filename().string() + "." +
-                                    std::to_string(nanos_since_epoch()) + ".tmp");
-  int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-  if (fd < 0) return os_error_text(errno);
-  size_t written = 0;
-  while (written < bytes.size()) {
-    ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      int err = errno;
-      ::close(fd);
-      ::unlink(temp.c_str());
-      return os_error_text(err);
-    }
-    written += static_cast<size_t>(n);
-  }
-  int err = ::fsync(fd) == 0 ? 0 : errno;
-  if (::close(fd) != 0 && err == 0) err = errno;
-  if (err == 0 && ::rename(temp.c_str(), file.c_str()) != 0) err = errno;
-  if (err != 0) {
-    ::unlink(temp.c_str());
-    return os_error_text(err);
-  }
-  return {};
+  if (!ensure_private_dir(dir)) return Error::msg(error_or(ENOTDIR));
+  return dir;
 }
 
 }  // namespace bm

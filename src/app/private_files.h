@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "shell/reply.h"
+#include "base/result.h"
 
 namespace bm {
 
@@ -20,19 +20,9 @@ bool remove_tree_no_follow(const std::filesystem::path& path);
 
 // The private temporary folder, created (mode 0700) and checked; an error
 // text ("<system error> (os error N)") when it cannot be used.
-struct FolderOrError {
-  std::filesystem::path folder;
-  std::string error;
-};
-FolderOrError private_temp_folder();
+Result<std::filesystem::path> private_temp_folder();
 
 // Nanoseconds since 1970 (0 before it), for names unique per call.
 uint64_t nanos_since_epoch();
-
-// Writes `bytes` to `file` through a temporary name in the same folder and a
-// rename. Answers the system error text, or an empty string. Meant for the
-// application's own files: it neither keeps an old file's mode nor writes
-// through a link.
-std::string write_file_replacing(const std::filesystem::path& file, std::string_view bytes);
 
 }  // namespace bm

@@ -7,8 +7,8 @@
 #include <mutex>
 #include <system_error>
 
-#include "app/utf8.h"
 #include "base/path_codec.h"
+#include "base/utf8.h"
 #include "shell/application.h"
 #include "shell/shell_core.h"
 

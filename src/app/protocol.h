@@ -6,8 +6,8 @@
 #include <string_view>
 #include <vector>
 
-#include "shell/app_handle.h"
-#include "shell/json.h"
+#include "base/app_handle.h"
+#include "base/json.h"
 
 namespace bm {
 

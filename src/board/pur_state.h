@@ -4,6 +4,7 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <string_view>
 
 namespace bm {
 
@@ -13,6 +14,8 @@ struct PurImage {
 };
 
 struct PurState {
+  static constexpr std::string_view state_name = "PurState";
+
   std::mutex mutex;
   std::map<uint32_t, std::map<int64_t, PurImage>> boards;  // token -> picture id -> picture
   uint32_t next_token = 0;

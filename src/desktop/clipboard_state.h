@@ -3,6 +3,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace bm {
 
@@ -12,6 +13,8 @@ struct ClipStash {
 };
 
 struct ClipboardState {
+  static constexpr std::string_view state_name = "ClipboardState";
+
   std::mutex mutex;
   std::optional<ClipStash> stash;
 };

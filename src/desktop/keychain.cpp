@@ -6,7 +6,7 @@
 #include <functional>
 #include <thread>
 
-#include "app/utf8.h"
+#include "base/utf8.h"
 
 namespace bm {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "app/utf8.h"
+#include "base/utf8.h"
 
 namespace bm {
 
@@ -12,7 +12,7 @@ std::string home_dir() {
   return home;
 }
 
-void register_launch_commands(BodyTable& table) {
+void register_launch_commands(ModuleSetup& table) {
   table.add("home_dir", [](CommandContext&, const Args&) { return Reply::ok(home_dir()); });
 }
 

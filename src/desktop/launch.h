@@ -1,7 +1,7 @@
 #pragma once
 #include <string>
 
-#include "app/command.h"
+#include "base/module_setup.h"
 
 namespace bm {
 
@@ -9,6 +9,6 @@ namespace bm {
 std::string home_dir();
 
 // Enters the launcher commands built so far.
-void register_launch_commands(BodyTable& table);
+void register_launch_commands(ModuleSetup& setup);
 
 }  // namespace bm

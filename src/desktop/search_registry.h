@@ -4,13 +4,16 @@
 // entry when it ends.
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 
-#include "app/jobs.h"
+#include "base/jobs.h"
 
 namespace bm {
 
 struct SearchRegistry {
+  static constexpr std::string_view state_name = "SearchRegistry";
+
   std::mutex mutex;
   std::unordered_map<std::string, CancelFlag> searches;
 };

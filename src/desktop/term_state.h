@@ -4,6 +4,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <string_view>
 
 namespace bm {
 
@@ -13,6 +14,8 @@ class TermSession {
 };
 
 struct TermState {
+  static constexpr std::string_view state_name = "TermState";
+
   std::mutex mutex;
   std::map<uint32_t, std::shared_ptr<TermSession>> sessions;
 };

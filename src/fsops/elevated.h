@@ -1,7 +1,7 @@
 #pragma once
 // Retrying an operation with administrator rights: this platform has no such
 // mechanism, so the command only explains that.
-#include "app/command.h"
+#include "base/command.h"
 
 namespace bm {
 

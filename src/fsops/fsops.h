@@ -1,11 +1,14 @@
 #pragma once
-#include "app/command.h"
+#include "base/module_setup.h"
 
 namespace bm {
 
-// Enters the local file operations' command bodies.
-void register_fsops_commands(BodyTable& table);
-// Text, hex, comments and tags, decomposed names, drives.
-void register_content_commands(BodyTable& table);
+// The local file operations: listing, information, copy, move, delete,
+// rename, create, links and attributes; text, hex, comments and tags,
+// decomposed names, drives; recent files and project shortcuts.
+void register_fsops(ModuleSetup& setup);
+// The content commands alone (text, hex, comments and tags, decomposed
+// names, drives), part of register_fsops.
+void register_content_commands(ModuleSetup& setup);
 
 }  // namespace bm

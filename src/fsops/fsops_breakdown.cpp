@@ -7,10 +7,11 @@
 #include <unordered_map>
 #include <utility>
 
+#include "base/os_error.h"
 #include "base/path_codec.h"
+#include "base/utf8.h"
 #include "fsops/fsops_entry.h"
 #include "fsops/fsops_walk.h"
-#include "shell/os_error.h"
 
 namespace bm::fsops {
 

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "shell/json.h"
+#include "base/json.h"
 
 namespace bm::fsops {
 

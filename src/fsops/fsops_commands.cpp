@@ -4,13 +4,13 @@
 #include "fsops/fsops_list.h"
 #include "fsops/fsops_size.h"
 
-#include <chrono>
-#include <mutex>
 
-#include "app/jobs.h"
+#include "base/job_runner.h"
 #include "fsops/elevated.h"
 #include "fsops/fsops_write.h"
 #include "fsops/fsops_write_util.h"
+#include "fsops/recent.h"
+#include "fsops/shortcut.h"
 
 namespace bm {
 
@@ -35,89 +35,36 @@ bm::Json file_op_json(const fsops::FileOpResult& result) {
 }
 
 template <class T>
-Reply reply_of(const fsops::Result<T>& result) {
-  if (!result.ok()) return Reply::fail(result.error());
+Reply reply_of(const Result<T>& result) {
+  if (!result.ok()) return Reply::fail(result.message());
   return Reply::ok(result.value());
 }
 
-Reply reply_of(const fsops::Status& status) {
-  if (status) return Reply::fail(status->message);
+Reply reply_of(const Status& status) {
+  if (!status) return Reply::fail(status.message());
   return Reply::ok(nullptr);
 }
 
-// Progress of one job: at most one event per interval, but always the first
-// one, the one that completes the total, and the last one of the job.
-class ThrottledProgress {
- public:
-  ThrottledProgress(AppHandle& app, std::string job_id) : app_(app), job_id_(std::move(job_id)) {}
+using TransferFn = Result<fsops::FileOpResult> (*)(const std::vector<std::string>&, const std::string&,
+                                                   fsops::ConflictPolicy, const JobHooks&,
+                                                   const fsops::CopyOptions&);
 
-  void operator()(std::string_view op, const std::string& current, uint64_t done, uint64_t total) {
-    std::lock_guard lock(mutex_);
-    auto now = std::chrono::steady_clock::now();
-    pending_ = Event{std::string(op), current, done, total};
-    bool due = !sent_any_ || op != last_op_ || done == total || now - last_ >= kInterval;
-    if (due) send(now);
-  }
-  // Sends what the interval held back.
-  void flush() {
-    std::lock_guard lock(mutex_);
-    if (pending_) send(std::chrono::steady_clock::now());
-  }
-
- private:
-  static constexpr std::chrono::milliseconds kInterval{100};
-  struct Event {
-    std::string op;
-    std::string current;
-    uint64_t done;
-    uint64_t total;
-  };
-  void send(std::chrono::steady_clock::time_point now) {
-    emit_progress(app_, job_id_, pending_->op, pending_->current, pending_->done, pending_->total);
-    last_op_ = pending_->op;
-    pending_.reset();
-    sent_any_ = true;
-    last_ = now;
-  }
-
-  AppHandle& app_;
-  std::string job_id_;
-  std::mutex mutex_;
-  std::optional<Event> pending_;
-  std::string last_op_;
-  bool sent_any_ = false;
-  std::chrono::steady_clock::time_point last_{};
-};
-
-using TransferFn = fsops::Result<fsops::FileOpResult> (*)(const std::vector<std::string>&,
-                                                          const std::string&, fsops::ConflictPolicy,
-                                                          const fsops::JobHooks&,
-                                                          const fsops::CopyOptions&);
-
-// The life of a copy or move job: registered under its jobId until it answers.
-Reply run_transfer_job(CommandContext& ctx, const Args& args, TransferFn transfer) {
-  auto registry = ctx.app.states().get<JobRegistry>();
-  if (!registry) return Reply::fail("작업 관리자가 준비되지 않았습니다");
-  std::string job_id = args.str("jobId");
-  JobGuard job(*registry, job_id);
-  ThrottledProgress progress(ctx.app, job_id);
-  fsops::JobHooks hooks;
-  hooks.cancelled = [&job] { return job.cancelled(); };
-  hooks.progress = [&progress](std::string_view op, const std::string& current, uint64_t done,
-                               uint64_t total) { progress(op, current, done, total); };
-  auto result = transfer(args.paths("sources"), args.path("destDir"),
-                         fsops::parse_policy(args.str("onConflict")), hooks, fsops::CopyOptions{});
-  progress.flush();
-  if (!result.ok()) return Reply::fail(result.error());
-  return Reply::ok(file_op_json(result.value()));
+// A copy or move job, run by the job runner under its jobId.
+Reply run_transfer_job(CommandContext& ctx, const Args& args, std::string_view op, TransferFn transfer) {
+  return run_job(ctx, args.str("jobId"), op, [&](const JobHooks& hooks) {
+    auto result = transfer(args.paths("sources"), args.path("destDir"),
+                           fsops::parse_policy(args.str("onConflict")), hooks, fsops::CopyOptions{});
+    if (!result.ok()) return Reply::fail(result.message());
+    return Reply::ok(file_op_json(result.value()));
+  });
 }
 
 Reply copy_items_body(CommandContext& ctx, const Args& args) {
-  return run_transfer_job(ctx, args, &fsops::copy_items);
+  return run_transfer_job(ctx, args, "copy", &fsops::copy_items);
 }
 
 Reply move_items_body(CommandContext& ctx, const Args& args) {
-  return run_transfer_job(ctx, args, &fsops::move_items);
+  return run_transfer_job(ctx, args, "move", &fsops::move_items);
 }
 
 Reply delete_items_body(CommandContext&, const Args& args) {
@@ -170,7 +117,7 @@ Reply set_attributes_body(CommandContext&, const Args& args) {
   return reply_of(fsops::set_attributes(args.path("path"), args.boolean("readonly"), args.boolean("hidden")));
 }
 
-void register_changes(BodyTable& table) {
+void register_changes(ModuleSetup& table) {
   table.add("copy_items", copy_items_body);
   table.add("move_items", move_items_body);
   table.add("delete_items", delete_items_body);
@@ -189,8 +136,8 @@ void register_changes(BodyTable& table) {
 // ---- listing and information ----
 
 // Listings can hold 100,000 records: their JSON is written out directly.
-Reply listing_reply(const fsops::Result<std::vector<fsops::FileEntry>>& listing) {
-  if (!listing.ok()) return Reply::fail(listing.error());
+Reply listing_reply(const Result<std::vector<fsops::FileEntry>>& listing) {
+  if (!listing.ok()) return Reply::fail(listing.message());
   return Reply::ok_json_text(fsops::entries_json_text(listing.value()));
 }
 
@@ -204,13 +151,13 @@ Reply list_dir_recursive_body(CommandContext&, const Args& args) {
 
 Reply file_info_body(CommandContext&, const Args& args) {
   auto info = fsops::file_info(args.path("path"));
-  if (!info.ok()) return Reply::fail(info.error());
+  if (!info.ok()) return Reply::fail(info.message());
   return Reply::ok(fsops::file_info_to_json(info.value()));
 }
 
 Reply hash_file_body(CommandContext&, const Args& args) {
   auto digest = fsops::hash_file(args.path("path"));
-  if (!digest.ok()) return Reply::fail(digest.error());
+  if (!digest.ok()) return Reply::fail(digest.message());
   return Reply::ok(digest.value());
 }
 
@@ -222,7 +169,7 @@ Reply dir_breakdown_body(CommandContext&, const Args& args) {
   return Reply::ok(fsops::breakdown_to_json(fsops::dir_breakdown(args.path("path"))));
 }
 
-void register_listing(BodyTable& table) {
+void register_listing(ModuleSetup& table) {
   table.add("list_dir", list_dir_body);
   table.add("list_dir_recursive", list_dir_recursive_body);
   table.add("file_info", file_info_body);
@@ -235,10 +182,12 @@ void register_listing(BodyTable& table) {
 
 }  // namespace
 
-void register_fsops_commands(BodyTable& table) {
+void register_fsops(ModuleSetup& table) {
   register_changes(table);
   register_listing(table);
   register_content_commands(table);
+  register_shortcut_commands(table);
+  register_recent_commands(table);
 }
 
 }  // namespace bm

@@ -9,14 +9,14 @@
 namespace bm {
 namespace {
 
-Reply status_reply(const fsops::Status& status) {
-  if (status) return Reply::fail(status->message);
+Reply status_reply(const Status& status) {
+  if (!status) return Reply::fail(status.message());
   return Reply::ok(nullptr);
 }
 
 template <class T, class ToJson>
-Reply value_reply(const fsops::Result<T>& result, ToJson to_json) {
-  if (!result.ok()) return Reply::fail(result.error());
+Reply value_reply(const Result<T>& result, ToJson to_json) {
+  if (!result.ok()) return Reply::fail(result.message());
   return Reply::ok(to_json(result.value()));
 }
 
@@ -65,7 +65,7 @@ Reply list_drives_body(CommandContext&, const Args&) { return Reply::ok(bm::Json
 
 }  // namespace
 
-void register_content_commands(BodyTable& table) {
+void register_content_commands(ModuleSetup& table) {
   table.add_off_main("read_text_preview", read_text_preview_body);
   table.add_off_main("read_text_enc", read_text_enc_body);
   table.add_off_main("write_text_file", write_text_file_body);

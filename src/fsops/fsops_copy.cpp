@@ -5,10 +5,10 @@
 
 #include <cerrno>
 
+#include "base/os_error.h"
 #include "fsops/fsops_tree_transfer.h"
 #include "fsops/fsops_write.h"
 #include "fsops/fsops_write_util.h"
-#include "shell/os_error.h"
 
 namespace bm::fsops {
 
@@ -20,28 +20,28 @@ constexpr const char* kBadPath = "잘못된 경로";
 // Paths holding a NUL byte are refused before any system call: the system
 // would read them cut short, as another path.
 Status refuse_nul_paths(const std::vector<std::string>& sources, const std::string& dest_dir) {
-  if (has_nul(dest_dir)) return Failure{kNoDestination};
+  if (has_nul(dest_dir)) return Error::msg(kNoDestination);
   for (const auto& src : sources) {
-    if (has_nul(src)) return Failure{"복사 실패 " + path_text(src) + ": " + os_text(EINVAL)};
+    if (has_nul(src)) return Error::msg("복사 실패 " + path_text(src) + ": " + os_text(EINVAL));
   }
-  return std::nullopt;
+  return {};
 }
 
 // The checks both jobs make first; answers the destination resolved (nullopt
 // inside when it cannot be resolved).
 Result<std::optional<std::string>> check_destination(const std::vector<std::string>& sources,
                                                      const std::string& dest_dir) {
-  if (auto failure = refuse_nul_paths(sources, dest_dir)) return *failure;
-  if (!is_dir_follow(dest_dir)) return Failure{kNoDestination};
+  if (auto failure = refuse_nul_paths(sources, dest_dir); !failure) return failure.error();
+  if (!is_dir_follow(dest_dir)) return Error::msg(kNoDestination);
   return canonical_path(dest_dir);
 }
 
 // A source folder must not hold the destination, links and ".." resolved.
 Status refuse_into_itself(const std::string& src, const std::optional<std::string>& dest_real) {
-  if (!dest_real || !is_dir_follow(src)) return std::nullopt;
+  if (!dest_real || !is_dir_follow(src)) return {};
   auto src_real = canonical_path(src);
-  if (src_real && lies_within(*dest_real, *src_real)) return Failure{into_itself_text(src)};
-  return std::nullopt;
+  if (src_real && lies_within(*dest_real, *src_real)) return Error::msg(into_itself_text(src));
+  return {};
 }
 
 struct MoveJob {
@@ -55,12 +55,12 @@ struct MoveJob {
 // Moves `src` to `target` by one rename, else by copy and removal.
 Status move_one(MoveJob& job, const std::string& src, const std::string& target, Placement placement) {
   int err = rename_into_place(src, target, placement);
-  if (err == 0) return std::nullopt;
+  if (err == 0) return {};
   if (err == EEXIST && placement == Placement::Fresh && stat_nofollow(target)) {
-    return Failure{"이동 실패 " + path_text(src) + ": " + os_text(err)};
+    return Error::msg("이동 실패 " + path_text(src) + ": " + os_text(err));
   }
   TreeTransfer tree(ConflictPolicy::Overwrite, job.hooks, job.options, "copy", count_files(src));
-  if (auto failure = tree.transfer(src, target, TreeMode::Move, err == EXDEV)) return failure;
+  if (auto failure = tree.transfer(src, target, TreeMode::Move, err == EXDEV); !failure) return failure;
   return tree.finish();
 }
 
@@ -68,23 +68,23 @@ Status move_one(MoveJob& job, const std::string& src, const std::string& target,
 // only once the folder is in place, so a failed move loses nothing.
 Status move_over_file(MoveJob& job, const std::string& src, const std::string& target) {
   std::string aside = temp_name_beside(target, "aside");
-  if (::rename(target.c_str(), aside.c_str()) != 0) return Failure{"덮어쓰기 실패: " + os_text(errno)};
-  if (auto failure = move_one(job, src, target, Placement::Fresh)) {
+  if (::rename(target.c_str(), aside.c_str()) != 0) return Error::msg("덮어쓰기 실패: " + os_text(errno));
+  if (auto failure = move_one(job, src, target, Placement::Fresh); !failure) {
     ::rename(aside.c_str(), target.c_str());
     return failure;
   }
-  if (::unlink(aside.c_str()) != 0) return Failure{"덮어쓰기 실패: " + os_text(errno)};
-  return std::nullopt;
+  if (::unlink(aside.c_str()) != 0) return Error::msg("덮어쓰기 실패: " + os_text(errno));
+  return {};
 }
 
 Status merge_folders(MoveJob& job, const std::string& src, const std::string& target) {
   TreeTransfer tree(job.policy, job.hooks, job.options, "copy", count_files(src));
-  if (auto failure = tree.transfer(src, target, TreeMode::Move)) return failure;
-  if (auto failure = tree.finish()) return failure;
+  if (auto failure = tree.transfer(src, target, TreeMode::Move); !failure) return failure;
+  if (auto failure = tree.finish(); !failure) return failure;
   job.result.skipped += tree.skipped();
   job.result.processed += 1;
   job.result.undo.push_back({src, target, false});
-  return std::nullopt;
+  return {};
 }
 
 // One source of a move: the checks, the policy, then the move itself.
@@ -92,15 +92,15 @@ Status merge_folders(MoveJob& job, const std::string& src, const std::string& ta
 Status move_source(MoveJob& job, const std::string& src, const std::optional<std::string>& dest_real,
                    std::string& target, bool& moved) {
   moved = false;
-  if (job.hooks.cancelled && job.hooks.cancelled()) return Failure{kCancelledText};
-  if (auto failure = refuse_into_itself(src, dest_real)) return failure;
+  if (job.hooks.cancelled()) return Error::msg(kCancelledText);
+  if (auto failure = refuse_into_itself(src, dest_real); !failure) return failure;
   auto name = final_name(src);
-  if (!name) return Failure{kBadPath};
+  if (!name) return Error::msg(kBadPath);
   target = join_path(job.dest_dir, *name);
   auto src_real = canonical_path(src);
   auto target_real = canonical_path(target);
   if (src_real && target_real && *src_real == *target_real) {
-    return Failure{"원본과 대상이 같습니다: " + path_text(*name)};
+    return Error::msg("원본과 대상이 같습니다: " + path_text(*name));
   }
   auto existing = stat_follow(target);
   if (!existing) {
@@ -110,8 +110,8 @@ Status move_source(MoveJob& job, const std::string& src, const std::optional<std
   }
   bool src_is_dir = is_dir_follow(src);
   if (src_is_dir && S_ISDIR(existing->st_mode)) {
-    if (auto failure = merge_folders(job, src, target)) return failure;
-    return std::nullopt;  // counted by the merge, no move event
+    if (auto failure = merge_folders(job, src, target); !failure) return failure;
+    return {};  // counted by the merge, no move event
   }
   ConflictPolicy policy = job.policy;
   if (policy == ConflictPolicy::Newer) {
@@ -120,11 +120,11 @@ Status move_source(MoveJob& job, const std::string& src, const std::optional<std
   switch (policy) {
     case ConflictPolicy::Skip:
       job.result.skipped += 1;
-      return std::nullopt;
+      return {};
     case ConflictPolicy::Rename: {
       auto free_name = unique_name(target, job.options.max_numbered_name,
                                    [](const std::string& p) { return stat_nofollow(p).has_value(); });
-      if (!free_name) return Failure{"이동 실패 " + path_text(src) + ": " + os_text(EEXIST)};
+      if (!free_name) return Error::msg("이동 실패 " + path_text(src) + ": " + os_text(EEXIST));
       target = *free_name;
       moved = true;
       return move_one(job, src, target, Placement::Fresh);
@@ -133,7 +133,7 @@ Status move_source(MoveJob& job, const std::string& src, const std::optional<std
       break;
   }
   if (!S_ISREG(existing->st_mode)) {
-    return Failure{"대상에 같은 이름의 폴더가 이미 있습니다: " + path_text(*name)};
+    return Error::msg("대상에 같은 이름의 폴더가 이미 있습니다: " + path_text(*name));
   }
   moved = true;
   if (src_is_dir) return move_over_file(job, src, target);
@@ -144,9 +144,7 @@ void report_move(MoveJob& job, const std::string& src, const std::string& target
                  uint64_t n) {
   job.result.processed += 1;
   job.result.undo.push_back({src, target, true});
-  if (job.hooks.progress) {
-    job.hooks.progress("move", path_text(final_name(target).value_or("")), k, n);
-  }
+  job.hooks.progress_of("move", path_text(final_name(target).value_or("")), k, n);
 }
 
 }  // namespace
@@ -184,10 +182,10 @@ Result<FileOpResult> copy_items(const std::vector<std::string>& sources, const s
                                 ConflictPolicy policy, const JobHooks& hooks,
                                 const CopyOptions& options) {
   auto dest_real = check_destination(sources, dest_dir);
-  if (!dest_real.ok()) return Failure{dest_real.error()};
+  if (!dest_real.ok()) return dest_real.error();
   uint64_t total = 0;
   for (const auto& src : sources) {
-    if (auto failure = refuse_into_itself(src, dest_real.value())) return *failure;
+    if (auto failure = refuse_into_itself(src, dest_real.value()); !failure) return failure.error();
     total += count_files(src);
   }
   TreeTransfer tree(policy, hooks, options, "copy", total);
@@ -195,15 +193,15 @@ Result<FileOpResult> copy_items(const std::vector<std::string>& sources, const s
   FileOpResult result;
   for (const auto& src : sources) {
     auto name = final_name(src);
-    if (!name) return Failure{kBadPath};
+    if (!name) return Error::msg(kBadPath);
     std::string target = join_path(dest_dir, *name);
     if (tree.claimed(target)) tree.drain();
     bool existed = exists_follow(target);
     tree.claim(target);
-    if (auto failure = tree.transfer(src, target, TreeMode::Copy)) return *failure;
+    if (auto failure = tree.transfer(src, target, TreeMode::Copy); !failure) return failure.error();
     result.undo.push_back({src, target, !existed});
   }
-  if (auto failure = tree.finish()) return *failure;
+  if (auto failure = tree.finish(); !failure) return failure.error();
   result.processed = tree.processed();
   result.skipped = tree.skipped();
   return result;
@@ -213,12 +211,12 @@ Result<FileOpResult> move_items(const std::vector<std::string>& sources, const s
                                 ConflictPolicy policy, const JobHooks& hooks,
                                 const CopyOptions& options) {
   auto dest_real = check_destination(sources, dest_dir);
-  if (!dest_real.ok()) return Failure{dest_real.error()};
+  if (!dest_real.ok()) return dest_real.error();
   MoveJob job{dest_dir, policy, hooks, options, {}};
   for (size_t i = 0; i < sources.size(); ++i) {
     std::string target;
     bool moved = false;
-    if (auto failure = move_source(job, sources[i], dest_real.value(), target, moved)) return *failure;
+    if (auto failure = move_source(job, sources[i], dest_real.value(), target, moved); !failure) return failure.error();
     if (moved) report_move(job, sources[i], target, i + 1, sources.size());
   }
   return job.result;

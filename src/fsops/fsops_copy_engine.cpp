@@ -14,6 +14,7 @@
 #include <limits>
 #include <vector>
 
+#include "base/os_error.h"
 #include "fsops/fsops_write_util.h"
 
 namespace bm::fsops {
@@ -62,6 +63,10 @@ mode_t process_umask() {
 // sources on that device.
 std::atomic<dev_t> clone_unsupported_dev{static_cast<dev_t>(-1)};
 
+Error os_failure(int err) { return Error::msg(os_error_text(err)); }
+
+Error cancelled_copy() { return Error::coded(kCopyCancelled, "cancelled"); }
+
 bool is_unsupported(int err) {
   return err == EXDEV || err == EINVAL || err == ENOSYS || err == EOPNOTSUPP || err == EBADF ||
          err == EPERM || err == ETXTBSY;
@@ -77,25 +82,25 @@ struct Copier {
   // Copies [offset, end) in the kernel, chunk by chunk; falls back to reading
   // and writing where the kernel cannot, and reads on to the end of the source
   // when the kernel stops early (a file that grew, a pseudo file).
-  CopyStatus kernel_range(off_t offset, off_t end) {
+  Status kernel_range(off_t offset, off_t end) {
     while (offset < end) {
-      if (offset > 0 && stopped()) return CopyFailure{0, true};
+      if (offset > 0 && stopped()) return cancelled_copy();
       uint64_t want = std::min<uint64_t>(control.chunk_bytes, static_cast<uint64_t>(end - offset));
       loff_t in_off = offset, out_off = offset;
       ssize_t n = ::copy_file_range(in, &in_off, out, &out_off, want, 0);
       if (n < 0) {
         if (errno == EINTR) continue;
         if (is_unsupported(errno)) return read_write_range(offset, end);
-        return CopyFailure{errno};
+        return os_failure(errno);
       }
       if (n == 0) return read_write_range(offset, std::numeric_limits<off_t>::max());
       offset += n;
     }
-    return std::nullopt;
+    return {};
   }
 
   // Reads and writes [offset, end), or up to the end of the source.
-  CopyStatus read_write_range(off_t offset, off_t end) {
+  Status read_write_range(off_t offset, off_t end) {
     std::vector<char> buffer(1u << 20);
     uint64_t since_check = 0;
     while (offset < end) {
@@ -103,14 +108,14 @@ struct Copier {
       ssize_t n = ::pread(in, buffer.data(), want, offset);
       if (n < 0) {
         if (errno == EINTR) continue;
-        return CopyFailure{errno};
+        return os_failure(errno);
       }
-      if (n == 0) return std::nullopt;
+      if (n == 0) return {};
       for (ssize_t written = 0; written < n;) {
         ssize_t w = ::pwrite(out, buffer.data() + written, n - written, offset + written);
         if (w < 0) {
           if (errno == EINTR) continue;
-          return CopyFailure{errno};
+          return os_failure(errno);
         }
         written += w;
       }
@@ -118,14 +123,14 @@ struct Copier {
       since_check += n;
       if (since_check >= control.chunk_bytes && offset < end) {
         since_check = 0;
-        if (stopped()) return CopyFailure{0, true};
+        if (stopped()) return cancelled_copy();
       }
     }
-    return std::nullopt;
+    return {};
   }
 
   // A sparse source: only its data extents are copied, holes stay holes.
-  CopyStatus data_extents(off_t size) {
+  Status data_extents(off_t size) {
     off_t offset = 0;
     while (offset < size) {
       off_t data = ::lseek(in, offset, SEEK_DATA);
@@ -135,18 +140,18 @@ struct Copier {
       }
       off_t hole = ::lseek(in, data, SEEK_HOLE);
       if (hole < 0) hole = size;
-      if (auto failure = kernel_range(data, hole)) return failure;
+      if (auto failure = kernel_range(data, hole); !failure) return failure;
       offset = hole;
     }
-    if (::ftruncate(out, size) != 0) return CopyFailure{errno};
-    return std::nullopt;
+    if (::ftruncate(out, size) != 0) return os_failure(errno);
+    return {};
   }
 
-  CopyStatus data(const struct stat& st) {
+  Status data(const struct stat& st) {
     // Some pseudo files report no size yet have content: read to the end.
     if (st.st_size == 0) return read_write_range(0, std::numeric_limits<off_t>::max());
     if (clone_unsupported_dev.load(std::memory_order_relaxed) != st.st_dev) {
-      if (::ioctl(out, FICLONE, in) == 0) return std::nullopt;
+      if (::ioctl(out, FICLONE, in) == 0) return {};
       if (errno == EOPNOTSUPP || errno == ENOTTY || errno == ENOSYS || errno == EINVAL) {
         clone_unsupported_dev.store(st.st_dev, std::memory_order_relaxed);
       }
@@ -253,38 +258,38 @@ int publish(Staging& staging, const std::string& dst, Placement placement) {
 
 }  // namespace
 
-CopyStatus copy_file_atomically(const std::string& src, const std::string& dst, Placement placement,
+Status copy_file_atomically(const std::string& src, const std::string& dst, Placement placement,
                                 const ByteCopyControl& control) {
-  if (control.stop && control.stop()) return CopyFailure{0, true};
+  if (control.stop && control.stop()) return cancelled_copy();
   // O_NONBLOCK keeps a named pipe from hanging the job; it is refused below.
   Fd in(::open(src.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
-  if (in.get() < 0) return CopyFailure{errno};
+  if (in.get() < 0) return os_failure(errno);
   struct stat st {};
-  if (::fstat(in.get(), &st) != 0) return CopyFailure{errno};
-  if (S_ISDIR(st.st_mode)) return CopyFailure{EISDIR};
-  if (!S_ISREG(st.st_mode)) return CopyFailure{EOPNOTSUPP};
+  if (::fstat(in.get(), &st) != 0) return os_failure(errno);
+  if (S_ISDIR(st.st_mode)) return os_failure(EISDIR);
+  if (!S_ISREG(st.st_mode)) return os_failure(EOPNOTSUPP);
 
   mode_t mode = st.st_mode & 07777;
   Staging staging;
-  if (int err = open_staging(staging, dst, placement, mode & 0777); err != 0) return CopyFailure{err};
+  if (int err = open_staging(staging, dst, placement, mode & 0777); err != 0) return os_failure(err);
 
   Copier copier{in.get(), staging.fd.get(), control};
-  CopyStatus failure = copier.data(st);
-  if (!failure) {
+  Status copied = copier.data(st);
+  if (copied) {
     copier.extended_attributes();
     if (mode != (mode & 0777 & ~process_umask()) && ::fchmod(staging.fd.get(), mode) != 0) {
-      failure = CopyFailure{errno};
+      copied = os_failure(errno);
     }
   }
-  if (!failure) {
+  if (copied) {
     struct timespec times[2] = {st.st_atim, st.st_mtim};
-    if (::futimens(staging.fd.get(), times) != 0) failure = CopyFailure{errno};
+    if (::futimens(staging.fd.get(), times) != 0) copied = os_failure(errno);
   }
-  if (!failure) {
-    if (int err = publish(staging, dst, placement); err != 0) failure = CopyFailure{err};
+  if (copied) {
+    if (int err = publish(staging, dst, placement); err != 0) copied = os_failure(err);
   }
-  if (failure && !staging.temp.empty()) ::unlink(staging.temp.c_str());
-  return failure;
+  if (!copied && !staging.temp.empty()) ::unlink(staging.temp.c_str());
+  return copied;
 }
 
 }  // namespace bm::fsops

@@ -9,6 +9,8 @@
 #include <optional>
 #include <string>
 
+#include "base/result.h"
+
 namespace bm::fsops {
 
 enum class Placement {
@@ -16,18 +18,16 @@ enum class Placement {
   Replace,  // the entry at the target (file or link, never a folder) is replaced
 };
 
-struct CopyFailure {
-  int err = 0;  // system error number, when not cancelled
-  bool cancelled = false;
-};
-using CopyStatus = std::optional<CopyFailure>;
+// The code of a copy abandoned because `stop` said so; other failures carry
+// the system's error text and no code.
+inline constexpr const char* kCopyCancelled = "CANCELLED";
 
 struct ByteCopyControl {
   uint64_t chunk_bytes = 8u << 20;
   std::function<bool()> stop;  // true: abandon the copy
 };
 
-CopyStatus copy_file_atomically(const std::string& src, const std::string& dst, Placement placement,
+Status copy_file_atomically(const std::string& src, const std::string& dst, Placement placement,
                                 const ByteCopyControl& control);
 
 // Renames `from` to `to`; with Placement::Fresh an entry at `to` is never

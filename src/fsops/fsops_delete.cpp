@@ -4,20 +4,20 @@
 
 #include <cerrno>
 
+#include "base/os_error.h"
 #include "fsops/fsops_write.h"
 #include "fsops/fsops_write_util.h"
-#include "shell/os_error.h"
 
 namespace bm::fsops {
 
 namespace {
 
-Failure delete_failed(const std::string& path, int err) {
-  return Failure{"삭제 실패 " + path_text(path) + ": " + os_text(err)};
+Error delete_failed(const std::string& path, int err) {
+  return Error::msg("삭제 실패 " + path_text(path) + ": " + os_text(err));
 }
 
-Failure trash_failed(const std::string& description) {
-  return Failure{"휴지통으로 이동 실패: " + path_text(description)};
+Error trash_failed(const std::string& description) {
+  return Error::msg("휴지통으로 이동 실패: " + path_text(description));
 }
 
 std::string current_dir() {
@@ -50,7 +50,7 @@ Status trash_one(const std::string& path) {
   GError* error = nullptr;
   gboolean ok = g_file_trash(file, nullptr, &error);
   g_object_unref(file);
-  if (ok) return std::nullopt;
+  if (ok) return {};
   std::string description = error != nullptr ? error->message : "unknown error";
   if (error != nullptr) g_error_free(error);
   return trash_failed(description);
@@ -72,11 +72,11 @@ Result<uint64_t> move_to_trash(const std::vector<std::string>& paths) {
   absolute.reserve(paths.size());
   for (const auto& path : paths) {
     auto resolved = absolute_for_trash(path);
-    if (!resolved.ok()) return Failure{resolved.error()};
+    if (!resolved.ok()) return resolved.error();
     absolute.push_back(std::move(resolved.value()));
   }
   for (const auto& path : absolute) {
-    if (auto failure = trash_one(path)) return *failure;
+    if (auto failure = trash_one(path); !failure) return failure.error();
   }
   return static_cast<uint64_t>(paths.size());
 }

@@ -3,8 +3,9 @@
 #include <cerrno>
 #include <charconv>
 
+#include "base/os_error.h"
 #include "base/path_codec.h"
-#include "shell/os_error.h"
+#include "base/utf8.h"
 
 namespace bm::fsops {
 

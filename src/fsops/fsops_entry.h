@@ -9,9 +9,9 @@
 #include <string_view>
 #include <vector>
 
-#include "fsops/fsops_result.h"
+#include "base/json.h"
+#include "base/result.h"
 #include "fsops/fsops_write_util.h"
-#include "shell/json.h"
 
 namespace bm::fsops {
 

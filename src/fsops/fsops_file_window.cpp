@@ -8,7 +8,7 @@
 
 #include "fsops/fsops_entry.h"
 #include "fsops/fsops_walk.h"
-#include "shell/os_error.h"
+#include "base/os_error.h"
 
 namespace bm::fsops {
 namespace {
@@ -33,21 +33,21 @@ uint64_t size_of(int fd) {
 }  // namespace
 
 Result<FileWindow> read_file_window(const std::string& path, uint64_t offset, uint64_t limit) {
-  if (has_nul(path)) return Failure{"파일 열기 실패: " + nul_path_error_text()};
+  if (has_nul(path)) return Error::msg("파일 열기 실패: " + nul_path_error_text());
   UniqueFd fd = open_for_reading(path);
-  if (!fd.valid()) return Failure{"파일 열기 실패: " + os_error_text(errno)};
+  if (!fd.valid()) return Error::msg("파일 열기 실패: " + os_error_text(errno));
   FileWindow window;
   window.total = size_of(fd.get());
   window.position = std::min(offset, window.total);
   if (window.position > 0 && ::lseek(fd.get(), static_cast<off_t>(window.position), SEEK_SET) < 0) {
-    return Failure{os_error_text(errno)};
+    return Error::msg(os_error_text(errno));
   }
   window.bytes.resize(limit);
   size_t filled = 0;
   while (filled < limit) {
     ssize_t got = ::read(fd.get(), window.bytes.data() + filled, limit - filled);
     if (got < 0 && errno == EINTR) continue;
-    if (got < 0) return Failure{os_error_text(errno)};
+    if (got < 0) return Error::msg(os_error_text(errno));
     if (got == 0) break;
     filled += static_cast<size_t>(got);
   }

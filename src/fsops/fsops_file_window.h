@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "fsops/fsops_result.h"
+#include "base/result.h"
 
 namespace bm::fsops {
 

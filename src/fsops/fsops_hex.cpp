@@ -68,7 +68,7 @@ bm::Json hex_chunk_json(const HexChunk& chunk) {
 
 Result<HexChunk> read_hex(const std::string& path, uint64_t offset, uint64_t max_bytes) {
   auto window = read_file_window(path, offset, std::min(max_bytes, kHexWindowCap));
-  if (!window.ok()) return Failure{window.error()};
+  if (!window.ok()) return window.error();
   const FileWindow& w = window.value();
   return HexChunk{hex_dump(w.bytes, w.position), w.total, w.position, w.bytes.size()};
 }

@@ -4,8 +4,8 @@
 #include <string>
 #include <string_view>
 
-#include "fsops/fsops_result.h"
-#include "shell/json.h"
+#include "base/result.h"
+#include "base/json.h"
 
 namespace bm::fsops {
 

@@ -9,9 +9,10 @@
 #include <memory>
 #include <vector>
 
+#include "base/os_error.h"
 #include "base/path_codec.h"
+#include "base/utf8.h"
 #include "fsops/fsops_walk.h"
-#include "shell/os_error.h"
 
 namespace bm::fsops {
 
@@ -36,9 +37,9 @@ int read_info(const std::string& path, struct statx& st) {
 }  // namespace
 
 Result<FileInfo> file_info(const std::string& path) {
-  if (has_nul(path)) return Failure{cannot_read_info(EINVAL)};
+  if (has_nul(path)) return Error::msg(cannot_read_info(EINVAL));
   struct statx st;
-  if (int err = read_info(path, st)) return Failure{cannot_read_info(err)};
+  if (int err = read_info(path, st)) return Error::msg(cannot_read_info(err));
   FileInfo info;
   info.path = encode_path(path);
   info.name = path_last_name(path);
@@ -99,22 +100,22 @@ struct DigestFree {
 }  // namespace
 
 Result<std::string> hash_file(const std::string& path) {
-  if (has_nul(path)) return Failure{"파일 열기 실패: " + nul_path_error_text()};
+  if (has_nul(path)) return Error::msg("파일 열기 실패: " + nul_path_error_text());
   // Non-blocking, so that a named pipe without a writer cannot hold the open.
   UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-  if (!fd.valid()) return Failure{"파일 열기 실패: " + os_error_text(errno)};
-  if (!has_finite_content(fd.get())) return Failure{"파일 열기 실패: " + os_error_text(ENOTSUP)};
+  if (!fd.valid()) return Error::msg("파일 열기 실패: " + os_error_text(errno));
+  if (!has_finite_content(fd.get())) return Error::msg("파일 열기 실패: " + os_error_text(ENOTSUP));
   ::fcntl(fd.get(), F_SETFL, ::fcntl(fd.get(), F_GETFL) & ~O_NONBLOCK);
   ::posix_fadvise(fd.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
 
   std::unique_ptr<EVP_MD_CTX, DigestFree> ctx(EVP_MD_CTX_new());
   if (!ctx || EVP_DigestInit_ex(ctx.get(), EVP_sha256(), nullptr) != 1) {
-    return Failure{os_error_text(ENOMEM)};
+    return Error::msg(os_error_text(ENOMEM));
   }
   std::vector<unsigned char> buffer(hash_buffer_bytes);
   for (;;) {
     ssize_t got = ::read(fd.get(), buffer.data(), buffer.size());
-    if (got < 0) return Failure{os_error_text(errno)};
+    if (got < 0) return Error::msg(os_error_text(errno));
     if (got == 0) break;
     EVP_DigestUpdate(ctx.get(), buffer.data(), static_cast<size_t>(got));
   }

@@ -5,8 +5,8 @@
 #include <cerrno>
 #include <memory>
 
+#include "base/os_error.h"
 #include "fsops/fsops_walk.h"
-#include "shell/os_error.h"
 
 namespace bm::fsops {
 
@@ -42,7 +42,7 @@ void drop_unread(std::vector<T>& items, const std::vector<char>& read) {
 
 Result<std::vector<FileEntry>> list_dir(const std::string& path) {
   OpenedFolder folder = open_start_folder(path);
-  if (!folder.fd.valid()) return Failure{cannot_open_folder(folder.error)};
+  if (!folder.fd.valid()) return Error::msg(cannot_open_folder(folder.error));
   const int fd = folder.fd.get();
 
   FolderNames names;
@@ -170,7 +170,7 @@ size_t files_read(const FolderNode& root, const std::vector<NodePool>& pools) {
 
 Result<std::vector<FileEntry>> list_dir_recursive(const std::string& path, size_t limit) {
   OpenedFolder start = open_start_folder(path);
-  if (!start.fd.valid()) return Failure{cannot_open_folder(start.error)};
+  if (!start.fd.valid()) return Error::msg(cannot_open_folder(start.error));
 
   FolderNode root(path, "");
   NodePool own;

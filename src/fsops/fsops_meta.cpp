@@ -6,8 +6,8 @@
 #include <cerrno>
 #include <set>
 
-#include "app/utf8.h"
-#include "shell/os_error.h"
+#include "base/utf8.h"
+#include "base/os_error.h"
 
 namespace bm::fsops {
 namespace {
@@ -76,13 +76,13 @@ FileMeta clean_file_meta(std::string_view comment, const std::vector<std::string
 }
 
 Result<FileMeta> read_file_meta(const std::string& path) {
-  if (has_nul(path)) return Failure{"메타를 읽을 수 없습니다: " + os_error_text(EINVAL)};
+  if (has_nul(path)) return Error::msg("메타를 읽을 수 없습니다: " + os_error_text(EINVAL));
   std::string stored;
   for (;;) {
     ssize_t size = ::getxattr(path.c_str(), kMetaAttribute, nullptr, 0);
     if (size < 0) {
       if (no_store(errno)) return FileMeta{};
-      return Failure{"메타를 읽을 수 없습니다: " + os_error_text(errno)};
+      return Error::msg("메타를 읽을 수 없습니다: " + os_error_text(errno));
     }
     stored.resize(static_cast<size_t>(size));
     ssize_t got = ::getxattr(path.c_str(), kMetaAttribute, stored.data(), stored.size());
@@ -92,7 +92,7 @@ Result<FileMeta> read_file_meta(const std::string& path) {
     }
     if (errno != ERANGE) {  // ERANGE: it grew between the two calls
       if (no_store(errno)) return FileMeta{};
-      return Failure{"메타를 읽을 수 없습니다: " + os_error_text(errno)};
+      return Error::msg("메타를 읽을 수 없습니다: " + os_error_text(errno));
     }
   }
   return parse_file_meta(stored);
@@ -102,18 +102,18 @@ Status write_file_meta(const std::string& path, std::string_view comment,
                        const std::vector<std::string>& tags) {
   FileMeta meta = clean_file_meta(comment, tags);
   if (!meta.comment.empty() || !meta.tags.empty()) {
-    if (has_nul(path)) return Failure{"메타를 저장할 수 없습니다: " + os_error_text(EINVAL)};
+    if (has_nul(path)) return Error::msg("메타를 저장할 수 없습니다: " + os_error_text(EINVAL));
     std::string record = file_meta_json(meta).dump();
     if (::setxattr(path.c_str(), kMetaAttribute, record.data(), record.size(), 0) != 0) {
-      return Failure{"메타를 저장할 수 없습니다: " + os_error_text(errno)};
+      return Error::msg("메타를 저장할 수 없습니다: " + os_error_text(errno));
     }
-    return std::nullopt;
+    return {};
   }
-  if (has_nul(path)) return Failure{"메타를 지울 수 없습니다: " + os_error_text(EINVAL)};
+  if (has_nul(path)) return Error::msg("메타를 지울 수 없습니다: " + os_error_text(EINVAL));
   if (::removexattr(path.c_str(), kMetaAttribute) != 0 && !no_store(errno)) {
-    return Failure{"메타를 지울 수 없습니다: " + os_error_text(errno)};
+    return Error::msg("메타를 지울 수 없습니다: " + os_error_text(errno));
   }
-  return std::nullopt;
+  return {};
 }
 
 }  // namespace bm::fsops

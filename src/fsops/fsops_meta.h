@@ -6,8 +6,8 @@
 #include <string_view>
 #include <vector>
 
-#include "fsops/fsops_result.h"
-#include "shell/json.h"
+#include "base/result.h"
+#include "base/json.h"
 
 namespace bm::fsops {
 

@@ -6,7 +6,7 @@
 #include "fsops/fsops_encoding.h"
 #include "fsops/fsops_write_util.h"
 #include "fsops/fsops_walk.h"
-#include "shell/os_error.h"
+#include "base/os_error.h"
 
 namespace bm::fsops {
 namespace {
@@ -48,7 +48,7 @@ class NfdWalk {
 
   Result<NfdScan> run(const std::string& start) {
     UniqueFd root = open_folder(start.c_str(), true);
-    if (!root.valid()) return Failure{"폴더를 열 수 없습니다: " + os_error_text(errno)};
+    if (!root.valid()) return Error::msg("폴더를 열 수 없습니다: " + os_error_text(errno));
     std::vector<PendingFolder> stack;
     bool whole = scan_folder(root, PendingFolder{start, 0}, stack);
     while (whole && !stack.empty()) {
@@ -108,7 +108,7 @@ bool is_decomposed_name(std::string_view utf8_name) {
 }
 
 Result<NfdScan> scan_nfd(const std::string& path, bool recursive, uint64_t entry_limit) {
-  if (has_nul(path)) return Failure{"폴더를 열 수 없습니다: " + os_error_text(EINVAL)};
+  if (has_nul(path)) return Error::msg("폴더를 열 수 없습니다: " + os_error_text(EINVAL));
   return NfdWalk(recursive, entry_limit).run(path);
 }
 

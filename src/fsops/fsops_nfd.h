@@ -8,8 +8,8 @@
 #include <utility>
 #include <vector>
 
-#include "fsops/fsops_result.h"
-#include "shell/json.h"
+#include "base/result.h"
+#include "base/json.h"
 
 namespace bm::fsops {
 

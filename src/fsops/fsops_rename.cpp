@@ -4,10 +4,10 @@
 #include <cerrno>
 #include <unordered_set>
 
+#include "base/os_error.h"
 #include "fsops/fsops_copy_engine.h"
 #include "fsops/fsops_write.h"
 #include "fsops/fsops_write_util.h"
-#include "shell/os_error.h"
 
 namespace bm::fsops {
 
@@ -16,7 +16,7 @@ namespace {
 constexpr const char* kBadPath = "잘못된 경로";
 constexpr const char* kExists = "RENAME_EXISTS";
 
-Failure rename_failed(int err) { return Failure{"이름 변경 실패: " + os_text(err)}; }
+Error rename_failed(int err) { return Error::msg("이름 변경 실패: " + os_text(err)); }
 
 // The item itself (a link stays a link): its folder resolved, its name kept.
 std::optional<std::string> resolved_entry(const std::string& path) {
@@ -44,15 +44,15 @@ bool same_named_item(const std::string& a, const std::string& b) {
 // a place inside the item itself, is refused before anything is touched.
 Status check_target(const std::string& path, const std::string& new_name, const std::string& target) {
   if (new_name.empty() || new_name == "." || new_name == ".." || !final_name(target)) {
-    return Failure{kBadPath};
+    return Error::msg(kBadPath);
   }
   auto src = resolved_entry(path);
   auto dst = resolved_entry(target);
-  if (!src || !dst || *src == *dst) return std::nullopt;
-  if (lies_within(*src, *dst)) return Failure{kBadPath};
+  if (!src || !dst || *src == *dst) return {};
+  if (lies_within(*src, *dst)) return Error::msg(kBadPath);
   auto own = stat_nofollow(path);
   if (own && S_ISDIR(own->st_mode) && lies_within(*dst, *src)) return rename_failed(EINVAL);
-  return std::nullopt;
+  return {};
 }
 
 // Something else is at `target`: a link leading nowhere counts, so a rename
@@ -68,13 +68,13 @@ Placement placement_for(const std::string& current, const std::string& target) {
 
 Status rename_over(const std::string& path, const std::string& target) {
   std::string aside = temp_name_beside(target, "aside");
-  if (::rename(target.c_str(), aside.c_str()) != 0) return Failure{"기존 항목 삭제 실패: " + os_text(errno)};
+  if (::rename(target.c_str(), aside.c_str()) != 0) return Error::msg("기존 항목 삭제 실패: " + os_text(errno));
   if (int err = rename_into_place(path, target, Placement::Fresh); err != 0) {
     ::rename(aside.c_str(), target.c_str());
     return rename_failed(err);
   }
-  if (auto err = remove_tree(aside)) return Failure{"기존 항목 삭제 실패: " + os_text(*err)};
-  return std::nullopt;
+  if (auto err = remove_tree(aside)) return Error::msg("기존 항목 삭제 실패: " + os_text(*err));
+  return {};
 }
 
 struct BatchEntry {
@@ -106,8 +106,8 @@ void batch_prepare(BatchEntry& entry, const RenamePair& pair) {
     entry.error = rename_failed(EINVAL).message;
   } else if (!parent) {
     entry.error = kBadPath;
-  } else if (auto failure = check_target(pair.path, pair.new_name, entry.target)) {
-    entry.error = failure->message;
+  } else if (auto failure = check_target(pair.path, pair.new_name, entry.target); !failure) {
+    entry.error = failure.message();
   }
 }
 
@@ -140,16 +140,16 @@ void batch_finish(BatchEntry& entry) {
 Result<std::string> rename_item(const std::string& path, const std::string& new_name, bool overwrite) {
   if (has_nul(path) || has_nul(new_name)) return rename_failed(EINVAL);
   auto parent = parent_of(path);
-  if (!parent) return Failure{kBadPath};
+  if (!parent) return Error::msg(kBadPath);
   std::string target = join_path(*parent, new_name);
-  if (auto failure = check_target(path, new_name, target)) return *failure;
+  if (auto failure = check_target(path, new_name, target); !failure) return failure.error();
   if (target_taken(path, target)) {
-    if (!overwrite) return Failure{kExists};
-    if (auto failure = rename_over(path, target)) return *failure;
+    if (!overwrite) return Error::msg(kExists);
+    if (auto failure = rename_over(path, target); !failure) return failure.error();
     return path_text(target);
   }
   if (int err = rename_into_place(path, target, placement_for(path, target)); err != 0) {
-    if (err == EEXIST) return Failure{kExists};
+    if (err == EEXIST) return Error::msg(kExists);
     return rename_failed(err);
   }
   return path_text(target);

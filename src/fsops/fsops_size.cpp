@@ -1,8 +1,8 @@
 #include "fsops/fsops_size.h"
 
+#include "base/os_error.h"
 #include "fsops/fsops_entry.h"
 #include "fsops/fsops_walk.h"
-#include "shell/os_error.h"
 
 namespace bm::fsops {
 

@@ -5,7 +5,7 @@
 
 #include "fsops/fsops_encoding.h"
 #include "fsops/fsops_file_window.h"
-#include "fsops/fsops_save.h"
+#include "base/write_atomically.h"
 
 namespace bm::fsops {
 namespace {
@@ -28,7 +28,7 @@ bm::Json text_preview_json(const TextPreview& preview) {
 
 Result<TextPreview> read_text_preview(const std::string& path, uint64_t max_bytes) {
   auto window = read_file_window(path, 0, std::min(max_bytes, kPreviewReadCap));
-  if (!window.ok()) return Failure{window.error()};
+  if (!window.ok()) return window.error();
   const std::string& bytes = window.value().bytes;
   return TextPreview{decode_text(TextEncoding::Utf8, bytes).text, truncated_read(window.value()),
                      has_nul_byte_early(bytes)};
@@ -37,7 +37,7 @@ Result<TextPreview> read_text_preview(const std::string& path, uint64_t max_byte
 Result<TextPreview> read_text_enc(const std::string& path, uint64_t max_bytes,
                                   const std::string& label) {
   auto window = read_file_window(path, 0, std::min(max_bytes, kEncodedReadCap));
-  if (!window.ok()) return Failure{window.error()};
+  if (!window.ok()) return window.error();
   const std::string& bytes = window.value().bytes;
   TextEncoding requested = encoding_for_label(label);
   // The test looks at the label only, before any byte-order mark.
@@ -46,11 +46,11 @@ Result<TextPreview> read_text_enc(const std::string& path, uint64_t max_bytes,
 }
 
 Status write_text_file(const std::string& path, const std::string& text) {
-  return save_file(path, text);
+  return write_atomically(path, text);
 }
 
 Status write_text_enc(const std::string& path, const std::string& text, const std::string& label) {
-  return save_file(path, encode_text(encoding_for_label(label), text));
+  return write_atomically(path, encode_text(encoding_for_label(label), text));
 }
 
 }  // namespace bm::fsops

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <string>
 
-#include "fsops/fsops_result.h"
-#include "shell/json.h"
+#include "base/result.h"
+#include "base/json.h"
 
 namespace bm::fsops {
 

@@ -21,11 +21,13 @@ unsigned worker_count(const CopyOptions& options, uint64_t total) {
   return std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
 }
 
-Failure copy_failed(const std::string& src, int err) {
-  return Failure{"복사 실패 " + path_text(src) + ": " + os_text(err)};
+Error copy_failed(const std::string& src, const std::string& os_text) {
+  return Error::msg("복사 실패 " + path_text(src) + ": " + os_text);
 }
 
-Failure removal_failed(int err) { return Failure{"원본 삭제 실패: " + os_text(err)}; }
+Error copy_failed(const std::string& src, int err) { return copy_failed(src, os_text(err)); }
+
+Error removal_failed(int err) { return Error::msg("원본 삭제 실패: " + os_text(err)); }
 
 }  // namespace
 
@@ -69,7 +71,7 @@ void TreeTransfer::record_failure(std::string message) {
 void TreeTransfer::add_done(uint64_t n, const std::string& src) {
   std::lock_guard lock(progress_mutex_);
   done_ += n;
-  if (hooks_.progress) hooks_.progress(op_, path_text(final_name(src).value_or("")), done_, total_);
+  hooks_.progress_of(op_, path_text(final_name(src).value_or("")), done_, total_);
 }
 
 Status TreeTransfer::transfer(const std::string& src, const std::string& dst, TreeMode mode,
@@ -83,14 +85,14 @@ Status TreeTransfer::transfer(const std::string& src, const std::string& dst, Tr
     }
     Frame frame = std::move(stack.back());
     stack.pop_back();
-    if (auto failure = visit(frame, stack)) {
-      record_failure(std::move(failure->message));
+    if (auto failure = visit(frame, stack); !failure) {
+      record_failure(std::move(failure.message()));
       break;
     }
   }
   std::lock_guard lock(failure_mutex_);
-  if (failure_) return Failure{*failure_};
-  return std::nullopt;
+  if (failure_) return Error::msg(*failure_);
+  return {};
 }
 
 Status TreeTransfer::visit(Frame& frame, std::vector<Frame>& stack) {
@@ -107,7 +109,7 @@ Status TreeTransfer::visit(Frame& frame, std::vector<Frame>& stack) {
 
 Status TreeTransfer::move_dir_whole(const Frame& frame, bool& moved) {
   moved = false;
-  if (frame.renames_fail || stat_nofollow(frame.dst)) return std::nullopt;
+  if (frame.renames_fail || stat_nofollow(frame.dst)) return {};
   uint64_t files = count_files(frame.src);
   int err = rename_into_place(frame.src, frame.dst, Placement::Fresh);
   if (err == 0) {
@@ -115,39 +117,39 @@ Status TreeTransfer::move_dir_whole(const Frame& frame, bool& moved) {
     processed_ += files;
     add_done(files, frame.src);
   }
-  return std::nullopt;
+  return {};
 }
 
 Status TreeTransfer::make_dest_dir(const std::string& dst, bool& fresh) {
   fresh = false;
   if (::mkdir(dst.c_str(), 0777) == 0) {
     fresh = true;
-    return std::nullopt;
+    return {};
   }
   int err = errno;
   if (err == ENOENT) {
     err = make_dirs(dst);
     fresh = err == 0;
-    if (fresh) return std::nullopt;
+    if (fresh) return {};
   }
-  if (err == EEXIST && is_dir_follow(dst)) return std::nullopt;
-  return Failure{"폴더 생성 실패 " + path_text(dst) + ": " + os_text(err)};
+  if (err == EEXIST && is_dir_follow(dst)) return {};
+  return Error::msg("폴더 생성 실패 " + path_text(dst) + ": " + os_text(err));
 }
 
 Status TreeTransfer::visit_dir(Frame& frame, const struct stat& st, bool is_link,
                                std::vector<Frame>& stack) {
   if (frame.move) {
     bool moved = false;
-    if (auto failure = move_dir_whole(frame, moved)) return failure;
-    if (moved) return std::nullopt;
+    if (auto failure = move_dir_whole(frame, moved); !failure) return failure;
+    if (moved) return {};
   }
   DirId id{st.st_dev, st.st_ino};
   for (auto a = frame.ancestors.get(); a != nullptr; a = a->up.get()) {
     if (a->id == id) return copy_failed(frame.src, ELOOP);
   }
-  if (destinations_.count(id) != 0) return Failure{into_itself_text(frame.src)};
+  if (destinations_.count(id) != 0) return Error::msg(into_itself_text(frame.src));
   bool fresh = false;
-  if (auto failure = make_dest_dir(frame.dst, fresh)) return failure;
+  if (auto failure = make_dest_dir(frame.dst, fresh); !failure) return failure;
   add_destination(frame.dst);
   if (frame.move) cleanups_.push_back({frame.src, is_link});
   // What a link leads to is copied; only the link itself leaves the source.
@@ -157,7 +159,7 @@ Status TreeTransfer::visit_dir(Frame& frame, const struct stat& st, bool is_link
 Status TreeTransfer::list_children(const Frame& frame, bool fresh, const DirId& id,
                                    bool children_move, std::vector<Frame>& stack) {
   DIR* dir = ::opendir(frame.src.c_str());
-  if (dir == nullptr) return Failure{path_text(frame.src) + ": " + os_text(errno)};
+  if (dir == nullptr) return Error::msg(path_text(frame.src) + ": " + os_text(errno));
   auto ancestors = std::make_shared<const Ancestor>(Ancestor{id, frame.ancestors});
   size_t first = stack.size();
   while (struct dirent* e = ::readdir(dir)) {
@@ -169,7 +171,7 @@ Status TreeTransfer::list_children(const Frame& frame, bool fresh, const DirId& 
   ::closedir(dir);
   // The stack pops from its end: reverse so entries go in listing order.
   std::reverse(stack.begin() + static_cast<long>(first), stack.end());
-  return std::nullopt;
+  return {};
 }
 
 Status TreeTransfer::visit_file(const Frame& frame) {
@@ -210,10 +212,10 @@ Status TreeTransfer::visit_file(const Frame& frame) {
   if (skip) {
     skipped_ += 1;
     add_done(1, frame.src);
-    return std::nullopt;
+    return {};
   }
   submit(FileTask{frame.src, std::move(dst), placement, frame.move, frame.renames_fail});
-  return std::nullopt;
+  return {};
 }
 
 void TreeTransfer::run_task(const FileTask& task) {
@@ -232,9 +234,10 @@ void TreeTransfer::run_task(const FileTask& task) {
     placed = err == 0;
   }
   if (!placed) {
-    if (auto failure = copy_file_atomically(task.src, task.dst, task.placement, control_)) {
+    if (auto copied = copy_file_atomically(task.src, task.dst, task.placement, control_); !copied) {
       // A copy stopped by another failure leaves that failure in place.
-      record_failure(failure->cancelled ? kCancelledText : copy_failed(task.src, failure->err).message);
+      bool cancelled = copied.error().code == kCopyCancelled;
+      record_failure(cancelled ? kCancelledText : copy_failed(task.src, copied.message()).message);
       return;
     }
     if (task.move && ::unlink(task.src.c_str()) != 0) {
@@ -288,16 +291,16 @@ Status TreeTransfer::remove_emptied_sources() {
     if (err == ENOTEMPTY || err == EEXIST || err == ENOENT) continue;
     return removal_failed(err);
   }
-  return std::nullopt;
+  return {};
 }
 
 Status TreeTransfer::finish() {
   drain();
   {
     std::lock_guard lock(failure_mutex_);
-    if (failure_) return Failure{*failure_};
+    if (failure_) return Error::msg(*failure_);
   }
-  if (cancelled()) return Failure{kCancelledText};
+  if (cancelled()) return Error::msg(kCancelledText);
   return remove_emptied_sources();
 }
 

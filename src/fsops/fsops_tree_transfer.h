@@ -103,7 +103,7 @@ class TreeTransfer {
   void worker_loop();
   void record_failure(std::string message);
   bool stopping() const { return stop_.load(std::memory_order_relaxed); }
-  bool cancelled() const { return hooks_.cancelled && hooks_.cancelled(); }
+  bool cancelled() const { return hooks_.cancelled(); }
   void add_done(uint64_t n, const std::string& src);
   Status remove_emptied_sources();
 

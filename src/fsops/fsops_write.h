@@ -10,21 +10,13 @@
 #include <vector>
 
 #include "base/conflict_policy.h"
-#include "fsops/fsops_result.h"
+#include "base/job_hooks.h"
+#include "base/result.h"
 
 namespace bm::fsops {
 
 using bm::ConflictPolicy;
 using bm::parse_policy;
-
-// What a long job asks of its caller. Both may be called from several
-// threads at once; `progress` calls are serialised and `done` never goes back.
-struct JobHooks {
-  std::function<bool()> cancelled;  // tested before every entry and between chunks
-  std::function<void(std::string_view op, const std::string& current, uint64_t done,
-                     uint64_t total)>
-      progress;
-};
 
 struct CopyOptions {
   uint64_t chunk_bytes = 8u << 20;  // bytes copied between two cancel tests

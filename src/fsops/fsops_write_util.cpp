@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "base/conflict_policy.h"
+#include "base/os_error.h"
 #include "base/path_codec.h"
-#include "shell/os_error.h"
 
 namespace bm::fsops {
 

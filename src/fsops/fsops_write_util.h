@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "fsops/fsops_result.h"
+#include "base/result.h"
 
 namespace bm::fsops {
 

@@ -10,11 +10,11 @@
 #include <sstream>
 #include <unordered_map>
 
-#include "app/utf8.h"
+#include "base/utf8.h"
 #include "fsops/fsops_encoding.h"
 #include "base/path_codec.h"
 #include "fsops/recent_shell_link.h"
-#include "shell/os_error.h"
+#include "base/os_error.h"
 
 namespace bm::fsops {
 namespace {
@@ -77,7 +77,7 @@ std::optional<FileEntry> entry_of(const RecentItem& item) {
 
 Result<std::vector<FileEntry>> recent_files_in(const std::string& recent_dir) {
   DIR* dir = ::opendir(recent_dir.c_str());
-  if (dir == nullptr) return Failure{"최근 항목 폴더를 열 수 없습니다: " + os_error_text(errno)};
+  if (dir == nullptr) return Error::msg("최근 항목 폴더를 열 수 없습니다: " + os_error_text(errno));
   std::string base_text = path_text(recent_dir);
   std::vector<RecentItem> items;
   std::unordered_map<std::string, size_t> by_key;
@@ -110,7 +110,7 @@ Result<std::vector<FileEntry>> recent_files_in(const std::string& recent_dir) {
 
 Result<std::vector<FileEntry>> recent_files() {
   const char* app_data = std::getenv("APPDATA");
-  if (app_data == nullptr || !is_valid_utf8(app_data)) return Failure{"APPDATA 환경 변수가 없습니다"};
+  if (app_data == nullptr || !is_valid_utf8(app_data)) return Error::msg("APPDATA 환경 변수가 없습니다");
   std::string recent = join_path(join_path(join_path(app_data, "Microsoft"), "Windows"), "Recent");
   return recent_files_in(recent);
 }
@@ -122,12 +122,12 @@ namespace {
 
 Reply recent_files_body(CommandContext&, const Args&) {
   auto entries = fsops::recent_files();
-  if (!entries.ok()) return Reply::fail(entries.error());
+  if (!entries.ok()) return Reply::fail(entries.message());
   return Reply::ok_json_text(fsops::entries_json_text(entries.value()));
 }
 
 }  // namespace
 
-void register_recent_commands(BodyTable& table) { table.add("recent_files", recent_files_body); }
+void register_recent_commands(ModuleSetup& table) { table.add("recent_files", recent_files_body); }
 
 }  // namespace bm

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "app/command.h"
+#include "base/module_setup.h"
 #include "fsops/fsops_entry.h"
-#include "fsops/fsops_result.h"
+#include "base/result.h"
 
 namespace bm::fsops {
 
@@ -21,5 +21,5 @@ Result<std::vector<FileEntry>> recent_files();
 }  // namespace bm::fsops
 
 namespace bm {
-void register_recent_commands(BodyTable& table);
+void register_recent_commands(ModuleSetup& table);
 }  // namespace bm

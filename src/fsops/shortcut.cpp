@@ -5,12 +5,12 @@
 #include <cerrno>
 #include <cstdlib>
 
-#include "app/utf8.h"
+#include "base/utf8.h"
 #include "fsops/fsops_encoding.h"
 #include "fsops/fsops_file_window.h"
 #include "fsops/fsops_write_util.h"
 #include "fsops/recent_shell_link.h"
-#include "shell/os_error.h"
+#include "base/os_error.h"
 
 namespace bm::fsops {
 namespace {
@@ -113,7 +113,7 @@ Result<std::string> executable_path() {
   std::string buffer(4096, '\0');
   for (;;) {
     ssize_t n = ::readlink("/proc/self/exe", buffer.data(), buffer.size());
-    if (n < 0) return Failure{os_error_text(errno)};
+    if (n < 0) return Error::msg(os_error_text(errno));
     if (static_cast<size_t>(n) < buffer.size()) {
       buffer.resize(static_cast<size_t>(n));
       return buffer;
@@ -124,19 +124,19 @@ Result<std::string> executable_path() {
 
 Result<std::string> create_project_shortcut(std::string_view name, std::string_view desc) {
   auto executable = executable_path();
-  if (!executable.ok()) return Failure{executable.error()};
+  if (!executable.ok()) return executable.error();
   const char* home = std::getenv("HOME");
-  if (home == nullptr) return Failure{"바탕 화면 폴더를 찾을 수 없습니다"};
+  if (home == nullptr) return Error::msg("바탕 화면 폴더를 찾을 수 없습니다");
   std::string path = free_shortcut_path(join_path(home, "Desktop"), clean_shortcut_name(name));
   // What a shortcut would hold is fixed (target, project argument, folder,
   // description); no shortcut format is written on this platform.
   (void)path;
   (void)desc;
-  return Failure{"unsupported"};
+  return Error::msg("unsupported");
 }
 
 Result<ShortcutInfo> resolve_shortcut(const std::string& path) {
-  const Failure unreadable{"바로 가기를 해석할 수 없습니다"};
+  const Error unreadable = Error::msg("바로 가기를 해석할 수 없습니다");
   auto window = read_file_window(path, 0, kShortcutReadCap);
   if (!window.ok()) return unreadable;
   auto link = parse_shell_link(window.value().bytes);
@@ -171,19 +171,19 @@ Reply project_link_body(CommandContext&, const Args& args) {
 
 Reply create_project_shortcut_body(CommandContext&, const Args& args) {
   auto created = fsops::create_project_shortcut(args.str("name"), args.str("desc"));
-  if (!created.ok()) return Reply::fail(created.error());
+  if (!created.ok()) return Reply::fail(created.message());
   return Reply::ok(fsops::path_text(created.value()));
 }
 
 Reply resolve_shortcut_body(CommandContext&, const Args& args) {
   auto info = fsops::resolve_shortcut(args.path("path"));
-  if (!info.ok()) return Reply::fail(info.error());
+  if (!info.ok()) return Reply::fail(info.message());
   return Reply::ok(fsops::shortcut_info_json(info.value()));
 }
 
 }  // namespace
 
-void register_shortcut_commands(BodyTable& table) {
+void register_shortcut_commands(ModuleSetup& table) {
   table.add("project_link", project_link_body);
   table.add("resolve_shortcut", resolve_shortcut_body);
   table.add("create_project_shortcut", create_project_shortcut_body);

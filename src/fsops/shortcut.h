@@ -7,9 +7,9 @@
 #include <string>
 #include <string_view>
 
-#include "app/command.h"
-#include "fsops/fsops_result.h"
-#include "shell/json.h"
+#include "base/module_setup.h"
+#include "base/result.h"
+#include "base/json.h"
 
 namespace bm::fsops {
 
@@ -59,5 +59,5 @@ bm::Json shortcut_info_json(const ShortcutInfo& info);
 }  // namespace bm::fsops
 
 namespace bm {
-void register_shortcut_commands(BodyTable& table);
+void register_shortcut_commands(ModuleSetup& table);
 }  // namespace bm

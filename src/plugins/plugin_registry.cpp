@@ -5,9 +5,9 @@
 #include <sstream>
 #include <system_error>
 
-#include "app/arg_reader.h"
-#include "app/utf8.h"
-#include "shell/paths.h"
+#include "base/arg_reader.h"
+#include "base/paths.h"
+#include "base/utf8.h"
 
 namespace bm {
 namespace {

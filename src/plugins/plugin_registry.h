@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "shell/json.h"
+#include "base/json.h"
 
 namespace bm {
 
@@ -33,6 +33,8 @@ struct PluginDef {
 
 // The state: the list in registration order, behind its own mutex.
 struct PluginRegistry {
+  static constexpr std::string_view state_name = "PluginRegistry";
+
   std::mutex mutex;
   std::vector<PluginDef> plugins;
 };

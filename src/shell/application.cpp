@@ -10,9 +10,9 @@
 #include <mutex>
 
 #include "base/path_codec.h"
+#include "base/paths.h"
 #include "shell/gtk_host.h"
 #include "shell/loopback_host.h"
-#include "shell/paths.h"
 #include "shell/single_instance.h"
 
 namespace bm {
@@ -148,7 +148,7 @@ Builder& Builder::invoke_handler(InvokeHandler handler) {
   return *this;
 }
 
-BuildOutcome Builder::build(AppContext context, std::vector<std::string> argv) {
+Result<std::unique_ptr<Application>> Builder::build(AppContext context, std::vector<std::string> argv) {
   auto parts = std::make_unique<Application::Parts>();
   parts->argv = argv;
   parts->setup = setup_;
@@ -163,13 +163,13 @@ BuildOutcome Builder::build(AppContext context, std::vector<std::string> argv) {
     std::error_code ec;
     auto cwd = std::filesystem::current_path(ec);
     auto outcome = SingleInstance::acquire(instance_dir(), argv, cwd.string());
-    if (outcome.role == SingleInstance::Role::HandedOver) return {nullptr, true, {}};
-    if (outcome.role == SingleInstance::Role::Failed) return {nullptr, false, outcome.error};
+    if (outcome.role == SingleInstance::Role::HandedOver) return std::unique_ptr<Application>();
+    if (outcome.role == SingleInstance::Role::Failed) return Error::msg(outcome.error);
     parts->instance = std::move(outcome.instance);
     parts->on_second_instance = plugin.on_second_instance;
   }
   if (!loopback && !gtk_init_check(nullptr, nullptr)) {
-    return {nullptr, false, "cannot open the display (DISPLAY or WAYLAND_DISPLAY)"};
+    return Error::msg("cannot open the display (DISPLAY or WAYLAND_DISPLAY)");
   }
   parts->core = std::make_unique<ShellCore>(std::move(context), handler_);
   for (auto& [scheme, handler] : schemes_) parts->core->add_scheme(scheme, handler);
@@ -185,14 +185,14 @@ BuildOutcome Builder::build(AppContext context, std::vector<std::string> argv) {
     parts->core->set_drag(parts->headless_drag.get());
     parts->loopback = std::make_unique<LoopbackHost>(*parts->core);
     std::string error = parts->loopback->start();
-    if (!error.empty()) return {nullptr, false, error};
+    if (!error.empty()) return Error::msg(error);
   } else {
     parts->gtk = std::make_unique<GtkHost>(*parts->core);
     parts->core->set_windows(parts->gtk.get());
     parts->core->set_dialogs(parts->gtk.get());
     parts->core->set_drag(parts->gtk.get());
   }
-  return {std::make_unique<Application>(std::move(parts)), false, {}};
+  return std::make_unique<Application>(std::move(parts));
 }
 
 }  // namespace bm

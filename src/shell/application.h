@@ -8,8 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "shell/app_handle.h"
-#include "shell/invocation.h"
+#include "base/app_handle.h"
+#include "base/invocation.h"
+#include "base/result.h"
 #include "shell/shell_core.h"
 #include "webui/context.h"
 
@@ -53,19 +54,15 @@ class Application {
   std::unique_ptr<Parts> parts_;
 };
 
-struct BuildOutcome {
-  std::unique_ptr<Application> app;
-  bool handed_over = false;  // a later launch: the running instance has its arguments
-  std::string error;
-};
-
 class Builder {
  public:
   Builder& plugin(Plugin plugin);
   Builder& register_asynchronous_uri_scheme_protocol(std::string scheme, SchemeHandler handler);
   Builder& setup(std::function<void(AppHandle&)> step);
   Builder& invoke_handler(InvokeHandler handler);
-  BuildOutcome build(AppContext context, std::vector<std::string> argv);
+  // The application, or nullptr for a later launch whose arguments the
+  // running instance has taken.
+  Result<std::unique_ptr<Application>> build(AppContext context, std::vector<std::string> argv);
 
  private:
   std::vector<Plugin> plugins_;

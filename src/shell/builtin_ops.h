@@ -34,7 +34,7 @@
 // {paths, position{x,y}} when files are dropped on its web view.
 #include <string_view>
 
-#include "shell/invocation.h"
+#include "base/invocation.h"
 
 namespace bm {
 

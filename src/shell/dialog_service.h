@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "shell/reply.h"
+#include "base/reply.h"
 
 namespace bm {
 

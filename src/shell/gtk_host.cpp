@@ -8,9 +8,9 @@
 #include <filesystem>
 
 #include "base/path_codec.h"
+#include "base/paths.h"
 #include "shell/local_files.h"
 #include "shell/pages.h"
-#include "shell/paths.h"
 #include "shell/respond_once.h"
 #include "shell/secret.h"
 #include "shell/shell_core.h"

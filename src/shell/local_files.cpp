@@ -9,7 +9,7 @@
 #include <charconv>
 #include <map>
 
-#include "shell/os_error.h"
+#include "base/os_error.h"
 
 namespace bm {
 

@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "shell/reply.h"
+#include "base/reply.h"
 
 namespace bm {
 

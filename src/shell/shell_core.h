@@ -9,10 +9,10 @@
 #include <memory>
 #include <string>
 
-#include "shell/app_handle.h"
+#include "base/app_handle.h"
+#include "base/invocation.h"
 #include "shell/dialog_service.h"
 #include "shell/event_bus.h"
-#include "shell/invocation.h"
 #include "shell/window_service.h"
 #include "webui/context.h"
 

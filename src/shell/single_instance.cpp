@@ -11,10 +11,10 @@
 #include <chrono>
 #include <cstring>
 
+#include "base/json.h"
+#include "base/os_error.h"
 #include "base/path_codec.h"
-#include "shell/json.h"
-#include "shell/os_error.h"
-#include "shell/paths.h"
+#include "base/paths.h"
 
 namespace bm {
 namespace {

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "shell/reply.h"
+#include "base/reply.h"
 
 namespace bm {
 

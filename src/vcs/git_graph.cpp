@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <chrono>
 
-#include "app/utf8.h"
+#include "base/utf8.h"
 #include "vcs/svn_wc.h"
 #include "vcs/vcsops_overview.h"
 #include "vcs/vcsops_repo.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "base/result.h"
-#include "shell/json.h"
+#include "base/json.h"
 
 namespace bm::vcs {
 

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "app/utf8.h"
+#include "base/utf8.h"
 #include "base/path_codec.h"
-#include "shell/json.h"
-#include "shell/os_error.h"
+#include "base/json.h"
+#include "base/os_error.h"
 #include "vcs/svn_wc.h"
 #include "vcs/vcsops_overview.h"
 #include "vcs/vcsops_runner.h"

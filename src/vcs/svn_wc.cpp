@@ -14,7 +14,7 @@
 #include <cstdint>
 #include <unordered_map>
 
-#include "app/utf8.h"
+#include "base/utf8.h"
 #include "vcs/vcsops_repo.h"
 #include "vcs/vcsops_runner.h"
 #include "vcs/vcsops_text.h"

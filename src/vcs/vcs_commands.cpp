@@ -1,7 +1,7 @@
 // The version-control commands: arguments in, the work, a reply out. The
 // dispatcher runs each body on the blocking pool (vcs_tortoise on the main
 // thread: it only starts a program).
-#include "vcs/vcs_commands.h"
+#include "vcs/vcs.h"
 
 #include "base/path_codec.h"
 #include "vcs/git_graph.h"
@@ -34,7 +34,7 @@ std::vector<vcs::VcsChange> changes_arg(const Args& a, std::string_view key) {
 
 }  // namespace
 
-void register_vcs_commands(BodyTable& table) {
+void register_vcs(ModuleSetup& table) {
   table.add("git_status", [](CommandContext&, const Args& a) {
     // Whatever fails inside, the panel just shows no marks.
     try {

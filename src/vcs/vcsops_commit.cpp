@@ -6,7 +6,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#include "app/utf8.h"
+#include "base/utf8.h"
 #include "vcs/svn_wc.h"
 #include "vcs/vcsops_actions.h"
 #include "vcs/vcsops_repo.h"

@@ -3,7 +3,7 @@
 #include <gio/gio.h>
 #include <sys/stat.h>
 
-#include "app/utf8.h"
+#include "base/utf8.h"
 #include "vcs/vcsops_actions.h"
 #include "vcs/vcsops_repo.h"
 #include "vcs/vcsops_runner.h"

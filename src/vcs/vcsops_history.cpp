@@ -1,7 +1,7 @@
 // New branch at a commit, restore to an earlier point, undo the last commit.
 #include <unistd.h>
 
-#include "app/utf8.h"
+#include "base/utf8.h"
 #include "base/path_codec.h"
 #include "vcs/svn_wc.h"
 #include "vcs/vcsops_actions.h"

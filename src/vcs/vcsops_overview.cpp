@@ -4,7 +4,7 @@
 
 #include <charconv>
 
-#include "app/utf8.h"
+#include "base/utf8.h"
 #include "base/path_codec.h"
 #include "vcs/git_status.h"
 #include "vcs/svn_wc.h"

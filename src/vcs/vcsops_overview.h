@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "base/result.h"
-#include "shell/json.h"
+#include "base/json.h"
 
 namespace bm::vcs {
 

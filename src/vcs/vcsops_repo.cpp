@@ -2,8 +2,8 @@
 
 #include <sys/stat.h>
 
-#include "app/utf8.h"
-#include "shell/os_error.h"
+#include "base/utf8.h"
+#include "base/os_error.h"
 #include "vcs/vcsops_runner.h"
 
 namespace bm::vcs {

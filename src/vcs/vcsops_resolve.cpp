@@ -1,6 +1,6 @@
 // Leave a git operation that stopped half-way, or settle one conflicted file
 // by taking one whole side.
-#include "app/utf8.h"
+#include "base/utf8.h"
 #include "vcs/vcsops_actions.h"
 #include "vcs/vcsops_repo.h"
 #include "vcs/vcsops_runner.h"

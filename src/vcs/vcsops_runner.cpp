@@ -19,9 +19,9 @@
 #include <thread>
 #include <variant>
 
-#include "app/utf8.h"
+#include "base/utf8.h"
 #include "base/path_codec.h"
-#include "shell/os_error.h"
+#include "base/os_error.h"
 #include "vcs/vcsops_text.h"
 
 extern char** environ;

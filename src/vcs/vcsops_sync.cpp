@@ -1,5 +1,5 @@
 // Pull (git merge-pull with local edits set aside, svn update) and push.
-#include "app/utf8.h"
+#include "base/utf8.h"
 #include "vcs/svn_wc.h"
 #include "vcs/vcsops_actions.h"
 #include "vcs/vcsops_repo.h"

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "app/utf8.h"
+#include "base/utf8.h"
 
 namespace bm::vcs {
 

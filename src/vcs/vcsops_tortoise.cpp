@@ -10,8 +10,8 @@
 #include <cstdlib>
 #include <thread>
 
-#include "app/utf8.h"
-#include "shell/os_error.h"
+#include "base/utf8.h"
+#include "base/os_error.h"
 #include "vcs/vcsops_repo.h"
 
 extern char** environ;

@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "shell/os_error.h"
+#include "base/os_error.h"
 
 namespace bm::vfs {
 

@@ -1,3 +1,4 @@
+#include "app/app.h"
 #include "app/app_commands.h"
 
 #include <gtest/gtest.h>
@@ -7,9 +8,9 @@
 #include <chrono>
 #include <thread>
 
-#include "app/jobs.h"
 #include "app/lib.h"
 #include "app/protocol.h"
+#include "base/jobs.h"
 #include "desktop/watch_registry.h"
 #include "dispatch_support.h"
 #include "temp_env.h"
@@ -25,7 +26,7 @@ class AppCommands : public ::testing::Test {
  protected:
   void SetUp() override {
     setup_app(app);
-    register_app_commands(dispatcher);
+    register_app(dispatcher);
   }
   Reply run(const std::string& name, const char* args = "{}") {
     return call(dispatcher, app, name, bm::Json::parse(args));
@@ -74,12 +75,12 @@ class CountedWatcher : public FolderWatcher {
 TEST_F(AppCommands, UnwatchStopsThePanelsWatcher) {
   std::atomic<int> stopped{0};
   auto watches = app.states().get<WatchRegistry>();
-  watches->watchers[1] = std::make_shared<CountedWatcher>(stopped);
+  watches->replace(1, std::make_shared<CountedWatcher>(stopped));
   EXPECT_EQ(outcome(run("unwatch", R"({"panel":0})")), "ok: null");  // no watcher there
   EXPECT_EQ(stopped.load(), 0);
   EXPECT_EQ(outcome(run("unwatch", R"({"panel":1})")), "ok: null");
   EXPECT_EQ(stopped.load(), 1);
-  EXPECT_TRUE(watches->watchers.empty());
+  EXPECT_FALSE(watches->watches(1));
 }
 
 TEST_F(AppCommands, MakeListFileWritesTheLinesIntoThePrivateFolder) {

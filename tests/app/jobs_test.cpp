@@ -1,4 +1,4 @@
-#include "app/jobs.h"
+#include "base/jobs.h"
 
 #include <gtest/gtest.h>
 

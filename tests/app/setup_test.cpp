@@ -6,16 +6,16 @@
 #include <thread>
 
 #include "app/global_app.h"
-#include "app/jobs.h"
 #include "app/lib.h"
 #include "app/private_files.h"
+#include "base/jobs.h"
+#include "base/paths.h"
 #include "board/pur_state.h"
 #include "desktop/clipboard_state.h"
 #include "desktop/search_registry.h"
 #include "desktop/term_state.h"
 #include "desktop/watch_registry.h"
 #include "plugins/plugin_registry.h"
-#include "shell/paths.h"
 #include "support/fake_app.h"
 #include "temp_env.h"
 
@@ -112,7 +112,7 @@ class PrivateTemp : public ::testing::Test {
 
 TEST_F(PrivateTemp, TheFolderIsCreatedPrivate) {
   auto made = private_temp_folder();
-  ASSERT_EQ(made.error, "");
+  ASSERT_TRUE(made.ok()) << made.message();
   struct stat st {};
   ASSERT_EQ(::lstat(folder.c_str(), &st), 0);
   EXPECT_TRUE(S_ISDIR(st.st_mode));

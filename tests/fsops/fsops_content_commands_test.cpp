@@ -19,7 +19,7 @@ using bm::test::RecordingTable;
 class ContentCommands : public ::testing::Test {
  protected:
   ContentCommands() {
-    register_fsops_commands(table_);
+    register_fsops(table_);
     register_shortcut_commands(table_);
     register_recent_commands(table_);
   }

@@ -20,9 +20,9 @@ constexpr const char* kCancelled = "작업이 취소되었습니다";
 struct Recorder {
   std::mutex mutex;
   std::vector<std::tuple<std::string, std::string, uint64_t, uint64_t>> events;
-  JobHooks hooks() {
-    JobHooks h;
-    h.progress = [this](std::string_view op, const std::string& current, uint64_t done, uint64_t total) {
+  JobHookFns hooks() {
+    JobHookFns h;
+    h.on_progress = [this](std::string_view op, const std::string& current, uint64_t done, uint64_t total) {
       std::lock_guard lock(mutex);
       events.emplace_back(std::string(op), current, done, total);
     };
@@ -32,12 +32,12 @@ struct Recorder {
 
 Result<FileOpResult> copy_with(const std::vector<std::string>& sources, const std::string& dest,
                           const std::string& policy = "overwrite", CopyOptions options = {}) {
-  return copy_items(sources, dest, parse_policy(policy), JobHooks{}, options);
+  return copy_items(sources, dest, parse_policy(policy), no_job_hooks(), options);
 }
 
 Result<FileOpResult> move_with(const std::vector<std::string>& sources, const std::string& dest,
                           const std::string& policy = "overwrite", CopyOptions options = {}) {
-  return move_items(sources, dest, parse_policy(policy), JobHooks{}, options);
+  return move_items(sources, dest, parse_policy(policy), no_job_hooks(), options);
 }
 
 TEST(PathText, CarriesEachInvalidByteReversibly) {
@@ -87,7 +87,7 @@ TEST(CopyItems, ConflictPoliciesDecideEachClash) {
     t.write("dst/a.txt", "old");
     t.set_mtime("dst/a.txt", dst_mtime);
     auto r = copy_with({t.path("src/a.txt")}, t.path("dst"), c.policy);
-    ASSERT_TRUE(r.ok()) << r.error();
+    ASSERT_TRUE(r.ok()) << r.message();
     EXPECT_EQ(t.read("dst/a.txt"), c.kept_content);
     EXPECT_EQ(t.names("dst"), c.dest_names);
     EXPECT_EQ(r.value().processed, c.processed);
@@ -115,7 +115,7 @@ TEST(CopyItems, RenamePolicyNumbersNamesBesideTheOriginal) {
     t.write("d/" + c.name, "data");
     for (int i = 0; i < 2; ++i) {
       auto r = copy_with({t.path("d/" + c.name)}, t.path("d"), "rename");
-      ASSERT_TRUE(r.ok()) << r.error();
+      ASSERT_TRUE(r.ok()) << r.message();
     }
     EXPECT_EQ(t.names("d"), c.after_two_copies);
   }
@@ -133,7 +133,7 @@ TEST(CopyItems, CopiesTreesWithModesTimesAndListsUndo) {
   Recorder rec;
   auto r = copy_items({t.path("src/tree"), t.path("src/one.txt")}, t.path("dst"), ConflictPolicy::Skip,
                       rec.hooks());
-  ASSERT_TRUE(r.ok()) << r.error();
+  ASSERT_TRUE(r.ok()) << r.message();
   EXPECT_EQ(r.value().processed, 5u);
   EXPECT_EQ(r.value().skipped, 0u);
   for (auto [rel, mode] : std::vector<std::pair<std::string, mode_t>>{
@@ -170,7 +170,7 @@ TEST(CopyItems, ManyFilesOnSeveralThreadsArriveWhole) {
   CopyOptions options;
   options.threads = 4;
   auto r = copy_with({t.path("src")}, t.path("dst"), "skip", options);
-  ASSERT_TRUE(r.ok()) << r.error();
+  ASSERT_TRUE(r.ok()) << r.message();
   EXPECT_EQ(r.value().processed, 300u);
   for (int i = 0; i < 300; ++i) {
     std::string rel = "d" + std::to_string(i % 7) + "/f" + std::to_string(i);
@@ -187,7 +187,7 @@ TEST(CopyItems, KeepsHolesOfSparseFiles) {
   ::close(fd);
   t.mkdir("dst");
   auto r = copy_with({src}, t.path("dst"));
-  ASSERT_TRUE(r.ok()) << r.error();
+  ASSERT_TRUE(r.ok()) << r.message();
   struct stat st {};
   ::stat(t.path("dst/sparse").c_str(), &st);
   EXPECT_EQ(st.st_size, (64 << 20) + 4);
@@ -225,18 +225,18 @@ TEST(CopyItems, RefusesBadDestinationsAndSourcesBeforeCopying) {
     SCOPED_TRACE(c.what);
     auto r = copy_with(c.sources, c.dest);
     ASSERT_FALSE(r.ok());
-    EXPECT_EQ(r.error(), c.error);
+    EXPECT_EQ(r.message(), c.error);
     auto m = move_with(c.sources, c.dest);
     ASSERT_FALSE(m.ok());
     if (c.what != "source without a name") {
-      EXPECT_EQ(m.error(), c.error);
+      EXPECT_EQ(m.message(), c.error);
     }
   }
   EXPECT_TRUE(t.names("a/b/c").empty());
   EXPECT_TRUE(t.names("a/bc").empty());
   // A sibling whose name only starts the same is fine.
   auto ok = copy_with({t.path("a/b")}, t.path("a/bc"));
-  ASSERT_TRUE(ok.ok()) << ok.error();
+  ASSERT_TRUE(ok.ok()) << ok.message();
   EXPECT_EQ(t.read("a/bc/b/f.txt"), "f");
 }
 
@@ -247,7 +247,7 @@ TEST(CopyItems, EmptySourcesStillCheckTheDestination) {
   ASSERT_TRUE(r.ok());
   EXPECT_EQ(r.value().processed, 0u);
   EXPECT_TRUE(r.value().undo.empty());
-  EXPECT_EQ(copy_with({}, t.path("none")).error(), "대상 폴더가 존재하지 않습니다");
+  EXPECT_EQ(copy_with({}, t.path("none")).message(), "대상 폴더가 존재하지 않습니다");
 }
 
 TEST(CopyItems, AFileCopiedOntoItselfStaysIntact) {
@@ -259,14 +259,14 @@ TEST(CopyItems, AFileCopiedOntoItselfStaysIntact) {
   for (const char* policy : {"overwrite", "newer"}) {
     SCOPED_TRACE(policy);
     auto r = copy_with({t.path("d/x.txt"), t.path("d/sub")}, t.path("d"), policy);
-    ASSERT_TRUE(r.ok()) << r.error();
+    ASSERT_TRUE(r.ok()) << r.message();
     EXPECT_EQ(r.value().processed, 0u);
     EXPECT_EQ(r.value().skipped, 2u);
     EXPECT_EQ(t.read("d/x.txt"), "precious");
     EXPECT_EQ(t.read("d/sub/y.txt"), "also precious");
     // A hard link of the source is the same file too.
     auto h = copy_with({t.path("d/x.txt")}, t.path("other"), policy);
-    ASSERT_TRUE(h.ok()) << h.error();
+    ASSERT_TRUE(h.ok()) << h.message();
     EXPECT_EQ(h.value().skipped, 1u);
     EXPECT_EQ(t.read("d/x.txt"), "precious");
   }
@@ -282,7 +282,7 @@ TEST(CopyItems, RenamePolicyFailsOnceEveryNumberIsTaken) {
   options.max_numbered_name = 3;
   auto r = copy_with({t.path("src/x.txt")}, t.path("dst"), "rename", options);
   ASSERT_FALSE(r.ok());
-  EXPECT_EQ(r.error(), "복사 실패 " + t.path("src/x.txt") + ": File exists (os error 17)");
+  EXPECT_EQ(r.message(), "복사 실패 " + t.path("src/x.txt") + ": File exists (os error 17)");
   EXPECT_EQ(t.read("dst/x.txt"), "old");
   EXPECT_EQ(t.names("dst").size(), 3u);
   auto m = move_with({t.path("src/x.txt")}, t.path("dst"), "rename", options);
@@ -299,7 +299,7 @@ TEST(CopyItems, LinksAreFollowedAndLoopsEndWithAnError) {
   t.link(t.path("outside"), "src/tree/to_dir");
   t.mkdir("dst");
   auto r = copy_with({t.path("src/tree")}, t.path("dst"));
-  ASSERT_TRUE(r.ok()) << r.error();
+  ASSERT_TRUE(r.ok()) << r.message();
   EXPECT_FALSE(t.is_link("dst/tree/to_file"));
   EXPECT_EQ(t.read("dst/tree/to_file"), "file");
   EXPECT_EQ(t.read("dst/tree/to_dir/inner.txt"), "inner");
@@ -307,20 +307,20 @@ TEST(CopyItems, LinksAreFollowedAndLoopsEndWithAnError) {
   t.link(t.path("loop"), "loop/back");
   auto loop = copy_with({t.path("loop")}, t.path("dst"));
   ASSERT_FALSE(loop.ok());
-  EXPECT_NE(loop.error().find("Too many levels of symbolic links (os error 40)"), std::string::npos)
-      << loop.error();
+  EXPECT_NE(loop.message().find("Too many levels of symbolic links (os error 40)"), std::string::npos)
+      << loop.message();
 
   // A link inside the source that leads to the destination would copy the
   // copy again and again.
   t.link(t.path("dst"), "src2/to_dest");
   auto into = copy_with({t.path("src2")}, t.path("dst"));
   ASSERT_FALSE(into.ok());
-  EXPECT_NE(into.error().find("자기 자신 안으로"), std::string::npos) << into.error();
+  EXPECT_NE(into.message().find("자기 자신 안으로"), std::string::npos) << into.message();
 
   t.link(t.path("nowhere"), "broken/dangling");
   auto broken = copy_with({t.path("broken")}, t.path("dst"));
   ASSERT_FALSE(broken.ok());
-  EXPECT_EQ(broken.error(),
+  EXPECT_EQ(broken.message(),
             "복사 실패 " + t.path("broken/dangling") + ": No such file or directory (os error 2)");
 }
 
@@ -330,7 +330,7 @@ TEST(CopyItems, ADanglingLinkAtTheTargetIsReplacedNotWrittenThrough) {
   t.mkdir("elsewhere");
   t.link(t.path("elsewhere/made.txt"), "dst/x.txt");
   auto r = copy_with({t.path("src/x.txt")}, t.path("dst"), "skip");
-  ASSERT_TRUE(r.ok()) << r.error();
+  ASSERT_TRUE(r.ok()) << r.message();
   EXPECT_FALSE(t.is_link("dst/x.txt"));
   EXPECT_EQ(t.read("dst/x.txt"), "copy");
   EXPECT_TRUE(t.names("elsewhere").empty());
@@ -344,7 +344,7 @@ TEST(CopyItems, InvalidUtf8NamesAreCopiedAndReportedReadably) {
   t.mkdir("dst");
   Recorder rec;
   auto r = copy_items({t.path("src/" + name)}, t.path("dst"), ConflictPolicy::Overwrite, rec.hooks());
-  ASSERT_TRUE(r.ok()) << r.error();
+  ASSERT_TRUE(r.ok()) << r.message();
   EXPECT_EQ(t.read("dst/" + name), "bytes");
   ASSERT_EQ(rec.events.size(), 1u);
   EXPECT_EQ(std::get<1>(rec.events[0]), "bad\xF4\x8F\xBF\xBF\xF4\x8F\xBF\xBE name.txt");
@@ -358,15 +358,15 @@ TEST(CopyItems, CancelInsideALargeFileLeavesNoPartialFile) {
     t.mkdir("dst");
     if (old_target) t.write("dst/big.bin", "old target");
     std::atomic<int> tests{0};
-    JobHooks hooks;
+    JobHookFns hooks;
     // The flag is first seen set while the file's bytes are on their way.
-    hooks.cancelled = [&tests] { return ++tests > 4; };
+    hooks.on_cancelled = [&tests] { return ++tests > 4; };
     CopyOptions options;
     options.threads = 1;
     options.chunk_bytes = 1 << 20;
     auto r = copy_items({t.path("src/big.bin")}, t.path("dst"), ConflictPolicy::Overwrite, hooks, options);
     ASSERT_FALSE(r.ok());
-    EXPECT_EQ(r.error(), kCancelled);
+    EXPECT_EQ(r.message(), kCancelled);
     EXPECT_GT(tests.load(), 4);
     if (old_target) {
       EXPECT_EQ(t.read("dst/big.bin"), "old target");
@@ -382,15 +382,15 @@ TEST(CopyItems, CancelBetweenFilesKeepsWhatWasCopied) {
   for (const char* n : {"a", "b", "c"}) t.write(std::string("src/") + n, n);
   t.mkdir("dst");
   std::atomic<bool> flag{false};
-  JobHooks hooks;
-  hooks.cancelled = [&flag] { return flag.load(); };
-  hooks.progress = [&flag](std::string_view, const std::string&, uint64_t, uint64_t) { flag = true; };
+  JobHookFns hooks;
+  hooks.on_cancelled = [&flag] { return flag.load(); };
+  hooks.on_progress = [&flag](std::string_view, const std::string&, uint64_t, uint64_t) { flag = true; };
   CopyOptions options;
   options.threads = 1;
   auto r = copy_items({t.path("src/a"), t.path("src/b"), t.path("src/c")}, t.path("dst"),
                       ConflictPolicy::Overwrite, hooks, options);
   ASSERT_FALSE(r.ok());
-  EXPECT_EQ(r.error(), kCancelled);
+  EXPECT_EQ(r.message(), kCancelled);
   EXPECT_EQ(t.names("dst"), (std::vector<std::string>{"a"}));
 }
 
@@ -401,7 +401,7 @@ TEST(CopyItems, FolderMergesApplyThePolicyPerFile) {
   t.write("dst/d/same.txt", "old");
   t.write("dst/d/keep.txt", "keep");
   auto r = copy_with({t.path("src/d")}, t.path("dst"), "skip");
-  ASSERT_TRUE(r.ok()) << r.error();
+  ASSERT_TRUE(r.ok()) << r.message();
   EXPECT_EQ(r.value().processed, 1u);
   EXPECT_EQ(r.value().skipped, 1u);
   EXPECT_EQ(t.read("dst/d/same.txt"), "old");
@@ -410,7 +410,7 @@ TEST(CopyItems, FolderMergesApplyThePolicyPerFile) {
   t.mkdir("dst2/same.txt");
   auto clash = copy_with({t.path("src/d/same.txt")}, t.path("dst2"));
   ASSERT_FALSE(clash.ok());
-  EXPECT_EQ(clash.error(), "복사 실패 " + t.path("src/d/same.txt") + ": Is a directory (os error 21)");
+  EXPECT_EQ(clash.message(), "복사 실패 " + t.path("src/d/same.txt") + ": Is a directory (os error 21)");
 }
 
 TEST(CopyItems, PermissionDeniedForAnOrdinaryUserLeavesNothingBehind) {
@@ -428,8 +428,8 @@ TEST(CopyItems, PermissionDeniedForAnOrdinaryUserLeavesNothingBehind) {
     auto unreadable = copy_with({src}, writable);
     auto no_write = copy_with({open_src}, locked);
     return !unreadable.ok() &&
-           unreadable.error() == "복사 실패 " + src + ": Permission denied (os error 13)" &&
-           !no_write.ok() && no_write.error().find("Permission denied (os error 13)") != std::string::npos;
+           unreadable.message() == "복사 실패 " + src + ": Permission denied (os error 13)" &&
+           !no_write.ok() && no_write.message().find("Permission denied (os error 13)") != std::string::npos;
   }));
   EXPECT_TRUE(t.names("writable").empty());
   EXPECT_EQ(t.read("locked/open.txt"), "old");
@@ -456,7 +456,7 @@ TEST(CopyItems, SourceModesDecideWhatAnOrdinaryUserCanCopy) {
     EXPECT_TRUE(test::run_as_nobody([&] {
       auto r = copy_with({src}, dst);
       if (c.copied) return r.ok() && r.value().processed == 1;
-      return !r.ok() && r.error() == "복사 실패 " + src + ": Permission denied (os error 13)";
+      return !r.ok() && r.message() == "복사 실패 " + src + ": Permission denied (os error 13)";
     }));
     EXPECT_EQ(t.read("nobody/dst/f.txt"), c.copied ? "new" : "old");
     EXPECT_EQ(t.mode("nobody/dst/f.txt"), c.copied ? c.mode : 0444u);
@@ -472,7 +472,7 @@ TEST(MoveItems, MovesByRenameAndReportsEachSource) {
   Recorder rec;
   auto r = move_items({t.path("src/a.txt"), t.path("src/d")}, t.path("dst"), ConflictPolicy::Skip,
                       rec.hooks());
-  ASSERT_TRUE(r.ok()) << r.error();
+  ASSERT_TRUE(r.ok()) << r.message();
   EXPECT_EQ(r.value().processed, 2u);
   EXPECT_TRUE(t.names("src").empty());
   EXPECT_EQ(t.read("dst/d/inner.txt"), "inner");
@@ -514,7 +514,7 @@ TEST(MoveItems, ClashesFollowThePolicy) {
       t.write("dst/photos.2020", "old");
     }
     auto r = move_with({t.path("src/photos.2020")}, t.path("dst"), c.policy);
-    EXPECT_EQ(r.ok() ? "" : r.error(), c.error);
+    EXPECT_EQ(r.ok() ? "" : r.message(), c.error);
     EXPECT_EQ(t.names("dst"), c.dest_names);
   }
 }
@@ -524,7 +524,7 @@ TEST(MoveItems, MovingIntoItsOwnFolderIsRefused) {
   t.write("d/x.txt", "x");
   auto r = move_with({t.path("d/x.txt")}, t.path("d"));
   ASSERT_FALSE(r.ok());
-  EXPECT_EQ(r.error(), "원본과 대상이 같습니다: x.txt");
+  EXPECT_EQ(r.message(), "원본과 대상이 같습니다: x.txt");
   EXPECT_EQ(t.read("d/x.txt"), "x");
 }
 
@@ -540,7 +540,7 @@ TEST(MoveItems, AMergeNeverDeletesWhatThePolicyLeftBehind) {
     t.write("dst/d/sub/other.txt", "other");
     Recorder rec;
     auto r = move_items({t.path("src/d")}, t.path("dst"), parse_policy(policy), rec.hooks());
-    ASSERT_TRUE(r.ok()) << r.error();
+    ASSERT_TRUE(r.ok()) << r.message();
     EXPECT_EQ(r.value().processed, 1u);
     EXPECT_EQ(r.value().skipped, 1u);
     ASSERT_EQ(r.value().undo.size(), 1u);
@@ -557,7 +557,7 @@ TEST(MoveItems, AMergeNeverDeletesWhatThePolicyLeftBehind) {
   t.write("src/d/a.txt", "new");
   t.write("dst/d/a.txt", "old");
   auto all = move_with({t.path("src/d")}, t.path("dst"), "overwrite");
-  ASSERT_TRUE(all.ok()) << all.error();
+  ASSERT_TRUE(all.ok()) << all.message();
   EXPECT_EQ(t.read("dst/d/a.txt"), "new");
   EXPECT_TRUE(t.names("src").empty());
 }
@@ -579,7 +579,7 @@ TEST(MoveItems, AcrossDevicesCopiesThenRemoves) {
   t.write("src/f.txt", "f");
   Recorder rec;
   auto r = move_items({t.path("src/d"), t.path("src/f.txt")}, other, ConflictPolicy::Overwrite, rec.hooks());
-  ASSERT_TRUE(r.ok()) << r.error();
+  ASSERT_TRUE(r.ok()) << r.message();
   EXPECT_TRUE(t.names("src").empty());
   EXPECT_EQ(t.read("outside/kept.txt"), "kept");  // what a link led to stays
   std::ifstream in(other + "/d/sub/b.txt");

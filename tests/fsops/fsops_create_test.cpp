@@ -4,7 +4,7 @@
 
 #include <map>
 
-#include "app/jobs.h"
+#include "base/jobs.h"
 #include "fsops/fsops.h"
 #include "fsops/fsops_write.h"
 #include "fsops_write_fixture.h"
@@ -32,7 +32,7 @@ TEST(CreateDir, CreatesEveryMissingFolder) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     auto r = create_dir(t.root(), c.name);
-    EXPECT_EQ(r.ok() ? r.value() : r.error(), c.answer);
+    EXPECT_EQ(r.ok() ? r.value() : r.message(), c.answer);
   }
 }
 
@@ -55,7 +55,7 @@ TEST(CreateFile, CreatesOnlyWhereNothingIs) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     auto r = create_file(t.root(), c.name);
-    EXPECT_EQ(r.ok() ? r.value() : r.error(), c.answer);
+    EXPECT_EQ(r.ok() ? r.value() : r.message(), c.answer);
   }
   EXPECT_TRUE(t.names("elsewhere").empty());
   EXPECT_EQ(t.read("new.txt"), "");
@@ -65,12 +65,12 @@ TEST(CreateSymlink, MakesALinkWhereNothingIs) {
   TempTree t;
   t.write("target.txt", "t");
   t.link("nowhere", "dangling");
-  EXPECT_FALSE(create_symlink(t.path("link"), "target.txt"));
+  EXPECT_TRUE(create_symlink(t.path("link"), "target.txt"));
   EXPECT_EQ(t.read("link"), "t");
   for (const char* taken : {"link", "dangling", "target.txt"}) {
     auto failure = create_symlink(t.path(taken), "target.txt");
-    ASSERT_TRUE(failure) << taken;
-    EXPECT_EQ(failure->message, "같은 이름의 항목이 이미 존재합니다");
+    ASSERT_FALSE(failure) << taken;
+    EXPECT_EQ(failure.message(), "같은 이름의 항목이 이미 존재합니다");
   }
 }
 
@@ -89,24 +89,24 @@ TEST(SetAttributes, TogglesTheWriteBits) {
     TempTree t;
     t.write("f", "x", c.before);
     ::chmod(t.path("f").c_str(), c.before);
-    EXPECT_FALSE(set_attributes(t.path("f"), c.readonly, true));
+    EXPECT_TRUE(set_attributes(t.path("f"), c.readonly, true));
     EXPECT_EQ(t.mode("f"), c.after);
   }
   TempTree t;
   t.write("target", "x", 0644);
   t.link(t.path("target"), "link");
-  EXPECT_FALSE(set_attributes(t.path("link"), true, false));
+  EXPECT_TRUE(set_attributes(t.path("link"), true, false));
   EXPECT_EQ(t.mode("target"), 0444u);
-  EXPECT_EQ(set_attributes(t.path("missing"), true, false)->message, "속성을 읽을 수 없습니다");
+  EXPECT_EQ(set_attributes(t.path("missing"), true, false).message(), "속성을 읽을 수 없습니다");
   std::string path = t.path("target");
   EXPECT_TRUE(test::run_as_nobody([&] {
     auto failure = set_attributes(path, false, false);
-    return failure && failure->message == "속성 변경에 실패했습니다";
+    return !failure && failure.message() == "속성 변경에 실패했습니다";
   }));
 }
 
 // The bodies as the dispatcher enters and calls them.
-class Bodies : public BodyTable {
+class Bodies : public ModuleSetup {
  public:
   void add(std::string_view name, CommandBody body) override { bodies_[std::string(name)] = std::move(body); }
   Reply call(test::FakeApp& app, const std::string& name, bm::Json args) {
@@ -126,7 +126,7 @@ TEST(WriteCommands, CopyAnswersTheResultAndReportsProgress) {
   test::FakeApp app;
   app.states().manage(std::make_shared<JobRegistry>());
   Bodies bodies;
-  register_fsops_commands(bodies);
+  register_fsops(bodies);
   bm::Json args = {{"jobId", "job-1"}, {"sources", {t.path("src")}}, {"destDir", t.path("dst")},
                    {"onConflict", "skip"}};
   Reply reply = bodies.call(app, "copy_items", args);
@@ -149,7 +149,7 @@ TEST(WriteCommands, CopyAnswersTheResultAndReportsProgress) {
 TEST(WriteCommands, FixedAnswersOfThisPlatform) {
   test::FakeApp app;
   Bodies bodies;
-  register_fsops_commands(bodies);
+  register_fsops(bodies);
   Reply elevated = bodies.call(app, "elevated_op", {{"op", "unknown"}, {"sources", bm::Json::array()},
                                                     {"dest", ""}, {"newName", ""}});
   EXPECT_EQ(elevated.error, "관리자 권한 재시도는 Windows에서만 지원됩니다");

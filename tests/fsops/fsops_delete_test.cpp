@@ -21,7 +21,7 @@ TEST(DeletePermanently, RemovesEachPathInTurn) {
   t.link(t.path("kept"), "slash_link");
   auto r = delete_permanently({t.path("file.txt"), t.path("tree"), t.path("link_to_dir"),
                                t.path("dangling"), t.path("slash_link") + "/"});
-  ASSERT_TRUE(r.ok()) << r.error();
+  ASSERT_TRUE(r.ok()) << r.message();
   EXPECT_EQ(r.value(), 5u);
   // A link loses only itself; the folder it led to stays whole.
   EXPECT_EQ(t.names(), (std::vector<std::string>{"kept"}));
@@ -50,7 +50,7 @@ TEST(DeletePermanently, StopsAtTheFirstFailure) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     auto r = delete_permanently(c.paths);
-    EXPECT_EQ(r.ok() ? "" : r.error(), c.error);
+    EXPECT_EQ(r.ok() ? "" : r.message(), c.error);
   }
   EXPECT_EQ(t.names(), (std::vector<std::string>{"after.txt"}));
 }
@@ -60,7 +60,7 @@ TEST(DeletePermanently, PermissionDeniedForAnOrdinaryUser) {
   std::string path = t.write("root_owned.txt", "mine");
   EXPECT_TRUE(test::run_as_nobody([&] {
     auto r = delete_permanently({path});
-    return !r.ok() && r.error() == "삭제 실패 " + path + ": Permission denied (os error 13)";
+    return !r.ok() && r.message() == "삭제 실패 " + path + ": Permission denied (os error 13)";
   }));
   EXPECT_TRUE(t.exists("root_owned.txt"));
 }
@@ -93,7 +93,7 @@ TEST_F(TrashTest, MovesFilesFoldersAndLinksToTheTrash) {
   t.write("target-" + tag + ".txt", "target");
   t.link(t.path("target-" + tag + ".txt"), "link-" + tag);
   auto r = move_to_trash({t.path("file-" + tag + ".txt"), t.path("dir-" + tag), t.path("link-" + tag)});
-  ASSERT_TRUE(r.ok()) << r.error();
+  ASSERT_TRUE(r.ok()) << r.message();
   EXPECT_EQ(r.value(), 3u);
   EXPECT_TRUE(in_trash("file-" + tag + ".txt"));
   EXPECT_TRUE(in_trash("dir-" + tag));
@@ -111,7 +111,7 @@ TEST_F(TrashTest, RelativePathsResolveAgainstTheCurrentFolder) {
   ASSERT_EQ(::chdir(t.root().c_str()), 0);
   auto r = move_to_trash({name});
   ASSERT_EQ(::chdir(old), 0);
-  ASSERT_TRUE(r.ok()) << r.error();
+  ASSERT_TRUE(r.ok()) << r.message();
   EXPECT_TRUE(in_trash(name));
   EXPECT_FALSE(t.exists(name));
 }
@@ -122,7 +122,7 @@ TEST_F(TrashTest, NothingMovesWhenAPathIsBad) {
   for (const std::string& bad : {std::string(), t.path("missing.txt")}) {
     auto r = move_to_trash({t.path("stays.txt"), bad});
     ASSERT_FALSE(r.ok());
-    EXPECT_EQ(r.error().rfind("휴지통으로 이동 실패: ", 0), 0u) << r.error();
+    EXPECT_EQ(r.message().rfind("휴지통으로 이동 실패: ", 0), 0u) << r.message();
   }
   EXPECT_TRUE(t.exists("stays.txt"));
 }

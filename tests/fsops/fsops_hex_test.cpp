@@ -3,7 +3,7 @@
 
 #include "fsops/fsops_hex.h"
 #include "fsops_read_fixture.h"
-#include "shell/os_error.h"
+#include "base/os_error.h"
 
 namespace bm::fsops {
 namespace {
@@ -66,14 +66,14 @@ TEST(ReadHex, WindowsOfAFile) {
       EXPECT_EQ(r.value().text, "") << c.what;
     }
   }
-  EXPECT_EQ(read_hex(tree.path("missing"), 0, 1).error(), "파일 열기 실패: " + os_error_text(ENOENT));
+  EXPECT_EQ(read_hex(tree.path("missing"), 0, 1).message(), "파일 열기 실패: " + os_error_text(ENOENT));
 }
 
 TEST(ReadHex, CapsTheWindowAndReadsFarIntoSparseFiles) {
   TempTree tree;
   std::string big = bm::test::sparse_file(tree, "sparse", (5ull << 30) + 100);
   auto r = read_hex(big, 5ull << 30, 1'000'000);
-  ASSERT_TRUE(r.ok()) << r.error();
+  ASSERT_TRUE(r.ok()) << r.message();
   EXPECT_EQ(r.value().shown, 100u);
   EXPECT_EQ(r.value().text.substr(0, 11), "140000000  ");
   auto capped = read_hex(big, 0, 1'000'000);

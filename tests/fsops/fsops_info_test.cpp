@@ -3,9 +3,9 @@
 
 #include <cstdio>
 
+#include "base/os_error.h"
 #include "fsops/fsops_info.h"
 #include "fsops_read_fixture.h"
-#include "shell/os_error.h"
 
 namespace bm::fsops {
 namespace {
@@ -41,7 +41,7 @@ TEST(FsopsFileInfo, DescribesTheEntryItself) {
   EXPECT_TRUE(root.value().is_dir);
 
   auto ro = file_info(t.path("ro.txt"));
-  ASSERT_TRUE(ro.ok()) << ro.error();
+  ASSERT_TRUE(ro.ok()) << ro.message();
   EXPECT_EQ(ro.value().path, t.path("ro.txt"));
   EXPECT_EQ(ro.value().size, 5u);
   EXPECT_TRUE(ro.value().readonly);
@@ -60,7 +60,7 @@ TEST(FsopsFileInfo, DescribesTheEntryItself) {
 
   for (const char* link : {"dangling", "dirlink"}) {
     auto r = file_info(t.path(link));
-    ASSERT_TRUE(r.ok()) << link << ": " << r.error();
+    ASSERT_TRUE(r.ok()) << link << ": " << r.message();
     EXPECT_FALSE(r.value().is_dir) << link;
     EXPECT_EQ(r.value().link, nullptr);
   }
@@ -83,7 +83,7 @@ TEST(FsopsFileInfo, UnreadablePathsFailWithTheSystemText) {
       {t.root() + std::string("/a\0b", 4), EINVAL},
   };
   for (auto& c : cases) {
-    EXPECT_EQ(file_info(c.path).error(), "정보를 읽을 수 없습니다: " + os_error_text(c.err));
+    EXPECT_EQ(file_info(c.path).message(), "정보를 읽을 수 없습니다: " + os_error_text(c.err));
   }
 }
 
@@ -111,7 +111,7 @@ TEST(FsopsHashFile, DigestsOfKnownContent) {
   };
   for (auto& c : cases) {
     auto r = hash_file(t.write(c.name, c.content));
-    ASSERT_TRUE(r.ok()) << r.error();
+    ASSERT_TRUE(r.ok()) << r.message();
     EXPECT_EQ(r.value(), c.digest) << c.name;
   }
   // Larger than one read buffer: several reads feed one digest.
@@ -124,18 +124,18 @@ TEST(FsopsHashFile, DigestsOfKnownContent) {
 TEST(FsopsHashFile, FailuresCarryTheSystemText) {
   TempTree t;
   t.mkdir("folder");
-  EXPECT_EQ(hash_file(t.path("missing")).error(), "파일 열기 실패: " + os_error_text(ENOENT));
-  EXPECT_EQ(hash_file(t.path("folder")).error(), os_error_text(EISDIR));  // opens, cannot be read
-  EXPECT_EQ(hash_file(t.root() + std::string("/\0", 2)).error(),
+  EXPECT_EQ(hash_file(t.path("missing")).message(), "파일 열기 실패: " + os_error_text(ENOENT));
+  EXPECT_EQ(hash_file(t.path("folder")).message(), os_error_text(EISDIR));  // opens, cannot be read
+  EXPECT_EQ(hash_file(t.root() + std::string("/\0", 2)).message(),
             "파일 열기 실패: " + os_error_text(EINVAL));
   // Endless or blocking sources are refused instead of read forever.
   ASSERT_EQ(::mkfifo(t.path("pipe").c_str(), 0644), 0);
   for (std::string endless : {t.path("pipe"), std::string("/dev/zero")}) {
-    EXPECT_EQ(hash_file(endless).error(), "파일 열기 실패: " + os_error_text(ENOTSUP)) << endless;
+    EXPECT_EQ(hash_file(endless).message(), "파일 열기 실패: " + os_error_text(ENOTSUP)) << endless;
   }
   t.write("secret", "x", 0600);
   EXPECT_TRUE(bm::test::run_as_nobody(
-      [&] { return hash_file(t.path("secret")).error() == "파일 열기 실패: " + os_error_text(EACCES); }));
+      [&] { return hash_file(t.path("secret")).message() == "파일 열기 실패: " + os_error_text(EACCES); }));
 }
 
 }  // namespace

@@ -5,9 +5,9 @@
 #include <map>
 #include <set>
 
+#include "base/os_error.h"
 #include "fsops/fsops_list.h"
 #include "fsops_read_fixture.h"
-#include "shell/os_error.h"
 
 namespace bm::fsops {
 namespace {
@@ -23,7 +23,7 @@ std::map<std::string, FileEntry> by_name(const std::vector<FileEntry>& entries) 
 TEST(FsopsListDir, EmptyFolderListsNothing) {
   TempTree t;
   auto r = list_dir(t.root());
-  ASSERT_TRUE(r.ok()) << r.error();
+  ASSERT_TRUE(r.ok()) << r.message();
   EXPECT_EQ(entries_json_text(r.value()), "[]");
 }
 
@@ -64,7 +64,7 @@ TEST(FsopsListDir, EachEntryDescribedByItsOwnMetadata) {
       {"bad\xF4\x8F\xBF\xBF.bin", false, "bin", false},  // byte 0xFF carried reversibly
   };
   auto r = list_dir(t.root());
-  ASSERT_TRUE(r.ok()) << r.error();
+  ASSERT_TRUE(r.ok()) << r.message();
   auto got = by_name(r.value());
   EXPECT_EQ(got.size(), std::size(want) + 2);
   for (auto& w : want) {
@@ -112,7 +112,7 @@ TEST(FsopsListDir, FoldersThatCannotBeOpenedFailWithTheSystemText) {
   for (auto& c : cases) {
     auto r = list_dir(c.path);
     EXPECT_FALSE(r.ok());
-    EXPECT_EQ(r.error(), "폴더를 열 수 없습니다: " + os_error_text(c.err)) << c.path;
+    EXPECT_EQ(r.message(), "폴더를 열 수 없습니다: " + os_error_text(c.err)) << c.path;
   }
 }
 
@@ -120,7 +120,7 @@ TEST(FsopsListDir, UnreadableFolderFailsForAnOrdinaryUser) {
   TempTree t;
   folder_with_mode(t, "closed", 0700);
   EXPECT_TRUE(bm::test::run_as_nobody(
-      [&] { return list_dir(t.path("closed")).error() == "폴더를 열 수 없습니다: " + os_error_text(EACCES); }));
+      [&] { return list_dir(t.path("closed")).message() == "폴더를 열 수 없습니다: " + os_error_text(EACCES); }));
 }
 
 std::vector<std::string> names_of(const std::vector<FileEntry>& entries) {
@@ -151,7 +151,7 @@ TEST(FsopsListDirRecursive, FilesOfTheTopFirstThenSubfoldersLastFoundFirst) {
   }
   for (const std::string& start : {t.root(), t.root() + "/"}) {
     auto r = list_dir_recursive(start);
-    ASSERT_TRUE(r.ok()) << r.error();
+    ASSERT_TRUE(r.ok()) << r.message();
     EXPECT_EQ(names_of(r.value()), want) << start;
     for (const auto& e : r.value()) {
       EXPECT_FALSE(e.is_dir);
@@ -212,7 +212,7 @@ TEST(FsopsListDirRecursive, OnlyEmptySubfoldersGiveAnEmptyList) {
   auto r = list_dir_recursive(t.root());
   ASSERT_TRUE(r.ok());
   EXPECT_TRUE(r.value().empty());
-  EXPECT_EQ(list_dir_recursive(t.path("nope")).error(),
+  EXPECT_EQ(list_dir_recursive(t.path("nope")).message(),
             "폴더를 열 수 없습니다: " + os_error_text(ENOENT));
 }
 
@@ -233,7 +233,7 @@ TEST(FsopsListDirRecursive, StopsQuietlyAtTheEntryLimit) {
   t.mkdir("many");
   empty_files(t, "many", recursive_listing_limit + 1);
   auto r = list_dir_recursive(t.root());
-  ASSERT_TRUE(r.ok()) << r.error();
+  ASSERT_TRUE(r.ok()) << r.message();
   EXPECT_EQ(r.value().size(), recursive_listing_limit);
   std::set<std::string> distinct;
   for (const auto& e : r.value()) distinct.insert(e.name);

@@ -5,7 +5,7 @@
 
 #include "fsops/fsops_meta.h"
 #include "fsops_write_fixture.h"
-#include "shell/os_error.h"
+#include "base/os_error.h"
 
 namespace bm::fsops {
 namespace {
@@ -61,7 +61,7 @@ TEST(FileMetaStore, LivesInTheAttributeAndGoesWhenEmpty) {
   TempTree tree;
   std::string file = tree.write("a.txt", "content");
   if (!supports_user_attributes(file)) GTEST_SKIP() << "no user attributes on this file system";
-  ASSERT_FALSE(write_file_meta(file, "  note  ", {" a", "a", "", "b ", "A"}));
+  ASSERT_TRUE(write_file_meta(file, "  note  ", {" a", "a", "", "b ", "A"}));
   EXPECT_EQ(stored(file), R"({"comment":"note","tags":["a","b","A"]})");
   EXPECT_EQ(file_meta_json(read_file_meta(file).value()).dump(),
             R"({"comment":"note","tags":["a","b","A"]})");
@@ -71,28 +71,28 @@ TEST(FileMetaStore, LivesInTheAttributeAndGoesWhenEmpty) {
   ASSERT_EQ(::rename(file.c_str(), tree.path("b.txt").c_str()), 0);
   EXPECT_EQ(read_file_meta(tree.path("b.txt")).value().comment, "note");
 
-  ASSERT_FALSE(write_file_meta(tree.path("b.txt"), "   ", {}));
+  ASSERT_TRUE(write_file_meta(tree.path("b.txt"), "   ", {}));
   EXPECT_EQ(stored(tree.path("b.txt")), "<none>");
-  EXPECT_FALSE(write_file_meta(tree.path("b.txt"), "", {}));  // nothing to remove: fine
+  EXPECT_TRUE(write_file_meta(tree.path("b.txt"), "", {}));  // nothing to remove: fine
   EXPECT_EQ(file_meta_json(read_file_meta(tree.path("b.txt")).value()).dump(),
             R"({"comment":"","tags":[]})");
 
   // Folders carry them too.
-  ASSERT_FALSE(write_file_meta(tree.mkdir("dir"), "", {"x"}));
+  ASSERT_TRUE(write_file_meta(tree.mkdir("dir"), "", {"x"}));
   EXPECT_EQ(read_file_meta(tree.path("dir")).value().tags, std::vector<std::string>{"x"});
 }
 
 TEST(FileMetaStore, MissingItemsAndRefusedWrites) {
   TempTree tree;
   EXPECT_TRUE(read_file_meta(tree.path("missing")).ok());
-  EXPECT_EQ(write_file_meta(tree.path("missing"), "c", {})->message,
+  EXPECT_EQ(write_file_meta(tree.path("missing"), "c", {}).message(),
             "메타를 저장할 수 없습니다: " + os_error_text(ENOENT));
-  EXPECT_FALSE(write_file_meta(tree.path("missing"), "", {}));
+  EXPECT_TRUE(write_file_meta(tree.path("missing"), "", {}));
   // A file system without user attributes answers with the system's text.
   std::string proc_file = "/proc/self/status";
   auto refused = write_file_meta(proc_file, "c", {});
-  ASSERT_TRUE(refused);
-  EXPECT_EQ(refused->message.rfind("메타를 저장할 수 없습니다: ", 0), 0u) << refused->message;
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.message().rfind("메타를 저장할 수 없습니다: ", 0), 0u) << refused.message();
 }
 
 }  // namespace

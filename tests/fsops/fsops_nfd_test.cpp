@@ -3,7 +3,7 @@
 
 #include "fsops/fsops_nfd.h"
 #include "fsops_read_fixture.h"
-#include "shell/os_error.h"
+#include "base/os_error.h"
 
 namespace bm::fsops {
 namespace {
@@ -81,8 +81,8 @@ TEST(ScanNfd, LimitAndFailures) {
   EXPECT_EQ(nfd_scan_json(empty.value()).dump(), R"({"items":[],"siblings":{},"truncated":false})");
 
   std::string file = tree.write("file", "");
-  EXPECT_EQ(scan_nfd(file, false).error(), "폴더를 열 수 없습니다: " + os_error_text(ENOTDIR));
-  EXPECT_EQ(scan_nfd(tree.path("missing"), false).error(),
+  EXPECT_EQ(scan_nfd(file, false).message(), "폴더를 열 수 없습니다: " + os_error_text(ENOTDIR));
+  EXPECT_EQ(scan_nfd(tree.path("missing"), false).message(),
             "폴더를 열 수 없습니다: " + os_error_text(ENOENT));
 }
 

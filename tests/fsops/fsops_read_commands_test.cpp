@@ -4,10 +4,10 @@
 
 #include <map>
 
+#include "base/os_error.h"
 #include "base/path_codec.h"
 #include "fsops/fsops.h"
 #include "fsops_read_fixture.h"
-#include "shell/os_error.h"
 #include "recording_table.h"
 #include "support/fake_app.h"
 
@@ -18,7 +18,7 @@ using bm::test::RecordingTable;
 
 class FsopsReadCommands : public ::testing::Test {
  protected:
-  FsopsReadCommands() { register_fsops_commands(table_); }
+  FsopsReadCommands() { register_fsops(table_); }
 
   Reply call(const std::string& name, const std::string& path) {
     auto it = table_.bodies.find(name);

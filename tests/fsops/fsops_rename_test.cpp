@@ -39,7 +39,7 @@ TEST(RenameItem, RenamesAndAnswersTheNewPath) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     auto r = rename_item(c.path, c.new_name, c.overwrite);
-    EXPECT_EQ(r.ok() ? r.value() : r.error(), c.answer);
+    EXPECT_EQ(r.ok() ? r.value() : r.message(), c.answer);
   }
   EXPECT_EQ(t.read("d/folder"), "a");
   EXPECT_EQ(t.read("d/taken.txt"), "taken");
@@ -68,7 +68,7 @@ TEST(RenameItem, NamesThatWouldSwallowTheItemAreRefused) {
     SCOPED_TRACE(c.new_name);
     auto r = rename_item(c.path, c.new_name, true);
     ASSERT_FALSE(r.ok());
-    EXPECT_EQ(r.error(), c.error);
+    EXPECT_EQ(r.message(), c.error);
     auto b = rename_batch({{c.path, c.new_name}});
     ASSERT_EQ(b.size(), 1u);
     EXPECT_EQ(b[0].error.value_or(""), c.error);
@@ -82,7 +82,7 @@ TEST(RenameItem, PermissionDeniedForAnOrdinaryUser) {
   std::string path = t.write("mine.txt", "m");
   EXPECT_TRUE(test::run_as_nobody([&] {
     auto r = rename_item(path, "theirs.txt", false);
-    return !r.ok() && r.error() == "이름 변경 실패: Permission denied (os error 13)";
+    return !r.ok() && r.message() == "이름 변경 실패: Permission denied (os error 13)";
   }));
   EXPECT_TRUE(t.exists("mine.txt"));
 }

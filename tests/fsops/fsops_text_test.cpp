@@ -7,7 +7,7 @@
 
 #include "fsops/fsops_text.h"
 #include "fsops_write_fixture.h"
-#include "shell/os_error.h"
+#include "base/os_error.h"
 
 namespace bm::fsops {
 namespace {
@@ -42,7 +42,7 @@ TEST(ReadText, PreviewCasesAndTheBinaryWindow) {
   for (const auto& c : cases) {
     std::string path = tree.write("f", c.content);
     auto r = read_text_preview(path, c.max);
-    ASSERT_TRUE(r.ok()) << c.what << ": " << r.error();
+    ASSERT_TRUE(r.ok()) << c.what << ": " << r.message();
     if (c.content.size() < 100) {
       EXPECT_EQ(r.value().text, c.text) << c.what;
     }
@@ -91,43 +91,43 @@ TEST(ReadText, EncodedReadsFollowMarkThenLabel) {
 
 TEST(ReadText, FailuresAnswerTheirTexts) {
   TempTree tree;
-  EXPECT_EQ(read_text_preview(tree.path("missing"), 10).error(),
+  EXPECT_EQ(read_text_preview(tree.path("missing"), 10).message(),
             "파일 열기 실패: " + os_error_text(ENOENT));
-  EXPECT_EQ(read_text_enc(tree.path(std::string("a\0b", 3)), 10, "").error(),
+  EXPECT_EQ(read_text_enc(tree.path(std::string("a\0b", 3)), 10, "").message(),
             "파일 열기 실패: " + os_error_text(EINVAL));
   // A folder opens but cannot be read: the system's text alone.
-  EXPECT_EQ(read_text_preview(tree.mkdir("dir"), 10).error(), os_error_text(EISDIR));
+  EXPECT_EQ(read_text_preview(tree.mkdir("dir"), 10).message(), os_error_text(EISDIR));
 }
 
 TEST(WriteText, EncodesAndKeepsModeAndLinks) {
   TempTree tree;
   std::string plain = tree.write("plain.txt", "old", 0640);
-  ASSERT_FALSE(write_text_enc(plain, "A\xF0\x9F\x98\x80", "utf-16le"));
+  ASSERT_TRUE(write_text_enc(plain, "A\xF0\x9F\x98\x80", "utf-16le"));
   EXPECT_EQ(tree.read("plain.txt"), std::string("\x41\x00\x3D\xD8\x00\xDE", 6));
   EXPECT_EQ(tree.mode("plain.txt"), 0640u);
 
-  ASSERT_FALSE(write_text_enc(tree.path("k.txt"), "\xF0\x9F\x98\x80", "euc-kr"));
+  ASSERT_TRUE(write_text_enc(tree.path("k.txt"), "\xF0\x9F\x98\x80", "euc-kr"));
   EXPECT_EQ(tree.read("k.txt"), "&#128512;");
 
-  ASSERT_FALSE(write_text_file(plain, ""));
+  ASSERT_TRUE(write_text_file(plain, ""));
   EXPECT_EQ(tree.read("plain.txt"), "");
 
   // A link is written through: the link stays, its target changes.
   tree.write("target.txt", "old");
   std::string link = tree.link("target.txt", "link.txt");
-  ASSERT_FALSE(write_text_file(link, "new"));
+  ASSERT_TRUE(write_text_file(link, "new"));
   EXPECT_TRUE(tree.is_link("link.txt"));
   EXPECT_EQ(tree.read("target.txt"), "new");
 
   // A second hard link sees the change.
   ASSERT_EQ(::link(tree.path("target.txt").c_str(), tree.path("hard.txt").c_str()), 0);
-  ASSERT_FALSE(write_text_file(tree.path("hard.txt"), "both"));
+  ASSERT_TRUE(write_text_file(tree.path("hard.txt"), "both"));
   EXPECT_EQ(tree.read("target.txt"), "both");
 
   // Nothing is left beside the files.
   EXPECT_EQ(tree.names(), (std::vector<std::string>{"hard.txt", "k.txt", "link.txt", "plain.txt",
                                                     "target.txt"}));
-  EXPECT_EQ(write_text_file(tree.path("no/such/dir.txt"), "x")->message, os_error_text(ENOENT));
+  EXPECT_EQ(write_text_file(tree.path("no/such/dir.txt"), "x").message(), os_error_text(ENOENT));
 }
 
 // A save that runs out of room leaves the old file as it was.
@@ -143,8 +143,8 @@ TEST(WriteText, FullFileSystemLeavesOldFileWhole) {
   std::string after = tree.read("small/doc.txt");
   auto names = tree.names("small");
   ::umount2(mount_point.c_str(), MNT_DETACH);
-  ASSERT_TRUE(failed);
-  EXPECT_EQ(failed->message, os_error_text(ENOSPC));
+  ASSERT_FALSE(failed);
+  EXPECT_EQ(failed.message(), os_error_text(ENOSPC));
   EXPECT_EQ(after, old_text);
   EXPECT_EQ(names, std::vector<std::string>{"doc.txt"});
 }

@@ -8,7 +8,7 @@
 #include "fsops/recent_shell_link.h"
 #include "fsops/shortcut.h"
 #include "fsops_write_fixture.h"
-#include "shell/os_error.h"
+#include "base/os_error.h"
 
 namespace bm::fsops {
 namespace {
@@ -168,7 +168,7 @@ class RecentFiles : public ::testing::Test {
   }
   std::vector<FileEntry> list() {
     auto r = recent_files_in(tree_.path("Recent"));
-    EXPECT_TRUE(r.ok()) << r.error();
+    EXPECT_TRUE(r.ok()) << r.message();
     return r.ok() ? r.value() : std::vector<FileEntry>{};
   }
   TempTree tree_;
@@ -211,10 +211,10 @@ TEST_F(RecentFiles, KeepsTheNewestThreeHundred) {
 TEST(RecentFilesCommand, NeedsAppData) {
   const char* old = std::getenv("APPDATA");
   ::unsetenv("APPDATA");
-  EXPECT_EQ(recent_files().error(), "APPDATA 환경 변수가 없습니다");
+  EXPECT_EQ(recent_files().message(), "APPDATA 환경 변수가 없습니다");
   TempTree tree;
   ::setenv("APPDATA", tree.root().c_str(), 1);
-  EXPECT_EQ(recent_files().error(), "최근 항목 폴더를 열 수 없습니다: " + os_error_text(ENOENT));
+  EXPECT_EQ(recent_files().message(), "최근 항목 폴더를 열 수 없습니다: " + os_error_text(ENOENT));
   if (old != nullptr) ::setenv("APPDATA", old, 1);
   else ::unsetenv("APPDATA");
 }
@@ -225,7 +225,7 @@ TEST(ResolveShortcut, ReadsTargetArgumentsAndFolder) {
       "links/p.lnk", link_bytes({.relative_path = "../app/run", .working_dir = "/opt/app",
                                  .arguments = "/PROJECT=\"x\"", .attributes = 0}));
   auto info = resolve_shortcut(link);
-  ASSERT_TRUE(info.ok()) << info.error();
+  ASSERT_TRUE(info.ok()) << info.message();
   EXPECT_EQ(shortcut_info_json(info.value()).dump(),
             R"({"target":")" + tree.path("app/run") +
                 R"(","args":"/PROJECT=\"x\"","workingDir":"/opt/app","isDir":false})");
@@ -235,7 +235,7 @@ TEST(ResolveShortcut, ReadsTargetArgumentsAndFolder) {
   EXPECT_TRUE(resolve_shortcut(folder_link).value().is_dir);
 
   for (std::string bad : {tree.write("plain.txt", "text"), tree.path("missing.lnk")}) {
-    EXPECT_EQ(resolve_shortcut(bad).error(), "바로 가기를 해석할 수 없습니다") << bad;
+    EXPECT_EQ(resolve_shortcut(bad).message(), "바로 가기를 해석할 수 없습니다") << bad;
   }
 }
 

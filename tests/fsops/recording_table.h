@@ -4,11 +4,11 @@
 #include <map>
 #include <string>
 
-#include "app/command.h"
+#include "base/module_setup.h"
 
 namespace bm::test {
 
-class RecordingTable : public BodyTable {
+class RecordingTable : public ModuleSetup {
  public:
   void add(std::string_view name, CommandBody body) override { bodies[std::string(name)] = body; }
   std::map<std::string, CommandBody> bodies;

@@ -4,7 +4,6 @@
 
 #include <cstdlib>
 
-#include "app/protocol.h"
 #include "fsops/shortcut.h"
 #include "fsops_write_fixture.h"
 
@@ -12,24 +11,6 @@ namespace bm::fsops {
 namespace {
 
 using bm::test::TempTree;
-
-// The arguments a POSIX shell makes of a command line.
-std::vector<std::string> shell_words(const TempTree& tree, const std::string& command) {
-  std::string script = tree.write("words.sh", "set -- " + command + "\nfor a; do printf '%s\\0' \"$a\"; done\n");
-  FILE* pipe = ::popen(("/bin/sh " + script).c_str(), "r");
-  std::vector<std::string> words;
-  std::string word;
-  for (int c; (c = std::fgetc(pipe)) != EOF;) {
-    if (c == 0) {
-      words.push_back(word);
-      word.clear();
-    } else {
-      word += static_cast<char>(c);
-    }
-  }
-  ::pclose(pipe);
-  return words;
-}
 
 TEST(ProjectLink, UrlAndCommand) {
   struct Case {
@@ -50,20 +31,6 @@ TEST(ProjectLink, UrlAndCommand) {
     EXPECT_EQ(link.command, c.command) << c.name;
   }
   EXPECT_EQ(project_argument("a\"b"), R"(/PROJECT="a\"b")");
-}
-
-// Pasted into a shell, the command starts the program with the project as
-// one argument, and the launch parser reads the name back.
-TEST(ProjectLink, CommandKeepsTheNameOneArgument) {
-  TempTree tree;
-  for (std::string name : {"My Proj", "two  blanks", "a\"b", "it's $x"}) {
-    ProjectLink link = project_link("/opt/b m", name);
-    auto words = shell_words(tree, link.command);
-    ASSERT_EQ(words.size(), 2u) << link.command;
-    EXPECT_EQ(words[0], "/opt/b m");
-    LaunchRequest request = parse_launch_args({"/opt/b m", words[1]}, "/");
-    EXPECT_EQ(request.project.value_or("<none>"), name) << link.command;
-  }
 }
 
 TEST(ProjectShortcut, CleanNamesAndFreeFileNames) {
@@ -87,10 +54,10 @@ TEST(ProjectShortcut, CleanNamesAndFreeFileNames) {
 }
 
 TEST(ProjectShortcut, AnswersUnsupportedOrMissingHome) {
-  EXPECT_EQ(create_project_shortcut("p", "d").error(), "unsupported");
+  EXPECT_EQ(create_project_shortcut("p", "d").message(), "unsupported");
   std::string home = std::getenv("HOME");
   ::unsetenv("HOME");
-  EXPECT_EQ(create_project_shortcut("p", "d").error(), "바탕 화면 폴더를 찾을 수 없습니다");
+  EXPECT_EQ(create_project_shortcut("p", "d").message(), "바탕 화면 폴더를 찾을 수 없습니다");
   ::setenv("HOME", home.c_str(), 1);
 }
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/json.h"
+#include "base/json.h"
 #include "support/child_process.h"
 
 namespace bm {

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "shell/app_handle.h"
+#include "base/app_handle.h"
 
 namespace bm::test {
 

@@ -11,7 +11,7 @@
 #include "app/dispatch_support.h"
 #include "app/dispatcher.h"
 #include "app/temp_env.h"
-#include "vcs/vcs_commands.h"
+#include "vcs/vcs.h"
 #include "vcs/vcsops_runner.h"
 
 namespace bm::test {
@@ -47,7 +47,7 @@ inline std::vector<std::string> trashed_names() {
 // Commands called through the real dispatcher.
 class VcsCommands {
  public:
-  VcsCommands() { register_vcs_commands(dispatcher_); }
+  VcsCommands() { register_vcs(dispatcher_); }
   Reply call(const std::string& name, bm::Json args) { return test::call(dispatcher_, app_, name, std::move(args)); }
   // The success text, or "error: <message>".
   std::string text(const std::string& name, bm::Json args) {

@@ -23,14 +23,14 @@ import type { GridInfo } from './list/geometry';
 import { moveCursor } from './list/geometry';
 import { Panel } from './panel/Panel';
 import { type PanelState, newPanelState } from './panel/panelState';
-import { type MainServices, ServicesContext } from './services/context';
+import { type MainServices, WindowProvider } from './services/context';
 import { useLatest } from './services/latest';
 import type { Store } from './services/store';
 import { type StartupHost, applyLaterLaunch, startUp } from './startup/startUp';
 import { type TabList, singleTab } from './tabs/tabOps';
 import { TitleBar } from './titlebar/TitleBar';
 import type { Side, ViewMode } from './types';
-import { OpsMenuBar, OpsOverlays, OpsProvider, useOpsRoot } from './ops/OpsRoot';
+import { OpsMenuBar, OpsOverlays, useOpsRoot } from './ops/OpsRoot';
 import { shortcutOf } from './ops/menus/items';
 import './main.css';
 
@@ -170,6 +170,7 @@ export function MainWindow() {
     }),
     [ctl, runAction],
   );
+  const windowView = useMemo(() => ({ ...opsView, services }), [opsView, services]);
 
   // ---- start-up and launches -----------------------------------------------------
 
@@ -324,8 +325,7 @@ export function MainWindow() {
   );
 
   return (
-    <OpsProvider value={opsView}>
-    <ServicesContext.Provider value={services}>
+    <WindowProvider value={windowView}>
       <div className="app" data-started={started ? '1' : '0'}>
         {settings.pointerGlow && <PointerGlow />}
         <TitleBar weather={settings.weatherEnabled} city={settings.weatherCity} unit={settings.weatherUnit} />
@@ -357,7 +357,6 @@ export function MainWindow() {
         <FunctionBar keys={keyLabel} run={runAction} zoom={zoom} dual={dual} archive={!!panels[active].archive} />
         <OpsOverlays />
       </div>
-    </ServicesContext.Provider>
-    </OpsProvider>
+    </WindowProvider>
   );
 }

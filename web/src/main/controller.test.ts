@@ -25,7 +25,6 @@ function setup(tree: Record<string, string[]>) {
     recentFiles: async () => [],
     openPath: async () => null,
     resolveShortcut: async () => null,
-    wfxList: async () => { throw 'Command wfx_list not found'; },
     everythingList: async () => { throw 'Command everything_list not found'; },
   };
   const toasts: string[] = [];

@@ -1,21 +1,21 @@
 // Everything the main window does to its panels and tabs: listing folders
-// (the latest request wins), navigation with history and tab locks, opening
-// rows, refreshes, tab operations and the view memories. It holds no React:
+// through their places (the latest request wins), navigation with history
+// and tab locks, opening rows, refreshes, tab operations and the view
+// memories. It holds no React:
 // the window binds its stores to state, tests bind them to plain values.
 import { api as sharedApi } from '../api/api';
 import type { PluginDef } from '../api/records';
+import { type RemoteSources, remoteSources } from '../api/remote';
 import { t } from '../i18n/lang';
 import type { Settings } from '../settings/settings';
-import { KEYS, readFolderViewMode, readFrecency, readNetConnections, readSmartFolders, writeFolderViewMode } from '../settings/stored';
+import { KEYS, readFolderViewMode, readFrecency, writeFolderViewMode } from '../settings/stored';
 import { setJson } from '../settings/storage';
 import { THUMB_CLASS_PX, clampThumbSize, getFolderThumbSize, setFolderThumbSize } from '../settings/thumbsizes';
 import { type History, emptyHistory, pushVisit, stepBack, stepForward } from './panel/history';
 import { type Frecency, recordVisit } from './panel/frecency';
 import { type PanelState, clampCursor, indexOfName, visibleRows } from './panel/panelState';
-import {
-  NETWORK, RECENT, SMART, baseName, isVirtual, normaliseTypedPath, parentPath, pathKind, splitNetworkPath,
-  virtualLeaf, virtualParent,
-} from './path/pathKinds';
+import { RECENT, isVirtual, normaliseTypedPath } from './path/pathKinds';
+import { createPlaces } from './places';
 import { nextSort } from './list/sort';
 import { nextViewMode } from './list/viewMemory';
 import {
@@ -31,11 +31,13 @@ import type { FileEntry, Row, Side, SortKey, ViewMode } from './types';
 /** The commands the panels call. */
 export type PanelApi = Pick<
   typeof sharedApi,
-  'listDir' | 'listDirRecursive' | 'recentFiles' | 'openPath' | 'resolveShortcut' | 'wfxList' | 'everythingList'
+  'listDir' | 'listDirRecursive' | 'recentFiles' | 'openPath' | 'resolveShortcut' | 'everythingList'
 >;
 
 export interface ControllerDeps {
   api: PanelApi;
+  /** Remote sources of the network place (the real commands when absent). */
+  remote?: RemoteSources;
   panels: Store<[PanelState, PanelState]>;
   tabs: Store<[TabList, TabList]>;
   active: Store<Side>;
@@ -51,15 +53,6 @@ export interface ControllerDeps {
 
 
 const other = (side: Side): Side => (side === 0 ? 1 : 0);
-
-function folderRow(name: string, path: string): FileEntry {
-  return { name, path, isDir: true, size: 0, modified: 0, ext: '', hidden: false, readonly: false };
-}
-
-function extOf(name: string): string {
-  const i = name.lastIndexOf('.');
-  return i > 0 ? name.slice(i + 1) : '';
-}
 
 export type Controller = ReturnType<typeof createController>;
 
@@ -81,54 +74,14 @@ export function createController(d: ControllerDeps) {
 
   // ---- listings ------------------------------------------------------------
 
-  function withFolderSizes(rows: FileEntry[]): FileEntry[] {
-    if (folderSizes.size === 0) return rows;
-    return rows.map((r) => (r.isDir && folderSizes.has(r.path) ? { ...r, size: folderSizes.get(r.path)! } : r));
-  }
-
-  function fsPlugins(): PluginDef[] {
-    return plugins.filter((p) => p.kind === 'wfx' && p.enabled !== false && typeof p.name === 'string');
-  }
-
-  async function networkListing(path: string): Promise<FileEntry[]> {
-    const connList = readNetConnections();
-    if (path === NETWORK) {
-      return [...fsPlugins().map((p) => p.name!), ...connList.map((c) => c.name)].map((n) =>
-        folderRow(n, `${NETWORK}\\${n}`),
-      );
-    }
-    const { remote, inner } = splitNetworkPath(path)!;
-    const want = remote.toLowerCase();
-    const plugin = fsPlugins().find((p) => p.name!.toLowerCase() === want);
-    const conn = connList.find((c) => c.name.toLowerCase() === want);
-    const source = plugin ? plugin.path : conn ? `net://${conn.id}` : null;
-    if (source === null) throw t('WFX 플러그인을 찾을 수 없습니다: {name}', 'WFX plugin not found: {name}', { name: remote });
-    const entries = await d.api.wfxList(source, inner);
-    return entries.map((e) => ({ ...e, path: `${path}\\${e.name}`, ext: e.isDir ? '' : extOf(e.name) }));
-  }
-
-  async function smartListing(path: string): Promise<FileEntry[]> {
-    const list = readSmartFolders();
-    if (path === SMART) return list.map((s) => folderRow(s.name, `${SMART}\\${s.name}`));
-    const name = virtualLeaf(path);
-    const found = list.find((s) => s.name === name);
-    if (!found)
-      throw t('스마트 폴더를 찾을 수 없습니다: {name}', 'Smart folder not found: {name}', { name });
-    return d.api.everythingList(found.query, 5000);
-  }
-
-  async function listing(path: string): Promise<FileEntry[]> {
-    switch (pathKind(path)) {
-      case 'recent':
-        return d.api.recentFiles();
-      case 'network':
-        return networkListing(path);
-      case 'smart':
-        return smartListing(path);
-      case 'local':
-        return withFolderSizes(await d.api.listDir(path));
-    }
-  }
+  const places = createPlaces({
+    api: d.api,
+    remote: d.remote ?? remoteSources,
+    plugins: () => plugins,
+    home: () => home,
+    folderSize: (path) => folderSizes.get(path),
+  });
+  const listing = (path: string) => places.of(path).list(path);
 
   // ---- loading and navigation -----------------------------------------------
 
@@ -264,10 +217,8 @@ export function createController(d: ControllerDeps) {
 
   function goUp(side: Side) {
     const cwd = panel(side).cwd;
-    if (cwd === RECENT || cwd === NETWORK || cwd === SMART) return navigate(side, home);
-    if (isVirtual(cwd)) return navigate(side, virtualParent(cwd), virtualLeaf(cwd));
-    const parent = parentPath(cwd);
-    if (parent !== null) navigate(side, parent, baseName(cwd));
+    const up = places.of(cwd).parent(cwd);
+    if (up) navigate(side, up.path, up.cursor);
   }
 
   async function openShortcut(side: Side, row: Row): Promise<boolean> {

@@ -1,9 +1,10 @@
-// The viewer shell as it stands until the viewers themselves land: the
-// descriptor's kind and name, navigation among siblings, and closing.
+// The viewer shell: the descriptor's kind and name, navigation among
+// siblings, closing, and the kind's viewer from the registry.
 
 import { tp } from '../i18n/lang';
 import { TEXTS } from '../i18n/texts';
 import type { ViewerNav } from './nav';
+import { ViewerBody } from './registry';
 import type { ViewerDescriptor } from './routing';
 
 export interface ViewerShellProps {
@@ -15,7 +16,7 @@ export interface ViewerShellProps {
   onClose(): void;
 }
 
-export function ViewerShell({ descriptor, nav, onClose }: ViewerShellProps) {
+export function ViewerShell({ descriptor, nav, standalone, autoplay, loop, onClose }: ViewerShellProps) {
   return (
     <section className="viewer-shell" data-kind={descriptor.kind}>
       <header className="viewer-head">
@@ -30,7 +31,7 @@ export function ViewerShell({ descriptor, nav, onClose }: ViewerShellProps) {
         )}
         <button type="button" onClick={onClose}>{tp(TEXTS.viewerClose)}</button>
       </header>
-      {descriptor.kind === 'text' && <pre className="viewer-text">{descriptor.text}</pre>}
+      <ViewerBody descriptor={descriptor} nav={nav} standalone={standalone} autoplay={autoplay} loop={loop} />
     </section>
   );
 }

@@ -1,30 +1,26 @@
 // The function-key bar: file operations on the left, zoom, split, terminal,
 // palette, plug-ins and help on the right.
 import { t } from '../../i18n/lang';
+import { barText } from '../ops/actions/labels';
+import type { ActionId } from '../ops/actions/table';
 
 export interface FunctionBarProps {
-  keys: (action: string) => string;
-  run: (action: string) => void;
+  keys: (action: ActionId) => string;
+  run: (action: ActionId) => void;
   zoom: number;
   dual: boolean;
   archive: boolean;
 }
 
 export function FunctionBar({ keys, run, zoom, dual, archive }: FunctionBarProps) {
-  const ops: [string, string][] = [
-    ['view', t('보기', 'View')],
-    ['edit', t('편집', 'Edit')],
-    ['copy', archive ? t('추출', 'Extract') : t('복사', 'Copy')],
-    ['move', t('이동', 'Move')],
-    ['mkdir', t('새 폴더', 'New folder')],
-    ['delete', t('삭제', 'Delete')],
-  ];
+  const ops: ActionId[] = ['view', 'edit', 'copy', 'move', 'mkdir', 'delete'];
+  const where = archive ? 'archive' : 'local';
   return (
     <footer className="fbar">
       <div className="fbar-ops">
-        {ops.map(([action, label]) => (
+        {ops.map((action) => (
           <button key={action} className="fkey" onClick={() => run(action)}>
-            <span className="fkey-sc">{keys(action)}</span> {label}
+            <span className="fkey-sc">{keys(action)}</span> {barText(action, where)}
           </button>
         ))}
       </div>
@@ -64,7 +60,7 @@ export function FunctionBar({ keys, run, zoom, dual, archive }: FunctionBarProps
         <button className="fbtn" onClick={() => run('plugins')}>
           🔌 {t('플러그인', 'Plugins')}
         </button>
-        <button className="fbtn" title={t('단축키 도움말', 'Keyboard shortcuts help')} onClick={() => run('help')}>
+        <button className="fbtn" title={t('단축키 도움말', 'Keyboard shortcuts help')} onClick={() => run('cheatsheet')}>
           F1 {t('도움말', 'Help')}
         </button>
       </div>

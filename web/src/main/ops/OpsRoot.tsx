@@ -1,12 +1,13 @@
 // How the main window hosts its operations: one hook that builds them over
-// React state, a context for the panels, the overlays, the menu bar, and the
-// per-panel pieces (row mouse rules, drag and drop, filter bar, rename field).
-import { createContext, useCallback, useContext, useEffect, useLayoutEffect, useMemo, useRef, useState } from 'react';
+// React state, the overlays, the menu bar, and the per-panel pieces (row
+// mouse rules, drag and drop, filter bar, rename field). They reach the
+// operations through the window's one context (`services/context.tsx`).
+import { useEffect, useLayoutEffect, useMemo, useRef, useState } from 'react';
 import { useEvent } from '../../api/events';
 import { t } from '../../i18n/lang';
-import { frecencyPaths } from './menus/recentFolders';
 import { type PanelState, visibleRows } from '../panel/panelState';
-import { pathKind } from '../path/pathKinds';
+import { placeKind } from '../places';
+import { useWindow } from '../services/context';
 import { useLatest } from '../services/latest';
 import type { Store } from '../services/store';
 import type { Toast } from '../services/toasts';
@@ -14,20 +15,13 @@ import type { Row, Side } from '../types';
 import type { ActivityEntry } from './jobs/activity';
 import type { JobChip } from './jobs/jobs';
 import { type Keymap, loadKeymap } from './keys/keymap';
-import { shortcutOf } from './menus/items';
 import { menuBar } from './menus/menuBar';
-import { folderCommands, folderSearchResults, staticCommands } from './menus/palette';
-import { api } from '../../api/api';
 import { type Ops, type OpsUi, type OpsWindow, createOps, initialUi } from './ops';
 import { actedOnRows } from './selection/selection';
 import { type DragManager, type DragPayload, createDragManager } from './selection/drag';
-import { CheatSheet } from './ui/CheatSheet';
-import { ContextMenu } from './ui/ContextMenu';
-import { ConflictSheet, Dialog } from './ui/Dialogs';
+import { OverlayHost, preloadOverlays } from './overlays/registry';
 import { JobStrip, Toasts } from './ui/Feedback';
-import { KeymapOverlay } from './ui/KeymapEditor';
 import { MenuBar } from './ui/MenuBar';
-import { Palette } from './ui/Palette';
 import './ops.css';
 
 export interface OpsView {
@@ -41,14 +35,11 @@ export interface OpsView {
   win: OpsWindow;
 }
 
-const OpsContext = createContext<OpsView | null>(null);
-export const OpsProvider = OpsContext.Provider;
+/** The window's operations and their state, from the window's one context. */
+export const useOps = useWindow;
 
-export function useOps(): OpsView {
-  const v = useContext(OpsContext);
-  if (!v) throw new Error('operations used outside the main window');
-  return v;
-}
+/** Overlay code loads this long after the window starts, before anyone asks for it. */
+const OVERLAY_PRELOAD_MS = 300;
 
 function stateStore<T>(initial: T | (() => T)): [T, Store<T>] {
   const [value, ref, set] = useLatest<T>(initial);
@@ -80,6 +71,10 @@ export function useOpsRoot(win: OpsWindow): OpsView {
 
   useEvent('fileop-progress', (p) => ops.jobs.progress(p));
   useEffect(() => {
+    const idle = setTimeout(() => void preloadOverlays(), OVERLAY_PRELOAD_MS);
+    return () => clearTimeout(idle);
+  }, []);
+  useEffect(() => {
     const key = (e: KeyboardEvent) => ops.handleKey(e);
     window.addEventListener('keydown', key);
     return () => window.removeEventListener('keydown', key);
@@ -88,40 +83,14 @@ export function useOpsRoot(win: OpsWindow): OpsView {
   return useMemo(() => ({ ops, ui, keymap, jobs, toasts, activity, drag, win: latestWin.current }), [ui, keymap, jobs, toasts, activity]);
 }
 
-// ---- overlays ------------------------------------------------------------------------------
+// ---- overlays and the menu bar ----------------------------------------------------------
 
+/** The open overlays, the job strip and the toasts. */
 export function OpsOverlays() {
-  const { ops, ui, keymap, jobs, toasts, win } = useOps();
-  const close = useCallback((part: Partial<OpsUi>) => ops.setUi(part), [ops]);
-  const closeMenu = useCallback(() => close({ menu: null }), [close]);
-  const closeDialog = useCallback(() => close({ dialog: null }), [close]);
-  const closePalette = useCallback(() => close({ palette: false }), [close]);
-  const closeSheet = useCallback(() => close({ cheatsheet: false }), [close]);
-  const closeKeymap = useCallback(() => close({ keymapEditor: false }), [close]);
-  const commands = useMemo(() => {
-    if (!ui.palette) return [];
-    const st = win.settings();
-    const side = win.active.get();
-    const p = win.panels.get()[side];
-    return [
-      ...staticCommands({ hidden: st.showHidden, dual: win.dual(), branch: p.branch, tree: false, terminalShown: false, favorite: false }, keymap, ops.runAction),
-      ...folderCommands(frecencyPaths(win.ctl.frecency()), (path) => win.ctl.navigate(win.active.get(), path)),
-    ];
-  }, [ui.palette, keymap]);
-  const dynamic = useCallback((query: string) => folderSearchResults({
-    folderSearch: () => win.settings().folderSearch,
-    everythingSearch: (q, max) => api.everythingSearch(q, max),
-    navigate: (path) => win.ctl.navigate(win.active.get(), path),
-    openSearchSettings: () => ops.runAction('settings'),
-  }, query), [ops]);
+  const { ops, jobs, toasts } = useOps();
   return (
     <>
-      {ui.cheatsheet && <CheatSheet map={keymap} close={closeSheet} editKeys={() => close({ cheatsheet: false, keymapEditor: true })} />}
-      {ui.palette && <Palette commands={commands} dynamic={dynamic} close={closePalette} />}
-      {ui.dialog && <Dialog req={ui.dialog} close={closeDialog} />}
-      {ui.conflict && <ConflictSheet req={ui.conflict} />}
-      {ui.keymapEditor && <KeymapOverlay map={keymap} setMap={ops.setKeymap} toast={ops.showToast} close={closeKeymap} />}
-      {ui.menu && <ContextMenu menu={ui.menu} close={closeMenu} />}
+      <OverlayHost />
       <JobStrip jobs={jobs} cancel={ops.cancelJob} />
       <Toasts toasts={toasts} press={ops.toasts.press} />
     </>
@@ -145,12 +114,6 @@ export function OpsMenuBar() {
   return <MenuBar menus={menus} />;
 }
 
-/** Key names of an action for buttons and tooltips ("—" when unbound). */
-export function useKeyLabel(): (action: string) => string {
-  const { keymap } = useOps();
-  return useCallback((action: string) => shortcutOf(keymap, action) || '—', [keymap]);
-}
-
 // ---- panels ------------------------------------------------------------------------------------
 
 const indexOf = (target: EventTarget | null): number => {
@@ -164,7 +127,7 @@ const inField = (target: EventTarget | null) => !!(target as Element | null)?.cl
 
 function rowPayload(side: Side, p: PanelState, rows: Row[], index: number): DragPayload | null {
   const row = rows[index];
-  if (!row || row.isUp || pathKind(p.cwd) === 'network') return null;
+  if (!row || row.isUp || placeKind(p.cwd) === 'network') return null;
   const items = p.selected.has(row.name) ? actedOnRows({ ...p, cursor: index }, rows) : [row];
   return {
     kind: 'files',

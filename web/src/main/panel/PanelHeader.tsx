@@ -6,10 +6,11 @@ import { shownText } from '../../api/format';
 import { t } from '../../i18n/lang';
 import type { Controller } from '../controller';
 import { mostRecent } from './frecency';
-import { NETWORK, RECENT, baseName, breadcrumb, displayName, isVirtual, parentPath, pathKind } from '../path/pathKinds';
+import { NETWORK, RECENT, baseName, breadcrumb, displayName, isVirtual, parentPath } from '../path/pathKinds';
 import type { ContextMenuItem } from '../services/context';
 import type { Side, ViewMode } from '../types';
 import { type VcsStatus, vcsChipTitle } from './vcsStatus';
+import { placeKind } from '../places';
 
 export interface PanelHeaderProps {
   side: Side;
@@ -88,7 +89,7 @@ export function PanelHeader(p: PanelHeaderProps) {
     p.openMenu(clientX, clientY, items.length ? items : [{ label: t('형제 폴더 없음', 'No sibling folders'), disabled: true }]);
   };
 
-  const kind = pathKind(cwd);
+  const kind = placeKind(cwd);
   let pathArea: React.ReactNode;
   if (p.editing) {
     pathArea = (

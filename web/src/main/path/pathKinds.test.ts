@@ -1,8 +1,9 @@
 import { describe, expect, it } from 'vitest';
 import {
-  baseName, breadcrumb, displayName, isRoot, normaliseTypedPath, parentPath, pathKind,
+  baseName, breadcrumb, displayName, isRoot, normaliseTypedPath, parentPath,
   splitNetworkPath, virtualParent,
 } from './pathKinds';
+import { placeKind as pathKind } from '../places';
 
 describe('path kinds', () => {
   it.each([

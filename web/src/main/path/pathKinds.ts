@@ -1,9 +1,8 @@
-// What a panel path addresses and how it is shown. Local paths here are
-// POSIX ("/" is the root); virtual paths begin with "::" and use "\" inside.
+// How panel paths are taken apart and shown; which place owns a path is
+// decided in `../places`. Local paths here are POSIX ("/" is the root);
+// virtual paths begin with "::" and use "\" inside.
 import { shownText } from '../../api/format';
 import { t } from '../../i18n/lang';
-
-export type PathKind = 'recent' | 'network' | 'smart' | 'local';
 
 export const RECENT = '::recent';
 export const NETWORK = '::wfx';
@@ -11,17 +10,6 @@ export const SMART = '::smart';
 
 export function isVirtual(path: string): boolean {
   return path.startsWith('::');
-}
-
-function isUnder(path: string, root: string): boolean {
-  return path === root || path.startsWith(`${root}\\`);
-}
-
-export function pathKind(path: string): PathKind {
-  if (path === RECENT) return 'recent';
-  if (isUnder(path, NETWORK)) return 'network';
-  if (isUnder(path, SMART)) return 'smart';
-  return 'local';
 }
 
 export function isLocalPath(path: string): boolean {

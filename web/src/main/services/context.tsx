@@ -1,10 +1,13 @@
-// The services the root hands down to every part of the main window.
+// The one context of the main window: its operations with their state, and
+// the services every part of the window may call.
 import { createContext, useContext } from 'react';
 import type { Row, Side } from '../types';
 import type { ToastAction, ToastType } from './toasts';
+import type { ActionId } from '../ops/actions/table';
 import type { MenuItem } from '../ops/menus/items';
 import type { DialogRequest } from '../ops/flows/requests';
 import type { UndoAction } from '../ops/jobs/activity';
+import type { OpsView } from '../ops/OpsRoot';
 
 export type { MenuItem as ContextMenuItem } from '../ops/menus/items';
 export type { DialogRequest } from '../ops/flows/requests';
@@ -15,7 +18,7 @@ export interface MainServices {
   requestDialog(req: DialogRequest | null): void;
   requestContextMenu(x: number, y: number, items: MenuItem[]): void;
   pushActivity(action: UndoAction): void;
-  runAction(id: string): void;
+  runAction(id: ActionId): void;
   navigate(panel: Side, path: string, cursor?: string | null): void;
   loadFolder(panel: Side, path: string, cursor?: string | null): Promise<boolean>;
   goUp(panel: Side): void;
@@ -24,10 +27,19 @@ export interface MainServices {
   softRefresh(panel: Side): void;
 }
 
-export const ServicesContext = createContext<MainServices | null>(null);
+export interface WindowView extends OpsView {
+  services: MainServices;
+}
+
+const WindowContext = createContext<WindowView | null>(null);
+export const WindowProvider = WindowContext.Provider;
+
+export function useWindow(): WindowView {
+  const v = useContext(WindowContext);
+  if (!v) throw new Error('main window services used outside the main window');
+  return v;
+}
 
 export function useServices(): MainServices {
-  const s = useContext(ServicesContext);
-  if (!s) throw new Error('main window services used outside the main window');
-  return s;
+  return useWindow().services;
 }

@@ -1,9 +1,11 @@
 // One registry of actions drives the keyboard, the menus, the context menus
-// and the palette: each action is defined once with its label, the test of
-// whether it applies now, and what it does.
+// and the palette: each action is registered once with its body and the test
+// of whether it applies now; its texts come from the action table.
+import { actionLabel } from './labels';
+import type { ActionId } from './table';
 
 export interface ActionDef {
-  id: string;
+  id: ActionId;
   /** The label in the page's language. */
   label(): string;
   /** Whether the action applies now; menus disable it and the palette leaves it out otherwise. */
@@ -14,19 +16,19 @@ export interface ActionDef {
 export type Registry = ReturnType<typeof createRegistry>;
 
 export function createRegistry(onError: (e: unknown) => void = (e) => console.error(e)) {
-  const actions = new Map<string, ActionDef>();
+  const actions = new Map<ActionId, ActionDef>();
   return {
     register(def: ActionDef) {
       actions.set(def.id, def);
     },
-    get: (id: string) => actions.get(id),
-    has: (id: string) => actions.has(id),
-    enabled: (id: string) => {
+    get: (id: ActionId) => actions.get(id),
+    has: (id: ActionId) => actions.has(id),
+    enabled: (id: ActionId) => {
       const a = actions.get(id);
       return !!a && (a.predicate?.() ?? true);
     },
     /** Runs an action; false when it is unknown or does not apply now. */
-    run(id: string): boolean {
+    run(id: ActionId): boolean {
       const a = actions.get(id);
       if (!a || a.predicate?.() === false) return false;
       try {
@@ -38,4 +40,9 @@ export function createRegistry(onError: (e: unknown) => void = (e) => console.er
       return true;
     },
   };
+}
+
+/** A definition from a body of a group file or of the window. */
+export function defineAction(id: ActionId, perform: () => void | Promise<void>, predicate?: () => boolean): ActionDef {
+  return { id, label: () => actionLabel(id), perform, predicate };
 }

@@ -5,7 +5,7 @@ import type { FileEntry, FileOpResult } from '../../../api/records';
 import { t } from '../../../i18n/lang';
 import type { Settings } from '../../../settings/settings';
 import type { PanelState } from '../../panel/panelState';
-import { NETWORK, SMART, baseName, isVirtual, joinLocal, normaliseTypedPath, pathKind } from '../../path/pathKinds';
+import { NETWORK, SMART, baseName, isVirtual, joinLocal, normaliseTypedPath } from '../../path/pathKinds';
 import { errorText } from '../../services/toasts';
 import type { ToastAction, ToastType } from '../../services/toasts';
 import type { Row, Side } from '../../types';
@@ -16,6 +16,7 @@ import { type ElevationRequest, reportFailure } from './elevation';
 import {
   ALL_POLICIES, type ConflictPolicy, type ConflictRequest, type DialogRequest, type SourceItem, conflictItems, findConflicts,
 } from './requests';
+import { placeKind } from '../../places';
 
 export interface FlowApi {
   listDir(path: string): Promise<FileEntry[]>;
@@ -58,7 +59,7 @@ export interface FlowDeps {
 type Verb = 'copy' | 'move';
 const other = (s: Side): Side => (s === 0 ? 1 : 0);
 const verbText = (v: Verb) => (v === 'copy' ? t('복사', 'Copy') : t('이동', 'Move'));
-const isNetwork = (path: string) => pathKind(path) === 'network';
+const isNetwork = (path: string) => placeKind(path) === 'network';
 const notInArchives = () => t('압축 파일 안에서는 아직 할 수 없습니다', 'Not available inside archives yet');
 const NO_ITEMS = () => t('선택된 항목이 없습니다', 'No items selected');
 

@@ -1,5 +1,6 @@
 // What one key press in the main window means. The window listener asks
 // `decideKey` and carries out the answer; overlays are checked by the caller.
+import type { ActionId } from '../actions/table';
 import { type KeyPress, comboFromEvent, withoutShift } from './combo';
 
 export type FixedKey =
@@ -7,7 +8,7 @@ export type FixedKey =
   | 'up' | 'down' | 'left' | 'right' | 'tab-left' | 'tab-right';
 
 export type KeyDecision =
-  | { kind: 'action'; id: string }
+  | { kind: 'action'; id: ActionId }
   | { kind: 'here'; id: 'pack' | 'unpack' }
   | { kind: 'fixed'; key: FixedKey; shift: boolean }
   | { kind: 'quick'; char: string }
@@ -37,7 +38,7 @@ function staysInFilter(e: KeyPress, filterText: string): boolean {
   return filterText !== '' && EDITING_KEYS.has(e.key);
 }
 
-export function decideKey(e: KeyPress, target: KeyTarget, lookup: ReadonlyMap<string, string>): KeyDecision {
+export function decideKey(e: KeyPress, target: KeyTarget, lookup: ReadonlyMap<string, ActionId>): KeyDecision {
   if (target.filterInput) {
     if (e.key === 'Escape') return { kind: 'close-filter' };
     if (staysInFilter(e, target.filterText)) return null;

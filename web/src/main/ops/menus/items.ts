@@ -2,6 +2,7 @@
 import { displayCombo } from '../keys/combo';
 import type { Keymap } from '../keys/keymap';
 import type { Registry } from '../actions/registry';
+import type { ActionId } from '../actions/table';
 
 export interface MenuItem {
   label?: string;
@@ -37,7 +38,7 @@ export const shortcutOf = (map: Keymap, id: string): string => {
 };
 
 /** An item that runs a registered action, with its keys as the shortcut. */
-export function actionItem(reg: Registry, map: Keymap, id: string, label: string, extra: Partial<MenuItem> = {}): MenuItem {
+export function actionItem(reg: Registry, map: Keymap, id: ActionId, label: string, extra: Partial<MenuItem> = {}): MenuItem {
   return { label, shortcut: shortcutOf(map, id), disabled: !reg.enabled(id), run: () => void reg.run(id), ...extra };
 }
 

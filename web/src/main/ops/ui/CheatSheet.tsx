@@ -2,11 +2,13 @@
 import { useRef } from 'react';
 import { type TextPair, t } from '../../../i18n/lang';
 import { displayCombo } from '../keys/combo';
-import { GROUP_LABELS, KEY_ACTION_BY_ID, type KeyGroup, type Keymap } from '../keys/keymap';
+import { sheetText } from '../actions/labels';
+import type { ActionId } from '../actions/table';
+import { GROUP_LABELS, type KeyGroup, type Keymap } from '../keys/keymap';
 import { useDismiss } from './dismiss';
 
-/** A row: fixed key text, or an action (all its keys) with an optional label of its own. */
-type Line = { keys: string; label: TextPair } | { action: string; label?: TextPair };
+/** A row: fixed key text, or an action (all its keys) with its cheat-sheet text. */
+type Line = { keys: string; label: TextPair } | { action: ActionId };
 
 const SHEET: [KeyGroup, Line[]][] = [
   ['nav', [
@@ -15,7 +17,7 @@ const SHEET: [KeyGroup, Line[]][] = [
     { keys: 'PgUp PgDn', label: ['페이지 이동', 'Page up / down'] },
     { keys: 'Home End', label: ['처음 / 끝', 'First / last'] },
     { keys: 'Enter', label: ['열기 (폴더/아카이브/실행)', 'Open (folder/archive/run)'] },
-    { action: 'go-up' }, { action: 'back', label: ['뒤로', 'Back'] }, { action: 'forward', label: ['앞으로', 'Forward'] },
+    { action: 'go-up' }, { action: 'back' }, { action: 'forward' },
     { action: 'tab-new' }, { action: 'tab-close' }, { action: 'tab-next' },
   ]],
   ['select', [
@@ -27,34 +29,34 @@ const SHEET: [KeyGroup, Line[]][] = [
     { keys: 'Esc', label: ['선택 해제 / 닫기', 'Deselect / close'] },
   ]],
   ['fileops', [
-    { action: 'rename', label: ['이름 바꾸기 (행에서 직접 편집)', 'Rename (edit inline in row)'] },
-    { action: 'view', label: ['보기 (WLX → 내장)', 'View (WLX → built-in)'] },
-    { action: 'view-builtin', label: ['내장 뷰어 강제', 'Force built-in viewer'] },
+    { action: 'rename' },
+    { action: 'view' },
+    { action: 'view-builtin' },
     { action: 'edit' },
-    { action: 'copy', label: ['복사 (아카이브는 추출)', 'Copy (archives: extract)'] },
+    { action: 'copy' },
     { keys: t('드래그', 'Drag'), label: ['반대 패널로 복사/이동', 'Copy/move to other panel'] },
     { keys: t('Alt+드래그', 'Alt+Drag'), label: ['외부 앱으로 끌어내기 (업로드 창 등)', 'Drag out to other apps (upload dialogs, …)'] },
-    { action: 'pack', label: ['압축 생성 (ZIP) — Shift와 함께 누르면 현재 폴더에', 'Create archive (ZIP) — with Shift: into this folder'] },
-    { action: 'unpack', label: ['압축 풀기 (선택한 압축 파일) — Shift와 함께 누르면 현재 폴더에', 'Extract archive (selected file) — with Shift: into this folder'] },
-    ...['move', 'clip-copy', 'clip-cut', 'clip-paste', 'copy-path', 'copy-name', 'mkdir', 'newfile', 'delete', 'delete-perm', 'undo', 'redo', 'multi-rename']
+    { action: 'pack' },
+    { action: 'unpack' },
+    ...(['move', 'clip-copy', 'clip-cut', 'clip-paste', 'copy-path', 'copy-name', 'mkdir', 'newfile', 'delete', 'delete-perm', 'undo', 'redo', 'multi-rename'] as const)
       .map((action) => ({ action })),
   ]],
   ['misc', [
     { action: 'palette' }, { action: 'quickview' },
-    { action: 'info', label: ['정보 패널 (속성·해시)', 'Info panel (properties / hash)'] },
+    { action: 'info' },
     { action: 'tree' }, { action: 'filter' }, { action: 'search' },
-    { action: 'fav', label: ['즐겨찾기에 추가', 'Add to Favorites'] },
-    ...['view-detail', 'view-brief', 'view-thumbs', 'view-canvas', 'view-cycle', 'hidden', 'settings', 'refresh'].map((action) => ({ action })),
-    { action: 'swap', label: ['패널 좌우 교환', 'Swap panels'] },
+    { action: 'fav' },
+    ...(['view-detail', 'view-brief', 'view-thumbs', 'view-canvas', 'view-cycle', 'hidden', 'settings', 'refresh'] as const).map((action) => ({ action })),
+    { action: 'swap' },
     { keys: t('문자 입력', 'Type a character'), label: ['빠른 검색 점프', 'Quick search jump'] },
-    { action: 'cheatsheet', label: ['이 치트시트', 'This cheat sheet'] },
+    { action: 'cheatsheet' },
   ]],
 ];
 
 function lineText(line: Line, map: Keymap): [string, string] {
   if ('keys' in line) return [line.keys, t(...line.label)];
   const keys = (map[line.action] ?? []).map(displayCombo).join(' / ') || '—';
-  return [keys, t(...(line.label ?? KEY_ACTION_BY_ID.get(line.action)!.label))];
+  return [keys, sheetText(line.action)];
 }
 
 const CLOSE_KEYS = ['F1', '?'];

@@ -1,0 +1,62 @@
+#include "base/paths.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <string>
+
+namespace bm {
+namespace {
+
+constexpr const char* kIdentifier = "com.brindlemoss.app";
+
+std::filesystem::path env_path(const char* name) {
+  const char* v = std::getenv(name);
+  if (v == nullptr || *v == '\0') return {};
+  return std::filesystem::path(v);
+}
+
+std::filesystem::path xdg_dir(const char* var, const char* home_suffix) {
+  auto base = env_path(var);
+  if (base.empty() || !base.is_absolute()) {
+    auto home = env_path("HOME");
+    if (home.empty()) return std::filesystem::path(".");
+    base = home / home_suffix;
+  }
+  return base / kIdentifier;
+}
+
+}  // namespace
+
+std::filesystem::path app_data_dir() { return xdg_dir("XDG_DATA_HOME", ".local/share"); }
+
+std::filesystem::path app_cache_dir() { return xdg_dir("XDG_CACHE_HOME", ".cache"); }
+
+std::filesystem::path private_temp_dir() {
+  auto runtime = env_path("XDG_RUNTIME_DIR");
+  if (!runtime.empty() && runtime.is_absolute()) return runtime / "brindlemoss";
+  auto tmp = env_path("TMPDIR");
+  if (tmp.empty() || !tmp.is_absolute()) tmp = "/tmp";
+  return tmp / ("brindlemoss-" + std::to_string(::getuid()));
+}
+
+std::filesystem::path instance_dir() {
+  auto runtime = env_path("XDG_RUNTIME_DIR");
+  if (!runtime.empty() && runtime.is_absolute()) return runtime / kIdentifier;
+  auto tmp = env_path("TMPDIR");
+  if (tmp.empty() || !tmp.is_absolute()) tmp = "/tmp";
+  return tmp / (std::string(kIdentifier) + "-" + std::to_string(::getuid()));
+}
+
+bool ensure_private_dir(const std::filesystem::path& dir) {
+  if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) return false;
+  struct stat st {};
+  if (::lstat(dir.c_str(), &st) != 0) return false;
+  if (!S_ISDIR(st.st_mode) || st.st_uid != ::getuid()) return false;
+  if ((st.st_mode & 0777) != 0700 && ::chmod(dir.c_str(), 0700) != 0) return false;
+  return true;
+}
+
+}  // namespace bm

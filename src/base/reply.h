@@ -1,0 +1,49 @@
+#pragma once
+// The one answer of a command: a JSON value, raw bytes, or an error text.
+#include <string>
+#include <utility>
+
+#include "base/json.h"
+
+namespace bm {
+
+struct Reply {
+  enum class Kind { Json, Bytes, Error };
+
+  Kind kind = Kind::Json;
+  bm::Json value;     // Kind::Json
+  std::string bytes;  // Kind::Bytes: raw octets
+  std::string error;  // Kind::Error: the message shown to the user
+  // Kind::Json: the value already written out as JSON text, sent in place of
+  // `value` when not empty (large listings write their JSON directly instead
+  // of building a tree first).
+  std::string json_text;
+
+  static Reply ok(bm::Json v = nullptr) {
+    Reply r;
+    r.value = std::move(v);
+    return r;
+  }
+  static Reply ok_json_text(std::string text) {
+    Reply r;
+    r.json_text = std::move(text);
+    return r;
+  }
+  static Reply raw(std::string b) {
+    Reply r;
+    r.kind = Kind::Bytes;
+    r.bytes = std::move(b);
+    return r;
+  }
+  static Reply fail(std::string message) {
+    Reply r;
+    r.kind = Kind::Error;
+    r.error = std::move(message);
+    return r;
+  }
+  bool is_error() const { return kind == Kind::Error; }
+  // The JSON text of a Kind::Json reply, however it was given.
+  std::string json_dump() const { return json_text.empty() ? value.dump() : json_text; }
+};
+
+}  // namespace bm

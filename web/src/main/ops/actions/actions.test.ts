@@ -1,0 +1,70 @@
+import { afterEach, describe, expect, it } from 'vitest';
+import { resetPageLang } from '../../../i18n/lang';
+import { KEY_ACTIONS } from '../keys/keymap';
+import type { ActionContext } from './context';
+import { groupBodies, registerActions } from '.';
+import { barText, contextText, menuText, paletteTitle, paletteWords } from './labels';
+import { createRegistry } from './registry';
+import { ACTIONS, ACTION_IDS, type ActionId, specOf } from './table';
+
+// A context whose every member is a do-nothing function: enough to build the bodies.
+const idle = new Proxy({}, { get: () => () => undefined });
+const OBJECTS = new Set(['ctl', 'win', 'api', 'flows', 'activity']);
+const contextWith = (own: Partial<ActionContext> = {}) =>
+  new Proxy(own, { get: (o, key: string) => (key in o ? o[key as keyof ActionContext] : OBJECTS.has(key) ? idle : () => undefined) }) as ActionContext;
+const context = contextWith();
+
+const inLang = (lang: string) => {
+  localStorage.setItem('vq-settings', JSON.stringify({ lang }));
+  resetPageLang();
+};
+
+describe('the action table', () => {
+  afterEach(() => resetPageLang());
+
+  it('gives every action exactly one source of behaviour: a group body, the window, or the pending mark', () => {
+    const bodies = groupBodies(context);
+    const sources = ACTION_IDS.map((id) => {
+      const s = specOf(id);
+      return [id, [bodies[id] ? 'body' : null, s.window ? 'window' : null, s.pending ? 'pending' : null].filter(Boolean)];
+    });
+    expect(sources.filter(([, list]) => list.length !== 1)).toEqual([]);
+  });
+
+  it('a group file gives bodies only to its own group', () => {
+    const bodies = groupBodies(context);
+    for (const id of Object.keys(bodies) as ActionId[]) expect(ACTIONS[id]).toBeDefined();
+  });
+
+  it('registers every action that has a body or waits for its subsystem; pending ones say so', () => {
+    const reg = createRegistry();
+    const toasts: string[] = [];
+    registerActions(reg, contextWith({ toast: (m: string) => void toasts.push(m) }), { 'zoom-in': () => undefined });
+    inLang('en');
+    expect(reg.run('multi-rename')).toBe(true);
+    expect(toasts).toEqual(['Not available yet: Batch rename']);
+    expect(ACTION_IDS.filter((id) => !reg.has(id))).toEqual(['zoom-out', 'zoom-reset', 'path-edit']);
+  });
+
+  it('the key map lists the actions that carry keys, in table order', () => {
+    expect(KEY_ACTIONS.map((a) => a.id)).toEqual(ACTION_IDS.filter((id) => specOf(id).keys));
+  });
+
+  it('each surface reads its own text, falling back to the label', () => {
+    inLang('en');
+    expect(menuText('copy')).toBe('Copy');
+    expect(menuText('branch', true)).toBe('Close branch view');
+    expect(contextText('copy')).toBe('Copy (to other panel)');
+    expect(contextText('copy', 'archive')).toBe('Extract (to other panel)');
+    expect(contextText('copy', 'network')).toBe('Download (to other panel)');
+    expect(contextText('unpack', 'local', 3)).toBe('Extract… (3)');
+    expect(contextText('rename', 'network')).toBe('Rename');
+    expect(barText('copy', 'archive')).toBe('Extract');
+    const state = { hidden: true, dual: false, branch: false, tree: false, terminalShown: false, favorite: false };
+    expect(paletteTitle('hidden', state)).toBe('Hide hidden files');
+    expect(paletteTitle('split', state)).toBe('Split panels (second panel)');
+    expect(paletteWords('copy-path')).toBe('copy path');
+    inLang('ko');
+    expect(paletteWords('delete')).toBe('delete trash 삭제 휴지통');
+  });
+});

@@ -1,0 +1,40 @@
+// Every action's body enters the registry here: the group files' bodies, the
+// window's own, and "not available yet" for the actions the table marks as
+// pending.
+import { t } from '../../../i18n/lang';
+import type { ActionBody, ActionContext } from './context';
+import { fileopsActions } from './fileops';
+import { actionLabel } from './labels';
+import { miscActions } from './misc';
+import { navActions } from './nav';
+import { type Registry, defineAction } from './registry';
+import { ACTION_IDS, type ActionId, specOf } from './table';
+import { selectActions } from './select';
+
+export type { ActionId } from './table';
+
+/** The bodies of all groups. */
+export function groupBodies(c: ActionContext): Partial<Record<ActionId, ActionBody>> {
+  return { ...navActions(c), ...selectActions(c), ...fileopsActions(c), ...miscActions(c) };
+}
+
+export function notYetText(id: ActionId): string {
+  return t('아직 사용할 수 없습니다: {label}', 'Not available yet: {label}', { label: actionLabel(id) });
+}
+
+export function registerActions(
+  reg: Registry,
+  c: ActionContext,
+  windowBodies: Partial<Record<ActionId, () => void>> = {},
+): void {
+  const bodies = groupBodies(c);
+  for (const id of ACTION_IDS) {
+    const own = windowBodies[id];
+    const body = own ?? bodies[id];
+    if (body) {
+      reg.register(typeof body === 'function' ? defineAction(id, body) : defineAction(id, body.perform, body.when));
+    } else if (specOf(id).pending) {
+      reg.register(defineAction(id, () => c.toast(notYetText(id), 'info')));
+    }
+  }
+}

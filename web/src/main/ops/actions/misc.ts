@@ -1,0 +1,40 @@
+// Views, sorting, hidden files, the key map and the outside programs.
+import type { SortKey } from '../../types';
+import { type ActionContext, type GroupBodies, inActive } from './context';
+
+export function miscActions(c: ActionContext): GroupBodies<'misc'> {
+  const { ctl, win } = c;
+  /** Sorts by a key, ascending for names and extensions, descending for size and date. */
+  const sortNew = (key: SortKey) => () => {
+    const p = c.panel(c.side());
+    if (p.sortKey !== key) ctl.sortBy(c.side(), key);
+    else if (p.sortAsc !== (key === 'name' || key === 'ext')) ctl.sortBy(c.side(), key);
+  };
+  return {
+    'view-detail': inActive(c, (x) => ctl.setViewMode(x, 'detail')),
+    'view-brief': inActive(c, (x) => ctl.setViewMode(x, 'brief')),
+    'view-thumbs': inActive(c, (x) => ctl.setViewMode(x, 'thumbs')),
+    'view-canvas': inActive(c, (x) => ctl.setViewMode(x, 'canvas')),
+    'view-cycle': inActive(c, ctl.cycleViewMode),
+    hidden: () => win.updateSettings({ showHidden: !win.settings().showHidden }),
+    keymap: () => {
+      c.closeOverlay('cheatsheet');
+      c.openOverlay({ kind: 'keymap' });
+    },
+    cheatsheet: () => c.openOverlay({ kind: 'cheatsheet' }),
+    'sort-name': sortNew('name'),
+    'sort-ext': sortNew('ext'),
+    'sort-size': sortNew('size'),
+    'sort-date': sortNew('modified'),
+    terminal: () => {
+      const st = win.settings();
+      c.api.openTerminal(c.panel(c.side()).cwd, st.terminal, st.wtProfile).catch(c.report);
+    },
+    explorer: () => {
+      const p = c.panel(c.side());
+      const cur = c.rows(c.side())[p.cursor];
+      const target = !cur || cur.isUp || p.archive ? p.cwd : cur.path;
+      c.api.revealInExplorer(target).catch(c.report);
+    },
+  };
+}

@@ -1,0 +1,40 @@
+// Navigation: history, tabs, panels, places and the palette.
+import { t } from '../../../i18n/lang';
+import { NETWORK, RECENT, SMART } from '../../path/pathKinds';
+import { type ActionContext, type GroupBodies, inActive } from './context';
+
+export function navActions(c: ActionContext): GroupBodies<'nav'> {
+  const { ctl } = c;
+  const go = (path: string) => () => ctl.navigate(c.side(), path);
+  return {
+    palette: () => {
+      c.closeOverlay('menu');
+      c.openOverlay({ kind: 'palette' });
+    },
+    back: inActive(c, ctl.goBack),
+    forward: inActive(c, ctl.goForward),
+    'go-up': inActive(c, ctl.goUp),
+    'tab-new': inActive(c, ctl.tabNew),
+    'tab-close': inActive(c, (x) => ctl.tabClose(x)),
+    'tab-next': inActive(c, ctl.tabNext),
+    swap: { perform: () => ctl.swapPanels(), when: c.win.dual },
+    split: () => ctl.toggleDual(),
+    refresh: c.refreshBoth,
+    filter: { perform: () => c.openFilter(), when: () => !c.panel(c.side()).archive },
+    branch: inActive(c, ctl.toggleBranchView),
+    recent: go(RECENT),
+    network: go(NETWORK),
+    mirror: { perform: () => ctl.mirror(), when: c.win.dual },
+    home: () => void c.api.homeDir().then((h) => ctl.navigate(c.side(), h), c.report),
+    'recent-view': go(RECENT),
+    'network-view': go(NETWORK),
+    'smart-view': go(SMART),
+    goto: () => c.openOverlay({
+      kind: 'dialog',
+      req: {
+        kind: 'input', title: t('경로로 이동', 'Go to path'), value: c.panel(c.side()).cwd,
+        onOk: (text) => ctl.navigate(c.side(), text),
+      },
+    }),
+  };
+}

@@ -1,0 +1,28 @@
+// The overlays of the main window as one union. The window keeps at most one
+// of each kind open; opening a kind again replaces it. Adding an overlay is a
+// member here and a line in `registry.tsx`.
+import type { ConflictRequest, DialogRequest } from '../flows/requests';
+import type { MenuRequest } from '../menus/items';
+
+export type Overlay =
+  | { kind: 'dialog'; req: DialogRequest }
+  | { kind: 'conflict'; req: ConflictRequest }
+  | { kind: 'menu'; menu: MenuRequest }
+  | { kind: 'palette' }
+  | { kind: 'cheatsheet' }
+  | { kind: 'keymap' };
+
+export type OverlayKind = Overlay['kind'];
+export type OverlayOf<K extends OverlayKind> = Extract<Overlay, { kind: K }>;
+
+export function withOverlay(list: readonly Overlay[], o: Overlay): Overlay[] {
+  return [...list.filter((x) => x.kind !== o.kind), o];
+}
+
+export function withoutOverlay(list: readonly Overlay[], kind: OverlayKind): readonly Overlay[] {
+  return list.some((x) => x.kind === kind) ? list.filter((x) => x.kind !== kind) : list;
+}
+
+export function overlayOf<K extends OverlayKind>(list: readonly Overlay[], kind: K): OverlayOf<K> | undefined {
+  return list.find((x) => x.kind === kind) as OverlayOf<K> | undefined;
+}

@@ -1,0 +1,51 @@
+// Which component shows each kind of overlay, loaded on first use (and
+// preloaded when the window is idle after start-up). Overlays are drawn in
+// this table's order, the context menu last.
+import { useMemo } from 'react';
+import { type LazyView, lazyView } from '../../../app/lazyView';
+import { useWindow } from '../../services/context';
+import { type OverlayKind, type OverlayOf, overlayOf } from './overlays';
+
+export interface OverlayProps<K extends OverlayKind> {
+  overlay: OverlayOf<K>;
+  close(): void;
+}
+
+type Views = { [K in OverlayKind]: LazyView<OverlayProps<K>> };
+
+export const OVERLAY_VIEWS: Views = {
+  cheatsheet: lazyView(() => import('./views/cheatsheet')),
+  palette: lazyView(() => import('./views/palette')),
+  dialog: lazyView(() => import('./views/dialog')),
+  conflict: lazyView(() => import('./views/conflict')),
+  keymap: lazyView(() => import('./views/keymap')),
+  menu: lazyView(() => import('./views/menu')),
+};
+
+const KINDS = Object.keys(OVERLAY_VIEWS) as OverlayKind[];
+
+export function preloadOverlays(): Promise<unknown> {
+  return Promise.all(KINDS.map((k) => OVERLAY_VIEWS[k].preload()));
+}
+
+function Shown<K extends OverlayKind>({ kind, overlay, close }: { kind: K; overlay: OverlayOf<K>; close(): void }) {
+  const View = OVERLAY_VIEWS[kind] as LazyView<OverlayProps<K>>;
+  return <View overlay={overlay} close={close} />;
+}
+
+/** The open overlays of the window. */
+export function OverlayHost() {
+  const { ops, ui } = useWindow();
+  const closers = useMemo(
+    () => Object.fromEntries(KINDS.map((k) => [k, () => ops.closeOverlay(k)])) as Record<OverlayKind, () => void>,
+    [ops],
+  );
+  return (
+    <>
+      {KINDS.map((kind) => {
+        const o = overlayOf(ui.overlays, kind);
+        return o ? <Shown key={kind} kind={kind} overlay={o} close={closers[kind]} /> : null;
+      })}
+    </>
+  );
+}

@@ -1,0 +1,28 @@
+// The palette over the window: its actions under the window's states, the
+// visited folders, and folder hits of the whole-disk index.
+import { useCallback, useMemo } from 'react';
+import { api } from '../../../../api/api';
+import { useWindow } from '../../../services/context';
+import { folderCommands, folderSearchResults, staticCommands } from '../../menus/palette';
+import { frecencyPaths } from '../../menus/recentFolders';
+import { Palette } from '../../ui/Palette';
+import type { OverlayProps } from '../registry';
+
+export default function PaletteOverlay({ close }: OverlayProps<'palette'>) {
+  const { ops, keymap, win } = useWindow();
+  const commands = useMemo(() => {
+    const st = win.settings();
+    const p = win.panels.get()[win.active.get()];
+    return [
+      ...staticCommands({ hidden: st.showHidden, dual: win.dual(), branch: p.branch, tree: false, terminalShown: false, favorite: false }, keymap, ops.runAction),
+      ...folderCommands(frecencyPaths(win.ctl.frecency()), (path) => win.ctl.navigate(win.active.get(), path)),
+    ];
+  }, [keymap]);
+  const dynamic = useCallback((query: string) => folderSearchResults({
+    folderSearch: () => win.settings().folderSearch,
+    everythingSearch: (q, max) => api.everythingSearch(q, max),
+    navigate: (path) => win.ctl.navigate(win.active.get(), path),
+    openSearchSettings: () => ops.runAction('settings'),
+  }, query), [ops]);
+  return <Palette commands={commands} dynamic={dynamic} close={close} />;
+}

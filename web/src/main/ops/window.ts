@@ -1,0 +1,76 @@
+// What the operations are built over: the window's stores and callbacks, the
+// commands they call, and their own state (overlays, rename, quick search).
+import type { Settings } from '../../settings/settings';
+import type { Controller } from '../controller';
+import type { GridInfo } from '../list/geometry';
+import type { PanelState } from '../panel/panelState';
+import type { Store } from '../services/store';
+import type { Toast } from '../services/toasts';
+import type { Row, Side, ViewMode } from '../types';
+import type { ActionId } from './actions/table';
+import type { FlowApi } from './flows/fileOps';
+import type { ActivityApi, ActivityEntry } from './jobs/activity';
+import type { JobChip } from './jobs/jobs';
+import type { Keymap } from './keys/keymap';
+import type { Overlay } from './overlays/overlays';
+
+export interface OpsUi {
+  /** Open overlays, at most one of each kind, in the order they opened. */
+  overlays: readonly Overlay[];
+  renaming: { side: Side; name: string } | null;
+  quick: string;
+  filterOpen: [boolean, boolean];
+}
+
+export const initialUi = (): OpsUi => ({ overlays: [], renaming: null, quick: '', filterOpen: [false, false] });
+
+export type OpsApi = FlowApi & ActivityApi & {
+  cancelJob(jobId: string): Promise<unknown>;
+  dirSize(path: string): Promise<unknown>;
+  revealInExplorer(path: string): Promise<unknown>;
+  openTerminal(dir: string, shell?: string | null, profile?: string | null): Promise<unknown>;
+  shellContextMenu(paths: string[], extended: boolean): Promise<unknown>;
+  homeDir(): Promise<string>;
+  copyImageToClipboard(path: string): Promise<unknown>;
+  readTextPreview(path: string, maxBytes: number): Promise<{ text?: string }>;
+};
+
+export interface OpsWindow {
+  ctl: Controller;
+  panels: Store<[PanelState, PanelState]>;
+  active: Store<Side>;
+  dual(): boolean;
+  settings(): Settings;
+  /** Changes settings (saved at once). */
+  updateSettings(patch: Partial<Settings>): void;
+  viewMode(side: Side): ViewMode;
+  grid(side: Side): GridInfo;
+  /** Actions the window carries out itself (zoom, editing the path…); they replace built-in ones. */
+  rootActions?: Partial<Record<ActionId, () => void>>;
+  /** Another overlay of the window is open (viewer, settings…). */
+  overlayOpen?(): boolean;
+}
+
+/** The window's panels as the parts of the operations read and change them. */
+export interface PanelAccess {
+  win: OpsWindow;
+  ctl: Controller;
+  side(): Side;
+  panel(x: Side): PanelState;
+  /** The rows a panel shows (hidden files as the settings say). */
+  rows(x: Side): Row[];
+  updatePanel(x: Side, f: (p: PanelState) => PanelState): void;
+}
+
+export interface OpsStores {
+  ui: Store<OpsUi>;
+  toasts: Store<Toast[]>;
+  jobs: Store<JobChip[]>;
+  activity: Store<ActivityEntry[]>;
+  keymap: Store<Keymap>;
+}
+
+export interface Timers {
+  setTimeout(f: () => void, ms: number): unknown;
+  clearTimeout(id: unknown): void;
+}

@@ -1,0 +1,41 @@
+// The network: file-system plug-ins and built-in connections as folders below
+// "::wfx", each reached through its remote source.
+import type { RemoteSource } from '../../api/remote';
+import { t } from '../../i18n/lang';
+import { readNetConnections } from '../../settings/stored';
+import { NETWORK, splitNetworkPath, virtualLeaf, virtualParent } from '../path/pathKinds';
+import { type PlaceEnv, type PlaceModule, extOf, folderRow } from './place';
+
+function fsPlugins(env: PlaceEnv) {
+  return env.plugins().filter((p) => p.kind === 'wfx' && p.enabled !== false && typeof p.name === 'string');
+}
+
+/** The source behind a remote's name: a plug-in first, then a connection (names compared without case). */
+function sourceNamed(env: PlaceEnv, name: string): RemoteSource | null {
+  const want = name.toLowerCase();
+  const plugin = fsPlugins(env).find((p) => p.name!.toLowerCase() === want);
+  if (plugin) return env.remote.wfx(plugin.path);
+  const conn = readNetConnections().find((c) => c.name.toLowerCase() === want);
+  return conn ? env.remote.net(conn.id) : null;
+}
+
+export const network: PlaceModule = {
+  kind: 'network',
+  owns: (path) => path === NETWORK || path.startsWith(`${NETWORK}\\`),
+  create: (env) => ({
+    kind: 'network',
+    owns: network.owns,
+    list: async (path) => {
+      if (path === NETWORK) {
+        const names = [...fsPlugins(env).map((p) => p.name!), ...readNetConnections().map((c) => c.name)];
+        return names.map((n) => folderRow(n, `${NETWORK}\\${n}`));
+      }
+      const { remote, inner } = splitNetworkPath(path)!;
+      const source = sourceNamed(env, remote);
+      if (!source) throw t('WFX 플러그인을 찾을 수 없습니다: {name}', 'WFX plugin not found: {name}', { name: remote });
+      const entries = await source.list(inner);
+      return entries.map((e) => ({ ...e, path: `${path}\\${e.name}`, ext: e.isDir ? '' : extOf(e.name) }));
+    },
+    parent: (path) => (path === NETWORK ? { path: env.home() } : { path: virtualParent(path), cursor: virtualLeaf(path) }),
+  }),
+};

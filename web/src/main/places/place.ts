@@ -1,0 +1,58 @@
+// A place is one kind of location a panel can show: the local disk, the
+// recent items, the smart folders, the network… Each place owns a set of
+// paths, lists one of them and knows the folder above it. Adding a kind of
+// location is one module here and one line in `index.ts`.
+import type { PluginDef } from '../../api/records';
+import type { RemoteSources } from '../../api/remote';
+import type { FileEntry } from '../types';
+
+export type PlaceKind = 'local' | 'recent' | 'smart' | 'network' | 'archive' | 'remote';
+
+/** Where "up" leads: the folder and the name to put the cursor on. */
+export interface Up {
+  path: string;
+  cursor?: string | null;
+}
+
+export interface Place {
+  readonly kind: PlaceKind;
+  owns(path: string): boolean;
+  list(path: string): Promise<FileEntry[]>;
+  /** The folder above `path`, or null where there is none. */
+  parent(path: string): Up | null;
+}
+
+/** The commands places call. */
+export interface PlaceApi {
+  listDir(path: string): Promise<FileEntry[]>;
+  recentFiles(): Promise<FileEntry[]>;
+  everythingList(query: string, max: number): Promise<FileEntry[]>;
+}
+
+/** What places read from the window. */
+export interface PlaceEnv {
+  api: PlaceApi;
+  remote: RemoteSources;
+  /** The installed plug-ins (file-system plug-ins appear on the network). */
+  plugins(): PluginDef[];
+  /** Where "up" leads from the top of a virtual place. */
+  home(): string;
+  /** Folder sizes measured in this session, shown on their rows. */
+  folderSize(path: string): number | undefined;
+}
+
+/** A place kind: which paths it owns (decided from the path alone) and how to make it over an environment. */
+export interface PlaceModule {
+  readonly kind: PlaceKind;
+  owns(path: string): boolean;
+  create(env: PlaceEnv): Place;
+}
+
+export function folderRow(name: string, path: string): FileEntry {
+  return { name, path, isDir: true, size: 0, modified: 0, ext: '', hidden: false, readonly: false };
+}
+
+export function extOf(name: string): string {
+  const i = name.lastIndexOf('.');
+  return i > 0 ? name.slice(i + 1) : '';
+}

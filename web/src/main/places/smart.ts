@@ -1,0 +1,26 @@
+// Smart folders: saved searches of the whole-disk index, one folder each
+// below "::smart".
+import { t } from '../../i18n/lang';
+import { readSmartFolders } from '../../settings/stored';
+import { SMART, virtualLeaf, virtualParent } from '../path/pathKinds';
+import { folderRow, type PlaceModule } from './place';
+
+const MAX_HITS = 5000;
+
+export const smart: PlaceModule = {
+  kind: 'smart',
+  owns: (path) => path === SMART || path.startsWith(`${SMART}\\`),
+  create: (env) => ({
+    kind: 'smart',
+    owns: smart.owns,
+    list: async (path) => {
+      const list = readSmartFolders();
+      if (path === SMART) return list.map((s) => folderRow(s.name, `${SMART}\\${s.name}`));
+      const name = virtualLeaf(path);
+      const found = list.find((s) => s.name === name);
+      if (!found) throw t('스마트 폴더를 찾을 수 없습니다: {name}', 'Smart folder not found: {name}', { name });
+      return env.api.everythingList(found.query, MAX_HITS);
+    },
+    parent: (path) => (path === SMART ? { path: env.home() } : { path: virtualParent(path), cursor: virtualLeaf(path) }),
+  }),
+};

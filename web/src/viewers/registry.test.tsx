@@ -1,0 +1,23 @@
+import { render, screen } from '@testing-library/react';
+import { describe, expect, it } from 'vitest';
+import { VIEWERS, hasViewer } from './registry';
+import { ViewerShell } from './ViewerShell';
+
+describe('viewer registry', () => {
+  it('shows a kind through its lazily loaded viewer', async () => {
+    render(<ViewerShell descriptor={{ kind: 'text', path: '/a/notes', name: 'notes', text: 'first line', truncated: false, binary: false }} onClose={() => undefined} />);
+    expect((await screen.findByText('first line', {}, { timeout: 15_000 })).className).toBe('viewer-text');
+  });
+
+  it('a kind without a viewer shows the shell alone', () => {
+    expect(hasViewer('pdf')).toBe(false);
+    const { container } = render(<ViewerShell descriptor={{ kind: 'pdf', path: '/a.pdf', name: 'a.pdf' }} onClose={() => undefined} />);
+    expect(container.querySelector('.viewer-shell')!.children).toHaveLength(1);
+  });
+
+  it('a viewer, once loaded, renders at once', async () => {
+    await VIEWERS.text!.preload();
+    render(<ViewerShell descriptor={{ kind: 'text', path: '/b', name: 'b', text: 'now', truncated: false, binary: false }} onClose={() => undefined} />);
+    expect(screen.getByText('now').className).toBe('viewer-text');
+  });
+});
