@@ -25,11 +25,6 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int kRuns = 3;
 
-fs::path bench_dir() {
-  if (const char* dir = std::getenv("BM_BENCH_DIR")) return dir;
-  return fs::read_symlink("/proc/self/exe").parent_path() / "bench-data";
-}
-
 void fill_random(std::vector<char>& buffer, std::mt19937_64& rng) {
   auto* words = reinterpret_cast<uint64_t*>(buffer.data());
   for (size_t i = 0; i < buffer.size() / 8; ++i) words[i] = rng();
@@ -100,7 +95,7 @@ void compare(const char* what, const fs::path& src, const fs::path& work, const 
 }  // namespace
 
 int main() {
-  fs::path root = bench_dir();
+  fs::path root = bm::bench::data_dir("bench-data");
   fs::remove_all(root);
   fs::create_directories(root);
   std::printf("bench_fsops_copy: data in %s, best of %d runs\n", root.c_str(), kRuns);

@@ -7,12 +7,20 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
 
 namespace bm::bench {
+
+// Where a benchmark keeps its generated data: $BM_BENCH_DIR, else `name`
+// beside the benchmark's own binary.
+inline std::filesystem::path data_dir(const char* name) {
+  if (const char* dir = std::getenv("BM_BENCH_DIR")) return dir;
+  return std::filesystem::read_symlink("/proc/self/exe").parent_path() / name;
+}
 
 // Runs `argv` (in `cwd` when given); true when it exits with 0.
 inline bool run_program(const std::vector<std::string>& argv, const std::filesystem::path& cwd = {}) {

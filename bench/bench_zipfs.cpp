@@ -23,11 +23,6 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int kRuns = 3;
 
-fs::path bench_dir() {
-  if (const char* dir = std::getenv("BM_BENCH_DIR")) return dir;
-  return fs::read_symlink("/proc/self/exe").parent_path() / "bench-zip-data";
-}
-
 void make_files(const fs::path& root, int count, size_t size, bool random) {
   std::mt19937_64 rng(42);
   std::vector<char> buffer(size, 'a');
@@ -105,7 +100,7 @@ void compare_creation(const char* what, const fs::path& source, const fs::path& 
 }  // namespace
 
 int main() {
-  fs::path root = bench_dir();
+  fs::path root = bm::bench::data_dir("bench-zip-data");
   fs::remove_all(root);
   fs::create_directories(root);
   std::printf("bench_zipfs: data in %s, best of %d runs\n", root.c_str(), kRuns);

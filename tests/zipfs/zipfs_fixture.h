@@ -7,6 +7,9 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
+
+#include "zipfs/zipfs.h"
 
 #include "vfs/vfs_test_support.h"
 
@@ -17,6 +20,16 @@ using vfs::test::RecordingHooks;
 using vfs::test::ScratchFolder;
 using vfs::test::tree_of;
 using vfs::test::write_file;
+
+// The entries of an archive as paths, folders with a trailing '/', or the
+// listing's error in angle brackets.
+inline std::vector<std::string> paths_of(const std::string& archive) {
+  std::vector<std::string> out;
+  auto listing = list_archive(archive);
+  if (!listing) return {"<" + listing.message() + ">"};
+  for (const auto& e : listing.value()) out.push_back(e.path + (e.is_dir ? "/" : ""));
+  return out;
+}
 
 inline std::string fixture(const std::string& name) { return std::string(BM_ZIPFS_FIXTURES) + "/" + name; }
 

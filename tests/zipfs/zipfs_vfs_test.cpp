@@ -11,16 +11,9 @@
 namespace bm::zipfs {
 namespace {
 
+using test::paths_of;
 using test::read_file;
 using test::write_file;
-
-std::vector<std::string> paths_of(const std::string& archive) {
-  std::vector<std::string> out;
-  auto listing = list_archive(archive);
-  if (!listing) return {"<" + listing.message() + ">"};
-  for (const auto& e : listing.value()) out.push_back(e.path + (e.is_dir ? "/" : ""));
-  return out;
-}
 
 class ZipVfs : public test::ZipTest {};
 
