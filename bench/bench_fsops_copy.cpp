@@ -63,7 +63,7 @@ bool copy_with_fsops(const fs::path& src, const fs::path& dest_dir) {
   hooks.on_cancelled = [&cancel] { return cancel.load(std::memory_order_relaxed); };
   hooks.on_progress = [](std::string_view, const std::string&, uint64_t, uint64_t) {};
   auto result = bm::fsops::copy_items({src.string()}, dest_dir.string(), bm::fsops::ConflictPolicy::Overwrite, hooks);
-  if (!result.ok()) std::fprintf(stderr, "copy_items: %s\n", result.error().c_str());
+  if (!result.ok()) std::fprintf(stderr, "copy_items: %s\n", result.error().message.c_str());
   return result.ok();
 }
 
