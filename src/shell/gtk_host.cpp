@@ -30,6 +30,7 @@ struct GtkHost::Window {
   Rect last_frame;                // last reported position and size
   GdkDragContext* drag = nullptr;  // the drag whose file list is held below
   std::vector<std::string> dragged_paths;
+  bool has_page = false;  // an application page is committed in the view
 };
 
 namespace {
@@ -298,6 +299,12 @@ struct GtkHost::Impl {
       webkit_web_view_load_uri(view, page_url(win->page).c_str());
       return;
     }
+    if (event == WEBKIT_LOAD_COMMITTED) {
+      // A new document replaces the one that was there, and its listeners.
+      if (win->has_page) win->host->core.page_went_away();
+      win->host->core.page_opened();
+      win->has_page = true;
+    }
     if (event == WEBKIT_LOAD_FINISHED) {
       const char* uri = webkit_web_view_get_uri(view);
       shell_trace("page loaded " + std::string(uri ? uri : "") + " in " + win->label);
@@ -412,6 +419,7 @@ struct GtkHost::Impl {
     if (WebKitUserContentManager* ucm = webkit_web_view_get_user_content_manager(win->view)) {
       g_signal_handlers_disconnect_by_data(ucm, win);
     }
+    if (win->has_page) host->core.page_went_away();
     host->windows.erase(win->label);  // frees win
     if (host->windows.empty()) host->core.exit(0);
   }

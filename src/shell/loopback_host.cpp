@@ -175,6 +175,7 @@ struct LoopbackHost::Impl {
       std::lock_guard lock(clients_mutex);
       clients.push_back(client);
     }
+    core.page_opened();
     res.set_header("X-Accel-Buffering", "no");
     res.set_chunked_content_provider(
         "text/event-stream",
@@ -214,8 +215,11 @@ struct LoopbackHost::Impl {
   }
 
   void drop_client(const std::shared_ptr<EventClient>& client) {
-    std::lock_guard lock(clients_mutex);
-    clients.remove(client);
+    {
+      std::lock_guard lock(clients_mutex);
+      clients.remove(client);
+    }
+    core.page_went_away();
   }
 
   void deliver(const std::string& target, const std::string& event, const bm::Json& payload) {
