@@ -253,6 +253,28 @@ describe('undo', () => {
     expect(readFileSync(join(s.right, 'a.txt'), 'utf8')).toBe('theirs');
   });
 
+  it('F7 on an existing folder says so, and undo then has nothing to remove', async ({ skip }) => {
+    const s = await stage(skip, ['create_dir', 'delete_items'], { 'keep/inside.txt': 'mine' }, {});
+    await row(s.page, 0, '[keep]').click();
+    await s.page.keyboard.press('F7');
+    await expect.poll(() => s.page.locator('.dialog-field').inputValue()).toBe('keep');
+    await s.page.keyboard.press('Enter');
+    await toast(s.page, "'keep'은(는) 이미 있습니다").waitFor();
+    await s.page.keyboard.press('Control+z');
+    await toast(s.page, '되돌릴 작업이 없습니다').waitFor();
+    expect(readFileSync(join(s.left, 'keep', 'inside.txt'), 'utf8')).toBe('mine');
+  });
+
+  it('F7 ".." is refused before anything happens', async ({ skip }) => {
+    const s = await stage(skip, ['create_dir'], { 'x.txt': '' }, {});
+    await s.page.keyboard.press('F7');
+    await s.page.locator('.dialog-field').fill('..');
+    await s.page.keyboard.press('Enter');
+    await toast(s.page, "'..'은(는) 이름으로 쓸 수 없습니다").waitFor();
+    await s.page.keyboard.press('Control+z');
+    await toast(s.page, '되돌릴 작업이 없습니다').waitFor();
+  });
+
   it('undo of a Trash delete answers as this platform does', async ({ skip }) => {
     const s = await stage(skip, ['delete_items', 'restore_trash'], { 't.txt': 't' }, {});
     await row(s.page, 0, 't').click();

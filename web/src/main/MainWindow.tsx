@@ -4,6 +4,7 @@
 import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import { api } from '../api/api';
 import { useEvent } from '../api/events';
+import type { LaunchRequest } from '../api/records';
 import { t } from '../i18n/lang';
 import { type ColumnPreset, savePanelPresetIds, loadPanelPresetIds } from '../settings/columns';
 import type { Settings } from '../settings/settings';
@@ -189,14 +190,23 @@ export function MainWindow() {
     [ctl],
   );
 
+  // A later launch that arrives while start-up runs waits for it, in order.
+  const launches = useRef<{ started: boolean; waiting: LaunchRequest[] }>({ started: false, waiting: [] });
   const startedOnce = useRef(false);
   useEffect(() => {
     if (startedOnce.current) return;
     startedOnce.current = true;
-    startUp(host).finally(() => setStarted(true));
+    startUp(host).finally(() => {
+      launches.current.started = true;
+      setStarted(true);
+      for (const req of launches.current.waiting.splice(0)) applyLaterLaunch(host, req);
+    });
   }, [host]);
 
-  useEvent('cli-args', (req) => started && applyLaterLaunch(host, req));
+  useEvent('cli-args', (req) => {
+    if (launches.current.started) applyLaterLaunch(host, req);
+    else launches.current.waiting.push(req);
+  });
 
   useEffect(() => {
     if (started) ctl.saveTabs();
