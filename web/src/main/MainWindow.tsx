@@ -19,7 +19,7 @@ import { PointerGlow } from './layout/PointerGlow';
 import { clampSplit, clampZoom, jobProgress, parseSplit, zoomIn, zoomOut } from './layout/zoom';
 import { withPresetColumnWidth } from './list/columns';
 import { ContentValueCache, asContentColumn } from './list/contentValues';
-import { findPreset } from '../settings/columns';
+import { findPreset, nextPresetId } from '../settings/columns';
 import type { GridInfo } from './list/geometry';
 import { moveCursor } from './list/geometry';
 import { Panel } from './panel/Panel';
@@ -82,6 +82,8 @@ export function MainWindow() {
   const [split, setSplit] = useState(() => parseSplit(getRaw(KEYS.panelSplit)));
   const [zoom, zoomRef, updateZoom] = useLatest(readUiZoom);
   const [presetIds, setPresetIds] = useState(loadPanelPresetIds);
+  const presetIdsRef = useRef(presetIds);
+  presetIdsRef.current = presetIds;
   const [editRequests, setEditRequests] = useState<[number, number]>([0, 0]);
   const [started, setStarted] = useState(false);
   const [valuesVersion, setValuesVersion] = useState(0);
@@ -124,6 +126,14 @@ export function MainWindow() {
     setRaw(KEYS.uiZoom, String(z));
   }, []);
 
+  const choosePreset = useCallback((side: Side, id: string) => {
+    setPresetIds((ids) => {
+      const next: [string, string] = side === 0 ? [id, ids[1]] : [ids[0], id];
+      savePanelPresetIds(next);
+      return next;
+    });
+  }, []);
+
   // Actions of the window itself; every other action lives in the operations' registry.
   const rootActions = useMemo(
     () => ({
@@ -134,8 +144,13 @@ export function MainWindow() {
         const side = activeRef.current;
         setEditRequests((r) => (side === 0 ? [r[0] + 1, r[1]] : [r[0], r[1] + 1]));
       },
+      'cols-cycle': () => {
+        const side = activeRef.current;
+        const next = nextPresetId(settingsStore.get().columnPresets, presetIdsRef.current[side]);
+        if (next !== null) choosePreset(side, next);
+      },
     }),
-    [changeZoom],
+    [changeZoom, choosePreset],
   );
 
   const opsView = useOpsRoot({
@@ -276,13 +291,6 @@ export function MainWindow() {
   const activate = useCallback((side: Side) => updateActive(() => side), []);
   const setGrid = useCallback((side: Side, info: GridInfo) => {
     grids.current[side] = info;
-  }, []);
-  const choosePreset = useCallback((side: Side, id: string) => {
-    setPresetIds((ids) => {
-      const next: [string, string] = side === 0 ? [id, ids[1]] : [ids[0], id];
-      savePanelPresetIds(next);
-      return next;
-    });
   }, []);
   const setColumnWidth = useCallback((presetId: string, key: string, width: number) => {
     const columnPresets: ColumnPreset[] = withPresetColumnWidth(settingsStore.get().columnPresets, presetId, key, width);
