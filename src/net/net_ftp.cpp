@@ -5,10 +5,10 @@
 
 #include <cerrno>
 #include <ctime>
-#include <mutex>
 
 #include "base/os_error.h"
 #include "desktop/keychain.h"
+#include "http/http_client.h"
 #include "net/net_ftp_listing.h"
 
 namespace bm::net {
@@ -22,11 +22,6 @@ constexpr long kStallSeconds = 60;
 constexpr int kPollCapMs = 5;
 
 constexpr const char* kBadPath = "경로에 보낼 수 없는 문자(CR, LF, NUL)가 있습니다";
-
-void init_curl_once() {
-  static std::once_flag once;
-  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
 
 // CR and LF would end the command early and start another; NUL would cut it.
 bool sendable(std::string_view path) { return path.find_first_of(std::string_view("\r\n\0", 3)) == std::string_view::npos; }
@@ -340,7 +335,7 @@ Result<std::unique_ptr<FtpFs>> open_ftp(const NetConfig& config) {
   std::string where = "접속할 수 없습니다 (" + config.host + ":" + std::to_string(config.port) + "): ";
   if (!plain_host(config.host)) return Error::msg(where + "잘못된 호스트 이름입니다");
   if (!sendable(config.username)) return Error::msg("로그인 실패: " + std::string(kBadPath));
-  init_curl_once();
+  if (!curl_ready()) return Error::msg(where + "FTP 클라이언트를 만들 수 없습니다");
   CURL* curl = curl_easy_init();
   CURLM* multi = curl_multi_init();
   if (curl == nullptr || multi == nullptr) {

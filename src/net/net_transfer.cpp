@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <functional>
 #include <set>
 
 #include "base/job_runner.h"
@@ -69,18 +70,27 @@ class UploadSources final : public vfs::FileSystem {
   std::set<std::string> links_;
 };
 
-Reply files_reply(const Result<vfs::TransferReport>& report) {
-  return reply_of(report, [](const vfs::TransferReport& r) { return bm::Json(r.files); });
-}
+using TransferWork =
+    std::function<Result<vfs::TransferReport>(const NetConfig&, RemoteFs&, const JobHooks&)>;
 
-}  // namespace
-
-Reply net_upload_body(CommandContext& ctx, const Args& args) {
+// A transfer job on the command's connection: an unknown connection fails
+// before the job is registered; the connection is opened inside the job.
+// Answers the number of files placed.
+Reply run_transfer_job(CommandContext& ctx, const Args& args, const TransferWork& work) {
   auto config = lookup_net_config(args.str("connId"));
   if (!config) return Reply::fail(config.message());
   return run_job(ctx, args.str("jobId"), "copy", [&](const JobHooks& hooks) {
     auto remote = open_remote(config.value());
     if (!remote) return Reply::fail(remote.message());
+    auto report = work(config.value(), *remote.value(), hooks);
+    return reply_of(report, [](const vfs::TransferReport& r) { return bm::Json(r.files); });
+  });
+}
+
+}  // namespace
+
+Reply net_upload_body(CommandContext& ctx, const Args& args) {
+  return run_transfer_job(ctx, args, [&](const NetConfig& config, RemoteFs& remote, const JobHooks& hooks) {
     std::vector<vfs::TransferItem> items;
     for (auto& source : args.paths("sources")) items.push_back({std::move(source), std::nullopt});
     UploadSources local;
@@ -88,21 +98,16 @@ Reply net_upload_body(CommandContext& ctx, const Args& args) {
     options.move = args.boolean("mov");
     options.progress_separator = '\\';
     options.texts.source_delete_failed = "로컬 원본 '{}' 삭제 실패: {}";
-    return files_reply(vfs::transfer_tree(local, items, *remote.value(),
-                                          resolve_remote_path(config.value().remote_root, args.path("destDir")),
-                                          options, hooks));
+    return vfs::transfer_tree(local, items, remote, resolve_remote_path(config.remote_root, args.path("destDir")),
+                              options, hooks);
   });
 }
 
 Reply net_download_body(CommandContext& ctx, const Args& args) {
-  auto config = lookup_net_config(args.str("connId"));
-  if (!config) return Reply::fail(config.message());
-  return run_job(ctx, args.str("jobId"), "copy", [&](const JobHooks& hooks) {
-    auto remote = open_remote(config.value());
-    if (!remote) return Reply::fail(remote.message());
+  return run_transfer_job(ctx, args, [&](const NetConfig& config, RemoteFs& remote, const JobHooks& hooks) {
     std::vector<vfs::TransferItem> items;
     for (const auto& item : wfx_items_from_json(args.json("items"))) {
-      items.push_back({resolve_remote_path(config.value().remote_root, item.path),
+      items.push_back({resolve_remote_path(config.remote_root, item.path),
                        item.is_dir ? vfs::EntryKind::Folder : vfs::EntryKind::File});
     }
     std::string dest_dir = args.path("destDir");
@@ -111,7 +116,7 @@ Reply net_download_body(CommandContext& ctx, const Args& args) {
     vfs::LocalFileSystem local;
     vfs::TransferOptions options;
     options.move = args.boolean("mov");
-    return files_reply(vfs::transfer_tree(*remote.value(), items, local, dest_dir, options, hooks));
+    return vfs::transfer_tree(remote, items, local, dest_dir, options, hooks);
   });
 }
 

@@ -208,6 +208,19 @@ struct SshServer {
       run(argv);
       authorized += read_file(key(form.name) + ".pub");
     }
+    // PuTTY files of three of them, in both format versions.
+    for (const char* name : {"ed25519", "rsa_pem", "ecdsa384_openssh"}) {
+      for (const char* version : {"2", "3"}) {
+        run({"puttygen", key(name), "-O", "private", "--ppk-param", std::string("version=") + version, "-o",
+             key(name) + ".v" + version + ".ppk"});
+      }
+    }
+    write_file(key("phrase"), "secret phrase\n");
+    run({"puttygen", key("ed25519"), "-O", "private", "--new-passphrase", key("phrase"), "-o", key("encrypted.ppk")});
+    std::string tampered = read_file(key("ed25519.v3.ppk"));
+    auto at = tampered.find("Private-Lines: 1\n") + 17;
+    tampered[at] = tampered[at] == 'A' ? 'B' : 'A';
+    write_file(key("tampered.ppk"), tampered);
     run({"ssh-keygen", "-q", "-t", "ed25519", "-N", "secret phrase", "-f", key("encrypted")});
     authorized += read_file(key("encrypted") + ".pub");
     write_file(dir + "/authorized/" + kKeyUser, authorized);

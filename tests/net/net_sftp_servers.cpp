@@ -130,7 +130,8 @@ TEST_F(Sftp, RefusedLoginsAndUnknownConnections) {
 }
 
 TEST_F(Sftp, KeyLoginWithEveryKeyForm) {
-  for (const char* key : {"ed25519", "rsa_pem", "ecdsa_pkcs8", "ecdsa384_openssh"}) {
+  for (const char* key : {"ed25519", "rsa_pem", "ecdsa_pkcs8", "ecdsa384_openssh", "ed25519.v2.ppk", "ed25519.v3.ppk",
+                          "rsa_pem.v2.ppk", "rsa_pem.v3.ppk", "ecdsa384_openssh.v2.ppk", "ecdsa384_openssh.v3.ppk"}) {
     SCOPED_TRACE(key);
     commands.register_connection(id, "sftp", env->ssh.port, kKeyUser, "key", env->ssh.key(key));
     EXPECT_TRUE(commands.ok("net_test", {{"connId", id}}).is_null());
@@ -143,6 +144,8 @@ TEST_F(Sftp, KeyLoginWithEveryKeyForm) {
       {nullptr, "개인키 경로가 비어 있습니다"},
       {"", "개인키 경로가 비어 있습니다"},
       {env->ssh.key("encrypted"), "개인키를 읽을 수 없습니다: 암호로 보호된 키입니다"},
+      {env->ssh.key("encrypted.ppk"), "개인키를 읽을 수 없습니다: 암호로 보호된 키입니다"},
+      {env->ssh.key("tampered.ppk"), "개인키를 읽을 수 없습니다: PuTTY 키 파일의 검증 값이 맞지 않습니다"},
       {env->ssh.key("missing"), "개인키를 읽을 수 없습니다: No such file or directory (os error 2)"},
       {env->ssh.key("ed25519.pub"), "개인키를 읽을 수 없습니다: "},
   };
