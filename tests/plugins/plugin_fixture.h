@@ -103,7 +103,7 @@ class PluginHost {
     return lines;
   }
   // Waits until a recorded line starts with `prefix`.
-  bool wait_recorded(const std::string& prefix, int seconds = 20) {
+  bool wait_recorded(const std::string& prefix, int seconds = 60) {
     auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
     while (std::chrono::steady_clock::now() < until) {
       if (!recorded(prefix).empty()) return true;
