@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_support.h"
 #include "search/search_walk.h"
 #include "support/fake_app.h"
 
@@ -134,14 +135,18 @@ void report(const char* what, double ours, const char* tool, double theirs, doub
 }  // namespace
 
 int main() {
-  std::string base = std::string(BM_BUILD_DIR) + "/bench-search-XXXXXX";
-  if (!mkdtemp(base.data())) {
-    std::perror("mkdtemp");
-    return 1;
+  // The tree is kept between runs: making 200,000 files takes a while.
+  const std::filesystem::path base = bm::bench::data_dir("bench-search-data");
+  const std::string tree = (base / "tree").string();
+  const std::filesystem::path made = base / "complete";
+  if (!std::filesystem::exists(made)) {
+    std::printf("generating 200,000 files in %s ...\n", tree.c_str());
+    std::error_code ec;
+    std::filesystem::remove_all(base, ec);
+    make_tree(tree);
+    std::FILE* marker = std::fopen(made.c_str(), "w");
+    if (marker != nullptr) std::fclose(marker);
   }
-  std::printf("generating 200,000 files in %s ...\n", base.c_str());
-  const std::string tree = base + "/tree";
-  make_tree(tree);
 
   size_t ours_hits = 0, tool_hits = 0;
   bm::search::SearchOptions by_name;
@@ -167,8 +172,5 @@ int main() {
       [&] { ours_hits = search(tree, by_text); },
       [&] { tool_hits = run_tool({"rg", "-uuu", "-l", "-i", "-j1", "needlework", tree}); });
   report("content search, any case, one thread", single_ms, "rg ... -j1", rg_j1_ms, 0, ours_hits, tool_hits);
-
-  std::error_code ec;
-  std::filesystem::remove_all(base, ec);
   return 0;
 }

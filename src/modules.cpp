@@ -1,6 +1,7 @@
 // Every module of the application, each entered by its one set-up function.
 // A new module adds one line here; its bodies, states and exit work stay in
 // its own folder.
+#include "ai/ai.h"
 #include "app/app.h"
 #include "app/lib.h"
 #include "board/board.h"
@@ -12,8 +13,11 @@
 #include "plugins/plugins.h"
 #include "search/search.h"
 #include "term/term.h"
+#include "themegal/themegal.h"
 #include "vcs/vcs.h"
 #include "watcher/watcher.h"
+#include "weather/weather.h"
+#include "zipfs/zipfs.h"
 
 namespace bm {
 namespace {
@@ -32,6 +36,10 @@ constexpr Module kModules[] = {
     {"fsops", register_fsops},
     {"net", register_net},
     {"vcs", register_vcs},
+    {"zipfs", register_zipfs},
+    {"ai", register_ai},
+    {"weather", register_weather},
+    {"themegal", register_themegal},
 };
 
 }  // namespace
