@@ -28,24 +28,10 @@ extern char** environ;
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
 constexpr int kRounds = 5;
 
-double elapsed_ms(const std::function<void()>& fn) {
-  auto t0 = Clock::now();
-  fn();
-  return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
-}
-
 std::pair<double, double> best_ms(const std::function<void()>& ours, const std::function<void()>& theirs) {
-  ours();  // warm the caches
-  theirs();
-  double best_ours = 1e300, best_theirs = 1e300;
-  for (int i = 0; i < kRounds; ++i) {
-    best_ours = std::min(best_ours, elapsed_ms(ours));
-    best_theirs = std::min(best_theirs, elapsed_ms(theirs));
-  }
-  return {best_ours, best_theirs};
+  return bm::bench::best_ms_in_turns(kRounds, ours, theirs);
 }
 
 // Runs a tool with its output counted in lines and thrown away.

@@ -41,7 +41,11 @@ Status spawn_detached(const std::string& program, const std::vector<std::string>
   posix_spawnattr_destroy(&attr);
   posix_spawn_file_actions_destroy(&actions);
   if (err != 0) return Error::msg(os_error_text(err));
-  // Nobody waits for the program; a reaper keeps it from lingering as a zombie.
+  reap_in_background(pid);
+  return {};
+}
+
+void reap_in_background(pid_t pid) {
   try {
     std::thread([pid] {
       int status = 0;
@@ -51,7 +55,6 @@ Status spawn_detached(const std::string& program, const std::vector<std::string>
   } catch (const std::system_error&) {
     // The program runs all the same; it is reaped when we exit.
   }
-  return {};
 }
 
 }  // namespace bm

@@ -1,5 +1,7 @@
 #pragma once
 // Starting outside programs that the application does not wait for.
+#include <sys/types.h>
+
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -14,6 +16,10 @@ namespace bm {
 // with the environment and standard streams inherited and every other
 // descriptor closed. A reaper collects it when it ends. Answers the system
 // error text when it cannot be started.
+// Collects the child `pid` on a thread of its own when it ends, so that a
+// program nobody waits for does not linger as a zombie.
+void reap_in_background(pid_t pid);
+
 Status spawn_detached(const std::string& program, const std::vector<std::string>& args,
                       const std::filesystem::path& dir = {});
 

@@ -21,6 +21,7 @@
 #include "base/os_error.h"
 #include "base/path_codec.h"
 #include "base/paths.h"
+#include "base/spawn.h"
 #include "base/utf8.h"
 #include "term/term_state.h"
 
@@ -208,17 +209,6 @@ Result<pid_t> start_on_slave(const std::string& program, const std::string& slav
   posix_spawn_file_actions_destroy(&actions);
   if (err != 0) return Error::msg(os_error_text(err));
   return pid;
-}
-
-void reap_in_background(pid_t pid) {
-  try {
-    std::thread([pid] {
-      int status = 0;
-      while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-      }
-    }).detach();
-  } catch (const std::system_error&) {
-  }
 }
 
 // Sends the shell's output read by read; a UTF-8 sequence cut by a read
