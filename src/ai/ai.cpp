@@ -149,9 +149,10 @@ SharedHttpClient& ai_http_client() {
 }
 
 void register_ai(ModuleSetup& table) {
-  table.add("ai_save_key", [](CommandContext&, const Args& args) { return save_key(args); });
-  table.add("ai_has_key", [](CommandContext&, const Args& args) { return has_key(args); });
-  table.add("ai_delete_key", [](CommandContext&, const Args& args) { return delete_key(args); });
+  // The keychain may wait on an unlock prompt: never on the main thread.
+  table.add_off_main("ai_save_key", [](CommandContext&, const Args& args) { return save_key(args); });
+  table.add_off_main("ai_has_key", [](CommandContext&, const Args& args) { return has_key(args); });
+  table.add_off_main("ai_delete_key", [](CommandContext&, const Args& args) { return delete_key(args); });
   table.add("ai_list_models", [](CommandContext&, const Args& args) {
     return answer(fetch_models(args.str("provider"), args.boolean("refresh")));
   });
