@@ -162,8 +162,8 @@ inline void chown_tree(const std::string& path, const std::string& user) {
   run({"chown", "-R", user + ":", path});
 }
 
-inline const char* kPasswordUser = "bmtest_sftp_pw";
-inline const char* kKeyUser = "bmtest_sftp_key";
+inline const char* kPasswordUser = "bm_sftp_pass";
+inline const char* kKeyUser = "bm_sftp_key";
 
 struct SshServer {
   std::string dir;  // keys, config, log
