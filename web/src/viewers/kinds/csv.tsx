@@ -110,7 +110,9 @@ export default function CsvViewer({ descriptor, onDirty }: ViewerProps<'csv'>) {
 
   const measureView = useCallback(() => {
     const el = grid.current;
-    if (el) setView({ top: el.scrollTop, left: el.scrollLeft, height: el.clientHeight, width: el.clientWidth });
+    if (!el) return;
+    const next = { top: el.scrollTop, left: el.scrollLeft, height: el.clientHeight, width: el.clientWidth };
+    setView((v) => (v.top === next.top && v.left === next.left && v.height === next.height && v.width === next.width ? v : next));
   }, []);
   useLayoutEffect(() => {
     measureView();

@@ -51,8 +51,12 @@ export default function TextViewer({ descriptor }: ViewerProps<'text'>) {
   }
 
   const matches = useMemo(() => (hex ? [] : findMatches(content.text, query)), [content.text, query, hex]);
-  useEffect(() => setCurrent(0), [content.text, query, hex]);
-  useLayoutEffect(() => currentMark.current?.scrollIntoView?.({ block: 'center' }), [current, matches]);
+  useEffect(() => {
+    setCurrent(0);
+  }, [content.text, query, hex]);
+  useLayoutEffect(() => {
+    currentMark.current?.scrollIntoView?.({ block: 'center' });
+  }, [current, matches]);
 
   useEffect(() => onWindowKey((e) => {
     if (ctrlKey(e) && (e.key === 'f' || e.key === 'F') && !hex) {
