@@ -3,7 +3,6 @@
 // best time counts (page caches cannot be dropped here); the ratio is ours
 // over cp's, so below 1.0 means faster.
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -16,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_support.h"
 #include "fsops/fsops_write.h"
 
 namespace {
@@ -24,11 +24,6 @@ namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
 constexpr int kRuns = 3;
-
-fs::path bench_dir() {
-  if (const char* dir = std::getenv("BM_BENCH_DIR")) return dir;
-  return fs::read_symlink("/proc/self/exe").parent_path() / "bench-data";
-}
 
 void fill_random(std::vector<char>& buffer, std::mt19937_64& rng) {
   auto* words = reinterpret_cast<uint64_t*>(buffer.data());
@@ -56,34 +51,10 @@ void make_big_file(const fs::path& path, uint64_t size) {
   }
 }
 
-bool run_program(const std::vector<std::string>& argv) {
-  std::vector<char*> args;
-  for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-  args.push_back(nullptr);
-  pid_t pid = ::fork();
-  if (pid == 0) {
-    ::execvp(args[0], args.data());
-    ::_exit(127);
-  }
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
+using bm::bench::run_program;
 
-// Best wall time of `run` over kRuns; `reset` runs untimed before each.
 double best_seconds(const std::function<bool()>& run, const std::function<void()>& reset) {
-  double best = 1e30;
-  for (int i = 0; i < kRuns; ++i) {
-    reset();
-    ::sync();
-    auto start = Clock::now();
-    if (!run()) {
-      std::fprintf(stderr, "run failed\n");
-      return -1;
-    }
-    best = std::min(best, std::chrono::duration<double>(Clock::now() - start).count());
-  }
-  return best;
+  return bm::bench::best_seconds(kRuns, run, reset);
 }
 
 bool copy_with_fsops(const fs::path& src, const fs::path& dest_dir) {
@@ -92,7 +63,7 @@ bool copy_with_fsops(const fs::path& src, const fs::path& dest_dir) {
   hooks.on_cancelled = [&cancel] { return cancel.load(std::memory_order_relaxed); };
   hooks.on_progress = [](std::string_view, const std::string&, uint64_t, uint64_t) {};
   auto result = bm::fsops::copy_items({src.string()}, dest_dir.string(), bm::fsops::ConflictPolicy::Overwrite, hooks);
-  if (!result.ok()) std::fprintf(stderr, "copy_items: %s\n", result.error().c_str());
+  if (!result.ok()) std::fprintf(stderr, "copy_items: %s\n", result.error().message.c_str());
   return result.ok();
 }
 
@@ -124,7 +95,7 @@ void compare(const char* what, const fs::path& src, const fs::path& work, const 
 }  // namespace
 
 int main() {
-  fs::path root = bench_dir();
+  fs::path root = bm::bench::data_dir("bench-data");
   fs::remove_all(root);
   fs::create_directories(root);
   std::printf("bench_fsops_copy: data in %s, best of %d runs\n", root.c_str(), kRuns);

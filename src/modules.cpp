@@ -1,6 +1,7 @@
 // Every module of the application, each entered by its one set-up function.
 // A new module adds one line here; its bodies, states and exit work stay in
 // its own folder.
+#include "ai/ai.h"
 #include "app/app.h"
 #include "app/lib.h"
 #include "board/board.h"
@@ -8,7 +9,10 @@
 #include "fsops/fsops.h"
 #include "net/net.h"
 #include "plugins/plugins.h"
+#include "themegal/themegal.h"
 #include "vcs/vcs.h"
+#include "zipfs/zipfs.h"
+#include "weather/weather.h"
 
 namespace bm {
 namespace {
@@ -22,6 +26,10 @@ constexpr Module kModules[] = {
     {"fsops", register_fsops},
     {"net", register_net},
     {"vcs", register_vcs},
+    {"zipfs", register_zipfs},
+    {"ai", register_ai},
+    {"weather", register_weather},
+    {"themegal", register_themegal},
 };
 
 }  // namespace

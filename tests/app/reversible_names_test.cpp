@@ -1,6 +1,7 @@
 // Files whose names are not valid UTF-8, through the dispatcher as the page
 // calls it: the listing carries each name as reversible text, and that text
-// names the very file again for information, hash, copy, rename and delete.
+// names the very file again for information, hash, contents, copy, rename
+// and delete.
 #include <gtest/gtest.h>
 
 #include <set>
@@ -92,6 +93,9 @@ TEST_F(ReversibleNames, TheListedTextReachesTheFileAgain) {
             "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
   EXPECT_EQ(call("hash_file", {{"path", lookalike}}).value,
             "3608bca1e44ea6c4d268eb6db02260269892c0b42b86bbf1e77a6fa16c3c9282");
+  Reply text = call("read_text_preview", {{"path", path}, {"maxBytes", 100}});
+  ASSERT_FALSE(text.is_error()) << text.error;
+  EXPECT_NE(text.value.dump().find("abc"), std::string::npos) << text.value.dump();
 
   Reply copied = call("copy_items", {{"jobId", "names-1"}, {"sources", {path}}, {"destDir", tree_.path("other")},
                                      {"onConflict", "skip"}});

@@ -13,6 +13,7 @@
 #include <fstream>
 #include <thread>
 
+#include "base/path_codec.h"
 #include "shell/shell_core.h"
 
 namespace bm {
@@ -304,6 +305,17 @@ TEST_F(LoopbackHostTest, LocalFilesWithRangesAndMissingFiles) {
   auto missing = client_->Get("/__bm/file?path=%2Fno%2Fsuch%2Ffile", auth());
   ASSERT_TRUE(missing);
   EXPECT_EQ(missing->status, 404);
+}
+
+TEST_F(LoopbackHostTest, LocalFileNamedInLatin1IsReachedByItsText) {
+  std::string latin1 = ::testing::TempDir() + "/caf\xE9.txt";
+  std::ofstream(latin1, std::ios::binary) << "latin";
+  std::string url = "/__bm/file?path=" + httplib::detail::encode_query_param(encode_path(latin1));
+  auto got = client_->Get(url.c_str(), auth());
+  ASSERT_TRUE(got);
+  EXPECT_EQ(got->status, 200);
+  EXPECT_EQ(got->body, "latin");
+  std::remove(latin1.c_str());
 }
 
 TEST_F(LoopbackHostTest, BoardImagesGoToTheirSchemeHandler) {

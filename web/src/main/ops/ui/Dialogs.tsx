@@ -1,6 +1,6 @@
 // The one modal dialog (input or confirm) and the conflict sheet.
 import { useCallback, useEffect, useRef, useState } from 'react';
-import { formatSize, formatTime } from '../../../api/format';
+import { formatSize, formatTime, shownText } from '../../../api/format';
 import { fileUrl } from '../../../shell';
 import { t } from '../../../i18n/lang';
 import { IMAGE_EXTS, extOf } from '../../../viewers/extensions';
@@ -34,8 +34,8 @@ function InputDialog({ req, close }: { req: InputRequest; close(): void }) {
   const current = currentExtension(value);
   return (
     <>
-      <h3>{req.title}</h3>
-      {req.message && <p className="dialog-msg">{req.message}</p>}
+      <h3>{shownText(req.title)}</h3>
+      {req.message && <p className="dialog-msg">{shownText(req.message)}</p>}
       <input
         ref={field}
         className="dialog-field"
@@ -85,8 +85,8 @@ function ConfirmDialog({ req, close }: { req: ConfirmRequest; close(): void }) {
   });
   return (
     <>
-      <h3>{req.title}</h3>
-      <p className="dialog-msg">{req.message}</p>
+      <h3>{shownText(req.title)}</h3>
+      <p className="dialog-msg">{shownText(req.message)}</p>
       <div className="dialog-buttons">
         {req.buttons.map((b, i) => (
           <button key={i} className={[b.primary && 'primary', b.danger && 'danger'].filter(Boolean).join(' ') || undefined} onClick={() => press(i)}>
@@ -162,7 +162,7 @@ export function ConflictSheet({ req }: { req: ConflictRequest }) {
             <tbody>
               {req.items.map((it) => (
                 <tr key={it.srcPath}>
-                  <td>{it.isDir ? `📁 ${it.name}` : it.name}</td>
+                  <td>{it.isDir ? `📁 ${shownText(it.name)}` : shownText(it.name)}</td>
                   <Side item={it} which="src" />
                   <Side item={it} which="dst" />
                 </tr>

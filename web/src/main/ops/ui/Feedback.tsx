@@ -1,4 +1,5 @@
 // Toasts and the job strip.
+import { shownText } from '../../../api/format';
 import { t } from '../../../i18n/lang';
 import type { Toast } from '../../services/toasts';
 import { type JobChip, chipCount, chipFraction, chipHead } from '../jobs/jobs';
@@ -8,7 +9,7 @@ export function Toasts({ toasts, press }: { toasts: readonly Toast[]; press(t: T
     <div className="toasts" role="status" aria-live="polite" aria-atomic="false">
       {toasts.map((x) => (
         <div key={x.id} className={`toast ${x.type}`} role={x.type === 'error' ? 'alert' : undefined}>
-          <span className="toast-msg">{x.message}</span>
+          <span className="toast-msg">{shownText(x.message)}</span>
           {x.action && <button onClick={() => press(x)}>{x.action.label}</button>}
         </div>
       ))}
@@ -23,7 +24,7 @@ export function JobStrip({ jobs, cancel }: { jobs: readonly JobChip[]; cancel(id
       {jobs.map((c) => (
         <div key={c.id} className={`job-chip ${c.status}`} data-job={c.id}>
           <div className="job-head">
-            {chipHead(c)} · {c.label}
+            {chipHead(c)} · {shownText(c.label)}
           </div>
           {c.status === 'running' && (
             <>

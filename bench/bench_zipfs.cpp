@@ -1,0 +1,128 @@
+// ZIP extraction and creation against Info-ZIP and bsdtar, measured in the
+// same run on generated data under the build tree. Each side runs a few
+// times and the best time counts; the ratio is ours over theirs, so below
+// 1.0 means faster. BM_BENCH_ZIP_MB shrinks the large case (default 1024).
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "bench_support.h"
+#include "zipfs/zipfs.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+constexpr int kRuns = 3;
+
+void make_files(const fs::path& root, int count, size_t size, bool random) {
+  std::mt19937_64 rng(42);
+  std::vector<char> buffer(size, 'a');
+  for (int i = 0; i < count; ++i) {
+    fs::path dir = root / ("d" + std::to_string(i / 500));
+    if (i % 500 == 0) fs::create_directories(dir);
+    if (random) {
+      for (size_t k = 0; k + 8 <= buffer.size(); k += 8) *reinterpret_cast<uint64_t*>(&buffer[k]) = rng();
+    } else {
+      std::string text = "small file number " + std::to_string(i) + "\n";
+      buffer.assign(text.begin(), text.end());
+    }
+    std::ofstream(dir / ("f" + std::to_string(i) + ".bin"), std::ios::binary).write(buffer.data(), buffer.size());
+  }
+}
+
+using bm::bench::run_program;
+
+double best_seconds(const std::function<bool()>& run, const std::function<void()>& reset) {
+  return bm::bench::best_seconds(kRuns, run, reset);
+}
+
+void report(const char* what, const char* ours_name, double ours, const char* theirs_name, double theirs) {
+  double ratio = ours / theirs;
+  std::printf("%-44s %s %.3f s, %s %.3f s, ratio %.3f (goal <= 1.00) %s\n", what, ours_name, ours, theirs_name,
+              theirs, ratio, ratio <= 1.0 ? "met" : "NOT MET");
+}
+
+void compare_extraction(const char* what, const fs::path& archive, const fs::path& work,
+                        const std::vector<std::string>& tool, const char* tool_name) {
+  fs::path out = work / "out";
+  auto reset = [&] {
+    fs::remove_all(out);
+    fs::create_directories(out);
+  };
+  std::vector<bm::zipfs::Target> all;
+  auto listing = bm::zipfs::list_archive(archive.string());
+  for (const auto& entry : listing.value()) {
+    if (entry.path.find('/') == std::string::npos) all.push_back({entry.path, entry.is_dir});
+  }
+  std::vector<std::string> command = tool;
+  double theirs = best_seconds([&] { return run_program(command, out); }, reset);
+  double ours = best_seconds(
+      [&] {
+        auto done = bm::zipfs::extract({archive.string(), all, "", out.string(), std::nullopt}, bm::no_job_hooks());
+        if (!done) std::fprintf(stderr, "extract: %s\n", done.message().c_str());
+        return done.ok();
+      },
+      reset);
+  fs::remove_all(out);
+  report(what, "zip_extract", ours, tool_name, theirs);
+}
+
+void compare_creation(const char* what, const fs::path& source, const fs::path& work) {
+  fs::path ours = work / "ours.zip";
+  fs::path theirs = work / "theirs.zip";
+  auto reset = [&] {
+    fs::remove(ours);
+    fs::remove(theirs);
+  };
+  double zip_time = best_seconds(
+      [&] { return run_program({"zip", "-q", "-r", "-6", theirs.string(), source.filename().string()}, source.parent_path()); },
+      reset);
+  double our_time = best_seconds(
+      [&] {
+        auto done = bm::zipfs::create(ours.string(), {source.string()}, bm::no_job_hooks());
+        if (!done) std::fprintf(stderr, "create: %s\n", done.message().c_str());
+        return done.ok();
+      },
+      reset);
+  reset();
+  report(what, "zip_create", our_time, "zip -r -6", zip_time);
+}
+
+}  // namespace
+
+int main() {
+  fs::path root = bm::bench::data_dir("bench-zip-data");
+  fs::remove_all(root);
+  fs::create_directories(root);
+  std::printf("bench_zipfs: data in %s, best of %d runs\n", root.c_str(), kRuns);
+
+  fs::path small = root / "small";
+  make_files(small, 50000, 0, false);
+  compare_creation("creating 50,000 small files vs zip -r -6", small, root);
+  fs::path small_zip = root / "small.zip";
+  run_program({"zip", "-q", "-r", "-6", small_zip.string(), "small"}, root);
+  compare_extraction("extracting 50,000 small files vs unzip -q", small_zip, root / "small-work",
+                     {"unzip", "-q", "-o", small_zip.string()}, "unzip -q");
+  fs::remove_all(small);
+
+  uint64_t megabytes = 1024;
+  if (const char* mb = std::getenv("BM_BENCH_ZIP_MB")) megabytes = std::strtoull(mb, nullptr, 10);
+  fs::path big = root / "big";
+  make_files(big, static_cast<int>(megabytes / 16), 16u << 20, true);
+  fs::path big_zip = root / "big.zip";
+  run_program({"zip", "-q", "-r", "-0", big_zip.string(), "big"}, root);
+  fs::remove_all(big);
+  compare_extraction("extracting incompressible files vs bsdtar -xf", big_zip, root / "big-work",
+                     {"bsdtar", "-xf", big_zip.string()}, "bsdtar -xf");
+  fs::remove_all(root);
+  return 0;
+}

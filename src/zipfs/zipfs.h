@@ -1,0 +1,78 @@
+#pragma once
+// ZIP archives browsed and edited as folders: listing, extraction, creation,
+// adding, new entries, deleting and renaming. Every function answers the
+// user's message on failure; none throws.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "base/module_setup.h"
+#include "base/job_hooks.h"
+#include "base/result.h"
+
+namespace bm {
+
+// The ZIP archive commands.
+void register_zipfs(ModuleSetup& setup);
+
+}  // namespace bm
+
+namespace bm::zipfs {
+
+// One entry of a listing.
+struct ArchiveEntry {
+  std::string path;  // archive path: '/' between names, none at either end
+  uint64_t size = 0;
+  uint64_t packed = 0;
+  int64_t modified = 0;  // ms since 1970, the DOS time read as UTC; 0 when invalid
+  bool is_dir = false;
+};
+
+// Every listable entry in central-directory order.
+Result<std::vector<ArchiveEntry>> list_archive(const std::string& archive_path);
+// The listing as compact JSON, keys in record order.
+std::string listing_json(const std::vector<ArchiveEntry>& entries);
+
+// A selected archive entry or folder.
+struct Target {
+  std::string path;
+  bool is_dir = false;
+};
+
+struct ExtractRequest {
+  std::string archive_path;
+  std::vector<Target> targets;
+  std::string strip_prefix;  // archive folder the selection was made in
+  std::string dest_dir;
+  std::optional<std::string> password;
+};
+
+// Writes the selection below `dest_dir`, each file under a temporary name
+// first. `hooks.progress` hears (file name, files done, files in all) after
+// each file. Answers the number of files written, or "PASSWORD_REQUIRED",
+// "PASSWORD_WRONG", "작업이 취소되었습니다" or the failure's message.
+Result<uint64_t> extract(const ExtractRequest& request, const JobHooks& hooks);
+
+// Packs `sources` into a new archive at `archive_path` (written under a
+// temporary name, in place only when complete). Progress as for `extract`.
+Result<uint64_t> create(const std::string& archive_path, const std::vector<std::string>& sources,
+                        const JobHooks& hooks);
+
+// Edits that rewrite the archive beside itself and replace it.
+Result<uint64_t> add(const std::string& archive_path, const std::vector<std::string>& sources,
+                     const std::string& inner, bool replace);
+Status new_entry(const std::string& archive_path, const std::string& path, bool is_dir);
+// Stores the local file under the archive path `path`, in place of any entry
+// of exactly that name.
+Status put_file(const std::string& archive_path, const std::string& local_file, const std::string& path);
+Result<uint64_t> remove(const std::string& archive_path, const std::vector<Target>& targets);
+
+struct Rename {
+  std::string from;
+  std::string to;
+  bool is_dir = false;
+};
+Result<uint64_t> rename(const std::string& archive_path, const std::vector<Rename>& renames);
+
+}  // namespace bm::zipfs

@@ -1,0 +1,191 @@
+// The edits of an existing archive: adding local files and folders, one new
+// entry, deleting and renaming entries. Each is one rewrite (zipfs_edit.h).
+#include <sys/stat.h>
+
+#include <unordered_set>
+
+#include "zipfs/zipfs.h"
+#include "zipfs/zipfs_edit.h"
+
+namespace bm::zipfs {
+
+namespace {
+
+const char* const kSameName = "같은 이름이 이미 아카이브에 있습니다: ";
+
+std::unordered_set<std::string> lower_names(ZipArchive& archive) {
+  std::unordered_set<std::string> names;
+  for (const auto& name : normalize_entry_names(archive)) names.insert(lower_name(name));
+  return names;
+}
+
+std::string trim_slashes(const std::string& text) {
+  size_t first = text.find_first_not_of('/');
+  if (first == std::string::npos) return {};
+  return text.substr(first, text.find_last_not_of('/') - first + 1);
+}
+
+uint64_t size_of(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 ? static_cast<uint64_t>(st.st_size) : 0;
+}
+
+Status add_collected_file(ZipWriter& writer, const std::string& name, const std::string& source) {
+  if (auto started = writer.start_file(name, file_options(source, size_of(source))); !started) {
+    return Error::msg("'" + name + "' 추가 실패: " + started.message());
+  }
+  return copy_source_into(writer, name, source);
+}
+
+// The new name of an entry under the renames, first match only.
+std::optional<std::string> rename_target(const std::string& name, const std::vector<Rename>& renames) {
+  for (const auto& rename : renames) {
+    if (name == rename.from) return rename.to;
+    if (rename.is_dir && name.size() > rename.from.size() && name[rename.from.size()] == '/' &&
+        name.compare(0, rename.from.size(), rename.from) == 0) {
+      return rename.to + name.substr(rename.from.size());
+    }
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+Result<uint64_t> add(const std::string& archive_path, const std::vector<std::string>& sources,
+                     const std::string& inner, bool replace) {
+  std::string prefix = inner.empty() ? std::string() : inner + "/";
+  Collected collected;
+  for (const auto& source : sources) {
+    auto name = final_component(source);
+    if (!name) return Error::msg("잘못된 경로");
+    add_folder_recursive(source, prefix + *name, collected);
+  }
+  std::unordered_set<std::string> existing;
+  std::unordered_set<std::string> replaced;
+  EditPlan plan;
+  plan.check_before_temporary = [&](ZipArchive& archive) -> Status {
+    existing = lower_names(archive);
+    for (const auto& [name, path] : collected.files) {
+      std::string lower = lower_name(name);
+      if (replace) {
+        replaced.insert(lower);
+      } else if (existing.count(lower) != 0) {
+        return Error::msg(kSameName + name);
+      }
+    }
+    return {};
+  };
+  plan.fate = [&](const zipcd::CentralEntry&, const std::string& name) {
+    bool dropped = !replaced.empty() && replaced.count(lower_name(name)) != 0;
+    return EntryFate{dropped ? EntryFate::Kind::Drop : EntryFate::Kind::Keep, {}};
+  };
+  plan.append = [&](ZipWriter& writer) -> Status {
+    for (const auto& folder : collected.folders) {
+      // An existing folder entry stays; it is never added twice.
+      if (existing.count(lower_name(folder)) != 0) continue;
+      if (auto added = writer.add_folder(folder); !added) return Error::msg("폴더 항목 추가 실패: " + added.message());
+    }
+    for (const auto& [name, path] : collected.files) {
+      if (auto added = add_collected_file(writer, name, path); !added) return added;
+    }
+    return {};
+  };
+  if (auto edited = run_edit(archive_path, plan); !edited) return edited.error();
+  return static_cast<uint64_t>(collected.files.size());
+}
+
+Status new_entry(const std::string& archive_path, const std::string& path, bool is_dir) {
+  std::string name = path;
+  for (char& c : name) {
+    if (c == '\\') c = '/';
+  }
+  name = trim_slashes(name);
+  if (name.empty()) return Error::msg("이름이 비어 있습니다");
+  std::string lower = lower_name(name);
+  EditPlan plan;
+  plan.check = [&](ZipArchive& archive) -> Status {
+    for (const auto& existing : normalize_entry_names(archive)) {
+      std::string other = lower_name(existing);
+      if (other == lower || (other.size() > lower.size() && other[lower.size()] == '/' &&
+                             other.compare(0, lower.size(), lower) == 0)) {
+        return Error::msg(kSameName + name);
+      }
+    }
+    return {};
+  };
+  plan.append = [&](ZipWriter& writer) -> Status {
+    if (is_dir) {
+      if (auto added = writer.add_folder(name); !added) return Error::msg("폴더 항목 추가 실패: " + added.message());
+      return {};
+    }
+    if (auto added = writer.start_file(name, NewFileOptions{dos_time_now(), false}); !added) {
+      return Error::msg("'" + name + "' 추가 실패: " + added.message());
+    }
+    return {};
+  };
+  return run_edit(archive_path, plan);
+}
+
+Status put_file(const std::string& archive_path, const std::string& local_file, const std::string& path) {
+  std::string name = trim_slashes(path);
+  if (name.empty()) return Error::msg("이름이 비어 있습니다");
+  EditPlan plan;
+  plan.fate = [&](const zipcd::CentralEntry& entry, const std::string& existing) {
+    bool replaced = existing == name && !entry.is_folder();
+    return EntryFate{replaced ? EntryFate::Kind::Drop : EntryFate::Kind::Keep, {}};
+  };
+  plan.append = [&](ZipWriter& writer) { return add_collected_file(writer, name, local_file); };
+  return run_edit(archive_path, plan);
+}
+
+Result<uint64_t> remove(const std::string& archive_path, const std::vector<Target>& targets) {
+  std::unordered_set<std::string> paths;
+  std::vector<std::string> prefixes;
+  for (const auto& target : targets) {
+    paths.insert(target.path);
+    if (target.is_dir) prefixes.push_back(target.path + "/");
+  }
+  uint64_t removed = 0;
+  EditPlan plan;
+  plan.fate = [&](const zipcd::CentralEntry&, const std::string& name) {
+    bool selected = paths.count(name) != 0;
+    for (size_t i = 0; i < prefixes.size() && !selected; ++i) selected = name.compare(0, prefixes[i].size(), prefixes[i]) == 0;
+    if (!selected) return EntryFate{};
+    ++removed;
+    return EntryFate{EntryFate::Kind::Drop, {}};
+  };
+  if (auto edited = run_edit(archive_path, plan); !edited) return edited.error();
+  return removed;
+}
+
+Result<uint64_t> rename(const std::string& archive_path, const std::vector<Rename>& renames) {
+  std::vector<Rename> effective;
+  for (const auto& rename : renames) {
+    Rename trimmed{trim_slashes(rename.from), trim_slashes(rename.to), rename.is_dir};
+    if (trimmed.from.empty() || trimmed.to.empty() || trimmed.from == trimmed.to) continue;
+    effective.push_back(std::move(trimmed));
+  }
+  if (effective.empty()) return uint64_t{0};
+  uint64_t renamed = 0;
+  EditPlan plan;
+  plan.check = [&](ZipArchive& archive) -> Status {
+    std::unordered_set<std::string> finals;
+    for (const auto& name : normalize_entry_names(archive)) {
+      std::string final_name = rename_target(name, effective).value_or(name);
+      if (!finals.insert(lower_name(final_name)).second) return Error::msg(kSameName + final_name);
+    }
+    return {};
+  };
+  plan.fate = [&](const zipcd::CentralEntry& entry, const std::string& name) -> EntryFate {
+    auto target = rename_target(name, effective);
+    if (!target) return EntryFate{};
+    ++renamed;
+    // A folder entry stays a folder entry under its new name.
+    if (entry.is_folder()) *target += '/';
+    return EntryFate{EntryFate::Kind::Rename, *target};
+  };
+  if (auto edited = run_edit(archive_path, plan); !edited) return edited.error();
+  return renamed;
+}
+
+}  // namespace bm::zipfs

@@ -1,0 +1,148 @@
+// Extraction: the selection becomes a tree of the archive (each entry under
+// its path relative to the folder the selection was made in), which the
+// transfer engine copies onto the local disk.
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <unordered_set>
+
+#include "base/os_error.h"
+#include "vfs/vfs_local.h"
+#include "vfs/vfs_transfer.h"
+#include "zipfs/zipfs.h"
+#include "zipfs/zipfs_vfs.h"
+
+namespace bm::zipfs {
+
+namespace {
+
+const char* const kCancelled = "작업이 취소되었습니다";
+
+class Selection {
+ public:
+  explicit Selection(const std::vector<Target>& targets) {
+    for (const auto& target : targets) {
+      if (target.is_dir) {
+        folders_.insert(target.path);
+        prefixes_.push_back(target.path + "/");
+      } else {
+        files_.insert(target.path);
+      }
+    }
+  }
+  bool selects(const std::string& path) const {
+    if (files_.count(path) != 0 || folders_.count(path) != 0) return true;
+    for (const auto& prefix : prefixes_) {
+      if (path.compare(0, prefix.size(), prefix) == 0) return true;
+    }
+    return false;
+  }
+
+ private:
+  std::unordered_set<std::string> files_;
+  std::unordered_set<std::string> folders_;
+  std::vector<std::string> prefixes_;
+};
+
+// The first selected encrypted entry must open with the password.
+Status check_password(ZipArchive& archive, const Selection& selection, const std::optional<std::string>& password) {
+  for (size_t i = 0; i < archive.entries().size(); ++i) {
+    if (!archive.local_header(i)) continue;
+    const auto& entry = archive.entries()[i];
+    std::string path = entry_path(entry);
+    if (!entry.encrypted() || path.empty() || !selection.selects(path)) continue;
+    if (!password) return Error::msg("PASSWORD_REQUIRED");
+    auto data = archive.open_data(i, password);
+    if (data) return {};
+    if (data.error().code == codes::kWrongPassword) return Error::msg("PASSWORD_WRONG");
+    return Error::msg("암호 확인 실패: " + data.message());
+  }
+  return {};
+}
+
+std::string relative_path(const std::string& path, const std::string& strip) {
+  if (!strip.empty() && path.size() >= strip.size() && path.compare(0, strip.size(), strip) == 0) {
+    return path.substr(strip.size());
+  }
+  return path;
+}
+
+Result<ZipTree> plant_selection(ZipArchive& archive, const Selection& selection, const std::string& strip_prefix) {
+  std::string strip = strip_prefix.empty() ? std::string() : strip_prefix + "/";
+  ZipTree tree;
+  for (size_t i = 0; i < archive.entries().size(); ++i) {
+    if (auto header = archive.local_header(i); !header) return header.error();
+    const auto& entry = archive.entries()[i];
+    std::string path = entry_path(entry);
+    if (path.empty() || !selection.selects(path)) continue;
+    // Untrusted names are passed over without a word, never written.
+    if (!trusted_entry_name(entry.name)) continue;
+    tree.plant(relative_path(path, strip), i, entry.is_folder());
+  }
+  return tree;
+}
+
+void make_folder_chain(const std::string& dir) {
+  for (size_t cut = dir.find('/', 1); cut != std::string::npos; cut = dir.find('/', cut + 1)) {
+    ::mkdir(dir.substr(0, cut).c_str(), 0777);
+  }
+  ::mkdir(dir.c_str(), 0777);
+}
+
+// The engine reports before and after each file; the job hears after each.
+class FileDoneHooks final : public JobHooks {
+ public:
+  explicit FileDoneHooks(const JobHooks& job) : job_(job) {}
+  bool cancelled() const override { return job_.cancelled(); }
+  void progress(std::string_view current, uint64_t done, uint64_t total) const override {
+    if (done <= reported_) return;
+    reported_ = done;
+    auto cut = current.rfind('/');
+    job_.progress(cut == std::string_view::npos ? current : current.substr(cut + 1), done, total);
+  }
+
+ private:
+  const JobHooks& job_;
+  mutable uint64_t reported_ = 0;
+};
+
+vfs::TransferOptions extraction_options() {
+  vfs::TransferOptions options;
+  options.policy = ConflictPolicy::Overwrite;
+  options.texts.cancelled = kCancelled;
+  options.texts.read_failed = "'{}' 추출 실패: {}";
+  options.texts.write_failed = "'{}' 생성 실패: {}";
+  options.texts.mkdir_failed = "'{}' 폴더 생성 실패: {}";
+  options.texts.folder_in_the_way = "'{}' 생성 실패: " + os_error_text(EISDIR);
+  return options;
+}
+
+}  // namespace
+
+Result<uint64_t> extract(const ExtractRequest& request, const JobHooks& hooks) {
+  auto opened = ZipArchive::open(request.archive_path);
+  if (!opened) return opened.error();
+  ZipArchive& archive = *opened.value();
+  Selection selection(request.targets);
+  if (auto checked = check_password(archive, selection, request.password); !checked) return checked.error();
+  auto tree = plant_selection(archive, selection, request.strip_prefix);
+  if (!tree) return tree.error();
+  std::vector<vfs::TransferItem> items;
+  for (const auto& name : tree.value().root_names()) items.push_back({name, std::nullopt});
+  if (items.empty()) return uint64_t{0};
+
+  if (has_nul(request.dest_dir)) return Error::msg("대상 폴더가 존재하지 않습니다");
+  make_folder_chain(request.dest_dir);
+  ZipFileSystem zip(archive, std::move(tree.value()), request.password);
+  vfs::LocalFileSystem local(vfs::LocalFileSystem::Links::Keep);
+  FileDoneHooks file_hooks(hooks);
+  auto report = vfs::transfer_tree(zip, items, local, request.dest_dir, extraction_options(), file_hooks);
+  if (!report) {
+    if (report.error().code == vfs::codes::kCancelled || hooks.cancelled()) return Error::msg(kCancelled);
+    if (zip.read_failure()) return Error::msg(*zip.read_failure());
+    return Error::msg(report.message());
+  }
+  return report.value().files;
+}
+
+}  // namespace bm::zipfs
