@@ -136,6 +136,15 @@ describe('viewer shell', () => {
     await page.keyboard.press('Control+End');
     await page.keyboard.insertText(' 가');
     await page.waitForSelector('[data-testid="edit-dirty"]');
+    // Closing with unsaved edits asks; answering no keeps the viewer and the edits.
+    const asked: string[] = [];
+    page.once('dialog', (d) => {
+      asked.push(d.message());
+      void d.dismiss();
+    });
+    await page.keyboard.press('Escape');
+    await page.waitForFunction(() => document.querySelector('[data-testid="edit-dirty"]') !== null);
+    expect(asked).toEqual(['You have unsaved changes. Close anyway?']);
     await page.keyboard.press('Control+s');
     await page.waitForSelector('[data-testid="edit-dirty"]', { state: 'detached' });
     expect([...readFileSync(file)]).toEqual([0xc7, 0xd1, 0xb1, 0xdb, ...Buffer.from(' memo '), 0xb0, 0xa1]);

@@ -9,7 +9,7 @@ import {
   type Block, type Cell, type Selection, type Table, blockOf, clearBlock, columnAt, columnCount, columnWidths, copyBlock,
   delimiterFor, deleteColumns, deleteRows, insertColumnAfter, insertRowAfter, newParse, parseSlice, paste, serialise, setCell,
 } from '../csv';
-import { EncodingChoice, ctrlKey } from '../frame';
+import { EncodingChoice, UNSAVED_RELOAD, askYesNo, ctrlKey } from '../frame';
 import type { ViewerProps } from '../registry';
 
 export const CSV_READ = 8_388_608;
@@ -191,6 +191,15 @@ export default function CsvViewer({ descriptor, onDirty }: ViewerProps<'csv'>) {
     }
   }
 
+  // A re-read replaces the table: unsaved edits are given up only when the user agrees.
+  function chooseEncoding(next: string) {
+    if (dirty) {
+      if (!askYesNo(UNSAVED_RELOAD())) return;
+      setDirty(false);
+    }
+    setEncoding(next);
+  }
+
   const block: Block = blockOf(sel);
   const copy = () => table && void navigator.clipboard?.writeText(copyBlock(table, block)).catch(() => undefined);
   async function pasteClip() {
@@ -310,7 +319,7 @@ export default function CsvViewer({ descriptor, onDirty }: ViewerProps<'csv'>) {
   return (
     <>
       <div className="viewer-toolbar">
-        <EncodingChoice value={encoding} onChange={setEncoding} />
+        <EncodingChoice value={encoding} onChange={chooseEncoding} />
         <button type="button" onClick={copy}>{t('복사', 'Copy')}</button>
         <button type="button" disabled={readOnly} onClick={() => void pasteClip()}>{t('붙여넣기', 'Paste')}</button>
         <button type="button" disabled={readOnly} data-testid="csv-add-row" onClick={addRow}>{t('행 +', 'Row +')}</button>
