@@ -48,7 +48,10 @@ export function ViewerShell({ descriptor, nav, standalone = false, autoplay, loo
     sync: (path, open) => (!open || mayDiscard()) && nav.sync(path, open),
   }, [nav, mayDiscard]);
 
-  useEffect(() => void preloadShellViews(), []);
+  // The shell's other views load once this file's own view has arrived.
+  useEffect(() => {
+    void preloadShellViews(descriptor.kind);
+  }, [descriptor.kind]);
   useEffect(() => onWindowKey((e) => {
     if (e.key === 'Escape') {
       if (viewOwnsEscape(e.target)) return;

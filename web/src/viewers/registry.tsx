@@ -41,8 +41,9 @@ export const VIEWERS: Viewers = {
 /** The views that appear at once with the shell: loaded as soon as a shell opens. */
 const WITH_SHELL: ViewerKind[] = ['text', 'image', 'media', 'code', 'edit', 'csv', 'font', 'icns'];
 
-export function preloadShellViews(): Promise<unknown> {
-  return Promise.all(WITH_SHELL.map((k) => VIEWERS[k]?.preload()));
+export async function preloadShellViews(first: ViewerKind): Promise<void> {
+  await VIEWERS[first]?.preload();
+  await Promise.all(WITH_SHELL.map((k) => VIEWERS[k]?.preload()));
 }
 
 export function hasViewer(kind: ViewerKind): boolean {
