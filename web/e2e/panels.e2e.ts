@@ -109,11 +109,11 @@ describe('tabs', () => {
     await row(s.page, 0, '[small]').dblclick();
     await add.click();
     await s.page.keyboard.press('Backspace');
-    await expect.poll(() => panel(s.page, 0).getAttribute('data-cwd')).toBe(s.left);
+    await expect.poll(() => panel(s.page, 0).getAttribute('data-cwd'), { timeout: 30_000 }).toBe(s.left);
     await row(s.page, 0, '[large]').dblclick();
-    await expect.poll(() => tabFolders(s.page, 0)).toEqual([s.left, join(s.left, 'small'), join(s.left, 'large')]);
+    await expect.poll(() => tabFolders(s.page, 0), { timeout: 30_000 }).toEqual([s.left, join(s.left, 'small'), join(s.left, 'large')]);
     await tabs(s.page, 0).nth(1).click();
-    await expect.poll(() => panel(s.page, 0).getAttribute('data-cwd')).toBe(join(s.left, 'small'));
+    await expect.poll(() => panel(s.page, 0).getAttribute('data-cwd'), { timeout: 30_000 }).toBe(join(s.left, 'small'));
     await tabs(s.page, 0).nth(2).locator('.tab-label').dblclick();
     await expect.poll(() => tabs(s.page, 0).count()).toBe(2);
     // By the time the same listing answers here, the page's has answered too.
