@@ -1,6 +1,7 @@
 #include "base/utf8.h"
 
 #include <cstdint>
+#include <cstring>
 
 #include "base/path_codec.h"
 
@@ -8,6 +9,17 @@ namespace bm {
 
 bool is_valid_utf8(std::string_view bytes) {
   for (size_t i = 0; i < bytes.size();) {
+    // Runs of ASCII eight bytes at a time: most text is mostly ASCII, and
+    // search checks whole files.
+    uint64_t word = 0;
+    while (i + 8 <= bytes.size() && (std::memcpy(&word, bytes.data() + i, 8), (word & 0x8080808080808080ULL) == 0)) {
+      i += 8;
+    }
+    if (i == bytes.size()) break;
+    if (static_cast<uint8_t>(bytes[i]) < 0x80) {
+      ++i;
+      continue;
+    }
     size_t n = utf8_sequence_length(bytes, i);
     if (n == 0) return false;
     i += n;

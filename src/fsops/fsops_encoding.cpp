@@ -250,6 +250,16 @@ std::string utf8_of(std::u32string_view chars) {
 }
 
 std::string unicode_lower(std::string_view utf8) {
+  // Plain ASCII needs no tables (search lower-cases every name it tests).
+  bool ascii = true;
+  for (char c : utf8) ascii = ascii && static_cast<unsigned char>(c) < 0x80;
+  if (ascii) {
+    std::string out(utf8);
+    for (char& c : out) {
+      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + ('a' - 'A'));
+    }
+    return out;
+  }
   icu::UnicodeString text = icu::UnicodeString::fromUTF8(
       icu::StringPiece(utf8.data(), static_cast<int32_t>(utf8.size())));
   std::string out;
