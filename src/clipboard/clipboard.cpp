@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "base/base64.h"
 #include "base/os_error.h"
 #include "base/path_codec.h"
 #include "base/utf8.h"
@@ -55,6 +56,20 @@ Reply read_clipboard(CommandContext& ctx, const Args&) {
   answer["kind"] = "empty";
   answer["text"] = nullptr;
   return Reply::ok(std::move(answer));
+}
+
+// The page reads the system clipboard itself (its paste access is the one
+// this platform offers) and hands the content over here, so a save goes
+// through the same checks and the same atomic write as any other.
+Reply stash_clipboard(CommandContext& ctx, const Args& args) {
+  const std::string kind = args.str("kind");
+  if (kind != "text" && kind != "image") return Reply::fail("알 수 없는 클립보드 종류: " + kind);
+  auto bytes = base64_decode(args.str("data"));
+  if (!bytes) return Reply::fail("클립보드 내용을 읽을 수 없습니다");
+  auto state = ctx.state<ClipboardState>();
+  std::lock_guard lock(state->mutex);
+  state->stash = ClipStash{kind, std::move(*bytes)};
+  return Reply::ok();
 }
 
 // Writes the stash under `name` in `parent`. The checks come in the order
@@ -110,6 +125,7 @@ void register_clipboard(ModuleSetup& setup) {
   setup.add("clipboard_seq", [](CommandContext&, const Args&) { return Reply::ok(0); });
   setup.add("read_clipboard", read_clipboard);
   setup.add("save_clip_file", save_clip_file);
+  setup.add("stash_clipboard", stash_clipboard);
 }
 
 }  // namespace bm

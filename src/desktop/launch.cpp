@@ -151,20 +151,46 @@ Status reveal_in_file_manager(const std::string& path) {
 std::vector<std::string> split_params(const std::string& params) {
   std::vector<std::string> out;
   std::string current;
+  bool in_word = false;  // a quoted empty text is still an argument
+  char quote = 0;
   for (size_t i = 0; i < params.size();) {
     size_t n = utf8_sequence_length(params, i);
     if (n == 0) n = 1;
     std::string_view piece(params.data() + i, n);
-    bool space = trim_space(piece).empty();
-    if (space) {
-      if (!current.empty()) out.push_back(std::move(current));
+    i += n;
+    const char c = piece.size() == 1 ? piece[0] : 0;
+    if (quote == '\'') {
+      if (c == '\'') quote = 0;
+      else current.append(piece);
+    } else if (quote == '"') {
+      if (c == '"') {
+        quote = 0;
+      } else if (c == '\\' && i < params.size() && std::string_view("\\\"$`").find(params[i]) != std::string_view::npos) {
+        current.push_back(params[i++]);
+      } else {
+        current.append(piece);
+      }
+    } else if (c == '\'' || c == '"') {
+      quote = c;
+      in_word = true;
+    } else if (c == '\\') {
+      in_word = true;
+      if (i < params.size()) {
+        size_t m = utf8_sequence_length(params, i);
+        if (m == 0) m = 1;
+        current.append(params, i, m);
+        i += m;
+      }
+    } else if (trim_space(piece).empty()) {
+      if (in_word) out.push_back(std::move(current));
       current.clear();
+      in_word = false;
     } else {
       current.append(piece);
+      in_word = true;
     }
-    i += n;
   }
-  if (!current.empty()) out.push_back(std::move(current));
+  if (in_word) out.push_back(std::move(current));
   return out;
 }
 

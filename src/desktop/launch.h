@@ -20,8 +20,9 @@ Status open_with_default_application(const std::string& path);
 // FileManager1 interface on the session bus, else by opening its folder.
 Status reveal_in_file_manager(const std::string& path);
 
-// The arguments of run_exec: `params` cut at every run of white space;
-// quotes and backslashes are ordinary characters.
+// The arguments of run_exec: `params` cut at white space outside quotes, with
+// the quoting of a POSIX shell ('…' literal, "…" and \ escaping) and nothing
+// else of it: no variables, globs or commands, since no shell runs.
 std::vector<std::string> split_params(const std::string& params);
 
 }  // namespace bm

@@ -46,6 +46,19 @@ TEST_F(Clipboard, ThisPlatformsClipboardIsEmpty) {
   EXPECT_EQ(outcome(test::call(dispatcher, app, "clipboard_seq")), "ok: 0");
 }
 
+TEST_F(Clipboard, ThePagesContentIsStashedAndSaved) {
+  auto stash_page = [&](const std::string& kind, const std::string& data) {
+    return outcome(test::call(dispatcher, app, "stash_clipboard", {{"kind", kind}, {"data", data}}));
+  };
+  EXPECT_EQ(stash_page("text", "7ZWc6riAIQ=="), "ok: null");  // "한글!"
+  EXPECT_EQ(outcome(save("note.txt")), "ok: \"" + (dir.path() / "note.txt").string() + "\"");
+  EXPECT_EQ(test::read_file(dir.path() / "note.txt"), "한글!");
+  EXPECT_FALSE(stashed());
+  EXPECT_EQ(stash_page("text", "a$b="), "클립보드 내용을 읽을 수 없습니다");
+  EXPECT_EQ(stash_page("sound", ""), "알 수 없는 클립보드 종류: sound");
+  EXPECT_FALSE(stashed());
+}
+
 TEST_F(Clipboard, NameChecksComeFirstThenTheStash) {
   const std::string bad = "파일명에 \\ / : * ? \" < > | 는 쓸 수 없습니다";
   EXPECT_EQ(outcome(save("   ")), "파일명이 비어 있습니다");

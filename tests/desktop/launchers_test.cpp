@@ -97,10 +97,12 @@ TEST_F(Launchers, RunCommandHandsTheLineToShInTheTerminal) {
   EXPECT_EQ(recorded(), dir.path().string() + "\n-e\nsh\n-c\neval \"$1\"; exec \"${SHELL:-/bin/sh}\"\nsh\n" + line + "\n");
 }
 
-TEST_F(Launchers, RunExecSplitsParamsAtWhiteSpaceOnly) {
+TEST_F(Launchers, RunExecSplitsParamsAtWhiteSpaceOutsideQuotes) {
   using Pieces = std::vector<std::string>;
   EXPECT_EQ(split_params("a  b\tc"), (Pieces{"a", "b", "c"}));
-  EXPECT_EQ(split_params("\"x y\""), (Pieces{"\"x", "y\""}));
+  EXPECT_EQ(split_params("\"x y\""), (Pieces{"x y"}));
+  EXPECT_EQ(split_params("'a \"b' c\\ d \"e\\\"f$g\" ''"), (Pieces{"a \"b", "c d", "e\"f$g", ""}));
+  EXPECT_EQ(split_params("'it'\\''s' $(touch x)"), (Pieces{"it's", "$(touch", "x)"}));
   EXPECT_EQ(split_params("\u3000a\u00A0b "), (Pieces{"a", "b"}));
   EXPECT_EQ(split_params(""), Pieces{});
 

@@ -82,6 +82,7 @@ const localApi = {
   readClipboard: () => call('read_clipboard', {}),
   saveClipFile: (parent: string, name: string, overwrite: boolean) => call('save_clip_file', { parent, name, overwrite }),
   clipboardSeq: () => call<number>('clipboard_seq', {}),
+  stashClipboard: (kind: 'text' | 'image', data: string) => call<null>('stash_clipboard', { kind, data }),
   copyImageToClipboard: (path: string) => call<null>('copy_image_to_clipboard', { path }),
   copyPngToClipboard: (b64: string) => call<null>('copy_png_to_clipboard', { b64 }),
   savePng: (path: string, b64: string, overwrite?: boolean | null) => call('save_png', { path, b64, overwrite }),

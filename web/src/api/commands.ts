@@ -114,6 +114,7 @@ export const COMMAND_KEYS = {
   shell_icon: ['path', 'large', 'useAttrs', 'overlays'],
   skp_mesh: ['path'],
   skp_thumb: ['path'],
+  stash_clipboard: ['kind', 'data'],
   temp_dir: [],
   term_kill: ['id'],
   term_open: ['id', 'dir', 'shell', 'cols', 'rows'],
@@ -287,6 +288,7 @@ export interface CommandArgs {
   shell_icon: { path: string; large: boolean; useAttrs: boolean; overlays: boolean };
   skp_mesh: { path: string };
   skp_thumb: { path: string };
+  stash_clipboard: { kind: string; data: string };
   temp_dir: Record<string, never>;
   term_kill: { id: number };
   term_open: { id: number; dir: string; shell: string; cols: number; rows: number };

@@ -14,6 +14,7 @@ import { KEYS, readDualPane, readSortPref, readUiZoom, readViewModePanels } from
 import { getRaw, setRaw } from '../settings/storage';
 import { THUMB_CLASS_PX } from '../settings/thumbsizes';
 import { createController } from './controller';
+import { CommandLine } from './cmdline/CommandLine';
 import { FunctionBar } from './layout/FunctionBar';
 import { PointerGlow } from './layout/PointerGlow';
 import { clampSplit, clampZoom, jobProgress, parseSplit, zoomIn, zoomOut } from './layout/zoom';
@@ -373,6 +374,7 @@ export function MainWindow() {
             )}
           </div>
         </div>
+        {settings.commandLine && <CommandLine />}
         <FunctionBar keys={keyLabel} run={runAction} zoom={zoom} dual={dual} archive={!!panels[active].archive} />
         <OpsOverlays />
       </div>

@@ -14,6 +14,8 @@ import type { ActionContext } from './actions/context';
 import { registerActions } from './actions';
 import { createRegistry } from './actions/registry';
 import type { ActionId } from './actions/table';
+import { createRunner } from '../cmdline/run';
+import { createClipboardFlows, pageClipboard } from './flows/clipboard';
 import { type Flows, createFlows } from './flows/fileOps';
 import type { DialogRequest } from './flows/requests';
 import { createViewing } from './flows/viewing';
@@ -86,13 +88,20 @@ export function createOps(w: OpsWindow, s: OpsStores, api: OpsApi = sharedApi as
     showViewer: (x, row) => void viewing.show(x, row),
   });
 
+  const clip = createClipboardFlows({
+    api, system: pageClipboard, panel, rows, active: side, settings: w.settings, toast,
+    dialog: (req) => setOverlay('dialog', req && { kind: 'dialog', req }),
+    record: activity.push, loadFolder: ctl.loadFolder, refreshPanel: ctl.refreshPanel, navigate: ctl.navigate,
+    transfer: flows.copyOrMoveTo,
+  });
+
   const quick = createQuickSearch({ win: w, ctl, ui, side, panel, rows, updatePanel, timers });
 
   // ---- actions ----------------------------------------------------------------------------------
 
   const reg = createRegistry(report);
   const context: ActionContext = {
-    ctl, win: w, api, flows, activity, side, panel, rows,
+    ctl, win: w, api, flows, clip, activity, side, panel, rows,
     withRows: (f) => {
       const x = side();
       const r = rows(x);
@@ -105,6 +114,11 @@ export function createOps(w: OpsWindow, s: OpsStores, api: OpsApi = sharedApi as
   function runAction(id: ActionId) {
     if (!reg.run(id) && !reg.has(id)) toast(t('알 수 없는 동작: {a}', 'Unknown action: {a}', { a: id }), 'error');
   }
+
+  const runner = createRunner({
+    api, panel, rows, active: side, navigate: ctl.navigate, toast, report,
+    runAction: (id) => reg.has(id as ActionId) && (runAction(id as ActionId), true),
+  });
 
   // ---- keys ---------------------------------------------------------------------------------
 
@@ -129,7 +143,7 @@ export function createOps(w: OpsWindow, s: OpsStores, api: OpsApi = sharedApi as
   });
 
   const menus = createMenuOpeners({
-    win: w, ctl, api, registry: reg, keymap: s.keymap.get, side, panel, rows, runAction, report,
+    win: w, ctl, api, registry: reg, clip, keymap: s.keymap.get, side, panel, rows, runAction, report,
     open: (x, y, items, opts) => openOverlay({ kind: 'menu', menu: { ...opts, x, y, items } }),
   });
 
@@ -143,6 +157,9 @@ export function createOps(w: OpsWindow, s: OpsStores, api: OpsApi = sharedApi as
     cancelJob: (id: string) => void api.cancelJob(id).catch(() => undefined),
     activity,
     flows,
+    clip,
+    runLine: runner.runLine,
+    runBookmarkItem: runner.runBookmarkItem,
     viewing,
     setKeymap,
     openOverlay,

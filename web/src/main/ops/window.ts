@@ -8,6 +8,8 @@ import type { Store } from '../services/store';
 import type { Toast } from '../services/toasts';
 import type { Row, Side, ViewMode } from '../types';
 import type { ActionId } from './actions/table';
+import type { RunApi } from '../cmdline/run';
+import type { ClipApi } from './flows/clipboard';
 import type { FlowApi } from './flows/fileOps';
 import type { ActivityApi, ActivityEntry } from './jobs/activity';
 import type { JobChip } from './jobs/jobs';
@@ -24,14 +26,13 @@ export interface OpsUi {
 
 export const initialUi = (): OpsUi => ({ overlays: [], renaming: null, quick: '', filterOpen: [false, false] });
 
-export type OpsApi = FlowApi & ActivityApi & {
+export type OpsApi = FlowApi & ActivityApi & ClipApi & RunApi & {
   cancelJob(jobId: string): Promise<unknown>;
   dirSize(path: string): Promise<unknown>;
   revealInExplorer(path: string): Promise<unknown>;
   openTerminal(dir: string, shell?: string | null, profile?: string | null): Promise<unknown>;
   shellContextMenu(paths: string[], extended: boolean): Promise<unknown>;
   homeDir(): Promise<string>;
-  copyImageToClipboard(path: string): Promise<unknown>;
   readTextPreview(path: string, maxBytes: number): Promise<{ text?: string }>;
 };
 

@@ -1,12 +1,9 @@
-// File operations on the active panel's rows: the flows, the clipboard texts,
-// undo and redo.
-import { actedOnRows } from '../selection/selection';
+// File operations on the active panel's rows: the flows, the clipboards,
+// links, undo and redo.
 import type { ActionContext, GroupBodies } from './context';
 
 export function fileopsActions(c: ActionContext): GroupBodies<'fileops'> {
-  const { flows } = c;
-  const copyLines = (lines: string[]) => navigator.clipboard.writeText(lines.join('\n')).catch(c.report);
-  const acted = () => actedOnRows(c.panel(c.side()), c.rows(c.side()));
+  const { flows, clip } = c;
   return {
     rename: () => flows.startRename(),
     view: () => flows.view(false),
@@ -14,8 +11,12 @@ export function fileopsActions(c: ActionContext): GroupBodies<'fileops'> {
     edit: () => flows.edit(),
     copy: flows.copyToOther,
     move: flows.moveToOther,
-    'copy-path': () => void copyLines(acted().map((r) => r.path)),
-    'copy-name': () => void copyLines(acted().map((r) => r.name)),
+    'clip-copy': clip.copy,
+    'clip-cut': clip.cut,
+    'clip-paste': clip.paste,
+    'copy-path': clip.copyPaths,
+    'copy-name': clip.copyNames,
+    'create-link': clip.createLinks,
     mkdir: flows.newFolder,
     newfile: flows.newFile,
     delete: () => flows.deleteSelected(false),

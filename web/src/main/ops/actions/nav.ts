@@ -29,6 +29,7 @@ export function navActions(c: ActionContext): GroupBodies<'nav'> {
     'recent-view': go(RECENT),
     'network-view': go(NETWORK),
     'smart-view': go(SMART),
+    'goto-link-target': () => c.clip.gotoLinkTarget(),
     goto: () => c.openOverlay({
       kind: 'dialog',
       req: {

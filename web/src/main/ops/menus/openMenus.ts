@@ -6,6 +6,7 @@ import { isVirtual } from '../../path/pathKinds';
 import { placeKind } from '../../places';
 import type { Row, Side } from '../../types';
 import type { Registry } from '../actions/registry';
+import type { ClipboardFlows } from '../flows/clipboard';
 import type { ActionId } from '../actions/table';
 import type { Keymap } from '../keys/keymap';
 import { actedOnRows } from '../selection/selection';
@@ -18,6 +19,7 @@ export interface MenuDeps {
   ctl: Controller;
   api: OpsApi;
   registry: Registry;
+  clip: ClipboardFlows;
   keymap(): Keymap;
   side(): Side;
   panel(x: Side): PanelState;
@@ -29,7 +31,6 @@ export interface MenuDeps {
 
 export function createMenuOpeners(d: MenuDeps) {
   const { api, ctl, report } = d;
-  const copyLines = (lines: string[]) => navigator.clipboard.writeText(lines.join('\n')).catch(report);
 
   const hooks: MenuHooks = {
     open: (row) => ctl.openRow(d.side(), row),
@@ -39,8 +40,8 @@ export function createMenuOpeners(d: MenuDeps) {
       api.openTerminal(folder, st.terminal, st.wtProfile).catch(report);
     },
     openFolder: (folder) => void api.openPath(folder).catch(report),
-    copyContent: (row) => void api.readTextPreview(row.path, 1 << 20).then((r) => copyLines([r?.text ?? '']), report),
-    copyImage: (row) => void api.copyImageToClipboard(row.path).catch(report),
+    copyContent: (row) => void d.clip.copyContent(row),
+    copyImage: (row) => void d.clip.copyImage(row),
     convertImage: () => d.runAction('convert-image'),
     convertVideo: () => d.runAction('convert-video'),
     normaliseNames: () => d.runAction('nfc-fix'),

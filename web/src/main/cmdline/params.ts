@@ -1,0 +1,128 @@
+// %-parameters of user command texts (the command line, bookmark commands and
+// programs): the panels' folders, the cursor and the selection put into the
+// text. Every value is quoted for the shell that reads the line, according to
+// the quoting in force where the token stands, so a file name is only ever
+// data: `rm %N` with a file named `x; reboot` removes that one file.
+import { t } from '../../i18n/lang';
+
+export interface CommandContext {
+  /** The active panel's folder. */
+  sourceDir: string;
+  /** The other panel's folder. */
+  targetDir: string;
+  /** The cursor rows' names ("" on the parent row). */
+  cursorName: string;
+  targetName: string;
+  selectedNames: string[];
+  selectedPaths: string[];
+}
+
+export type MakeListFile = (lines: string[], utf8: boolean) => Promise<string>;
+
+/** The help line shown by editors of command texts. */
+export const paramHelp = () =>
+  t(
+    '%P 현재 폴더  %T 반대 폴더  %N 파일명  %O 확장자 제외  %E 확장자  %S 선택 이름들  %P%S 선택 전체경로  %P%N 커서 전체경로  %L 선택 경로 목록파일  %F 선택 이름 목록파일  %% 리터럴 %',
+    '%P source dir  %T target dir  %N file name  %O name w/o ext  %E ext  %S selected names  %P%S selected full paths  %P%N cursor full path  %L selected-paths list file  %F selected-names list file  %% literal %',
+  );
+
+type Quoting = 'none' | 'single' | 'double';
+
+/** One value written where the shell is in `q` quoting; an empty value adds nothing. */
+export function quoteFor(value: string, q: Quoting): string {
+  if (value === '') return '';
+  if (q === 'single') return value.replace(/'/g, `'\\''`);
+  if (q === 'double') return value.replace(/[\\"$`]/g, '\\$&');
+  return `'${value.replace(/'/g, `'\\''`)}'`;
+}
+
+/** Several values: separate words outside quotes, one blank-joined text inside them. */
+function quoteAll(values: string[], q: Quoting): string {
+  const shown = values.filter((v) => v !== '');
+  return q === 'none' ? shown.map((v) => quoteFor(v, q)).join(' ') : quoteFor(shown.join(' '), q);
+}
+
+/** The folder with a trailing separator; an empty folder stays empty. */
+export function withSeparator(dir: string): string {
+  if (dir === '' || dir.endsWith('/') || dir.endsWith('\\')) return dir;
+  return `${dir}${/^[A-Za-z]:\\|^\\\\/.test(dir) ? '\\' : '/'}`;
+}
+
+function stemAndExt(name: string): [string, string] {
+  const dot = name.lastIndexOf('.');
+  return dot > 0 ? [name.slice(0, dot), name.slice(dot + 1)] : [name, ''];
+}
+
+const LIST_TOKENS: readonly { token: string; utf8: boolean; paths: boolean }[] = [
+  { token: '%UL', utf8: true, paths: true },
+  { token: '%UF', utf8: true, paths: false },
+  { token: '%L', utf8: false, paths: true },
+  { token: '%F', utf8: false, paths: false },
+  { token: '%l', utf8: false, paths: true },
+  { token: '%f', utf8: false, paths: false },
+];
+
+type Piece = { text: string } | { values: string[] };
+
+/** What a token at `i` stands for, and its length; null when it is not one. */
+function tokenAt(text: string, i: number, c: CommandContext, lists: Map<string, string>): { piece: Piece; length: number } | null {
+  for (const l of LIST_TOKENS) {
+    const path = lists.get(l.token);
+    if (path !== undefined && text.startsWith(l.token, i)) return { piece: { values: [path] }, length: l.token.length };
+  }
+  const pair = text.slice(i, i + 4).toUpperCase();
+  const full = (dir: string, name: string) => (name === '' ? [] : [withSeparator(dir) + name]);
+  if (pair === '%P%S') return { piece: { values: c.selectedPaths }, length: 4 };
+  if (pair === '%P%N') return { piece: { values: full(c.sourceDir, c.cursorName) }, length: 4 };
+  if (pair === '%T%M') return { piece: { values: full(c.targetDir, c.targetName) }, length: 4 };
+  const letter = text[i + 1] ?? '';
+  if (letter === '%') return { piece: { text: '%' }, length: 2 };
+  const [stem, ext] = stemAndExt(c.cursorName);
+  const single: Record<string, string[]> = {
+    P: [withSeparator(c.sourceDir)], T: [withSeparator(c.targetDir)], N: [c.cursorName], M: [c.targetName],
+    O: [stem], E: [ext], S: c.selectedNames,
+  };
+  const values = single[letter.toUpperCase()];
+  return values ? { piece: { values }, length: 2 } : null;
+}
+
+/**
+ * Replaces the %-parameters of `text`, scanning it as a POSIX shell would to
+ * know whether each token stands outside quotes, in '…' or in "…".
+ */
+export function expandWith(text: string, c: CommandContext, lists: Map<string, string> = new Map()): string {
+  let out = '';
+  let q: Quoting = 'none';
+  for (let i = 0; i < text.length;) {
+    const ch = text[i];
+    if (ch === '%') {
+      const hit = tokenAt(text, i, c, lists);
+      if (hit) {
+        out += 'text' in hit.piece ? hit.piece.text : quoteAll(hit.piece.values, q);
+        i += hit.length;
+        continue;
+      }
+    } else if (ch === '\\' && q !== 'single') {
+      out += text.slice(i, i + 2);
+      i += 2;
+      continue;
+    } else if (ch === "'" && q !== 'double') {
+      q = q === 'single' ? 'none' : 'single';
+    } else if (ch === '"' && q !== 'single') {
+      q = q === 'double' ? 'none' : 'double';
+    }
+    out += ch;
+    i += 1;
+  }
+  return out;
+}
+
+/** Expands `text`, first writing the list files its list tokens ask for; a failing list file fails it all. */
+export async function expandParams(text: string, c: CommandContext, makeListFile: MakeListFile): Promise<string> {
+  const lists = new Map<string, string>();
+  for (const l of LIST_TOKENS) {
+    if (!text.includes(l.token)) continue;
+    lists.set(l.token, await makeListFile(l.paths ? c.selectedPaths : c.selectedNames, l.utf8));
+  }
+  return expandWith(text, c, lists);
+}
