@@ -4,6 +4,6 @@
 
 namespace bm {
 
-void register_net(ModuleSetup& setup) { setup.on_exit(stop_rclone_daemon); }
+void register_net(ModuleSetup& setup) { register_rclone(setup); }
 
 }  // namespace bm
