@@ -24,6 +24,16 @@ std::string_view name_ext(std::string_view name) {
   return name.substr(dot + 1);
 }
 
+bool name_is_hidden(std::string_view relative_name) {
+  for (size_t at = 0; at < relative_name.size();) {
+    if (relative_name[at] == '.') return true;
+    size_t slash = relative_name.find('/', at);
+    if (slash == std::string_view::npos) break;
+    at = slash + 1;
+  }
+  return false;
+}
+
 std::string nul_path_error_text() { return os_error_text(EINVAL); }
 
 FileEntry entry_from_stat(std::string_view name, std::string_view path, std::string_view ext_source,
@@ -35,6 +45,7 @@ FileEntry entry_from_stat(std::string_view name, std::string_view path, std::str
   e.size = e.is_dir ? 0 : st.stx_size;
   e.modified = unix_ms(st.stx_mtime);
   if (!e.is_dir) e.ext = encode_path(name_ext(ext_source));
+  e.hidden = name_is_hidden(name);
   e.readonly = mode_readonly(st.stx_mode);
   return e;
 }

@@ -51,6 +51,10 @@ bool mode_readonly(uint32_t mode);  // none of 0o222 set
 // the first character, or when the name ends in '.'.
 std::string_view name_ext(std::string_view name);
 
+// This platform's hidden marker: a name beginning with "."; a relative name
+// (recursive listings) is hidden when any of its folders is.
+bool name_is_hidden(std::string_view relative_name);
+
 // The error text of a path that holds a NUL byte: refused before the system
 // sees it, as the system would refuse an invalid argument.
 std::string nul_path_error_text();

@@ -49,6 +49,7 @@ Result<FileInfo> file_info(const std::string& path) {
   info.modified = unix_ms(st.stx_mtime);
   info.accessed = unix_ms(st.stx_atime);
   info.readonly = mode_readonly(st.stx_mode);
+  info.hidden = name_is_hidden(info.name);
   return info;
 }
 

@@ -66,6 +66,14 @@ TEST(FsopsFileInfo, DescribesTheEntryItself) {
   }
 }
 
+TEST(FsopsFileInfo, ADotNameIsHidden) {
+  TempTree t;
+  t.write(".profile", "");
+  t.write("plain", "");
+  EXPECT_TRUE(file_info(t.path(".profile")).value().hidden);
+  EXPECT_FALSE(file_info(t.path("plain")).value().hidden);
+}
+
 TEST(FsopsFileInfo, JsonKeysInRecordOrder) {
   FileInfo info{"/a/b", "b", false, 3, 4, 5, 6, true, false, nullptr, ""};
   EXPECT_EQ(file_info_to_json(info).dump(),

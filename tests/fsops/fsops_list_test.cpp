@@ -75,7 +75,7 @@ TEST(FsopsListDir, EachEntryDescribedByItsOwnMetadata) {
     EXPECT_EQ(e.is_dir, w.is_dir);
     EXPECT_EQ(e.ext, w.ext);
     EXPECT_EQ(e.readonly, w.readonly);
-    EXPECT_FALSE(e.hidden);
+    EXPECT_EQ(e.hidden, w.name[0] == '.');  // this platform's hidden marker
     EXPECT_EQ(e.cloud, nullptr);
     EXPECT_EQ(e.link, nullptr);
   }
@@ -160,6 +160,23 @@ TEST(FsopsListDirRecursive, FilesOfTheTopFirstThenSubfoldersLastFoundFirst) {
   }
   auto r = list_dir_recursive(t.root());
   EXPECT_EQ(r.value()[0].ext, "txt");
+}
+
+TEST(FsopsListDirRecursive, FilesBelowADotFolderAreHiddenToo) {
+  TempTree t;
+  t.write("shown.txt", "");
+  t.write(".dot.txt", "");
+  t.mkdir(".git");
+  t.write(".git/config", "");
+  t.mkdir("src");
+  t.write("src/.keep", "");
+  t.write("src/main.c", "");
+  auto r = list_dir_recursive(t.root());
+  ASSERT_TRUE(r.ok()) << r.message();
+  std::map<std::string, bool> hidden;
+  for (const auto& e : r.value()) hidden[e.name] = e.hidden;
+  EXPECT_EQ(hidden, (std::map<std::string, bool>{{"shown.txt", false}, {".dot.txt", true}, {".git/config", true},
+                                                  {"src/.keep", true}, {"src/main.c", false}}));
 }
 
 TEST(FsopsListDirRecursive, AnyLimitAnswersThePrefixOfTheWholeListing) {

@@ -3,110 +3,14 @@
 // Trash and permanent delete, rename onto an existing name, job cancelling,
 // undo, selection, quick search, wildcards, rebinding and the palette.
 // A test skips while a command it needs is not in the back end yet.
-import { existsSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync, statSync, writeFileSync } from 'node:fs';
+import { existsSync, mkdtempSync, readFileSync, readdirSync, rmSync, statSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import type { Locator, Page } from 'playwright-core';
-import { afterEach, beforeAll, describe, expect, it } from 'vitest';
-import { type Backend, openPage, startBackend } from './harness';
+import { describe, expect, it } from 'vitest';
+import { type Tree, invoke, panel, row, stage, toast, useStages } from './stage';
 
-type Tree = Record<string, string | null>; // relative path → content, null for a folder
+useStages(['list_dir', 'copy_items', 'move_items', 'delete_items', 'rename_item', 'create_dir', 'cancel_job', 'restore_trash']);
 
-function makeTree(root: string, tree: Tree) {
-  for (const [rel, content] of Object.entries(tree)) {
-    const path = join(root, rel);
-    if (content === null) mkdirSync(path, { recursive: true });
-    else {
-      mkdirSync(join(path, '..'), { recursive: true });
-      writeFileSync(path, content);
-    }
-  }
-}
-
-async function invoke(b: Backend, command: string, args: unknown = {}): Promise<{ ok?: unknown; err?: string }> {
-  const res = await fetch(`${b.baseUrl}/__bm/invoke/${encodeURIComponent(command)}`, {
-    method: 'POST',
-    headers: { 'X-BM-Token': b.token, 'Content-Type': 'application/json' },
-    body: JSON.stringify(args),
-  });
-  return res.json() as Promise<{ ok?: unknown; err?: string }>;
-}
-
-/** Commands the back end does not know yet. */
-async function missing(b: Backend, commands: string[]): Promise<string[]> {
-  const out: string[] = [];
-  for (const c of commands) {
-    const r = await invoke(b, c, {});
-    if (typeof r.err === 'string' && /^Command \S+ not found/.test(r.err)) out.push(c);
-  }
-  return out;
-}
-
-interface Stage {
-  backend: Backend;
-  page: Page;
-  left: string;
-  right: string;
-  close(): Promise<void>;
-}
-
-const COMMANDS = ['list_dir', 'copy_items', 'move_items', 'delete_items', 'rename_item', 'create_dir', 'cancel_job', 'restore_trash'];
-let absent = new Set<string>();
-beforeAll(async () => {
-  const probe = await startBackend();
-  try {
-    absent = new Set(await missing(probe, COMMANDS));
-  } finally {
-    await probe.stop();
-  }
-});
-
-let open: Stage | null = null;
-afterEach(async () => {
-  await open?.close();
-  open = null;
-});
-
-/**
- * Starts the back end on a left and a right tree and opens the window, or
- * answers null (the test then skips) while a needed command is missing.
- */
-async function stage(
-  skip: () => void, needs: string[], left: Tree, right: Tree,
-  opts: { env?: Record<string, string>; storage?: Record<string, string>; before?: (left: string, right: string) => void } = {},
-): Promise<Stage> {
-  if (['list_dir', ...needs].some((c) => absent.has(c))) skip();
-  const root = mkdtempSync(join(tmpdir(), 'bm-ops-'));
-  const l = join(root, 'l');
-  const r = join(root, 'r');
-  mkdirSync(l);
-  mkdirSync(r);
-  makeTree(l, left);
-  makeTree(r, right);
-  opts.before?.(l, r);
-  const backend = await startBackend({ args: [`/l=${l}`, `/r=${r}`, '/p=L'], env: opts.env });
-  const cleanup = async () => {
-    await backend.stop();
-    rmSync(root, { recursive: true, force: true });
-  };
-  const { page, close } = await openPage(backend, { locale: 'ko-KR' });
-  if (opts.storage) {
-    await page.evaluate((items) => {
-      for (const [k, v] of Object.entries(items)) localStorage.setItem(k, v);
-    }, opts.storage);
-    await page.reload();
-  }
-  await page.locator('.app[data-started="1"]').waitFor();
-  await page.locator('.panel[data-panel="0"] .row[data-index="1"]').waitFor();
-  open = { backend, page, left: l, right: r, close: async () => (await close(), await cleanup()) };
-  return open;
-}
-
-const panel = (page: Page, side: 0 | 1) => page.locator(`.panel[data-panel="${side}"]`);
-/** A row of the details view by its shown name ("[folder]" for folders, files without their extension). */
-const row = (page: Page, side: 0 | 1, shown: string): Locator =>
-  panel(page, side).locator('.row').filter({ has: page.locator('.nm', { hasText: new RegExp(`^${shown.replace(/[[\]().]/g, '\\$&')}$`) }) });
-const toast = (page: Page, text: string) => page.locator('.toast', { hasText: text });
 
 describe('file operations', () => {
   it('F5 with one clash shows the sheet; Skip copies the other file and says so', async ({ skip }) => {
@@ -251,6 +155,28 @@ describe('undo', () => {
     expect(readFileSync(join(s.left, 'a.txt'), 'utf8')).toBe('mine');
     expect(readdirSync(s.right)).toEqual(['a.txt']);
     expect(readFileSync(join(s.right, 'a.txt'), 'utf8')).toBe('theirs');
+  });
+
+  it('F7 on an existing folder says so, and undo then has nothing to remove', async ({ skip }) => {
+    const s = await stage(skip, ['create_dir', 'delete_items'], { 'keep/inside.txt': 'mine' }, {});
+    await row(s.page, 0, '[keep]').click();
+    await s.page.keyboard.press('F7');
+    await expect.poll(() => s.page.locator('.dialog-field').inputValue()).toBe('keep');
+    await s.page.keyboard.press('Enter');
+    await toast(s.page, "'keep'은(는) 이미 있습니다").waitFor();
+    await s.page.keyboard.press('Control+z');
+    await toast(s.page, '되돌릴 작업이 없습니다').waitFor();
+    expect(readFileSync(join(s.left, 'keep', 'inside.txt'), 'utf8')).toBe('mine');
+  });
+
+  it('F7 ".." is refused before anything happens', async ({ skip }) => {
+    const s = await stage(skip, ['create_dir'], { 'x.txt': '' }, {});
+    await s.page.keyboard.press('F7');
+    await s.page.locator('.dialog-field').fill('..');
+    await s.page.keyboard.press('Enter');
+    await toast(s.page, "'..'은(는) 이름으로 쓸 수 없습니다").waitFor();
+    await s.page.keyboard.press('Control+z');
+    await toast(s.page, '되돌릴 작업이 없습니다').waitFor();
   });
 
   it('undo of a Trash delete answers as this platform does', async ({ skip }) => {

@@ -3,15 +3,12 @@ import { appVersion } from '../api/desktop';
 import { eventsReady, listen, shellOp } from '../shell';
 import { tp } from '../i18n/lang';
 import { PRODUCT_NAME, TEXTS } from '../i18n/texts';
-import { onRememberWindowStateChanged } from '../pages/winState';
 import type { Settings } from '../settings/settings';
 import { settingsStore, useSettings } from '../settings/store';
 import { exportSettings, importSettings } from '../settings/transfer';
-import { applyTheme } from '../theme/apply';
-import { loadThemeState, saveThemeState, type ThemeMode } from '../theme/state';
+import { chooseThemeMode } from '../theme/apply';
+import { loadThemeState, type ThemeMode } from '../theme/state';
 import { MainWindow } from '../main/MainWindow';
-
-const LANG_RELOAD_MS = 120;
 
 // The main page shows the two-panel window; `?page=core` shows the page-core
 // check page (theme mode, a few settings and the settings transfer).
@@ -33,15 +30,12 @@ function CorePage() {
   const heard = useEventRoundTrip();
 
   const change = <K extends keyof Settings>(key: K, value: Settings[K]) => {
+    // The page follows the change (language reload, window state) from the store.
     settingsStore.update({ [key]: value } as Partial<Settings>);
-    if (key === 'lang') setTimeout(() => window.location.reload(), LANG_RELOAD_MS);
-    if (key === 'rememberWindowState') void onRememberWindowStateChanged(value === true);
   };
 
   const chooseMode = (m: ThemeMode) => {
-    const next = { ...loadThemeState(), mode: m };
-    saveThemeState(next);
-    void applyTheme(next);
+    void chooseThemeMode(m);
     setMode(m);
   };
 

@@ -7,11 +7,14 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 const tree: Record<string, string[]> = { '/home/u': ['docs'], '/a': ['x'], '/c': ['one', 'two'] };
 const handlers = new Map<string, (e: { payload: unknown }) => void>();
 let launch: unknown = null;
+/** While set, listing the home folder waits for it: start-up is still running. */
+let homeGate: Promise<void> | null = null;
 
 vi.mock('../shell', () => ({
   invoke: async (cmd: string, args: { path?: string }) => {
     if (cmd === 'home_dir') return '/home/u';
     if (cmd === 'cli_args' && launch) return launch;
+    if (cmd === 'list_dir' && args.path === '/home/u' && homeGate) await homeGate;
     if (cmd === 'list_dir' && args.path && tree[args.path])
       return tree[args.path].map((name) => ({
         name, path: `${args.path}/${name}`, isDir: true, size: 0, modified: 0, ext: '', hidden: false, readonly: false,
@@ -50,6 +53,7 @@ describe('main window start-up', () => {
   beforeEach(() => {
     localStorage.clear();
     launch = null;
+    homeGate = null;
   });
   afterEach(cleanup);
 
@@ -79,5 +83,17 @@ describe('main window start-up', () => {
     await act(async () => handlers.get('cli-args')!({ payload: request('/c', true) }));
     await vi.waitFor(() => expect(cwd(root, 0)).toBe('/c'));
     expect(tabs(root, 0)).toEqual(['/home/u', '/c']);
+  });
+
+  it('a later launch during start-up is kept and applied when start-up ends', async () => {
+    let open = () => {};
+    homeGate = new Promise((r) => (open = r));
+    const view = render(<MainWindow />);
+    await vi.waitFor(() => expect(handlers.has('cli-args')).toBe(true));
+    await act(async () => handlers.get('cli-args')!({ payload: request('/c', true) }));
+    expect(view.container.querySelector('.app[data-started="1"]')).toBeNull();
+    open();
+    await vi.waitFor(() => expect(cwd(view.container, 0)).toBe('/c'));
+    expect(tabs(view.container, 0)).toEqual(['/home/u', '/c']);
   });
 });

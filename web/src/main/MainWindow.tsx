@@ -4,6 +4,7 @@
 import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import { api } from '../api/api';
 import { useEvent } from '../api/events';
+import type { LaunchRequest } from '../api/records';
 import { t } from '../i18n/lang';
 import { type ColumnPreset, savePanelPresetIds, loadPanelPresetIds } from '../settings/columns';
 import type { Settings } from '../settings/settings';
@@ -18,7 +19,7 @@ import { PointerGlow } from './layout/PointerGlow';
 import { clampSplit, clampZoom, jobProgress, parseSplit, zoomIn, zoomOut } from './layout/zoom';
 import { withPresetColumnWidth } from './list/columns';
 import { ContentValueCache, asContentColumn } from './list/contentValues';
-import { findPreset } from '../settings/columns';
+import { findPreset, nextPresetId } from '../settings/columns';
 import type { GridInfo } from './list/geometry';
 import { moveCursor } from './list/geometry';
 import { Panel } from './panel/Panel';
@@ -81,6 +82,8 @@ export function MainWindow() {
   const [split, setSplit] = useState(() => parseSplit(getRaw(KEYS.panelSplit)));
   const [zoom, zoomRef, updateZoom] = useLatest(readUiZoom);
   const [presetIds, setPresetIds] = useState(loadPanelPresetIds);
+  const presetIdsRef = useRef(presetIds);
+  presetIdsRef.current = presetIds;
   const [editRequests, setEditRequests] = useState<[number, number]>([0, 0]);
   const [started, setStarted] = useState(false);
   const [valuesVersion, setValuesVersion] = useState(0);
@@ -123,6 +126,14 @@ export function MainWindow() {
     setRaw(KEYS.uiZoom, String(z));
   }, []);
 
+  const choosePreset = useCallback((side: Side, id: string) => {
+    setPresetIds((ids) => {
+      const next: [string, string] = side === 0 ? [id, ids[1]] : [ids[0], id];
+      savePanelPresetIds(next);
+      return next;
+    });
+  }, []);
+
   // Actions of the window itself; every other action lives in the operations' registry.
   const rootActions = useMemo(
     () => ({
@@ -133,8 +144,13 @@ export function MainWindow() {
         const side = activeRef.current;
         setEditRequests((r) => (side === 0 ? [r[0] + 1, r[1]] : [r[0], r[1] + 1]));
       },
+      'cols-cycle': () => {
+        const side = activeRef.current;
+        const next = nextPresetId(settingsStore.get().columnPresets, presetIdsRef.current[side]);
+        if (next !== null) choosePreset(side, next);
+      },
     }),
-    [changeZoom],
+    [changeZoom, choosePreset],
   );
 
   const opsView = useOpsRoot({
@@ -189,14 +205,23 @@ export function MainWindow() {
     [ctl],
   );
 
+  // A later launch that arrives while start-up runs waits for it, in order.
+  const launches = useRef<{ started: boolean; waiting: LaunchRequest[] }>({ started: false, waiting: [] });
   const startedOnce = useRef(false);
   useEffect(() => {
     if (startedOnce.current) return;
     startedOnce.current = true;
-    startUp(host).finally(() => setStarted(true));
+    startUp(host).finally(() => {
+      launches.current.started = true;
+      setStarted(true);
+      for (const req of launches.current.waiting.splice(0)) applyLaterLaunch(host, req);
+    });
   }, [host]);
 
-  useEvent('cli-args', (req) => started && applyLaterLaunch(host, req));
+  useEvent('cli-args', (req) => {
+    if (launches.current.started) applyLaterLaunch(host, req);
+    else launches.current.waiting.push(req);
+  });
 
   useEffect(() => {
     if (started) ctl.saveTabs();
@@ -266,13 +291,6 @@ export function MainWindow() {
   const activate = useCallback((side: Side) => updateActive(() => side), []);
   const setGrid = useCallback((side: Side, info: GridInfo) => {
     grids.current[side] = info;
-  }, []);
-  const choosePreset = useCallback((side: Side, id: string) => {
-    setPresetIds((ids) => {
-      const next: [string, string] = side === 0 ? [id, ids[1]] : [ids[0], id];
-      savePanelPresetIds(next);
-      return next;
-    });
   }, []);
   const setColumnWidth = useCallback((presetId: string, key: string, width: number) => {
     const columnPresets: ColumnPreset[] = withPresetColumnWidth(settingsStore.get().columnPresets, presetId, key, width);

@@ -160,4 +160,74 @@ describe('panel navigation', () => {
     t.ctl.toggleBranchView(0);
     expect(t.toasts).toEqual(['Branch view works only in normal folders']);
   });
+
+  it('closing a tab whose listing is still on its way leaves the surviving tab on its own folder', async () => {
+    const t = setup(tree);
+    await t.ctl.loadFolder(0, '/home');
+    t.ctl.tabSetLock(0, 0, 'allow');
+    t.ctl.tabNew(0);
+    t.ctl.navigate(0, '/tmp');
+    await t.flush();
+    t.ctl.tabNew(0);
+    t.ctl.navigate(0, '/home/b');
+    await t.flush();
+    t.ctl.tabSwitch(0, 1);
+    await t.flush();
+    // A double-click on the third tab: the first click switches, the second closes it.
+    t.holdNext.add('/home/b');
+    t.ctl.tabSwitch(0, 2);
+    t.ctl.tabClose(0, 2);
+    t.held.get('/home/b')!();
+    await t.flush();
+    expect(t.stores.panels.value[0].cwd).toBe('/tmp');
+    expect(t.stores.tabs.value[0]).toEqual({ tabs: [{ cwd: '/home', lock: 'allow' }, { cwd: '/tmp', lock: 'none' }], active: 1 });
+    expect(t.stores.loading.value[0]).toBe(false);
+  });
+
+  it.each([
+    ['a refresh', (t: ReturnType<typeof setup>) => t.ctl.refreshPanel(0)],
+    ['a soft refresh', (t: ReturnType<typeof setup>) => t.ctl.softRefresh(0)],
+  ])('a cursor move made while %s is on its way stands', async (_, refresh) => {
+    const t = setup(tree);
+    await t.ctl.loadFolder(0, '/home', 'a');
+    t.holdNext.add('/home');
+    refresh(t);
+    t.ctl.setCursor(0, 3);
+    t.held.get('/home')!();
+    await t.flush();
+    expect(t.cursorName()).toBe('c');
+  });
+
+  it('after the cursor row is deleted, a refresh keeps the cursor at the same position', async () => {
+    const local: Record<string, string[]> = { ...tree, '/home': ['a', 'b', 'c', 'd'] };
+    const t = setup(local);
+    await t.ctl.loadFolder(0, '/home', 'b');
+    local['/home'] = ['a', 'c', 'd'];
+    t.ctl.refreshPanel(0);
+    await t.flush();
+    expect(t.cursorName()).toBe('c');
+    local['/home'] = ['a'];
+    t.ctl.refreshPanel(0);
+    await t.flush();
+    expect(t.cursorName()).toBe('a');
+  });
+
+  it('the close action closes the multi-selected tabs when two or more are selected', async () => {
+    const t = setup(tree);
+    await t.ctl.loadFolder(0, '/home');
+    for (const path of ['/tmp', '/home/b', '/']) {
+      t.ctl.tabNew(0);
+      t.ctl.navigate(0, path);
+      await t.flush();
+    }
+    t.ctl.tabClick(0, 1, { ctrl: true, shift: false });
+    t.ctl.tabClick(0, 2, { ctrl: true, shift: false });
+    t.ctl.tabCloseAction(0);
+    await t.flush();
+    expect(t.stores.tabs.value[0]).toEqual({ tabs: [{ cwd: '/home', lock: 'none' }, { cwd: '/', lock: 'none' }], active: 1 });
+    t.ctl.tabCloseAction(0);
+    await t.flush();
+    expect(t.stores.tabs.value[0].tabs.map((x) => x.cwd)).toEqual(['/home']);
+    expect(t.stores.panels.value[0].cwd).toBe('/home');
+  });
 });

@@ -19,8 +19,8 @@ import { createPlaces } from './places';
 import { nextSort } from './list/sort';
 import { nextViewMode } from './list/viewMemory';
 import {
-  type TabList, type TabLock, activeTab, closeMany, closeTab, dropAcross, followFolder, isRefused, newTab,
-  nextTab, openInNewTab, refusalText, reorder, sendToOther, setLock, switchTo,
+  type TabClick, type TabList, type TabLock, activeTab, clickTab, closeMany, closeTab, dropAcross, followFolder, isRefused,
+  multiSelected, newTab, nextTab, openInNewTab, refusalText, reorder, sendToOther, setLock, switchTo,
 } from './tabs/tabOps';
 import { saveTabLists } from './tabs/tabStorage';
 import { type Store, setAt } from './services/store';
@@ -54,12 +54,19 @@ export interface ControllerDeps {
 
 const other = (side: Side): Side => (side === 0 ? 1 : 0);
 
+/** A listing's cursor: keep the row the cursor is on when the rows land. */
+export const KEEP_CURSOR = Symbol('keep cursor');
+/** Where a listing puts the cursor: on a name, at the top (none), or where it is. */
+export type CursorWish = string | null | undefined | typeof KEEP_CURSOR;
+
 export type Controller = ReturnType<typeof createController>;
 
 export function createController(d: ControllerDeps) {
   const now = d.now ?? Date.now;
   const histories: [History, History] = [emptyHistory(), emptyHistory()];
   const requestIds = [0, 0];
+  /** The id of a panel's listing still on its way, 0 when none. */
+  const inFlight = [0, 0];
   const folderSizes = new Map<string, number>();
   let frecency: Frecency = readFrecency();
   let home = '/';
@@ -101,7 +108,21 @@ export function createController(d: ControllerDeps) {
     applyFolderThumbSize(side, path);
   }
 
-  function applyListing(side: Side, path: string, rows: FileEntry[], cursor: string | null | undefined) {
+  /**
+   * Where the cursor goes when a listing lands: on a name, or (KEEP_CURSOR, a
+   * refresh) on the row the cursor is on at that moment, by name, else at the
+   * same position, so a key pressed while the listing was on its way stands.
+   */
+  function cursorAfter(p: PanelState, next: PanelState, wish: CursorWish): number {
+    const rows = visibleRows(next, { showHidden: d.settings().showHidden });
+    if (wish !== KEEP_CURSOR) return Math.max(0, indexOfName(rows, wish));
+    if (p.cwd !== next.cwd) return 0;
+    const cur = visibleRows(p, { showHidden: d.settings().showHidden })[p.cursor];
+    const at = cur && !cur.isUp ? indexOfName(rows, cur.name) : -1;
+    return at >= 0 ? at : clampCursor(p.cursor, rows.length);
+  }
+
+  function applyListing(side: Side, path: string, rows: FileEntry[], cursor: CursorWish) {
     updatePanel(side, (p) => {
       const toRecent = path === RECENT && p.cwd !== RECENT;
       const next: PanelState = {
@@ -116,8 +137,7 @@ export function createController(d: ControllerDeps) {
         sortKey: toRecent ? 'modified' : p.sortKey,
         sortAsc: toRecent ? false : p.sortAsc,
       };
-      const at = indexOfName(visibleRows(next, { showHidden: d.settings().showHidden }), cursor);
-      return at >= 0 ? { ...next, cursor: at } : next;
+      return { ...next, cursor: cursorAfter(p, next, cursor) };
     });
     if (!isVirtual(path)) recordFolderVisit(path);
     applyFolderMemories(side, path);
@@ -132,6 +152,7 @@ export function createController(d: ControllerDeps) {
     quiet: boolean,
   ): Promise<boolean> {
     const id = ++requestIds[side];
+    inFlight[side] = id;
     const latest = () => requestIds[side] === id;
     const timer = setTimeout(() => latest() && setLoading(side, true), d.loadingDelayMs ?? 300);
     try {
@@ -144,12 +165,23 @@ export function createController(d: ControllerDeps) {
       return false;
     } finally {
       clearTimeout(timer);
-      if (latest()) setLoading(side, false);
+      if (latest()) {
+        setLoading(side, false);
+        inFlight[side] = 0;
+      }
     }
   }
 
+  /** A listing still on its way may no longer change the panel. */
+  function dropPendingListing(side: Side) {
+    if (inFlight[side] === 0 || inFlight[side] !== requestIds[side]) return;
+    ++requestIds[side];
+    inFlight[side] = 0;
+    setLoading(side, false);
+  }
+
   /** Lists `path` into the panel; only the panel's latest request may change it. */
-  function loadFolder(side: Side, path: string, cursor?: string | null, quiet = false): Promise<boolean> {
+  function loadFolder(side: Side, path: string, cursor?: CursorWish, quiet = false): Promise<boolean> {
     return latestListing(side, () => listing(path), (rows) => applyListing(side, path, rows, cursor), quiet);
   }
 
@@ -196,10 +228,14 @@ export function createController(d: ControllerDeps) {
     void loadFolder(side, target, cursor);
   }
 
-  /** Tab switching: loads only when the folder differs, an archive shows, or a cursor is asked for. */
+  /**
+   * Tab switching: loads only when the folder differs, an archive shows, or a
+   * cursor is asked for. Staying means staying: a listing still on its way
+   * (say, of a tab closed meanwhile) is dropped.
+   */
   function navigateSoft(side: Side, path: string, cursor?: string | null) {
     const p = panel(side);
-    if (path === p.cwd && !p.archive && !cursor) return;
+    if (path === p.cwd && !p.archive && !cursor) return dropPendingListing(side);
     rememberLeaving(side, path);
     void loadFolder(side, path, cursor);
   }
@@ -247,30 +283,27 @@ export function createController(d: ControllerDeps) {
     }
   }
 
+  /** After an operation: lists the folder again; the cursor stays where the user has it then. */
   function refreshPanel(side: Side) {
     if (panel(side).branch) {
       updatePanel(side, (p) => ({ ...p, branch: false }));
       return toggleBranchView(side);
     }
-    const rows = rowsOf(side);
-    const cur = rows[panel(side).cursor];
-    void loadFolder(side, panel(side).cwd, cur && !cur.isUp ? cur.name : null);
+    void loadFolder(side, panel(side).cwd, KEEP_CURSOR);
   }
 
-  /** Re-lists in place, keeping the cursor's name and the selection that still exists. */
+  /** Re-lists in place, keeping the cursor's row and the selection that still exists. */
   async function softRefresh(side: Side) {
     const before = panel(side);
     if (before.archive || before.branch || before.cwd === '') return;
-    const curName = rowsOf(side)[before.cursor]?.name;
+    const request = requestIds[side];
     try {
       const rows = await listing(before.cwd);
-      if (panel(side).cwd !== before.cwd || panel(side).archive) return;
+      if (requestIds[side] !== request || panel(side).cwd !== before.cwd || panel(side).archive) return;
       updatePanel(side, (p) => {
         const names = new Set(rows.map((r) => r.name));
         const next: PanelState = { ...p, entries: rows, selected: new Set([...p.selected].filter((n) => names.has(n))) };
-        const vis = visibleRows(next, { showHidden: d.settings().showHidden });
-        const at = indexOfName(vis, curName);
-        return { ...next, cursor: at >= 0 ? at : clampCursor(p.cursor, vis.length) };
+        return { ...next, cursor: cursorAfter(p, next, KEEP_CURSOR) };
       });
     } catch {
       /* a refresh that fails leaves the rows as they are */
@@ -357,6 +390,19 @@ export function createController(d: ControllerDeps) {
     const r = switchTo(d.tabs.get()[side], index);
     setAt(d.tabs, side, () => r.list);
     if (r.navigate !== undefined) navigateSoft(side, r.navigate);
+  }
+
+  function tabClick(side: Side, index: number, mods: TabClick) {
+    const r = clickTab(d.tabs.get()[side], index, mods);
+    setAt(d.tabs, side, () => r.list);
+    if (r.navigate !== undefined) navigateSoft(side, r.navigate);
+  }
+
+  /** The close action: the multi-selected tabs when two or more are, else the active one. */
+  function tabCloseAction(side: Side) {
+    const multi = multiSelected(d.tabs.get()[side]);
+    if (multi.length >= 2) tabCloseMany(side, multi);
+    else tabClose(side);
   }
 
   function tabNext(side: Side) {
@@ -446,7 +492,9 @@ export function createController(d: ControllerDeps) {
     tabNew,
     tabSwitch,
     tabNext,
+    tabClick,
     tabClose,
+    tabCloseAction,
     tabCloseMany,
     tabSetLock,
     tabReorder,

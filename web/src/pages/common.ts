@@ -9,6 +9,7 @@ import { applyTheme } from '../theme/apply';
 import { applyAppearance } from '../theme/appearance';
 import { loadThemeState } from '../theme/state';
 import { setOverrides } from '../viewers/overrides';
+import { onRememberWindowStateChanged } from './winState';
 import { applyStoredZoom } from './zoom';
 
 declare global {
@@ -39,4 +40,21 @@ export function applySettingsToPage(settings: Settings): void {
 export function installPageBasics(fixedChrome: boolean): Promise<void> {
   installLinkHandler();
   return applyStoredZoom(fixedChrome).catch(() => {});
+}
+
+/** A new language shows after this pause (the change is stored first). */
+export const LANG_RELOAD_MS = 120;
+
+/**
+ * What a changed setting does to the page beyond its look: a new language
+ * reloads it, and turning `rememberWindowState` on saves the window's place
+ * at once while turning it off removes it.
+ */
+export function followChangedSettings(
+  next: Settings,
+  changed: readonly (keyof Settings)[],
+  deps = { reload: () => window.location.reload(), rememberWindowState: onRememberWindowStateChanged },
+): void {
+  if (changed.includes('lang')) setTimeout(deps.reload, LANG_RELOAD_MS);
+  if (changed.includes('rememberWindowState')) void deps.rememberWindowState(next.rememberWindowState === true);
 }

@@ -8,7 +8,7 @@ import { settingsStore } from '../settings/store';
 import { readUiZoom } from '../settings/stored';
 import { followSystemScheme } from '../theme/apply';
 import { loadThemeState } from '../theme/state';
-import { applySettingsToPage, applyThemeAndSettings, installPageBasics } from './common';
+import { applySettingsToPage, applyThemeAndSettings, followChangedSettings, installPageBasics } from './common';
 import { installStartupErrorHandler, showStartupError } from './startupError';
 import { installWindowStateListeners, restoreWithin } from './winState';
 import { applyZoom } from './zoom';
@@ -32,6 +32,7 @@ export async function startMainPage(): Promise<void> {
   followSystemScheme(loadThemeState);
   settingsStore.subscribe((next, changed) => {
     applySettingsToPage(next);
+    followChangedSettings(next, changed);
     if (changed.includes('zoomFixedChrome')) void applyZoom(readUiZoom(), next.zoomFixedChrome === true);
   });
   installWindowStateListeners().catch(() => {});

@@ -1,9 +1,11 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { listNav } from '../viewers/nav';
 import { ListerBar } from './lister';
+import { defaultSettings } from '../settings/settings';
+import { LANG_RELOAD_MS, followChangedSettings } from './common';
 import { showStartupError } from './startupError';
 import { openViewerWindow, takeSiblings } from './viewerWindow';
-import { isOnSomeMonitor, restoreWithin, stateToStore } from './winState';
+import { isOnSomeMonitor, onRememberWindowStateChanged, restoreWithin, stateToStore } from './winState';
 
 /** Answers every shell call with `ok`, recording command and arguments. */
 function recordShell() {
@@ -145,5 +147,29 @@ describe('lister search bar', () => {
     await b.find(false);
     expect(el.status.classList.contains('miss')).toBe(true);
     expect(el.pname.textContent).toBe('WLX');
+  });
+});
+
+describe('settings the page follows', () => {
+  it('a new language reloads the page; turning window memory off forgets the stored place', async () => {
+    vi.useFakeTimers();
+    const reload = vi.fn();
+    localStorage.setItem('vq-win-state', '{"x":1,"y":2,"w":300,"h":200,"max":false}');
+    followChangedSettings({ ...defaultSettings('en'), lang: 'en', rememberWindowState: false }, ['lang', 'rememberWindowState'], {
+      reload, rememberWindowState: onRememberWindowStateChanged,
+    });
+    expect(localStorage.getItem('vq-win-state')).toBeNull();
+    expect(reload).not.toHaveBeenCalled();
+    vi.advanceTimersByTime(LANG_RELOAD_MS);
+    expect(reload).toHaveBeenCalledOnce();
+  });
+
+  it('other changes neither reload nor touch the window state', () => {
+    vi.useFakeTimers();
+    const reload = vi.fn();
+    const remember = vi.fn(async () => {});
+    followChangedSettings(defaultSettings('en'), ['showHidden'], { reload, rememberWindowState: remember });
+    vi.runAllTimers();
+    expect([reload.mock.calls.length, remember.mock.calls.length]).toEqual([0, 0]);
   });
 });

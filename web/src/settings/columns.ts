@@ -55,6 +55,13 @@ export function findPreset(presets: ColumnPreset[], id: string): ColumnPreset {
   return presets.find((p) => p.id === id) ?? presets[0] ?? defaultPresets([])[0];
 }
 
+/** The preset after the one in use, round; null with fewer than two presets. */
+export function nextPresetId(presets: ColumnPreset[], id: string): string | null {
+  if (presets.length < 2) return null;
+  const at = presets.findIndex((p) => p.id === id);
+  return presets[(at + 1) % presets.length].id;
+}
+
 export function newPresetId(now = Date.now()): string {
   return newTimedId('p', now);
 }

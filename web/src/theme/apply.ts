@@ -5,7 +5,7 @@ import { win } from '../api/desktop';
 import { fileUrl, windowLabel } from '../shell';
 import { fileColorCss } from './fileColors';
 import { PRESETS } from './presets';
-import { resolvedMode, systemPrefersLight, type ThemeState, type WinEffect } from './state';
+import { loadThemeState, resolvedMode, saveThemeState, systemPrefersLight, type ThemeMode, type ThemeState, type WinEffect } from './state';
 
 export const THEME_APPLIED_EVENT = 'vq-theme-applied';
 
@@ -30,11 +30,15 @@ export function activeThemeCss(s: Pick<ThemeState, 'activeTheme' | 'themes'>): s
   return all.find((t) => t.id === s.activeTheme)?.css ?? '';
 }
 
+/**
+ * The backdrop: plain rules, no "!important", so the background picture (its
+ * style element comes next) and the user's snippet (last) still win over it.
+ */
 export function backdropCss(effect: WinEffect, opacity: number): string {
   if (effect === 'none') return '';
   return [
-    'html, body { background: transparent !important; }',
-    `.app { background-image: none !important; background-color: ${mixOfBg(opacity)} !important; }`,
+    'html, body { background: transparent; }',
+    `.app { background-image: none; background-color: ${mixOfBg(opacity)}; }`,
     ':root, :root[data-theme] { --panel: transparent; --panel-head: transparent; }',
   ].join('\n');
 }
@@ -93,6 +97,13 @@ export function applyTheme(s: ThemeState, doc: Document = document, prefersLight
   putStyle('vq-snippet-css', typeof s.snippet === 'string' ? s.snippet : '', doc);
   doc.defaultView?.dispatchEvent(new Event(THEME_APPLIED_EVENT));
   return effectDone;
+}
+
+/** The user chooses a theme mode: stored, then applied to this page. */
+export function chooseThemeMode(mode: ThemeMode): Promise<void> {
+  const next = { ...loadThemeState(), mode };
+  saveThemeState(next);
+  return applyTheme(next);
 }
 
 /** Forgets the remembered native effect (tests). */

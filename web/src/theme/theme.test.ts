@@ -1,5 +1,5 @@
 import { beforeEach, describe, expect, it, vi } from 'vitest';
-import { applyTheme, backdropCss, backgroundImageCss, resetAppliedEffect, THEME_APPLIED_EVENT } from './apply';
+import { applyTheme, backdropCss, chooseThemeMode, backgroundImageCss, resetAppliedEffect, THEME_APPLIED_EVENT } from './apply';
 import { convertForeignTheme } from './convert';
 import { themeExportText, themeNameOf } from './exportText';
 import { fileColorCss } from './fileColors';
@@ -138,6 +138,15 @@ describe('applying the theme', () => {
     expect(root.style.getPropertyValue('--accent')).toBe('');
     expect(root.style.getPropertyValue('--text')).toBe('');
     expect(heard).toHaveBeenCalledTimes(2);
+    vi.unstubAllGlobals();
+  });
+
+  it('choosing a mode stores it and applies it to the page', async () => {
+    vi.stubGlobal('fetch', async () => new Response('{"ok":null}', { headers: { 'Content-Type': 'application/json' } }));
+    await chooseThemeMode('light');
+    expect([loadThemeState().mode, document.documentElement.getAttribute('data-theme')]).toEqual(['light', 'light']);
+    await chooseThemeMode('dark');
+    expect([loadThemeState().mode, document.documentElement.getAttribute('data-theme')]).toEqual(['dark', 'dark']);
     vi.unstubAllGlobals();
   });
 

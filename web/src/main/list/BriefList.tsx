@@ -9,12 +9,14 @@ import { Decorations, iconOf, rowClass, rowData, shownName } from './rowParts';
 import { useViewport } from './useViewport';
 import type { Row } from '../types';
 
-const BriefRow = memo(function BriefRow(props: { row: Row; index: number; left: number; top: number; height: number; className: string; git?: string }) {
+const BriefRow = memo(function BriefRow(props: {
+  row: Row; index: number; left: number; top: number; height: number; className: string; git?: string; pathTip?: boolean;
+}) {
   const { row, index, left, top, height, className, git } = props;
   return (
-    <div className={className} style={{ left, top, height, width: BRIEF_COL_WIDTH }} {...rowData(row, index, git)}>
+    <div className={className} style={{ left, top, height, width: BRIEF_COL_WIDTH }} {...rowData(row, index, git, props.pathTip)}>
       <span className="ico">{iconOf(row)}</span>
-      <span className="nm">{shownName(row, true)}</span>
+      <span className="nm r-name">{shownName(row, true)}</span>
       <Decorations row={row} git={git} />
     </div>
   );
@@ -63,6 +65,7 @@ export function BriefList(p: ListProps & { rowHeight: number }) {
         top={pos.top}
         height={r}
         git={row.isUp ? undefined : p.git?.get(row.name)}
+        pathTip={p.pathTips}
         className={rowClass('brow', row, i, p.active && i === p.cursor, isSelected(p.selected, row))}
       />,
     );

@@ -58,17 +58,18 @@ const DetailRow = memo(function DetailRow(props: {
   values?: ContentValueCache;
   valuesVersion: number;
   git?: string;
+  pathTip?: boolean;
 }) {
   const { row, index, top, height, className, columns, values, git } = props;
   return (
-    <div className={className} style={{ top, height }} role="row" {...rowData(row, index, git)}>
+    <div className={className} style={{ top, height }} role="row" {...rowData(row, index, git, props.pathTip)}>
       {columns.map((c) => {
         const key = columnKey(c);
         if (c.kind === 'builtin' && c.builtin === 'name')
           return (
             <span key={key} className="cell c-name" role="gridcell">
               <span className="ico">{iconOf(row)}</span>
-              <span className="nm">{cellText(c, row)}</span>
+              <span className="nm r-name">{cellText(c, row)}</span>
               <Decorations row={row} git={git} />
             </span>
           );
@@ -76,7 +77,7 @@ const DetailRow = memo(function DetailRow(props: {
         return (
           <span
             key={key}
-            className={`cell ${c.kind === 'builtin' ? `c-${c.builtin}` : 'c-wdx'}`}
+            className={`cell ${c.kind === 'builtin' ? `c-${c.builtin}${c.builtin === 'ext' ? ' r-ext' : ''}` : 'c-wdx'}`}
             style={{ width: columnWidth(c) }}
             title={c.kind === 'wdx' && text ? text : undefined}
             role="gridcell"
@@ -202,6 +203,7 @@ export function DetailList(p: DetailProps) {
         values={p.values}
         valuesVersion={contentColumns.length > 0 ? p.valuesVersion : 0}
         git={row.isUp ? undefined : p.git?.get(row.name)}
+        pathTip={p.pathTips}
       />,
     );
   }

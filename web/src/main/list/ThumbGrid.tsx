@@ -14,11 +14,13 @@ import type { Row } from '../types';
 
 const PICTURES = new Set(['png', 'jpg', 'jpeg', 'gif', 'webp', 'bmp', 'ico', 'svg', 'avif']);
 
-const Tile = memo(function Tile(props: { row: Row; index: number; left: number; top: number; size: number; className: string; pictures: boolean; git?: string }) {
+const Tile = memo(function Tile(props: {
+  row: Row; index: number; left: number; top: number; size: number; className: string; pictures: boolean; git?: string; pathTip?: boolean;
+}) {
   const { row, index, left, top, size, className, git } = props;
   const picture = props.pictures && !row.isDir && PICTURES.has(row.ext.toLowerCase()) && row.path.startsWith('/');
   return (
-    <div className={className} style={{ left, top, width: size }} {...rowData(row, index, git)}>
+    <div className={className} style={{ left, top, width: size }} {...rowData(row, index, git, props.pathTip)}>
       <div className="tile-box" style={{ width: size, height: size }}>
         {picture ? (
           <img src={fileUrl(row.path)} loading="lazy" decoding="async" alt="" draggable={false} />
@@ -28,7 +30,7 @@ const Tile = memo(function Tile(props: { row: Row; index: number; left: number; 
           </span>
         )}
       </div>
-      <div className="tile-name">
+      <div className="tile-name r-name">
         {row.isUp ? '[..]' : shownText(row.name)}
         <Decorations row={row} git={git} />
       </div>
@@ -66,6 +68,7 @@ export function ThumbGrid(p: ListProps & { size: number; pictures: boolean }) {
         size={p.size}
         pictures={p.pictures}
         git={row.isUp ? undefined : p.git?.get(row.name)}
+        pathTip={p.pathTips}
         className={rowClass('tile', row, i, p.active && i === p.cursor, isSelected(p.selected, row))}
       />,
     );

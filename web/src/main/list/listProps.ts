@@ -15,6 +15,8 @@ export interface ListProps {
   onContextMenu?(index: number, x: number, y: number): void;
   /** Version-control letter by row name. */
   git?: Map<string, string>;
+  /** Rows carry their full path as a tooltip (virtual folders, search results). */
+  pathTips?: boolean;
 }
 
 /** Tells the panel the list's grid steps whenever they change; nothing while the list has no height. */

@@ -33,8 +33,10 @@ export function rowClass(base: string, row: Row, index: number, isCursor: boolea
   return c;
 }
 
-export function rowData(row: Row, index: number, git?: string): Record<string, string | number | undefined> {
+/** A row's attributes; `pathTip` (virtual folders, search results) makes its full path the tooltip. */
+export function rowData(row: Row, index: number, git?: string, pathTip = false): Record<string, string | number | undefined> {
   return {
+    title: pathTip && !row.isUp ? row.path : undefined,
     'data-index': index,
     'data-git': git,
     'data-ext': row.isDir || row.isUp ? undefined : row.ext.toLowerCase(),

@@ -21,7 +21,7 @@ import { createJobs } from './jobs/jobs';
 import { createToastQueue } from './jobs/toastQueue';
 import { createKeyDispatch } from './keys/dispatch';
 import { type Keymap, lookupMap, storeKeymap } from './keys/keymap';
-import type { MenuItem } from './menus/items';
+import type { MenuItem, MenuOptions } from './menus/items';
 import { createMenuOpeners } from './menus/openMenus';
 import { type Overlay, type OverlayKind, withOverlay, withoutOverlay } from './overlays/overlays';
 import { createQuickSearch } from './selection/quick';
@@ -125,7 +125,7 @@ export function createOps(w: OpsWindow, s: OpsStores, api: OpsApi = sharedApi as
 
   const menus = createMenuOpeners({
     win: w, ctl, api, registry: reg, keymap: s.keymap.get, side, panel, rows, runAction, report,
-    open: (x, y, items, shift) => openOverlay({ kind: 'menu', menu: { x, y, items, shift } }),
+    open: (x, y, items, opts) => openOverlay({ kind: 'menu', menu: { ...opts, x, y, items } }),
   });
 
   return {
@@ -142,7 +142,7 @@ export function createOps(w: OpsWindow, s: OpsStores, api: OpsApi = sharedApi as
     openOverlay,
     closeOverlay,
     requestDialog: (req: DialogRequest | null) => setOverlay('dialog', req && { kind: 'dialog', req }),
-    requestContextMenu: (x: number, y: number, items: MenuItem[], shift = false) => menus.openMenu(x, y, items, shift),
+    requestContextMenu: (x: number, y: number, items: MenuItem[], opts?: MenuOptions) => menus.openMenu(x, y, items, opts),
     closeMenu: () => closeOverlay('menu'),
     setUi,
     quickSearch: quick.quickSearch,

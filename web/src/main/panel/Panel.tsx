@@ -12,6 +12,7 @@ import { DetailList } from '../list/DetailList';
 import type { GridInfo } from '../list/geometry';
 import { ThumbGrid } from '../list/ThumbGrid';
 import { isVirtual } from '../path/pathKinds';
+import type { MenuOptions } from '../ops/menus/items';
 import type { ContextMenuItem } from '../services/context';
 import { TabBar } from '../tabs/TabBar';
 import type { TabList } from '../tabs/tabOps';
@@ -43,7 +44,7 @@ export interface PanelProps {
   setGrid(side: Side, info: GridInfo): void;
   choosePreset(side: Side, id: string): void;
   setColumnWidth(presetId: string, key: string, width: number): void;
-  openMenu(x: number, y: number, items: ContextMenuItem[]): void;
+  openMenu(x: number, y: number, items: ContextMenuItem[], opts?: MenuOptions): void;
 }
 
 export const Panel = memo(function Panel(p: PanelProps) {
@@ -87,6 +88,7 @@ export const Panel = memo(function Panel(p: PanelProps) {
     onOpen,
     onGrid,
     git: vcs?.entries,
+    pathTips: isVirtual(state.cwd) || state.branch,
   };
   const listThumb = LIST_THUMB_PX[settings.listThumbs] ?? 0;
   const rowHeight = listRowHeight(settings.listThumbs);

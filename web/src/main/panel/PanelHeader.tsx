@@ -8,6 +8,7 @@ import type { Controller } from '../controller';
 import { mostRecent } from './frecency';
 import { NETWORK, RECENT, baseName, breadcrumb, displayName, isVirtual, parentPath } from '../path/pathKinds';
 import type { ContextMenuItem } from '../services/context';
+import type { MenuOptions } from '../ops/menus/items';
 import type { Side, ViewMode } from '../types';
 import { type VcsStatus, vcsChipTitle } from './vcsStatus';
 import { placeKind } from '../places';
@@ -21,7 +22,7 @@ export interface PanelHeaderProps {
   ctl: Controller;
   editing: boolean;
   setEditing(on: boolean): void;
-  openMenu(x: number, y: number, items: ContextMenuItem[]): void;
+  openMenu(x: number, y: number, items: ContextMenuItem[], opts?: MenuOptions): void;
 }
 
 const MODES: [ViewMode, string, [string, string], string][] = [
@@ -59,9 +60,17 @@ export function PanelHeader(p: PanelHeaderProps) {
   const { side, cwd, ctl } = p;
   const crumbs = useRef<HTMLDivElement>(null);
 
+  // The breadcrumb shows its right end whenever the folder changes or the bar resizes.
   useEffect(() => {
     const el = crumbs.current;
-    if (el) el.scrollLeft = el.scrollWidth;
+    if (!el) return;
+    const toEnd = () => {
+      el.scrollLeft = el.scrollWidth;
+    };
+    toEnd();
+    const watch = typeof ResizeObserver === 'undefined' ? null : new ResizeObserver(toEnd);
+    watch?.observe(el);
+    return () => watch?.disconnect();
   }, [cwd, p.editing]);
 
   const recentMenu = (e: React.MouseEvent) => {
@@ -70,7 +79,8 @@ export function PanelHeader(p: PanelHeaderProps) {
       checked: path === cwd,
       run: () => ctl.navigate(side, path),
     }));
-    p.openMenu(e.clientX, e.clientY, items.length ? items : [{ label: t('최근 폴더 없음', 'No recent folders'), disabled: true }]);
+    const shown = items.length ? items : [{ label: t('최근 폴더 없음', 'No recent folders'), disabled: true }];
+    p.openMenu(e.clientX, e.clientY, shown, { leaveCloses: true });
   };
 
   const siblingMenu = async (e: React.MouseEvent, path: string) => {
@@ -82,7 +92,12 @@ export function PanelHeader(p: PanelHeaderProps) {
     try {
       const rows = (await api.listDir(parent)).filter((r) => r.isDir && !r.hidden);
       rows.sort((a, b) => a.name.localeCompare(b.name, undefined, { numeric: true, sensitivity: 'base' }));
-      items = rows.map((r) => ({ label: r.name, checked: r.path === path, run: () => ctl.navigate(side, r.path) }));
+      items = rows.map((r) => ({
+        label: r.name,
+        checked: r.path === path,
+        run: () => ctl.navigate(side, r.path),
+        middle: () => ctl.openPathInNewTab(side, r.path),
+      }));
     } catch {
       items = [];
     }

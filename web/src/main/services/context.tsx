@@ -4,7 +4,7 @@ import { createContext, useContext } from 'react';
 import type { Row, Side } from '../types';
 import type { ToastAction, ToastType } from './toasts';
 import type { ActionId } from '../ops/actions/table';
-import type { MenuItem } from '../ops/menus/items';
+import type { MenuItem, MenuOptions } from '../ops/menus/items';
 import type { DialogRequest } from '../ops/flows/requests';
 import type { UndoAction } from '../ops/jobs/activity';
 import type { OpsView } from '../ops/OpsRoot';
@@ -16,7 +16,7 @@ export type { UndoAction } from '../ops/jobs/activity';
 export interface MainServices {
   showToast(message: string, type?: ToastType, action?: ToastAction): void;
   requestDialog(req: DialogRequest | null): void;
-  requestContextMenu(x: number, y: number, items: MenuItem[]): void;
+  requestContextMenu(x: number, y: number, items: MenuItem[], opts?: MenuOptions): void;
   pushActivity(action: UndoAction): void;
   runAction(id: ActionId): void;
   navigate(panel: Side, path: string, cursor?: string | null): void;

@@ -1,6 +1,7 @@
 // A panel's tab bar: switching, multi-selection, closing, locks, dragging
-// inside the bar and to the other panel's bar, and the tab menu.
-import { useState } from 'react';
+// (through the window's pointer drag manager, kind "tab") inside the bar and
+// to the other panel's bar, and the tab menu.
+import { useEffect, useRef, useState } from 'react';
 import { shownText } from '../../api/format';
 import { t } from '../../i18n/lang';
 import type { Settings } from '../../settings/settings';
@@ -9,9 +10,9 @@ import { baseName, displayName, isVirtual } from '../path/pathKinds';
 import { actionLabel } from '../ops/actions/labels';
 import type { ContextMenuItem } from '../services/context';
 import type { Side } from '../types';
-import { type TabList, rangeSelection } from './tabOps';
-
-const DRAG_TYPE = 'application/x-bm-tab';
+import { useOps } from '../ops/OpsRoot';
+import type { DragPayload } from '../ops/selection/drag';
+import { type TabList, multiSelected } from './tabOps';
 
 function tabLabel(cwd: string): string {
   if (isVirtual(cwd)) return displayName(cwd);
@@ -29,32 +30,55 @@ export interface TabBarProps {
   openMenu(x: number, y: number, items: ContextMenuItem[]): void;
 }
 
+/** What a dragged tab carries. */
+interface TabDrag {
+  panel: Side;
+  idx: number;
+}
+
+/** The drop position under the pointer: the tab it lands before, or the count after the last. */
+function dropIndexAt(bar: Element, x: number, y: number, count: number): number {
+  const el = document.elementFromPoint(x, y)?.closest('[data-tab]');
+  return el && bar.contains(el) ? Number(el.getAttribute('data-tab')) : count;
+}
+
 export function TabBar(p: TabBarProps) {
-  const [multi, setMulti] = useState<Set<number>>(new Set());
-  const [anchor, setAnchor] = useState(0);
+  const { drag } = useOps();
   const [dropBefore, setDropBefore] = useState<number | null>(null);
+  const bar = useRef<HTMLDivElement>(null);
   const { side, list, ctl } = p;
   const count = list.tabs.length;
-  const clearMulti = () => setMulti(new Set());
+  const multi = new Set(list.multi);
+  const latest = useRef({ count, ctl });
+  latest.current = { count, ctl };
 
-  const click = (e: React.MouseEvent, i: number) => {
-    if (e.shiftKey) return setMulti(rangeSelection(anchor, i, count));
-    if (e.ctrlKey || e.metaKey) {
-      const next = new Set(multi);
-      if (next.has(i)) next.delete(i);
-      else next.add(i);
-      setAnchor(i);
-      return setMulti(next);
-    }
-    setAnchor(i);
-    clearMulti();
-    ctl.tabSwitch(side, i);
+  useEffect(() => {
+    const el = bar.current;
+    if (!el) return;
+    return drag.register(el, {
+      accept: (d) => d.kind === 'tab',
+      over: (_, e) => setDropBefore(dropIndexAt(el, e.clientX, e.clientY, latest.current.count)),
+      leave: () => setDropBefore(null),
+      drop: (d, e) => {
+        setDropBefore(null);
+        const from = d.data as TabDrag;
+        const { ctl: c, count: n } = latest.current;
+        if (from.panel === side) c.tabReorder(side, from.idx, dropIndexAt(el, e.clientX, e.clientY, n));
+        else c.tabDropFromOther(side, from.idx);
+      },
+    });
+  }, [drag, side]);
+
+  const press = (e: React.MouseEvent, i: number) => {
+    if (e.button !== 0 || (e.target as Element).closest('.tab-close')) return;
+    const payload: DragPayload = { kind: 'tab', data: { panel: side, idx: i } satisfies TabDrag, label: tabLabel(list.tabs[i].cwd), count: 1 };
+    drag.press(e, payload);
   };
 
   const menu = (e: React.MouseEvent, i: number) => {
     e.preventDefault();
     p.activate();
-    const acted = multi.has(i) ? [...multi].sort((a, b) => a - b) : [i];
+    const acted = multi.has(i) ? multiSelected(list) : [i];
     const n = acted.length;
     const lock = list.tabs[i].lock;
     const items: ContextMenuItem[] = [
@@ -68,21 +92,16 @@ export function TabBar(p: TabBarProps) {
               run: () => ctl.tabSendToOther(side, acted),
             },
       { separator: true },
-      { label: t('잠금 해제', 'Unlock'), checked: lock === 'none', run: () => ctl.tabSetLock(side, i, 'none') },
-      { label: t('잠금 — 이동 허용', 'Lock — allow navigation'), checked: lock === 'allow', run: () => ctl.tabSetLock(side, i, 'allow') },
-      { label: t('잠금 — 이동 시 새 탭', 'Lock — open new tab on navigate'), checked: lock === 'tab', run: () => ctl.tabSetLock(side, i, 'tab') },
+      { label: t('잠금 해제', 'Unlock'), check: lock === 'none', run: () => ctl.tabSetLock(side, i, 'none') },
+      { label: t('잠금 — 이동 허용', 'Lock — allow navigation'), check: lock === 'allow', run: () => ctl.tabSetLock(side, i, 'allow') },
+      { label: t('잠금 — 이동 시 새 탭', 'Lock — open new tab on navigate'), check: lock === 'tab', run: () => ctl.tabSetLock(side, i, 'tab') },
       { separator: true },
       { label: actionLabel('tab-new'), shortcut: p.keys('tab-new'), run: () => ctl.tabNew(side) },
       n > 1
-        ? { label: t('선택 탭 닫기 ({n}개)', 'Close selected tabs ({n})', { n }), danger: true, run: () => { clearMulti(); ctl.tabCloseMany(side, acted); } }
-        : { label: actionLabel('tab-close'), shortcut: p.keys('tab-close'), danger: true, run: () => { clearMulti(); ctl.tabClose(side, i); } },
+        ? { label: t('선택 탭 닫기 ({n}개)', 'Close selected tabs ({n})', { n }), danger: true, run: () => ctl.tabCloseMany(side, acted) }
+        : { label: actionLabel('tab-close'), shortcut: p.keys('tab-close'), danger: true, run: () => ctl.tabClose(side, i) },
     ];
     p.openMenu(e.clientX, e.clientY, items);
-  };
-
-  const dropIndexAt = (e: React.DragEvent): number => {
-    const el = (e.target as HTMLElement).closest('[data-tab]');
-    return el ? Number(el.getAttribute('data-tab')) : count;
   };
 
   const tooltip = t(
@@ -91,26 +110,7 @@ export function TabBar(p: TabBarProps) {
   );
 
   return (
-    <div
-      className={`tab-bar${p.settings.tabFullWidth ? ' full-tabs' : ''}`}
-      role="tablist"
-      onDragOver={(e) => {
-        if (!e.dataTransfer.types.includes(DRAG_TYPE)) return;
-        e.preventDefault();
-        setDropBefore(dropIndexAt(e));
-      }}
-      onDragLeave={() => setDropBefore(null)}
-      onDrop={(e) => {
-        setDropBefore(null);
-        const raw = e.dataTransfer.getData(DRAG_TYPE);
-        if (!raw) return;
-        e.preventDefault();
-        const from = JSON.parse(raw) as { panel: Side; idx: number };
-        clearMulti();
-        if (from.panel === side) ctl.tabReorder(side, from.idx, dropIndexAt(e));
-        else ctl.tabDropFromOther(side, from.idx);
-      }}
-    >
+    <div ref={bar} className={`tab-bar${p.settings.tabFullWidth ? ' full-tabs' : ''}`} role="tablist">
       {list.tabs.map((tab, i) => {
         const locked = tab.lock !== 'none';
         const iconOnly = p.settings.lockedTabIconOnly && locked && !isVirtual(tab.cwd);
@@ -125,13 +125,8 @@ export function TabBar(p: TabBarProps) {
             role="tab"
             aria-selected={i === list.active}
             title={`${tab.cwd}\n${tooltip}`}
-            draggable
-            onDragStart={(e) => {
-              e.dataTransfer.setData(DRAG_TYPE, JSON.stringify({ panel: side, idx: i }));
-              e.dataTransfer.setData('text/plain', tabLabel(tab.cwd));
-              e.dataTransfer.effectAllowed = 'move';
-            }}
-            onClick={(e) => click(e, i)}
+            onMouseDown={(e) => press(e, i)}
+            onClick={(e) => ctl.tabClick(side, i, { shift: e.shiftKey, ctrl: e.ctrlKey || e.metaKey })}
             onDoubleClick={() => ctl.tabClose(side, i)}
             onAuxClick={(e) => e.button === 1 && ctl.tabClose(side, i)}
             onContextMenu={(e) => menu(e, i)}

@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import {
-  type TabList, closeMany, closeTab, dropAcross, followFolder, isRefused, newTab, nextTab, openInNewTab, rangeSelection,
+  type TabList, clickTab, closeMany, closeTab, dropAcross, followFolder, isRefused, newTab, nextTab, openInNewTab, rangeSelection,
   reorder, sendToOther, setLock,
 } from './tabOps';
 
@@ -94,4 +94,29 @@ describe('tab operations', () => {
   });
 
   it('shift range clamps the anchor', () => expect([...rangeSelection(9, 1, 4)]).toEqual([1, 2, 3]));
+
+  it('Ctrl toggles and anchors, Shift selects from the anchor, a plain click clears and switches', () => {
+    let l = list('a b c d', 0);
+    l = clickTab(l, 1, { ctrl: true, shift: false }).list;
+    l = clickTab(l, 3, { ctrl: false, shift: true }).list;
+    expect([l.multi, l.anchor, l.active]).toEqual([[1, 2, 3], 1, 0]);
+    const plain = clickTab(l, 2, { ctrl: false, shift: false });
+    expect([plain.list.multi, plain.list.anchor, plain.list.active, plain.navigate]).toEqual([undefined, 2, 2, '/c']);
+  });
+
+  it('every change of the list clears the multi-selection', () => {
+    const l: TabList = { ...list('a b c d', 0), multi: [2, 3], anchor: 2 };
+    const changed = [
+      newTab(l, '/n'),
+      openInNewTab(l, '/n').list,
+      setLock(l, 1, 'allow'),
+      reorder(l, 0, 2),
+      (closeTab(l, 1) as { list: TabList }).list,
+      (closeMany(l, [1]) as { list: TabList }).list,
+      (dropAcross(l, list('x'), 1) as { source: TabList }).source,
+      (sendToOther(l, list('x'), [1]) as { source: TabList }).source,
+    ];
+    for (const c of changed) expect(c.multi).toBeUndefined();
+    expect(followFolder(l, '/moved').multi).toEqual([2, 3]);
+  });
 });

@@ -13,6 +13,13 @@ export interface TabEntry {
 export interface TabList {
   tabs: TabEntry[];
   active: number;
+  /**
+   * The multi-selected tabs (indexes) and the anchor of Shift ranges. Every
+   * operation that changes the list answers a list without them, so a stale
+   * index never points at another tab.
+   */
+  multi?: readonly number[];
+  anchor?: number;
 }
 
 export type Refusal = 'last-tab' | 'locked' | 'none-closable' | 'cannot-move-last' | 'cannot-move-all';
@@ -69,7 +76,7 @@ export function nextTab(l: TabList): Changed {
 
 export function setLock(l: TabList, index: number, lock: TabLock): TabList {
   if (!l.tabs[index]) return l;
-  return { ...l, tabs: l.tabs.map((t, i) => (i === index ? { ...t, lock } : t)) };
+  return { tabs: l.tabs.map((t, i) => (i === index ? { ...t, lock } : t)), active: l.active };
 }
 
 /** The active tab follows the folder its panel shows. */
@@ -177,6 +184,32 @@ export function sendToOther(source: TabList, other: TabList, indexes: number[]):
     sourceNavigate: after !== before ? after.cwd : undefined,
     targetNavigate: movedTabs[movedTabs.length - 1].cwd,
   };
+}
+
+/** The multi-selected tabs, ascending. */
+export const multiSelected = (l: TabList): number[] => [...(l.multi ?? [])].sort((a, b) => a - b);
+
+export interface TabClick {
+  shift: boolean;
+  ctrl: boolean;
+}
+
+/**
+ * A click on a tab: Shift selects the range from the anchor, Ctrl toggles the
+ * tab and makes it the anchor, a plain click makes it the anchor, clears the
+ * multi-selection and switches to it.
+ */
+export function clickTab(l: TabList, index: number, mods: TabClick): Changed {
+  if (index < 0 || index >= l.tabs.length) return { list: l };
+  if (mods.shift) return { list: { ...l, multi: [...rangeSelection(l.anchor ?? 0, index, l.tabs.length)] } };
+  if (mods.ctrl) {
+    const multi = new Set(l.multi);
+    if (multi.has(index)) multi.delete(index);
+    else multi.add(index);
+    return { list: { ...l, multi: [...multi], anchor: index } };
+  }
+  const r = switchTo(l, index);
+  return { ...r, list: { tabs: r.list.tabs, active: r.list.active, anchor: index } };
 }
 
 /** Shift-click range between the anchor (clamped) and the clicked tab. */

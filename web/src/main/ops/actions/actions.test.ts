@@ -6,6 +6,7 @@ import { groupBodies, registerActions } from '.';
 import { barText, contextText, menuText, paletteTitle, paletteWords } from './labels';
 import { createRegistry } from './registry';
 import { ACTIONS, ACTION_IDS, type ActionId, specOf } from './table';
+import { STATIC_COMMANDS } from '../menus/palette';
 
 // A context whose every member is a do-nothing function: enough to build the bodies.
 const idle = new Proxy({}, { get: () => () => undefined });
@@ -43,7 +44,7 @@ describe('the action table', () => {
     inLang('en');
     expect(reg.run('multi-rename')).toBe(true);
     expect(toasts).toEqual(['Not available yet: Batch rename']);
-    expect(ACTION_IDS.filter((id) => !reg.has(id))).toEqual(['zoom-out', 'zoom-reset', 'path-edit']);
+    expect(ACTION_IDS.filter((id) => !reg.has(id))).toEqual(['zoom-out', 'zoom-reset', 'path-edit', 'cols-cycle']);
   });
 
   it('the key map lists the actions that carry keys, in table order', () => {
@@ -63,8 +64,19 @@ describe('the action table', () => {
     const state = { hidden: true, dual: false, branch: false, tree: false, terminalShown: false, favorite: false };
     expect(paletteTitle('hidden', state)).toBe('Hide hidden files');
     expect(paletteTitle('split', state)).toBe('Split panels (second panel)');
-    expect(paletteWords('copy-path')).toBe('copy path');
+    expect(paletteWords('maker-site')).toBe('maker site');
     inLang('ko');
     expect(paletteWords('delete')).toBe('delete trash 삭제 휴지통');
+  });
+
+  it('every palette command carries search words in both languages', () => {
+    const hangul = /[\uAC00-\uD7A3]/;
+    const faulty = STATIC_COMMANDS.filter((id) => {
+      const w = specOf(id).words;
+      if (!w) return true;
+      const [ko, en] = w;
+      return !hangul.test(ko) || hangul.test(en) || !en.split(' ').every((word) => ko.split(' ').includes(word));
+    });
+    expect(faulty).toEqual([]);
   });
 });

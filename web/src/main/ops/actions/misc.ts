@@ -1,4 +1,5 @@
 // Views, sorting, hidden files, the key map and the outside programs.
+import { chooseThemeMode } from '../../../theme/apply';
 import type { SortKey } from '../../types';
 import { type ActionContext, type GroupBodies, inActive } from './context';
 
@@ -17,6 +18,9 @@ export function miscActions(c: ActionContext): GroupBodies<'misc'> {
     'view-canvas': inActive(c, (x) => ctl.setViewMode(x, 'canvas')),
     'view-cycle': inActive(c, ctl.cycleViewMode),
     hidden: () => win.updateSettings({ showHidden: !win.settings().showHidden }),
+    'theme-dark': () => chooseThemeMode('dark').catch(c.report),
+    'theme-light': () => chooseThemeMode('light').catch(c.report),
+    'theme-system': () => chooseThemeMode('system').catch(c.report),
     keymap: () => {
       c.closeOverlay('cheatsheet');
       c.openOverlay({ kind: 'keymap' });

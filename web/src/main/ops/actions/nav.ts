@@ -15,7 +15,7 @@ export function navActions(c: ActionContext): GroupBodies<'nav'> {
     forward: inActive(c, ctl.goForward),
     'go-up': inActive(c, ctl.goUp),
     'tab-new': inActive(c, ctl.tabNew),
-    'tab-close': inActive(c, (x) => ctl.tabClose(x)),
+    'tab-close': inActive(c, ctl.tabCloseAction),
     'tab-next': inActive(c, ctl.tabNext),
     swap: { perform: () => ctl.swapPanels(), when: c.win.dual },
     split: () => ctl.toggleDual(),

@@ -32,7 +32,10 @@ function world(opts: { fail?: Partial<Record<keyof FlowApi, string>>; settings?:
   };
   const api: FlowApi = {
     listDir: (path) => (path in folders ? Promise.resolve(folders[path]) : Promise.reject('not found')),
-    fileInfo: () => Promise.resolve({ size: 1, modified: 1 }),
+    fileInfo: (path) =>
+      path in folders || Object.values(folders).some((list) => list.some((e) => e.path === path))
+        ? Promise.resolve({ size: 1, modified: 1 })
+        : Promise.reject('정보를 읽을 수 없습니다: No such file or directory'),
     copyItems: transfer('copy_items'),
     moveItems: transfer('move_items'),
     deleteItems: (paths, permanent) => (calls.push(['delete_items', paths, permanent]), reply('deleteItems', paths.length)),
@@ -211,6 +214,35 @@ describe('new folder and file', () => {
     await w.settle();
     expect(w.toasts).toEqual([['Failed to create: bad', 'error', undefined]]);
     expect(w.loads).toEqual([[0, '/l', 'ok']]);
+  });
+
+  it('an existing name says so and records nothing that undo could remove', async () => {
+    const w = world();
+    w.flows.newFolder();
+    w.input().onOk('a.txt|new');
+    await w.settle();
+    expect(w.calls).toEqual([['create_dir', '/l', 'new']]);
+    expect(w.toasts).toEqual([["'a.txt' already exists", 'error', undefined]]);
+    expect(w.recorded).toEqual([expect.objectContaining({ kind: 'create', path: '/l/new' })]);
+  });
+
+  it('"." and ".." are refused before any call, for folders and files', async () => {
+    const w = world();
+    w.flows.newFolder();
+    w.input().onOk('..|x/./y|.');
+    w.flows.newFile();
+    w.input().onOk('..');
+    await w.settle();
+    expect([w.calls, w.recorded, w.loads]).toEqual([[], [], []]);
+    expect(w.toasts.map((x) => x[0])).toEqual(["'.., x/./y, .' cannot be used as a name", "'..' cannot be used as a name"]);
+  });
+
+  it('undo of a nested new folder removes only the first step that did not exist', async () => {
+    const w = world();
+    w.flows.newFolder();
+    w.input().onOk('sub/deeper');
+    await w.settle();
+    expect(w.recorded).toEqual([expect.objectContaining({ kind: 'create', path: '/l/sub' })]);
   });
 
   it('a new file opens in the configured editor', async () => {

@@ -63,6 +63,14 @@ const isNetwork = (path: string) => placeKind(path) === 'network';
 const notInArchives = () => t('압축 파일 안에서는 아직 할 수 없습니다', 'Not available inside archives yet');
 const NO_ITEMS = () => t('선택된 항목이 없습니다', 'No items selected');
 
+const nameSteps = (name: string) => name.split('/').filter((s) => s !== '');
+
+/** "." and ".." name what exists already: never a new item, never something undo may remove. */
+export function usableNewName(name: string): boolean {
+  const steps = nameSteps(name);
+  return steps.length > 0 && steps.every((s) => s !== '.' && s !== '..');
+}
+
 /** "a, b, c, d, e …" */
 export function namesLine(names: readonly string[]): string {
   return names.slice(0, 5).join(', ') + (names.length > 5 ? ' …' : '');
@@ -243,21 +251,59 @@ export function createFlows(d: FlowDeps) {
   /** Names typed with "|" between them, trimmed, blanks dropped. */
   const splitNames = (text: string) => text.split('|').map((s) => s.trim()).filter((s) => s !== '');
 
-  async function createFolders(side: Side, cwd: string, names: string[]) {
+  async function exists(path: string): Promise<boolean> {
+    try {
+      await d.api.fileInfo(path);
+      return true;
+    } catch {
+      return false;
+    }
+  }
+
+  /**
+   * The first folder along `name` (which may name several steps, "a/b") that
+   * does not exist yet: what creating it makes, and all that undo may remove.
+   * Null when everything exists already.
+   */
+  async function firstMissing(cwd: string, name: string): Promise<string | null> {
+    let path = cwd;
+    for (const step of nameSteps(name)) {
+      path = joinLocal(path, step);
+      if (!(await exists(path))) return path;
+    }
+    return null;
+  }
+
+  const alreadyThere = (names: string[]) =>
+    d.toast(t("'{names}'은(는) 이미 있습니다", "'{names}' already exists", { names: names.join(', ') }), 'error');
+  const unusable = (names: string[]) =>
+    d.toast(t("'{names}'은(는) 이름으로 쓸 수 없습니다", "'{names}' cannot be used as a name", { names: names.join(', ') }), 'error');
+
+  async function createFolders(side: Side, cwd: string, typed: string[]) {
+    const refused = typed.filter((n) => !usableNewName(n));
+    if (refused.length > 0) unusable(refused);
     const created: string[] = [];
     const failed: string[] = [];
-    for (const name of names) {
+    const existing: string[] = [];
+    for (const name of typed.filter(usableNewName)) {
+      const made = await firstMissing(cwd, name);
+      if (made === null) {
+        existing.push(name);
+        continue;
+      }
       try {
-        const path = await d.api.createDir(cwd, name);
-        d.record({ kind: 'create', path: typeof path === 'string' ? path : joinLocal(cwd, name), label: t("새 폴더 '{name}'", "New folder '{name}'", { name }) });
+        await d.api.createDir(cwd, name);
+        d.record({ kind: 'create', path: made, label: t("새 폴더 '{name}'", "New folder '{name}'", { name }) });
         created.push(name);
       } catch (e) {
-        if (names.length === 1) failure(e, { op: 'mkdir', dest: cwd, newName: name }, () => void d.loadFolder(side, cwd));
+        if (typed.length === 1) failure(e, { op: 'mkdir', dest: cwd, newName: name }, () => void d.loadFolder(side, cwd));
         failed.push(name);
       }
     }
+    if (existing.length > 0) alreadyThere(existing);
+    if (created.length === 0 && failed.length === 0) return;
     await d.loadFolder(side, cwd, created[0] ?? null);
-    if (names.length > 1 && failed.length > 0) {
+    if (typed.length > 1 && failed.length > 0) {
       d.toast(t('폴더 생성 실패: {names}', 'Failed to create: {names}', { names: failed.join(', ') }), 'error');
     }
   }
@@ -301,7 +347,9 @@ export function createFlows(d: FlowDeps) {
       value: t('새 파일.txt', 'New file.txt'),
       onOk: (text) => {
         const name = text.trim();
-        if (name !== '') void createAndEdit(side, p.cwd, name);
+        if (name === '') return;
+        if (!usableNewName(name)) return unusable([name]);
+        void createAndEdit(side, p.cwd, name);
       },
     });
   }

@@ -21,14 +21,21 @@ export interface MenuItem {
   /** The alternative shown and run while Shift is held. */
   shift?: { label: string; shortcut?: string; run(): void };
   run?(): void;
+  /** What a middle click on the item does (nothing when absent). */
+  middle?(): void;
 }
 
-export interface MenuRequest {
+export interface MenuOptions {
+  /** Shift was held when the menu was asked for. */
+  shift?: boolean;
+  /** The menu closes when the pointer leaves it. */
+  leaveCloses?: boolean;
+}
+
+export interface MenuRequest extends MenuOptions {
   x: number;
   y: number;
   items: MenuItem[];
-  /** Shift was held when the menu was asked for. */
-  shift?: boolean;
 }
 
 /** The first combination of an action in display form, or "" when unbound. */

@@ -11,7 +11,7 @@ import type { Keymap } from '../keys/keymap';
 import { actedOnRows } from '../selection/selection';
 import type { OpsApi, OpsWindow } from '../window';
 import { type MenuHooks, backgroundMenu, rowMenu } from './contextMenus';
-import type { MenuItem } from './items';
+import type { MenuItem, MenuOptions } from './items';
 
 export interface MenuDeps {
   win: OpsWindow;
@@ -23,7 +23,7 @@ export interface MenuDeps {
   panel(x: Side): PanelState;
   rows(x: Side): Row[];
   runAction(id: ActionId): void;
-  open(x: number, y: number, items: MenuItem[], shift?: boolean): void;
+  open(x: number, y: number, items: MenuItem[], opts?: MenuOptions): void;
   report(e: unknown): void;
 }
 
@@ -47,8 +47,8 @@ export function createMenuOpeners(d: MenuDeps) {
     manageWfx: () => d.runAction('wfx-manager'),
   };
 
-  const openMenu = (x: number, y: number, items: MenuItem[], shift = false) => {
-    if (items.length > 0) d.open(x, y, items, shift);
+  const openMenu = (x: number, y: number, items: MenuItem[], opts: MenuOptions = {}) => {
+    if (items.length > 0) d.open(x, y, items, opts);
   };
 
   function rowMenuAt(x: Side, index: number, px: number, py: number, mods: { shift: boolean; ctrl: boolean }) {
@@ -65,7 +65,7 @@ export function createMenuOpeners(d: MenuDeps) {
     }
     const place = { panel: { ...p, cursor: index }, acted, canvas: d.win.viewMode(x) === 'canvas' };
     const map = d.keymap();
-    openMenu(px, py, row.isUp ? backgroundMenu(d.registry, map, place, hooks) : rowMenu(d.registry, map, place, row, hooks), mods.shift);
+    openMenu(px, py, row.isUp ? backgroundMenu(d.registry, map, place, hooks) : rowMenu(d.registry, map, place, row, hooks), { shift: mods.shift });
   }
 
   function backgroundMenuAt(x: Side, px: number, py: number, mods: { shift: boolean; ctrl: boolean }) {
@@ -75,7 +75,7 @@ export function createMenuOpeners(d: MenuDeps) {
       api.shellContextMenu([p.cwd], mods.shift).catch(report);
       return;
     }
-    openMenu(px, py, backgroundMenu(d.registry, d.keymap(), { panel: p, acted: [], canvas: d.win.viewMode(x) === 'canvas' }, hooks), mods.shift);
+    openMenu(px, py, backgroundMenu(d.registry, d.keymap(), { panel: p, acted: [], canvas: d.win.viewMode(x) === 'canvas' }, hooks), { shift: mods.shift });
   }
 
   return { openMenu, rowMenuAt, backgroundMenuAt };

@@ -93,6 +93,10 @@ describe('mouse', () => {
     expect(sel(pressed.panel)).toEqual(['a.txt', 'b.txt']);
     expect(sel(clickRow(pressed.panel, rows, pressed.memory, { special: false, renaming: false }).panel)).toEqual([]);
   });
+  it('a Ctrl press into the panel that was not active selects its cursor row and the pressed one', () => {
+    const pressed = pressRow(panel({ cursor: 1 }), rows, 3, { ...none, ctrl: true }, { ...opts, wasActive: false });
+    expect(sel(pressed.panel)).toEqual(['a.txt', 'c.txt']);
+  });
   it('pressing another row clears at once', () => {
     const p = panel({ cursor: 1, selected: new Set(['a.txt']) });
     expect(sel(pressRow(p, rows, 3, none, opts).panel)).toEqual([]);

@@ -117,7 +117,9 @@ export function pressRow(
   let next = p;
   let deferredClear = false;
   if (mods.ctrl) {
-    if (row && !row.isUp) next = toggleName(p, rows, row.name, opts.wasActive);
+    // The press has made the panel active: a Ctrl-click into the other panel
+    // with nothing selected takes its cursor row along too.
+    if (row && !row.isUp) next = toggleName(p, rows, row.name, true);
   } else if (mods.shift) {
     next = rangeTo(p, rows, index);
   } else if (!mods.alt && !mods.meta && opts.clearSelOnClick) {

@@ -23,7 +23,8 @@ function useShiftHeld(initial = false): boolean {
   return held;
 }
 
-function MenuList({ items, left, top, shift, close }: { items: MenuItem[]; left: number; top: number; shift: boolean; close(): void }) {
+function MenuList(p: { items: MenuItem[]; left: number; top: number; shift: boolean; close(): void; onLeave?(): void }) {
+  const { items, left, top, shift, close } = p;
   const box = useRef<HTMLDivElement>(null);
   const [pos, setPos] = useState({ left, top });
   const [open, setOpen] = useState<{ index: number; left: number; top: number } | null>(null);
@@ -38,7 +39,7 @@ function MenuList({ items, left, top, shift, close }: { items: MenuItem[]; left:
   };
   return (
     <>
-      <div ref={box} className="ctx-menu" role="menu" style={pos} onMouseDown={(e) => e.stopPropagation()}>
+      <div ref={box} className="ctx-menu" role="menu" style={pos} onMouseDown={(e) => e.stopPropagation()} onMouseLeave={p.onLeave}>
         {items.map((it, i) => {
           if (it.separator) return <div key={i} className="ctx-sep" role="separator" />;
           const alt = shift && it.shift ? it.shift : null;
@@ -59,6 +60,12 @@ function MenuList({ items, left, top, shift, close }: { items: MenuItem[]; left:
                   close();
                   if (e.shiftKey && it.shift) it.shift.run();
                   else it.run?.();
+                }}
+                onMouseDown={(e) => e.button === 1 && e.preventDefault()}
+                onAuxClick={(e) => {
+                  if (e.button !== 1 || !it.middle || it.disabled) return;
+                  close();
+                  it.middle();
                 }}
               >
                 <span className="ctx-check">{it.checked ? '✓' : ''}</span>
@@ -91,7 +98,7 @@ export function ContextMenu({ menu, close }: { menu: MenuRequest; close(): void 
         close();
       }}
     >
-      <MenuList items={menu.items} left={menu.x} top={menu.y} shift={shift} close={close} />
+      <MenuList items={menu.items} left={menu.x} top={menu.y} shift={shift} close={close} onLeave={menu.leaveCloses ? close : undefined} />
     </div>
   );
 }
