@@ -173,6 +173,9 @@ Reply upload_body(CommandContext& ctx, const Args& args) {
     if (items.empty()) return Reply::ok(0);
     vfs::LocalFileSystem local(vfs::LocalFileSystem::Links::Follow);
     RcloneFileSystem remote(remote_name);
+    // The daemon would make a missing receiving folder with the first file;
+    // making it first keeps that, also for a selection of folders only.
+    if (!is_remote_root(dest)) (void)remote.mkdir(dest, hooks);
     return transfer_reply(vfs::transfer_tree(local, items, remote, dest, transfer_options(move), hooks), hooks);
   });
 }

@@ -231,14 +231,10 @@ TEST_F(RcloneLive, UploadAndDownloadNestedFoldersWithProgress) {
 
   Reply moved = call("rclone_upload", {{"jobId", "up-2"}, {"remote", "loc"}, {"sources", {src + "/pics"}},
                                        {"destDir", "\\inbox\\again"}, {"mov", true}});
-  EXPECT_TRUE(moved.is_error()) << "the receiving folder must exist";
-  fs::create_directories(root() + "/inbox/again");
-  moved = call("rclone_upload", {{"jobId", "up-2"}, {"remote", "loc"}, {"sources", {src + "/pics"}},
-                                 {"destDir", "\\inbox\\again"}, {"mov", true}});
   ASSERT_FALSE(moved.is_error()) << moved.error;
   EXPECT_EQ(moved.value, 2);
   EXPECT_FALSE(fs::exists(src + "/pics")) << "moved sources are removed";
-  EXPECT_EQ(read(root() + "/inbox/again/pics/2024/x.jpg"), "x");
+  EXPECT_EQ(read(root() + "/inbox/again/pics/2024/x.jpg"), "x") << "a missing receiving folder is made";
 
   Reply nothing = call("rclone_download", {{"jobId", "down-0"}, {"remote", "loc"}, {"items", Json::array()},
                                            {"destDir", dest}, {"mov", false}});
