@@ -14,16 +14,6 @@
 namespace bm {
 namespace {
 
-// curl_global_init is not thread-safe and may fail; it is tried again until
-// it succeeds once.
-bool curl_ready() {
-  static std::mutex mutex;
-  static bool ready = false;
-  std::lock_guard lock(mutex);
-  if (!ready) ready = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
-  return ready;
-}
-
 bool usable_header_value(const std::string& value) {
   return std::none_of(value.begin(), value.end(), [](char c) {
     auto b = static_cast<unsigned char>(c);
@@ -105,6 +95,16 @@ HttpResponse failed(HttpFailure failure, std::string error, long status = 0) {
 }
 
 }  // namespace
+
+// curl_global_init is not thread-safe and may fail; it is tried again until
+// it succeeds once.
+bool curl_ready() {
+  static std::mutex mutex;
+  static bool ready = false;
+  std::lock_guard lock(mutex);
+  if (!ready) ready = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
+  return ready;
+}
 
 HttpResponse HttpClient::get(const std::string& url, const std::vector<HttpHeader>& headers,
                              const HttpLimits& limits) const {

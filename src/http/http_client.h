@@ -102,6 +102,11 @@ class SharedHttpClient {
 
 inline constexpr const char* kUserAgent = "brindlemoss";
 
+// libcurl's process-wide set-up, done once for every user of libcurl (the
+// HTTP client here, the FTP client of remote connections). False while it
+// fails.
+bool curl_ready();
+
 // The base address of a web service: the environment variable when set and
 // not empty, else the built-in address.
 std::string service_base(const char* variable, const char* default_base);

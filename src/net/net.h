@@ -3,7 +3,8 @@
 
 namespace bm {
 
-// Remote connections; for now the rclone daemon, stopped at exit.
+// Remote connections: SFTP and FTP commands, and the rclone daemon, stopped
+// at exit.
 void register_net(ModuleSetup& setup);
 
 }  // namespace bm

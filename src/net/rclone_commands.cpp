@@ -61,9 +61,9 @@ Reply remotes_body(CommandContext&, const Args&) { return reply_of(rclone_remote
 Reply list_body(CommandContext&, const Args& args) {
   auto items = rclone_list_op(rclone_fs_of(args.str("remote")), rclone_remote_path(args.str("path")), false);
   if (!items) return Reply::fail(items.message());
-  Json entries = Json::array();
+  std::vector<net::RemoteEntry> entries;
   for (const Json& item : items.value()) entries.push_back(rclone_remote_entry(item));
-  return Reply::ok(std::move(entries));
+  return Reply::ok(net::remote_entries_json(entries));
 }
 
 // The file lands under a temporary name beside its place and is renamed

@@ -8,13 +8,13 @@ namespace bm {
 namespace {
 
 vfs::Entry entry_of(const Json& item) {
-  Json fields = rclone_remote_entry(item);
+  net::RemoteEntry fields = rclone_remote_entry(item);
   vfs::Entry entry;
-  entry.name = fields["name"].get<std::string>();
-  entry.kind = fields["isDir"].get<bool>() ? vfs::EntryKind::Folder : vfs::EntryKind::File;
-  entry.size = fields["size"].get<uint64_t>();
+  entry.name = fields.name;
+  entry.kind = fields.is_dir ? vfs::EntryKind::Folder : vfs::EntryKind::File;
+  entry.size = fields.size;
   if (item.is_object() && item.contains("ModTime") && item["ModTime"].is_string()) {
-    entry.modified_ns = fields["modified"].get<int64_t>() * 1000000;
+    entry.modified_ns = fields.modified * 1000000;
   }
   return entry;
 }

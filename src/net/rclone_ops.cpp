@@ -86,27 +86,22 @@ Result<std::vector<Json>> rclone_list_op(const std::string& fs, const std::strin
   return items;
 }
 
-Json rclone_remote_entry(const Json& item) {
-  std::string name;
-  uint64_t size = 0;
-  int64_t modified = 0;
-  bool is_dir = false;
-  if (item.is_object()) {
-    if (auto it = item.find("Name"); it != item.end() && it->is_string()) name = it->get<std::string>();
-    if (auto it = item.find("Size"); it != item.end()) {
-      if (it->is_number_unsigned()) {
-        size = it->get<uint64_t>();
-      } else if (it->is_number_integer() && it->get<int64_t>() > 0) {
-        size = static_cast<uint64_t>(it->get<int64_t>());
-      }
+net::RemoteEntry rclone_remote_entry(const Json& item) {
+  net::RemoteEntry entry;
+  if (!item.is_object()) return entry;
+  if (auto it = item.find("Name"); it != item.end() && it->is_string()) entry.name = it->get<std::string>();
+  if (auto it = item.find("Size"); it != item.end()) {
+    if (it->is_number_unsigned()) {
+      entry.size = it->get<uint64_t>();
+    } else if (it->is_number_integer() && it->get<int64_t>() > 0) {
+      entry.size = static_cast<uint64_t>(it->get<int64_t>());
     }
-    if (auto it = item.find("ModTime"); it != item.end() && it->is_string()) {
-      modified = parse_rclone_modtime(it->get<std::string>());
-    }
-    if (auto it = item.find("IsDir"); it != item.end() && it->is_boolean()) is_dir = it->get<bool>();
   }
-  return Json{{"name", name}, {"isDir", is_dir}, {"size", size},
-              {"modified", modified}, {"hidden", false}, {"readonly", false}};
+  if (auto it = item.find("ModTime"); it != item.end() && it->is_string()) {
+    entry.modified = parse_rclone_modtime(it->get<std::string>());
+  }
+  if (auto it = item.find("IsDir"); it != item.end() && it->is_boolean()) entry.is_dir = it->get<bool>();
+  return entry;
 }
 
 }  // namespace bm

@@ -8,6 +8,7 @@
 
 #include "base/json.h"
 #include "base/result.h"
+#include "net/net_registry.h"
 
 namespace bm {
 
@@ -30,8 +31,8 @@ int64_t parse_rclone_modtime(std::string_view text);
 // reply holds no such array.
 Result<std::vector<Json>> rclone_list_op(const std::string& fs, const std::string& remote, bool recurse);
 
-// A listing item as the page's remote entry {name, isDir, size, modified,
-// hidden, readonly}; unreadable fields take their defaults.
-Json rclone_remote_entry(const Json& item);
+// A listing item as a remote entry; unreadable fields take their defaults
+// (sizes that are not whole and above 0 read as 0).
+net::RemoteEntry rclone_remote_entry(const Json& item);
 
 }  // namespace bm

@@ -45,14 +45,14 @@ TEST(RcloneRemotes, ListOutputGivesTheNamesInOrder) {
 }
 
 TEST(RcloneEntry, UnreadableFieldsTakeTheirDefaults) {
+  auto entry_json = [](const Json& item) { return net::remote_entries_json({rclone_remote_entry(item)})[0]; };
   Json defaults = {{"name", ""}, {"isDir", false}, {"size", 0}, {"modified", 0}, {"hidden", false}, {"readonly", false}};
-  EXPECT_EQ(rclone_remote_entry(Json(5)), defaults);
-  EXPECT_EQ(rclone_remote_entry(Json::object()), defaults);
+  EXPECT_EQ(entry_json(Json(5)), defaults);
+  EXPECT_EQ(entry_json(Json::object()), defaults);
   for (Json size : {Json(-1), Json(0), Json(1.5)}) {
-    EXPECT_EQ(rclone_remote_entry(Json{{"Name", "a"}, {"Size", size}})["size"], 0) << size;
+    EXPECT_EQ(entry_json(Json{{"Name", "a"}, {"Size", size}})["size"], 0) << size;
   }
-  Json full = rclone_remote_entry(
-      Json{{"Name", "b.txt"}, {"Size", 12}, {"ModTime", "1970-01-01T00:00:02Z"}, {"IsDir", false}});
+  Json full = entry_json(Json{{"Name", "b.txt"}, {"Size", 12}, {"ModTime", "1970-01-01T00:00:02Z"}, {"IsDir", false}});
   EXPECT_EQ(full, Json({{"name", "b.txt"}, {"isDir", false}, {"size", 12}, {"modified", 2000},
                         {"hidden", false}, {"readonly", false}}));
 }

@@ -52,9 +52,8 @@ export function computeVisibleRows(p: PanelState, opts: VisibleOptions): Row[] {
   const kept = p.entries.filter(
     (e) => (opts.showHidden || !e.hidden) && (needle === '' || e.name.toLowerCase().includes(needle)),
   );
-  const sorted: Row[] = sortEntries(kept, p.sortKey, p.sortAsc);
   const atRoot = p.archive === null && isRoot(p.cwd);
-  return atRoot ? sorted : [PARENT_ROW, ...sorted];
+  return sortEntries<Row>(kept, p.sortKey, p.sortAsc, atRoot ? undefined : PARENT_ROW);
 }
 
 // Moving the cursor or selecting must not sort a large folder again: the rows

@@ -1,0 +1,273 @@
+#include "net/net_sftp.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <deque>
+#include <vector>
+
+#include "base/os_error.h"
+
+namespace bm::net {
+
+namespace {
+
+constexpr uint32_t kChunk = 64 * 1024;
+// Read requests kept in flight, so one round trip is not paid per chunk.
+constexpr size_t kReadsInFlight = 32;
+constexpr uint32_t kTypeMask = 0170000;
+constexpr uint32_t kFolderType = 0040000;
+constexpr uint32_t kLinkType = 0120000;
+constexpr uint32_t kFileType = 0100000;
+
+struct AttrFree {
+  void operator()(sftp_attributes a) const { sftp_attributes_free(a); }
+};
+using AttrPtr = std::unique_ptr<std::remove_pointer_t<sftp_attributes>, AttrFree>;
+
+struct FileClose {
+  void operator()(sftp_file f) const { sftp_close(f); }
+};
+using FilePtr = std::unique_ptr<std::remove_pointer_t<sftp_file>, FileClose>;
+
+class LocalFd {
+ public:
+  explicit LocalFd(int fd) : fd_(fd) {}
+  ~LocalFd() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  int get() const { return fd_; }
+  int release() { return std::exchange(fd_, -1); }
+
+ private:
+  int fd_;
+};
+
+bool has_permissions(sftp_attributes a) { return (a->flags & SSH_FILEXFER_ATTR_PERMISSIONS) != 0; }
+
+RemoteEntry remote_entry(sftp_attributes a) {
+  RemoteEntry e;
+  e.name = a->name != nullptr ? a->name : "";
+  e.is_dir = has_permissions(a) && (a->permissions & kTypeMask) == kFolderType;
+  if (a->flags & SSH_FILEXFER_ATTR_SIZE) e.size = a->size;
+  if (a->flags & SSH_FILEXFER_ATTR_ACMODTIME) e.modified = static_cast<int64_t>(a->mtime) * 1000;
+  return e;
+}
+
+vfs::EntryKind kind_of(sftp_attributes a) {
+  if (!has_permissions(a)) return vfs::EntryKind::File;
+  switch (a->permissions & kTypeMask) {
+    case kFolderType:
+      return vfs::EntryKind::Folder;
+    case kLinkType:
+      return vfs::EntryKind::Link;
+    case kFileType:
+      return vfs::EntryKind::File;
+    default:
+      return vfs::EntryKind::Other;
+  }
+}
+
+Status write_all(int fd, const char* data, size_t size) {
+  while (size > 0) {
+    ssize_t n = ::write(fd, data, size);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return Error::msg("쓰기 오류: " + os_error_text(errno));
+    }
+    data += n;
+    size -= static_cast<size_t>(n);
+  }
+  return {};
+}
+
+Error cancelled() { return Error::coded(vfs::codes::kCancelled, "취소되었습니다"); }
+
+}  // namespace
+
+SftpFs::SftpFs(std::shared_ptr<SharedSession> shared)
+    : shared_(std::move(shared)), lock_(shared_->lock), ssh_(shared_->session->ssh()),
+      sftp_(shared_->session->sftp()) {}
+
+Error SftpFs::failure() const {
+  const char* code = sftp_get_error(sftp_) == SSH_FX_NO_SUCH_FILE ? vfs::codes::kNotFound : "";
+  return Error::coded(code, ssh_get_error(ssh_));
+}
+
+Error SftpFs::failure(const std::string& prefix) const {
+  Error e = failure();
+  e.message = prefix + e.message;
+  return e;
+}
+
+Result<std::vector<RemoteEntry>> SftpFs::list_entries(const std::string& dir) {
+  sftp_dir handle = sftp_opendir(sftp_, dir.c_str());
+  if (handle == nullptr) return failure("폴더를 열 수 없습니다: ");
+  std::vector<RemoteEntry> entries;
+  while (AttrPtr attr{sftp_readdir(sftp_, handle)}) {
+    RemoteEntry e = remote_entry(attr.get());
+    if (e.name != "." && e.name != "..") entries.push_back(std::move(e));
+  }
+  bool whole = sftp_dir_eof(handle) != 0;
+  Error error = failure("폴더를 열 수 없습니다: ");
+  sftp_closedir(handle);
+  if (!whole) return error;
+  return entries;
+}
+
+Status SftpFs::make_folder(const std::string& path) {
+  if (sftp_mkdir(sftp_, path.c_str(), 0777) != SSH_OK) {
+    if (sftp_get_error(sftp_) == SSH_FX_FILE_ALREADY_EXISTS) return Error::coded(vfs::codes::kExists, ssh_get_error(ssh_));
+    return failure();
+  }
+  return {};
+}
+
+Status SftpFs::remove_file(const std::string& path) {
+  if (sftp_unlink(sftp_, path.c_str()) != SSH_OK) return failure();
+  return {};
+}
+
+Status SftpFs::remove_folder(const std::string& path) {
+  if (sftp_rmdir(sftp_, path.c_str()) != SSH_OK) return failure();
+  return {};
+}
+
+Status SftpFs::rename_entry(const std::string& from, const std::string& to) {
+  if (sftp_rename(sftp_, from.c_str(), to.c_str()) != SSH_OK) return failure();
+  return {};
+}
+
+Result<vfs::Entry> SftpFs::stat(const std::string& path, const JobHooks&) {
+  AttrPtr attr{sftp_lstat(sftp_, path.c_str())};
+  if (!attr) return failure();
+  RemoteEntry e = remote_entry(attr.get());
+  std::optional<int64_t> ns;
+  if (e.modified != 0) ns = e.modified * 1'000'000;
+  auto slash = path.find_last_of('/');
+  return vfs::Entry{slash == std::string::npos ? path : path.substr(slash + 1), kind_of(attr.get()), e.size, ns};
+}
+
+Status SftpFs::remove(const std::string& path, const JobHooks& hooks) {
+  auto entry = stat(path, hooks);
+  if (!entry) return entry.error();
+  return entry.value().kind == vfs::EntryKind::Folder ? remove_folder(path) : remove_file(path);
+}
+
+// SFTP version 3 refuses to rename onto an existing name; a replacing rename
+// removes the old file first (never a folder).
+Status SftpFs::rename(const std::string& from, const std::string& to, bool replace, const JobHooks& hooks) {
+  if (sftp_rename(sftp_, from.c_str(), to.c_str()) == SSH_OK) return {};
+  Error error = failure();
+  auto existing = stat(to, hooks);
+  if (!existing) return error;
+  if (!replace) return Error::coded(vfs::codes::kExists, error.message);
+  if (existing.value().kind == vfs::EntryKind::Folder) return error;
+  if (auto removed = remove_file(to); !removed) return removed;
+  return rename_entry(from, to);
+}
+
+Status SftpFs::read_to(const std::string& path, const std::string& local_file, const JobHooks& hooks) {
+  FilePtr file{sftp_open(sftp_, path.c_str(), O_RDONLY, 0)};
+  if (!file) return failure("원격 파일 열기 실패: ");
+  if (has_nul(local_file)) return Error::msg("로컬 파일 만들기 실패: " + os_error_text(EINVAL));
+  LocalFd out(::open(local_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+  if (out.get() < 0) return Error::msg("로컬 파일 만들기 실패: " + os_error_text(errno));
+
+  // Requests at increasing offsets stay in flight; every answer is collected
+  // (libssh keeps unanswered ones). A short answer before the end moves the
+  // offset back to where the data stopped and starts the queue again.
+  std::vector<char> buffer(kChunk);
+  std::deque<int> in_flight;
+  uint64_t offset = 0;
+  bool eof = false;
+  Status status;
+  auto drain = [&] {
+    while (!in_flight.empty()) {
+      (void)sftp_async_read(file.get(), buffer.data(), kChunk, static_cast<uint32_t>(in_flight.front()));
+      in_flight.pop_front();
+    }
+  };
+  while (status && !(eof && in_flight.empty())) {
+    while (!eof && in_flight.size() < kReadsInFlight) {
+      int id = sftp_async_read_begin(file.get(), kChunk);
+      if (id < 0) {
+        status = failure("읽기 오류: ");
+        break;
+      }
+      in_flight.push_back(id);
+    }
+    if (!status || in_flight.empty()) break;
+    int id = in_flight.front();
+    in_flight.pop_front();
+    int n = sftp_async_read(file.get(), buffer.data(), kChunk, static_cast<uint32_t>(id));
+    if (n < 0) {
+      status = failure("읽기 오류: ");
+      break;
+    }
+    if (n == 0) {
+      eof = true;
+      drain();
+      break;
+    }
+    if (auto written = write_all(out.get(), buffer.data(), static_cast<size_t>(n)); !written) {
+      status = written;
+      break;
+    }
+    offset += static_cast<uint64_t>(n);
+    hooks.progress(path, offset, 0);
+    if (hooks.cancelled()) {
+      status = cancelled();
+      break;
+    }
+    if (static_cast<uint32_t>(n) < kChunk && !in_flight.empty()) {
+      drain();
+      sftp_seek64(file.get(), offset);
+    }
+  }
+  if (!status) {
+    drain();
+    return status;
+  }
+  if (::close(out.release()) != 0) return Error::msg("쓰기 오류: " + os_error_text(errno));
+  return {};
+}
+
+Status SftpFs::write_from(const std::string& local_file, const std::string& path, const JobHooks& hooks) {
+  if (has_nul(local_file)) return Error::msg("로컬 파일 열기 실패: " + os_error_text(EINVAL));
+  LocalFd in(::open(local_file.c_str(), O_RDONLY | O_CLOEXEC));
+  if (in.get() < 0) return Error::msg("로컬 파일 열기 실패: " + os_error_text(errno));
+  FilePtr file{sftp_open(sftp_, path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666)};
+  if (!file) return failure("원격 파일 만들기 실패: ");
+  std::vector<char> buffer(kChunk);
+  uint64_t done = 0;
+  for (;;) {
+    ssize_t n = ::read(in.get(), buffer.data(), buffer.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return Error::msg("읽기 오류: " + os_error_text(errno));
+    }
+    if (n == 0) break;
+    for (ssize_t sent = 0; sent < n;) {
+      ssize_t w = sftp_write(file.get(), buffer.data() + sent, static_cast<size_t>(n - sent));
+      if (w <= 0) return failure("원격 쓰기 오류: ");
+      sent += w;
+    }
+    done += static_cast<uint64_t>(n);
+    hooks.progress(path, done, 0);
+    if (hooks.cancelled()) return cancelled();
+  }
+  sftp_file raw = file.release();
+  if (sftp_close(raw) != SSH_OK) return failure("원격 닫기 실패: ");
+  return {};
+}
+
+Result<std::unique_ptr<SftpFs>> open_sftp(const std::string& conn_id) {
+  auto shared = get_or_connect_session(conn_id);
+  if (!shared) return shared.error();
+  return std::make_unique<SftpFs>(std::move(shared).value());
+}
+
+}  // namespace bm::net
