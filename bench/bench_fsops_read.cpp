@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_support.h"
 #include "fsops/fsops_breakdown.h"
 #include "fsops/fsops_list.h"
 #include "fsops/fsops_size.h"
@@ -24,26 +25,10 @@ extern char** environ;
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
 constexpr int rounds = 7;
 
-double elapsed_ms(const std::function<void()>& fn) {
-  auto t0 = Clock::now();
-  fn();
-  return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
-}
-
-// Best times of two contenders run in turns, so that load from elsewhere on
-// the machine falls on both alike.
 std::pair<double, double> best_ms(const std::function<void()>& ours, const std::function<void()>& theirs) {
-  ours();  // warm the caches
-  theirs();
-  double best_ours = 1e300, best_theirs = 1e300;
-  for (int i = 0; i < rounds; ++i) {
-    best_ours = std::min(best_ours, elapsed_ms(ours));
-    best_theirs = std::min(best_theirs, elapsed_ms(theirs));
-  }
-  return {best_ours, best_theirs};
+  return bm::bench::best_ms_in_turns(rounds, ours, theirs);
 }
 
 // Runs a tool with its output thrown away, as a shell redirect would.

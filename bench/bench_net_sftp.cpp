@@ -89,6 +89,7 @@ void compare(const char* what, const SshServer& ssh, const std::string& remote, 
 }  // namespace
 
 int main() {
+  std::setvbuf(stdout, nullptr, _IOLBF, 0);
   std::string pattern = fs::temp_directory_path().string() + "/bm-bench-net-XXXXXX";
   std::string scratch = ::mkdtemp(pattern.data());
   ::setenv("XDG_DATA_HOME", (scratch + "/data").c_str(), 1);
@@ -105,8 +106,8 @@ int main() {
   chown_tree(home, kKeyUser);
   register_net_config({"bench", "sftp", "127.0.0.1", ssh.port, kKeyUser, "key", ssh.key("ed25519"), std::nullopt});
   std::printf("bench_net_sftp: loopback sshd, best of %d runs\n", kRuns);
-  compare("one 1 GiB file", ssh, "big.bin", false, scratch + "/big-work");
   compare("2,000 files of 4 KiB", ssh, "small", true, scratch + "/small-work");
+  compare("one 1 GiB file", ssh, "big.bin", false, scratch + "/big-work");
   drop_cached_session("bench");
   ssh.stop_server();
   fs::remove_all(scratch);

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace bm::bench {
@@ -52,6 +53,25 @@ inline double best_seconds(int runs, const std::function<bool()>& run, const std
     best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
   }
   return best;
+}
+
+// Best times in milliseconds of two contenders run in turns after one warm-up
+// run each, so that load from elsewhere on the machine falls on both alike.
+inline std::pair<double, double> best_ms_in_turns(int rounds, const std::function<void()>& ours,
+                                                  const std::function<void()>& theirs) {
+  auto elapsed_ms = [](const std::function<void()>& fn) {
+    auto t0 = std::chrono::steady_clock::now();
+    fn();
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+  };
+  ours();
+  theirs();
+  double best_ours = 1e300, best_theirs = 1e300;
+  for (int i = 0; i < rounds; ++i) {
+    best_ours = std::min(best_ours, elapsed_ms(ours));
+    best_theirs = std::min(best_theirs, elapsed_ms(theirs));
+  }
+  return {best_ours, best_theirs};
 }
 
 }  // namespace bm::bench

@@ -11,3 +11,6 @@ done
 if ls web/e2e/bench/*.bench.ts >/dev/null 2>&1; then
   (cd web && BM_BUILD_DIR="$PWD/../$build" npx vitest run --config vitest.bench.config.ts)
 fi
+
+# Navigating to a folder of 100,000 entries in the real window (WebKitGTK under Xvfb).
+bash bench/window_list.sh "$build/src/brindlemoss"

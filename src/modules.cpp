@@ -5,14 +5,19 @@
 #include "app/app.h"
 #include "app/lib.h"
 #include "board/board.h"
+#include "clipboard/clipboard.h"
 #include "desktop/desktop.h"
+#include "everything/everything.h"
 #include "fsops/fsops.h"
 #include "net/net.h"
 #include "plugins/plugins.h"
+#include "search/search.h"
+#include "term/term.h"
 #include "themegal/themegal.h"
 #include "vcs/vcs.h"
-#include "zipfs/zipfs.h"
+#include "watcher/watcher.h"
 #include "weather/weather.h"
+#include "zipfs/zipfs.h"
 
 namespace bm {
 namespace {
@@ -20,9 +25,14 @@ namespace {
 // In the order the setup step creates their states.
 constexpr Module kModules[] = {
     {"plugins", register_plugins},
+    {"watcher", register_watcher},
     {"app", register_app},
-    {"desktop", register_desktop},
+    {"search", register_search},
+    {"term", register_term},
     {"board", register_board},
+    {"clipboard", register_clipboard},
+    {"desktop", register_desktop},
+    {"everything", register_everything},
     {"fsops", register_fsops},
     {"net", register_net},
     {"vcs", register_vcs},

@@ -2,22 +2,13 @@
 
 #include "app/app.h"
 
-#include <signal.h>
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
-
-#include <system_error>
-#include <thread>
 
 #include "app/private_files.h"
 #include "app/protocol.h"
 #include "base/jobs.h"
 #include "base/os_error.h"
 #include "base/write_atomically.h"
-#include "desktop/watch_registry.h"
-
-extern char** environ;
 
 namespace bm {
 namespace {
@@ -35,11 +26,6 @@ Reply cancel_job(CommandContext& ctx, const Args& args) {
 }
 
 Reply cli_args(CommandContext&, const Args&) { return Reply::ok(launch_request_json(own_launch_request())); }
-
-Reply unwatch(CommandContext& ctx, const Args& args) {
-  ctx.state<WatchRegistry>()->remove(args.u8("panel"));
-  return Reply::ok();
-}
 
 // The system's terminal emulator, started in `dir`; the shell and profile
 // choices name Windows programs and have no meaning here.
@@ -88,47 +74,10 @@ Reply transparency_enabled(CommandContext&, const Args&) { return Reply::ok(true
 
 }  // namespace
 
-Status spawn_detached(const std::string& program, const std::vector<std::string>& args,
-                           const std::filesystem::path& dir) {
-  std::vector<char*> argv;
-  argv.push_back(const_cast<char*>(program.c_str()));
-  for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
-  posix_spawn_file_actions_addclosefrom_np(&actions, 3);
-  posix_spawnattr_t attr;
-  posix_spawnattr_init(&attr);
-  sigset_t defaults;
-  sigemptyset(&defaults);
-  sigaddset(&defaults, SIGPIPE);
-  posix_spawnattr_setsigdefault(&attr, &defaults);
-  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSID);
-  pid_t pid = 0;
-  int err = posix_spawnp(&pid, program.c_str(), &actions, &attr, argv.data(), environ);
-  posix_spawnattr_destroy(&attr);
-  posix_spawn_file_actions_destroy(&actions);
-  if (err != 0) return Error::msg(os_error_text(err));
-  // Nobody waits for the program; a reaper keeps it from lingering as a zombie.
-  try {
-    std::thread([pid] {
-      int status = 0;
-      while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-      }
-    }).detach();
-  } catch (const std::system_error&) {
-    // The program runs all the same; it is reaped when we exit.
-  }
-  return {};
-}
-
 void register_app(ModuleSetup& table) {
   table.state<JobRegistry>();
   table.add("cancel_job", cancel_job);
   table.add("cli_args", cli_args);
-  table.add("unwatch", unwatch);
   table.add("open_terminal", open_terminal);
   table.add("make_list_file", make_list_file);
   table.add("copy_png_to_clipboard", unsupported_here);

@@ -1,6 +1,7 @@
 #pragma once
 // What commands and callbacks may ask of the running application. The GTK
 // host, the loopback host and the test harness each provide one.
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -27,6 +28,14 @@ class AppHandle {
     (void)window;
     emit(event, payload);
   }
+
+  // Whether some page is open to hear events now. Work that waits for a
+  // page's answer gives up when none is (hosts without pages: always).
+  virtual bool has_page() { return true; }
+  // How many pages have gone away (window closed, page reloaded or left,
+  // event stream dropped) since the start. A change tells work waiting for
+  // a page's answer that the page that was asked may be gone.
+  virtual uint64_t pages_gone() { return 0; }
 
   // Runs `fn` on the main thread (the thread of the event loop).
   virtual void run_on_main(std::function<void()> fn) = 0;

@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "base/utf8.h"
+
 namespace bm {
 namespace {
 
@@ -30,6 +32,12 @@ std::filesystem::path xdg_dir(const char* var, const char* home_suffix) {
 }
 
 }  // namespace
+
+std::string home_dir() {
+  const char* home = std::getenv("HOME");
+  if (home == nullptr || *home == '\0' || !is_valid_utf8(home)) return "/";
+  return home;
+}
 
 std::filesystem::path app_data_dir() { return xdg_dir("XDG_DATA_HOME", ".local/share"); }
 

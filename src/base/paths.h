@@ -6,6 +6,8 @@
 
 namespace bm {
 
+// The user's home folder: HOME when it is set and valid UTF-8, else "/".
+std::string home_dir();
 // ${XDG_DATA_HOME:-~/.local/share}/com.brindlemoss.app, "." without a home.
 std::filesystem::path app_data_dir();
 // ${XDG_CACHE_HOME:-~/.cache}/com.brindlemoss.app, "." without a home.

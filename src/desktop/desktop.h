@@ -3,7 +3,7 @@
 
 namespace bm {
 
-// Watching, search, the terminal, the clipboard and the launchers.
+// The launchers, the well-known folders, system icons and the keychain.
 void register_desktop(ModuleSetup& setup);
 
 }  // namespace bm

@@ -8,6 +8,8 @@
 #include <memory>
 #include <optional>
 
+#include "base/utf8.h"
+
 namespace bm::fsops {
 namespace {
 
@@ -19,24 +21,6 @@ constexpr uint16_t kEucKrIndex[] = {
 };
 constexpr size_t kEucKrPointers = sizeof(kEucKrIndex) / sizeof(kEucKrIndex[0]);
 static_assert(kEucKrPointers == 126 * 190);
-
-void append_utf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
 
 struct Output {
   Decoded decoded;
@@ -250,6 +234,16 @@ std::string utf8_of(std::u32string_view chars) {
 }
 
 std::string unicode_lower(std::string_view utf8) {
+  // Plain ASCII needs no tables (search lower-cases every name it tests).
+  bool ascii = true;
+  for (char c : utf8) ascii = ascii && static_cast<unsigned char>(c) < 0x80;
+  if (ascii) {
+    std::string out(utf8);
+    for (char& c : out) {
+      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + ('a' - 'A'));
+    }
+    return out;
+  }
   icu::UnicodeString text = icu::UnicodeString::fromUTF8(
       icu::StringPiece(utf8.data(), static_cast<int32_t>(utf8.size())));
   std::string out;

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <algorithm>
 #include <deque>
 #include <vector>
 
@@ -176,42 +177,45 @@ Status SftpFs::read_to(const std::string& path, const std::string& local_file, c
   LocalFd out(::open(local_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
   if (out.get() < 0) return Error::msg("로컬 파일 만들기 실패: " + os_error_text(errno));
 
-  // Requests at increasing offsets stay in flight; every answer is collected
-  // (libssh keeps unanswered ones). A short answer before the end moves the
-  // offset back to where the data stopped and starts the queue again.
+  // Requests at increasing offsets stay in flight, their number doubling up
+  // to a cap while chunks come back whole (a small file costs two). A short
+  // chunk is the end of the file unless a later request still brings data:
+  // then the offset goes back to where the data stopped and the queue starts
+  // again. Every request is answered and collected (libssh keeps them).
   std::vector<char> buffer(kChunk);
-  std::deque<int> in_flight;
+  std::deque<uint32_t> in_flight;
   uint64_t offset = 0;
-  bool eof = false;
-  Status status;
+  size_t window = 2;
+  // Collects what is still in flight; true when some of it held data. Once
+  // libssh has seen the end it answers 0 without taking an answer off its
+  // queue, so the mark is cleared to collect each one.
   auto drain = [&] {
-    while (!in_flight.empty()) {
-      (void)sftp_async_read(file.get(), buffer.data(), kChunk, static_cast<uint32_t>(in_flight.front()));
-      in_flight.pop_front();
+    bool data = false;
+    for (; !in_flight.empty(); in_flight.pop_front()) {
+      file->eof = 0;
+      if (sftp_async_read(file.get(), buffer.data(), kChunk, in_flight.front()) > 0) data = true;
     }
+    return data;
   };
-  while (status && !(eof && in_flight.empty())) {
-    while (!eof && in_flight.size() < kReadsInFlight) {
+  Status status;
+  for (;;) {
+    while (in_flight.size() < window) {
       int id = sftp_async_read_begin(file.get(), kChunk);
-      if (id < 0) {
-        status = failure("읽기 오류: ");
-        break;
-      }
-      in_flight.push_back(id);
+      if (id < 0) break;
+      in_flight.push_back(static_cast<uint32_t>(id));
     }
-    if (!status || in_flight.empty()) break;
-    int id = in_flight.front();
+    if (in_flight.empty()) {
+      status = failure("읽기 오류: ");
+      break;
+    }
+    uint32_t id = in_flight.front();
     in_flight.pop_front();
-    int n = sftp_async_read(file.get(), buffer.data(), kChunk, static_cast<uint32_t>(id));
+    int n = sftp_async_read(file.get(), buffer.data(), kChunk, id);
     if (n < 0) {
       status = failure("읽기 오류: ");
       break;
     }
-    if (n == 0) {
-      eof = true;
-      drain();
-      break;
-    }
+    if (n == 0) break;  // the end of the file
     if (auto written = write_all(out.get(), buffer.data(), static_cast<size_t>(n)); !written) {
       status = written;
       break;
@@ -222,15 +226,17 @@ Status SftpFs::read_to(const std::string& path, const std::string& local_file, c
       status = cancelled();
       break;
     }
-    if (static_cast<uint32_t>(n) < kChunk && !in_flight.empty()) {
-      drain();
+    if (static_cast<uint32_t>(n) == kChunk) {
+      window = std::min(window * 2, kReadsInFlight);
+    } else if (drain()) {
       sftp_seek64(file.get(), offset);
+      window = 2;
+    } else {
+      break;
     }
   }
-  if (!status) {
-    drain();
-    return status;
-  }
+  drain();
+  if (!status) return status;
   if (::close(out.release()) != 0) return Error::msg("쓰기 오류: " + os_error_text(errno));
   return {};
 }

@@ -30,7 +30,7 @@ class SftpFs final : public RemoteFs {
   Error failure(const std::string& prefix) const;
 
   std::shared_ptr<SharedSession> shared_;
-  std::unique_lock<std::mutex> lock_;
+  std::unique_lock<FairLock> lock_;
   ssh_session ssh_;
   sftp_session sftp_;
 };

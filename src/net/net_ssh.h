@@ -5,6 +5,8 @@
 #include <libssh/libssh.h>
 #include <libssh/sftp.h>
 
+#include <condition_variable>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -30,11 +32,33 @@ class SshSession {
   sftp_session sftp_;
 };
 
+// A lock granted in the order it was asked for, so a long queue of commands
+// on one connection cannot starve an early one.
+class FairLock {
+ public:
+  void lock() {
+    std::unique_lock guard(mutex_);
+    uint64_t ticket = next_++;
+    turn_.wait(guard, [&] { return serving_ == ticket; });
+  }
+  void unlock() {
+    std::lock_guard guard(mutex_);
+    ++serving_;
+    turn_.notify_all();
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable turn_;
+  uint64_t next_ = 0;
+  uint64_t serving_ = 0;
+};
+
 // A cached session and its lock: a command holds the lock from its first
 // SFTP request to its last, so commands on one connection take turns.
 struct SharedSession {
   explicit SharedSession(std::unique_ptr<SshSession> s) : session(std::move(s)) {}
-  std::mutex lock;
+  FairLock lock;
   std::unique_ptr<SshSession> session;
 };
 

@@ -7,7 +7,9 @@
 
 #include "base/arg_reader.h"
 #include "base/paths.h"
+#include "base/text_case.h"
 #include "base/utf8.h"
+#include "base/write_atomically.h"
 
 namespace bm {
 namespace {
@@ -52,6 +54,18 @@ bm::Json plugin_def_to_json(const PluginDef& def) {
     j["fields"].push_back(std::move(field));
   }
   return j;
+}
+
+bm::Json plugin_defs_to_json(const std::vector<PluginDef>& defs) {
+  bm::Json list = bm::Json::array();
+  for (const auto& def : defs) list.push_back(plugin_def_to_json(def));
+  return list;
+}
+
+std::string plugin_registry_file_text(const std::vector<PluginDef>& defs) {
+  bm::Json registry = bm::Json::object();
+  registry["plugins"] = plugin_defs_to_json(defs);
+  return registry.dump(2, ' ', false, bm::Json::error_handler_t::replace);
 }
 
 PluginDef plugin_def_from_checked_json(const bm::Json& j) {
@@ -103,6 +117,20 @@ std::vector<PluginDef> load_plugin_registry(const std::filesystem::path& file) {
   if (auto plugins = parse_plugin_registry(bytes)) return *plugins;
   std::filesystem::rename(file, std::filesystem::path(file).replace_extension("corrupt.json"), ec);
   return {};
+}
+
+void registry_save(const std::vector<PluginDef>& defs) {
+  (void)write_atomically(plugins_json_path(), plugin_registry_file_text(defs));
+}
+
+std::vector<std::string> normalize_extensions(const std::vector<std::string>& extensions) {
+  std::vector<std::string> out;
+  for (const auto& extension : extensions) {
+    std::string_view text = trim_space(extension);
+    while (!text.empty() && text.front() == '.') text.remove_prefix(1);
+    if (!text.empty()) out.push_back(lower_full(text));
+  }
+  return out;
 }
 
 }  // namespace bm

@@ -41,6 +41,11 @@ struct PluginRegistry {
 
 // Keys in their fixed order.
 bm::Json plugin_def_to_json(const PluginDef& def);
+// An array of them, in list order.
+bm::Json plugin_defs_to_json(const std::vector<PluginDef>& defs);
+// The text of plugins.json: two spaces per level, one member or element a
+// line, no line feed after the closing brace.
+std::string plugin_registry_file_text(const std::vector<PluginDef>& defs);
 // From a value the PluginDef reader has already checked (an object with
 // every key, as the argument reader or parse_plugin_registry gives it).
 PluginDef plugin_def_from_checked_json(const bm::Json& checked);
@@ -59,5 +64,14 @@ std::filesystem::path plugins_json_path();
 // to plugins.corrupt.json beside it (replacing an older one) and gives an
 // empty list.
 std::vector<PluginDef> load_plugin_registry(const std::filesystem::path& file);
+
+// Writes the list to plugins.json (through a temporary file beside it). A
+// failure is not reported: the registry in memory stays as it is and the
+// next save writes the whole list again. The caller holds the registry lock.
+void registry_save(const std::vector<PluginDef>& defs);
+
+// Each extension trimmed of white space, without its leading dots, lower-
+// cased; empty results dropped. Order and repeats stay.
+std::vector<std::string> normalize_extensions(const std::vector<std::string>& extensions);
 
 }  // namespace bm

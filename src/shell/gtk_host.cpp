@@ -4,6 +4,7 @@
 #include <webkit2/webkit2.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 
@@ -30,6 +31,7 @@ struct GtkHost::Window {
   Rect last_frame;                // last reported position and size
   GdkDragContext* drag = nullptr;  // the drag whose file list is held below
   std::vector<std::string> dragged_paths;
+  bool has_page = false;  // an application page is committed in the view
 };
 
 namespace {
@@ -65,12 +67,18 @@ bool may_show_in_frame(const char* uri) {
 std::string top_frame_script(const std::string& label, const std::string& key) {
   return "(() => {\n"
          "  const key = " + bm::Json(key).dump() + ";\n"
-         "  window.__bmWindowLabel = " + bm::Json(label).dump() + ";\n"
+         "  window.__bmWindowLabel = " + bm::Json(label).dump() + ";\n" +
+         (shell_trace_enabled() ? "  window.__bmTrace = true;\n" : "") +
          "  Object.defineProperty(window, '__bmTakeCommandKey', {\n"
          "    configurable: true,\n"
          "    value: () => { delete window.__bmTakeCommandKey; return key; },\n"
          "  });\n"
          "})();\n";
+}
+
+void trace_answer(const std::string& name, std::chrono::steady_clock::time_point asked, size_t bytes) {
+  auto us = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - asked).count();
+  shell_trace("answer " + name + " after " + std::to_string(us / 1000.0) + " ms, " + std::to_string(bytes) + " bytes");
 }
 
 // The message a page posted: {key, cmd, args} as JSON text, or a discarded
@@ -274,9 +282,11 @@ struct GtkHost::Impl {
     g_object_ref(value);
     ShellCore& core = win->host->core;
     std::string name = message["cmd"].get<std::string>();
-    auto deliver = [&core, reply, value](Reply r) {
-      std::string text = wire_reply(r);
-      core.run_on_main([reply, value, text] {
+    auto asked = std::chrono::steady_clock::now();
+    auto deliver = [&core, reply, value, name, asked](Reply r) {
+      std::string text = wire_reply(std::move(r));
+      if (shell_trace_enabled()) trace_answer(name, asked, text.size());
+      core.run_on_main([reply, value, text = std::move(text)] {
         JSCValue* v = jsc_value_new_string(jsc_value_get_context(value), text.c_str());
         webkit_script_message_reply_return_value(reply, v);
         g_object_unref(v);
@@ -297,6 +307,12 @@ struct GtkHost::Impl {
       shell_trace("top frame left the application's pages in " + win->label);
       webkit_web_view_load_uri(view, page_url(win->page).c_str());
       return;
+    }
+    if (event == WEBKIT_LOAD_COMMITTED) {
+      // A new document replaces the one that was there, and its listeners.
+      if (win->has_page) win->host->core.page_went_away();
+      win->host->core.page_opened();
+      win->has_page = true;
     }
     if (event == WEBKIT_LOAD_FINISHED) {
       const char* uri = webkit_web_view_get_uri(view);
@@ -412,6 +428,7 @@ struct GtkHost::Impl {
     if (WebKitUserContentManager* ucm = webkit_web_view_get_user_content_manager(win->view)) {
       g_signal_handlers_disconnect_by_data(ucm, win);
     }
+    if (win->has_page) host->core.page_went_away();
     host->windows.erase(win->label);  // frees win
     if (host->windows.empty()) host->core.exit(0);
   }

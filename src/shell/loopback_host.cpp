@@ -147,6 +147,7 @@ struct LoopbackHost::Impl {
     auto future = answer->get_future();
     Invocation inv{window, name, std::move(args),
                    respond_once(name, [answer](Reply r) { answer->set_value(std::move(r)); })};
+    auto asked = std::chrono::steady_clock::now();
     core.invoke(std::move(inv));
     while (future.wait_for(std::chrono::milliseconds(100)) != std::future_status::ready) {
       if (stopping) {
@@ -155,10 +156,14 @@ struct LoopbackHost::Impl {
       }
     }
     Reply reply = future.get();
+    // How long the command took here, for the page's own timings.
+    auto us = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - asked).count();
+    res.set_header("Server-Timing", "cmd;dur=" + std::to_string(us / 1000.0));
     if (reply.kind == Reply::Kind::Bytes) {
       res.set_content(std::move(reply.bytes), "application/octet-stream");
     } else {
-      res.set_content(wire_reply(reply), "application/json");
+      res.body = wire_reply(std::move(reply));  // taken over, not copied
+      res.set_header("Content-Type", "application/json");
     }
   }
 
@@ -175,6 +180,7 @@ struct LoopbackHost::Impl {
       std::lock_guard lock(clients_mutex);
       clients.push_back(client);
     }
+    core.page_opened();
     res.set_header("X-Accel-Buffering", "no");
     res.set_chunked_content_provider(
         "text/event-stream",
@@ -214,8 +220,11 @@ struct LoopbackHost::Impl {
   }
 
   void drop_client(const std::shared_ptr<EventClient>& client) {
-    std::lock_guard lock(clients_mutex);
-    clients.remove(client);
+    {
+      std::lock_guard lock(clients_mutex);
+      clients.remove(client);
+    }
+    core.page_went_away();
   }
 
   void deliver(const std::string& target, const std::string& event, const bm::Json& payload) {

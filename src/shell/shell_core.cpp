@@ -76,6 +76,8 @@ void ShellCore::run_loop() {
 
 void ShellCore::invoke(Invocation inv) {
   shell_trace("command " + inv.name + " from " + inv.window);
+  if (shell_trace_enabled() && inv.name == "plugin:event|emit" && inv.args.is_object() && inv.args.value("event", "") == "page-timing")
+    shell_trace("page timing from " + inv.window + ": " + inv.args.value("payload", bm::Json()).dump());
   run_on_main([this, inv = std::move(inv)]() mutable {
     if (is_builtin_op(inv.name)) {
       run_builtin_op(*this, std::move(inv));

@@ -47,6 +47,8 @@ class ShellCore : public AppHandle {
   Runtime& runtime() override { return *runtime_; }
   void emit(const std::string& event, const bm::Json& payload) override;
   void emit_to(const std::string& window, const std::string& event, const bm::Json& payload) override;
+  bool has_page() override { return open_pages_.load() > 0; }
+  uint64_t pages_gone() override { return pages_gone_.load(); }
   void run_on_main(std::function<void()> fn) override;
   void exit(int code) override;
   void restart() override;
@@ -64,6 +66,14 @@ class ShellCore : public AppHandle {
   WindowService& windows() { return *windows_; }
   DialogService& dialogs() { return *dialogs_; }
   DragService& drag() { return *drag_; }
+
+  // The hosts tell when a page that hears events opens and when one goes
+  // away (closed, replaced by another document, its event stream dropped).
+  void page_opened() { ++open_pages_; }
+  void page_went_away() {
+    --open_pages_;
+    ++pages_gone_;
+  }
 
   // Runs the main loop on the calling thread until exit().
   void run_loop();
@@ -84,6 +94,8 @@ class ShellCore : public AppHandle {
   std::atomic<int> exit_code_{0};
   std::atomic<bool> restart_{false};
   std::atomic<bool> quit_early_{false};
+  std::atomic<int> open_pages_{0};
+  std::atomic<uint64_t> pages_gone_{0};
 };
 
 }  // namespace bm

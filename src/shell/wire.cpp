@@ -1,5 +1,7 @@
 #include "shell/wire.h"
 
+#include <utility>
+
 namespace bm {
 
 std::string base64_encode(std::string_view bytes) {
@@ -40,6 +42,16 @@ std::string wire_reply(const Reply& reply) {
   }
   // Invalid UTF-8 in a text is replaced rather than failing the reply.
   return out.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+std::string wire_reply(Reply&& reply) {
+  if (reply.kind != Reply::Kind::Json || reply.json_text.empty()) return wire_reply(std::as_const(reply));
+  // A listing's text is most of the reply (16 MB for 100,000 entries): it is
+  // wrapped where it lies.
+  std::string text = std::move(reply.json_text);
+  text.insert(0, "{\"ok\":");
+  text += '}';
+  return text;
 }
 
 }  // namespace bm

@@ -10,5 +10,7 @@ namespace bm {
 
 std::string base64_encode(std::string_view bytes);
 std::string wire_reply(const Reply& reply);
+// The same, taking over a listing's text instead of copying it.
+std::string wire_reply(Reply&& reply);
 
 }  // namespace bm

@@ -11,7 +11,6 @@
 #include "app/lib.h"
 #include "app/protocol.h"
 #include "base/jobs.h"
-#include "desktop/watch_registry.h"
 #include "dispatch_support.h"
 #include "temp_env.h"
 
@@ -61,26 +60,6 @@ TEST_F(AppCommands, CancellingAnUnknownJobSucceeds) {
   EXPECT_EQ(outcome(run("cancel_job", R"({"jobId":"nobody"})")), "ok: null");
   EXPECT_EQ(outcome(run("cancel_job")),
             "invalid args `jobId` for command `cancel_job`: command cancel_job missing required key jobId");
-}
-
-class CountedWatcher : public FolderWatcher {
- public:
-  explicit CountedWatcher(std::atomic<int>& stopped) : stopped_(stopped) {}
-  ~CountedWatcher() override { ++stopped_; }
-
- private:
-  std::atomic<int>& stopped_;
-};
-
-TEST_F(AppCommands, UnwatchStopsThePanelsWatcher) {
-  std::atomic<int> stopped{0};
-  auto watches = app.states().get<WatchRegistry>();
-  watches->replace(1, std::make_shared<CountedWatcher>(stopped));
-  EXPECT_EQ(outcome(run("unwatch", R"({"panel":0})")), "ok: null");  // no watcher there
-  EXPECT_EQ(stopped.load(), 0);
-  EXPECT_EQ(outcome(run("unwatch", R"({"panel":1})")), "ok: null");
-  EXPECT_EQ(stopped.load(), 1);
-  EXPECT_FALSE(watches->watches(1));
 }
 
 TEST_F(AppCommands, MakeListFileWritesTheLinesIntoThePrivateFolder) {

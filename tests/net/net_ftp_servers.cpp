@@ -168,6 +168,11 @@ TEST_F(Ftp, UploadsAndDownloadsNestedFoldersWithProgressAndMoves) {
   upload_then_download_nested_folders(scene);
 }
 
+TEST_F(Ftp, UploadMoveKeepsWhatLinksLeadTo) {
+  TransferScene scene{commands, id, root, local};
+  upload_move_keeps_what_links_lead_to(scene);
+}
+
 TEST_F(Ftp, CancelledDownloadLeavesNothingPartial) {
   TransferScene scene{commands, id, root, local};
   cancelled_download_leaves_nothing_partial(scene);

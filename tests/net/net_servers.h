@@ -125,31 +125,45 @@ inline bool wait_for_port(uint16_t port) {
   return false;
 }
 
-// A system account for the SSH tests, made once for the machine (under a
-// lock, since test programs run side by side); its password is set anew.
-inline void ensure_user(const std::string& name, const std::string& password) {
+// A system account for the SSH tests, made once for the machine. Test
+// programs (and benchmarks) run side by side and share it, so its password
+// is made once too and kept in a file only root reads; everything happens
+// under one lock. An empty answer: a key-only account (not locked, since
+// sshd refuses locked accounts even for keys).
+inline std::string ensure_user(const std::string& name, bool with_password) {
   int lock = ::open("/tmp/bm-net-test-users.lock", O_RDWR | O_CREAT | O_CLOEXEC, 0600);
   ::flock(lock, LOCK_EX);
+  bool made = false;
   if (::getpwnam(name.c_str()) == nullptr) {
     run({"useradd", "--system", "--no-create-home", "--home-dir", "/nonexistent", "--shell", "/usr/sbin/nologin",
          name});
+    made = true;
   }
-  if (!password.empty()) {
-    run({"chpasswd"}, name + ":" + password + "\n");
-  } else {
-    // No password, yet not locked: sshd refuses locked accounts even for keys.
+  std::string password;
+  if (with_password) {
+    std::string secret = "/tmp/bm-net-test-users." + name + ".password";
+    password = read_file(secret);
+    if (password.empty() || made) {
+      password = random_text(20);
+      int fd = ::open(secret.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+      (void)!::write(fd, password.data(), password.size());
+      ::close(fd);
+      run({"chpasswd"}, name + ":" + password + "\n");
+    }
+  } else if (made) {
     run({"usermod", "-p", "*", name});
   }
   ::flock(lock, LOCK_UN);
   ::close(lock);
+  return password;
 }
 
 inline void chown_tree(const std::string& path, const std::string& user) {
   run({"chown", "-R", user + ":", path});
 }
 
-inline const char* kPasswordUser = "bmtest_sftp_pw";
-inline const char* kKeyUser = "bmtest_sftp_key";
+inline const char* kPasswordUser = "bm_sftp_pass";
+inline const char* kKeyUser = "bm_sftp_key";
 
 struct SshServer {
   std::string dir;  // keys, config, log
@@ -166,9 +180,8 @@ struct SshServer {
     fs::create_directories(dir + "/keys");
     fs::create_directories(dir + "/authorized");
     fs::create_directories("/run/sshd");
-    password = random_text(20);
-    ensure_user(kPasswordUser, password);
-    ensure_user(kKeyUser, "");
+    password = ensure_user(kPasswordUser, true);
+    ensure_user(kKeyUser, false);
     for (const char* user : {kPasswordUser, kKeyUser}) {
       fs::create_directories(home(user));
       chown_tree(home(user), user);

@@ -201,6 +201,11 @@ TEST_F(Sftp, UploadsAndDownloadsNestedFoldersWithProgressAndMoves) {
   upload_then_download_nested_folders(scene);
 }
 
+TEST_F(Sftp, UploadMoveKeepsWhatLinksLeadTo) {
+  TransferScene scene{commands, id, home, local, [&] { chown_tree(home, kPasswordUser); }};
+  upload_move_keeps_what_links_lead_to(scene);
+}
+
 TEST_F(Sftp, CancelledDownloadLeavesNothingPartial) {
   TransferScene scene{commands, id, home, local, [&] { chown_tree(home, kPasswordUser); }};
   cancelled_download_leaves_nothing_partial(scene);

@@ -99,6 +99,26 @@ inline void upload_then_download_nested_folders(TransferScene& s) {
   EXPECT_EQ(read_file(s.server_dir + "/backup/pics/a.jpg"), bytes_of(300'000, 'a'));
 }
 
+// An upload move follows a linked folder to send it, but deletes nothing it
+// reached through the link: the link and what lies behind it stay.
+inline void upload_move_keeps_what_links_lead_to(TransferScene& s) {
+  write_file(s.local + "/elsewhere/kept.txt", "kept");
+  write_file(s.local + "/job/own.txt", "own");
+  fs::create_directory_symlink(s.local + "/elsewhere", s.local + "/job/linked");
+  s.commands.ok("net_mkdir", {{"connId", s.id}, {"path", "\\linkdest"}});
+  s.after_upload();
+  EXPECT_EQ(s.commands.ok("net_upload", {{"jobId", "links"},
+                                         {"connId", s.id},
+                                         {"sources", {s.local + "/job"}},
+                                         {"destDir", "\\linkdest"},
+                                         {"mov", true}}),
+            2);
+  EXPECT_EQ(read_file(s.server_dir + "/linkdest/job/linked/kept.txt"), "kept");
+  EXPECT_FALSE(fs::exists(s.local + "/job/own.txt"));
+  EXPECT_TRUE(fs::is_symlink(s.local + "/job/linked"));
+  EXPECT_EQ(read_file(s.local + "/elsewhere/kept.txt"), "kept");
+}
+
 // Cancelled as the first file starts: the job stops inside it, no file and
 // no temporary file stays, and a move deletes nothing.
 inline void cancelled_download_leaves_nothing_partial(TransferScene& s) {

@@ -102,7 +102,7 @@ describe('page core in Chromium', () => {
 
   it('a stand-alone viewer window routes its file and shows its kind and name', async () => {
     const page = await open('en-US', '/viewerwin.html?path=%2Ftmp%2Fpage.html&name=page.html');
-    await expect(page.locator('[data-testid="viewer-kind"]').textContent()).resolves.toBe('html');
+    await expect(page.locator('[data-testid="viewer"]').getAttribute('data-kind')).resolves.toBe('html');
     await expect(page.locator('[data-testid="viewer-name"]').textContent()).resolves.toBe('page.html');
     expect(await page.title()).toBe('page.html');
   });

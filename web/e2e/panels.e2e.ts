@@ -5,7 +5,7 @@
 import { join } from 'node:path';
 import type { Page } from 'playwright-core';
 import { describe, expect, it } from 'vitest';
-import { type Tree, panel, row, stage, toast, useStages } from './stage';
+import { type Tree, invoke, panel, row, stage, toast, useStages } from './stage';
 
 useStages(['list_dir', 'delete_items']);
 
@@ -35,6 +35,24 @@ describe('cursor after a delete', () => {
     await s.page.locator('.dialog-confirm button.danger').click();
     await toast(s.page, '1개 항목 삭제 완료').waitFor();
     await expect.poll(() => panel(s.page, 0).locator('.row.cursor .nm').textContent()).toBe('f21');
+  });
+});
+
+describe('refresh after an operation', () => {
+  it('a cursor move made while the refresh lists a large folder stands', async ({ skip }) => {
+    const tree: Tree = { 'a.txt': 'a' };
+    for (let i = 0; i < 30000; i++) tree[`f${String(i).padStart(5, '0')}`] = '';
+    const s = await stage(skip, ['copy_items'], tree, {});
+    await row(s.page, 0, 'a').click();
+    await s.page.keyboard.press('F5');
+    await s.page.locator('.dialog-field').waitFor();
+    await s.page.keyboard.press('Enter');
+    await toast(s.page, '1개 복사 완료').waitFor();
+    await s.page.keyboard.press('ArrowDown');
+    // By the time the same listing answers here, the page's refresh has answered too.
+    await invoke(s.backend, 'list_dir', { path: s.left });
+    await s.page.evaluate(() => new Promise((done) => requestAnimationFrame(() => setTimeout(done, 0))));
+    expect(await panel(s.page, 0).locator('.row.cursor .nm').textContent()).toBe('f00000');
   });
 });
 
@@ -80,6 +98,29 @@ describe('tabs', () => {
     await expect.poll(() => tabFolders(s.page, 1)).toEqual([s.right, join(s.left, 'sub')]);
     expect(await tabFolders(s.page, 0)).toEqual([s.left]);
     await expect.poll(() => panel(s.page, 1).getAttribute('data-cwd')).toBe(join(s.left, 'sub'));
+  });
+
+  it('a double-click closing a tab whose large folder is still listing leaves the other tab on its own folder', async ({ skip }) => {
+    const tree: Tree = { 'small/a.txt': '' };
+    for (let i = 0; i < 30000; i++) tree[`large/f${i}`] = '';
+    const s = await stage(skip, [], tree, {});
+    const add = panel(s.page, 0).locator('.tab-add');
+    await add.click();
+    await row(s.page, 0, '[small]').dblclick();
+    await add.click();
+    await s.page.keyboard.press('Backspace');
+    await expect.poll(() => panel(s.page, 0).getAttribute('data-cwd'), { timeout: 30_000 }).toBe(s.left);
+    await row(s.page, 0, '[large]').dblclick();
+    await expect.poll(() => tabFolders(s.page, 0), { timeout: 30_000 }).toEqual([s.left, join(s.left, 'small'), join(s.left, 'large')]);
+    await tabs(s.page, 0).nth(1).click();
+    await expect.poll(() => panel(s.page, 0).getAttribute('data-cwd'), { timeout: 30_000 }).toBe(join(s.left, 'small'));
+    await tabs(s.page, 0).nth(2).locator('.tab-label').dblclick();
+    await expect.poll(() => tabs(s.page, 0).count()).toBe(2);
+    // By the time the same listing answers here, the page's has answered too.
+    await invoke(s.backend, 'list_dir', { path: join(s.left, 'large') });
+    await s.page.evaluate(() => new Promise((done) => requestAnimationFrame(() => setTimeout(done, 0))));
+    expect(await panel(s.page, 0).getAttribute('data-cwd')).toBe(join(s.left, 'small'));
+    expect(await tabFolders(s.page, 0)).toEqual([s.left, join(s.left, 'small')]);
   });
 
   it('the tab menu marks the lock entries as radio items', async ({ skip }) => {

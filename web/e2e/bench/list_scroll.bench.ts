@@ -1,5 +1,6 @@
 // Speed of the list with a 100,000-entry folder: time from navigating to the
-// first rows drawn, and frame times while scrolling, measured in Chromium.
+// first rows drawn with its steps (the back end's listing, carrying the answer,
+// parsing, sorting, drawing), and frame times while scrolling, measured in Chromium.
 // Figures are printed, not asserted.
 import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
@@ -60,6 +61,23 @@ it('lists and scrolls a folder of 100,000 entries', async (ctx) => {
       });
       return performance.now() - t0;
     }, folder);
+    // The page's own stamps of that load (see web/src/main/panel/loadTiming.ts),
+    // read as performance marks once the painted frame after the rows went in has been stamped.
+    await o.page.waitForFunction(() => {
+      const at = (k: string) => (performance.getEntriesByName(`bm:${k}`)[0] as PerformanceMark | undefined)?.detail ?? 0;
+      return at('rows:drawn') > at('rows:sorted');
+    });
+    const steps = await o.page.evaluate(() => {
+      const at = (k: string) => (performance.getEntriesByName(`bm:${k}`)[0] as PerformanceMark | undefined)?.detail ?? Number.NaN;
+      const r = (ms: number) => Math.round(ms * 10) / 10;
+      return {
+        backEnd: r(at('list_dir:backEndMs')),
+        carrying: r(at('list_dir:answered') - at('list_dir:sent') - at('list_dir:backEndMs')),
+        parsing: r(at('list_dir:parsed') - at('list_dir:answered')),
+        sorting: r(at('rows:sorted') - at('rows:sortStart')),
+        drawing: r(at('rows:drawn') - at('rows:sorted')),
+      };
+    });
 
     const scroll = await o.page.evaluate(async (frames) => {
       const el = document.querySelector<HTMLElement>('.panel.active .rows-scroll')!;
@@ -80,6 +98,7 @@ it('lists and scrolls a folder of 100,000 entries', async (ctx) => {
         entries: ENTRIES,
         listDirMs: listMs,
         navigateToFirstRowsMs: Math.round(firstRowsMs),
+        steps,
         scrollFrameMs: summary(scroll.times),
         rowsInDocument: scroll.rowsInDocument,
       }),

@@ -14,6 +14,7 @@ import { THUMB_CLASS_PX, clampThumbSize, getFolderThumbSize, setFolderThumbSize 
 import { type History, emptyHistory, pushVisit, stepBack, stepForward } from './panel/history';
 import { type Frecency, recordVisit } from './panel/frecency';
 import { type PanelState, clampCursor, indexOfName, visibleRows } from './panel/panelState';
+import { folderApplied, folderAsked } from './panel/loadTiming';
 import { RECENT, isVirtual, normaliseTypedPath } from './path/pathKinds';
 import { createPlaces } from './places';
 import { nextSort } from './list/sort';
@@ -182,7 +183,12 @@ export function createController(d: ControllerDeps) {
 
   /** Lists `path` into the panel; only the panel's latest request may change it. */
   function loadFolder(side: Side, path: string, cursor?: CursorWish, quiet = false): Promise<boolean> {
-    return latestListing(side, () => listing(path), (rows) => applyListing(side, path, rows, cursor), quiet);
+    folderAsked();
+    const applied = (rows: FileEntry[]) => {
+      applyListing(side, path, rows, cursor);
+      folderApplied(path);
+    };
+    return latestListing(side, () => listing(path), applied, quiet);
   }
 
   /** The branch view: every file below the folder in one list; asked again, it returns to the folder. */

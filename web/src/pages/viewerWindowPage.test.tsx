@@ -17,7 +17,8 @@ describe('stand-alone viewer window', () => {
   it('shows the loading note, then the kind and name, and the title', async () => {
     const start = { list: [{ path: '/w/page.html', name: 'page.html' }, { path: '/w/x', name: 'x' }], index: 0 };
     render(<ViewerWindow start={start} settings={defaultSettings('ko')} />);
-    expect(await screen.findByTestId('viewer-kind')).toHaveProperty('textContent', 'html');
+    expect((await screen.findByTestId('viewer')).dataset.kind).toBe('html');
+    expect(screen.getByTestId('viewer-name').textContent).toBe('page.html');
     expect(screen.getByTestId('viewer-pos').textContent).toBe('1 / 2');
     expect(document.title).toBe('page.html');
   });

@@ -1,6 +1,9 @@
 // The one door from the pages to the back end. In the application window the
 // WebKit message channel carries commands; in a plain browser (the loopback
 // host used by browser tests) HTTP does. Nothing else in the pages knows which.
+import { record, stamp } from './timings';
+
+export { timings } from './timings';
 
 export type Unlisten = () => void;
 export interface ShellEvent<T> {
@@ -95,9 +98,10 @@ function unwrap<T>(reply: WireReply): T {
 
 /** Invokes a back-end command; rejects with the command's error string. */
 export async function invoke<T = unknown>(cmd: string, args: unknown = {}): Promise<T> {
+  stamp(`${cmd}:sent`);
   if (native) {
     const text = await native.post(commandMessage(native.key, cmd, args));
-    return unwrap<T>(JSON.parse(text) as WireReply);
+    return unwrap<T>(parsed(cmd, text));
   }
   const res = await fetch(`/__bm/invoke/${encodeURIComponent(cmd)}`, {
     method: 'POST',
@@ -108,7 +112,17 @@ export async function invoke<T = unknown>(cmd: string, args: unknown = {}): Prom
   const type = res.headers.get('Content-Type') ?? '';
   if (type.startsWith('application/octet-stream')) return (await res.arrayBuffer()) as T;
   if (!type.startsWith('application/json')) throw `HTTP ${res.status}`;
-  return unwrap<T>((await res.json()) as WireReply);
+  const server = /dur=([0-9.]+)/.exec(res.headers.get('Server-Timing') ?? '');
+  if (server) record(`${cmd}:backEndMs`, Number(server[1]));
+  return unwrap<T>(parsed(cmd, await res.text()));
+}
+
+// The answer's text parsed once, with the times it arrived and was read.
+function parsed(cmd: string, text: string): WireReply {
+  stamp(`${cmd}:answered`);
+  const reply = JSON.parse(text) as WireReply;
+  stamp(`${cmd}:parsed`);
+  return reply;
 }
 
 /** Invokes a built-in operation of the desktop shell (family and name). */

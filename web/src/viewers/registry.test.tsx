@@ -10,9 +10,9 @@ describe('viewer registry', () => {
   });
 
   it('a kind without a viewer shows the shell alone', () => {
-    expect(hasViewer('pdf')).toBe(false);
-    const { container } = render(<ViewerShell descriptor={{ kind: 'pdf', path: '/a.pdf', name: 'a.pdf' }} onClose={() => undefined} />);
-    expect(container.querySelector('.viewer-shell')!.children).toHaveLength(1);
+    expect(hasViewer('docx')).toBe(false);
+    const { container } = render(<ViewerShell descriptor={{ kind: 'docx', path: '/a.docx', name: 'a.docx' }} onClose={() => undefined} />);
+    expect(container.querySelector('.viewer-body')!.children).toHaveLength(0);
   });
 
   it('a viewer, once loaded, renders at once', async () => {

@@ -7,13 +7,20 @@ import { type LazyView, lazyView } from '../app/lazyView';
 import type { ViewerNav } from './nav';
 import type { ViewerDescriptor, ViewerKind } from './routing';
 
+/** The descriptor of one kind (members that share a shape list several kinds). */
+export type DescriptorOf<K extends ViewerKind> = ViewerDescriptor extends infer D
+  ? D extends { kind: infer DK } ? (K extends DK ? D & { kind: K } : never) : never
+  : never;
+
 export interface ViewerProps<K extends ViewerKind> {
-  descriptor: Extract<ViewerDescriptor, { kind: K }>;
+  descriptor: DescriptorOf<K>;
   nav?: ViewerNav;
   /** Shown in a window of its own. */
   standalone?: boolean;
   autoplay?: boolean;
   loop?: boolean;
+  /** Editing views: whether unsaved edits exist. */
+  onDirty?(dirty: boolean): void;
 }
 
 type Viewers = { [K in ViewerKind]?: LazyView<ViewerProps<K>> };
@@ -21,7 +28,23 @@ type Viewers = { [K in ViewerKind]?: LazyView<ViewerProps<K>> };
 /** The built viewers; kinds without one show the shell alone. */
 export const VIEWERS: Viewers = {
   text: lazyView(() => import('./kinds/text')),
+  image: lazyView(() => import('./kinds/image')),
+  media: lazyView(() => import('./kinds/media')),
+  pdf: lazyView(() => import('./kinds/pdf')),
+  code: lazyView(() => import('./kinds/code')),
+  edit: lazyView(() => import('./kinds/edit')),
+  csv: lazyView(() => import('./kinds/csv')),
+  font: lazyView(() => import('./kinds/font')),
+  icns: lazyView(() => import('./kinds/icns')),
 };
+
+/** The views that appear at once with the shell: loaded as soon as a shell opens. */
+const WITH_SHELL: ViewerKind[] = ['text', 'image', 'media', 'code', 'edit', 'csv', 'font', 'icns'];
+
+export async function preloadShellViews(first: ViewerKind): Promise<void> {
+  await VIEWERS[first]?.preload();
+  await Promise.all(WITH_SHELL.map((k) => VIEWERS[k]?.preload()));
+}
 
 export function hasViewer(kind: ViewerKind): boolean {
   return VIEWERS[kind] !== undefined;

@@ -16,6 +16,7 @@ import { createRegistry } from './actions/registry';
 import type { ActionId } from './actions/table';
 import { type Flows, createFlows } from './flows/fileOps';
 import type { DialogRequest } from './flows/requests';
+import { createViewing } from './flows/viewing';
 import { createActivity } from './jobs/activity';
 import { createJobs } from './jobs/jobs';
 import { createToastQueue } from './jobs/toastQueue';
@@ -63,6 +64,9 @@ export function createOps(w: OpsWindow, s: OpsStores, api: OpsApi = sharedApi as
   // ---- flows and jobs -----------------------------------------------------------------------
 
   const activity = createActivity(s.activity, { api, toast, refreshBoth });
+  const viewing = createViewing({
+    panel, rows, updatePanel, openOverlay, toast, newWindow: () => w.settings().viewerNewWindow,
+  });
 
   const flows: Flows = createFlows({
     api,
@@ -79,6 +83,7 @@ export function createOps(w: OpsWindow, s: OpsStores, api: OpsApi = sharedApi as
     loadFolder: ctl.loadFolder,
     setRenaming: (r) => setUi({ renaming: r }),
     newJobId: () => newJobId(),
+    showViewer: (x, row) => void viewing.show(x, row),
   });
 
   const quick = createQuickSearch({ win: w, ctl, ui, side, panel, rows, updatePanel, timers });
@@ -138,6 +143,7 @@ export function createOps(w: OpsWindow, s: OpsStores, api: OpsApi = sharedApi as
     cancelJob: (id: string) => void api.cancelJob(id).catch(() => undefined),
     activity,
     flows,
+    viewing,
     setKeymap,
     openOverlay,
     closeOverlay,

@@ -1,6 +1,7 @@
 // The state of one panel and the rows it shows.
 import { isRoot } from '../path/pathKinds';
 import { sortEntries } from '../list/sort';
+import { stamp } from '../../shell/timings';
 import type { FileEntry, Row, SortKey } from '../types';
 
 export interface PanelState {
@@ -64,7 +65,9 @@ export function visibleRows(p: PanelState, opts: VisibleOptions): Row[] {
   const key = JSON.stringify([p.cwd, p.filter, p.sortKey, p.sortAsc, p.archive, opts.showHidden]);
   const hit = cache.get(p.entries);
   if (hit && hit.key === key) return hit.rows;
+  stamp('rows:sortStart');
   const rows = computeVisibleRows(p, opts);
+  stamp('rows:sorted');
   cache.set(p.entries, { key, rows });
   return rows;
 }

@@ -3,6 +3,8 @@
 // member here and a line in `registry.tsx`.
 import type { ConflictRequest, DialogRequest } from '../flows/requests';
 import type { MenuRequest } from '../menus/items';
+import type { ViewerDescriptor } from '../../../viewers/routing';
+import type { Side } from '../../types';
 
 export type Overlay =
   | { kind: 'dialog'; req: DialogRequest }
@@ -10,7 +12,8 @@ export type Overlay =
   | { kind: 'menu'; menu: MenuRequest }
   | { kind: 'palette' }
   | { kind: 'cheatsheet' }
-  | { kind: 'keymap' };
+  | { kind: 'keymap' }
+  | { kind: 'viewer'; descriptor: ViewerDescriptor; side: Side };
 
 export type OverlayKind = Overlay['kind'];
 export type OverlayOf<K extends OverlayKind> = Extract<Overlay, { kind: K }>;

@@ -1,0 +1,69 @@
+#!/usr/bin/env bash
+# Navigating to a folder of many entries in the real window (WebKitGTK under
+# Xvfb): the page's own timings of the load (listing and carrying, parsing,
+# sorting, drawing) reach the back end's trace, which this prints together
+# with the back end's answer time and the peak memory of the processes.
+#   window_list.sh <executable> [entries]
+set -uo pipefail
+
+if [ "${1:-}" != "--in-display" ]; then
+  home=$(mktemp -d)
+  trap 'rm -rf "$home"' EXIT
+  mkdir -p "$home/run" && chmod 700 "$home/run"
+  export HOME=$home XDG_RUNTIME_DIR=$home/run XDG_DATA_HOME=$home/data \
+    XDG_CACHE_HOME=$home/cache XDG_CONFIG_HOME=$home/config BM_SHELL_TRACE=1
+  xvfb-run -a -s '-screen 0 1600x1000x24' bash "$0" --in-display "$@"
+  exit $?
+fi
+
+exe=$2
+entries=${3:-100000}
+folder=$HOME/big
+mkdir -p "$folder"
+python3 -c '
+import os, sys
+for i in range(int(sys.argv[2])):
+    open(os.path.join(sys.argv[1], "file%d.txt" % i), "w").close()
+' "$folder" "$entries"
+
+log=$HOME/shell.log
+"$exe" 2>"$log" &
+pid=$!
+
+wait_for() {
+  for _ in $(seq 1 1200); do
+    grep -q "$1" "$log" && return 0
+    kill -0 "$pid" 2>/dev/null || return 1
+    sleep 0.1
+  done
+  return 1
+}
+
+# Peak resident memory (kB) of the back end and every process it started.
+peak_rss() {
+  local total=0 p
+  for p in $pid $(pgrep -P "$pid"); do
+    total=$((total + $(awk '/VmHWM/ {print $2}' "/proc/$p/status" 2>/dev/null || echo 0)))
+  done
+  echo "$total"
+}
+
+status=0
+if ! wait_for 'page timing from main'; then
+  echo "window bench: the start folder was never drawn"
+  status=1
+else
+  "$exe" "/l=$folder" >/dev/null 2>&1
+  if wait_for "page timing from main: {\"path\":\"$folder\""; then
+    timing=$(grep "page timing from main: {\"path\":\"$folder\"" "$log" | tail -1 | sed 's/.*page timing from main: //')
+    answer=$(grep 'answer list_dir after' "$log" | tail -1 | sed 's/.*after \([0-9.]*\) ms, \([0-9]*\) bytes/{"backEndMs":\1,"bytes":\2}/')
+    echo "{\"window\":\"webkitgtk\",\"entries\":$entries,\"steps\":$timing,\"answer\":$answer,\"peakRssKb\":$(peak_rss)}"
+  else
+    echo "window bench: the folder was never drawn"
+    status=1
+  fi
+fi
+kill -TERM "$pid"
+wait "$pid"
+[ $status -eq 0 ] || tail -20 "$log"
+exit $status

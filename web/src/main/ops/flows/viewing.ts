@@ -1,0 +1,94 @@
+// F3 in the main window: the file in a stand-alone viewer window (setting
+// `viewerNewWindow`, with the panel's files as its siblings), or resolved and
+// shown in the window's viewer overlay, with navigation over the panel's files.
+import { t } from '../../../i18n/lang';
+import { openViewerWindow } from '../../../pages/viewerWindow';
+import type { ViewerNav } from '../../../viewers/nav';
+import { isImageName, resolveViewer } from '../../../viewers/routing';
+import type { PanelState } from '../../panel/panelState';
+import { placeKind } from '../../places';
+import { errorText } from '../../services/toasts';
+import type { Row, Side } from '../../types';
+import type { Overlay } from '../overlays/overlays';
+import type { ToastType } from '../../services/toasts';
+
+export interface ViewingDeps {
+  panel(side: Side): PanelState;
+  rows(side: Side): Row[];
+  updatePanel(side: Side, f: (p: PanelState) => PanelState): void;
+  newWindow(): boolean;
+  openOverlay(o: Overlay): void;
+  toast(message: string, type?: ToastType): void;
+  resolve?: typeof resolveViewer;
+  openWindow?: typeof openViewerWindow;
+}
+
+export type Viewing = ReturnType<typeof createViewing>;
+
+export function createViewing(d: ViewingDeps) {
+  const resolve = d.resolve ?? resolveViewer;
+  const openWindow = d.openWindow ?? openViewerWindow;
+  const fileRows = (side: Side) => d.rows(side).filter((r) => !r.isUp && !r.isDir);
+  const plainLocal = (side: Side) => {
+    const p = d.panel(side);
+    return !p.archive && placeKind(p.cwd) === 'local';
+  };
+
+  function moveCursor(side: Side, path: string) {
+    const i = d.rows(side).findIndex((r) => r.path === path);
+    if (i >= 0) d.updatePanel(side, (p) => ({ ...p, cursor: i }));
+  }
+
+  async function inOverlay(side: Side, row: Row) {
+    try {
+      const descriptor = await resolve(row.path, row.name);
+      d.openOverlay({ kind: 'viewer', descriptor, side });
+    } catch (e) {
+      d.toast(errorText(e), 'error');
+    }
+  }
+
+  async function inWindow(side: Side, row: Row) {
+    const siblings = plainLocal(side) ? fileRows(side).map((r) => ({ path: r.path, name: r.name })) : undefined;
+    try {
+      await openWindow(row.path, row.name, undefined, siblings);
+    } catch (e) {
+      d.toast(errorText(e) || t('뷰어 창을 열 수 없습니다', 'Cannot open a viewer window'), 'error');
+    }
+  }
+
+  /** Shows a file row the way the settings say. */
+  function show(side: Side, row: Row): Promise<void> {
+    return d.newWindow() ? inWindow(side, row) : inOverlay(side, row);
+  }
+
+  /** Navigation of the overlay over the panel's file rows (folders and the parent row skipped). */
+  function nav(side: Side, path: string): ViewerNav | undefined {
+    const files = fileRows(side);
+    const index = files.findIndex((r) => r.path === path);
+    if (index < 0) return undefined;
+    const open = (row: Row) => {
+      moveCursor(side, row.path);
+      void inOverlay(side, row);
+    };
+    return {
+      index,
+      total: files.length,
+      hasPrev: index > 0,
+      hasNext: index < files.length - 1,
+      go: (step) => {
+        const target = files[Math.max(0, Math.min(files.length - 1, index + step))];
+        if (target && target.path !== path) open(target);
+      },
+      images: plainLocal(side) ? files.filter((r) => isImageName(r.name)).map((r) => ({ path: r.path, name: r.name })) : undefined,
+      sync: (p, load) => {
+        const row = files.find((r) => r.path === p);
+        if (!row) return;
+        if (load) open(row);
+        else moveCursor(side, p);
+      },
+    };
+  }
+
+  return { show, nav };
+}
