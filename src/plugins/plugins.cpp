@@ -1,5 +1,6 @@
 #include "plugins/plugins.h"
 
+#include "plugins/plugin_commands.h"
 #include "plugins/plugin_registry.h"
 #include "plugins/wfx_commands.h"
 
@@ -50,6 +51,7 @@ void register_plugins(ModuleSetup& setup) {
   setup.add("plugins_remove", plugins_remove);
   setup.add("plugins_update", plugins_update);
   plugins::register_wfx_commands(setup);
+  plugins::register_plugin_commands(setup);
 }
 
 }  // namespace bm

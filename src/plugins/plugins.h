@@ -4,7 +4,8 @@
 namespace bm {
 
 // The plug-in host: the registry (read from plugins.json at start), the
-// library loader and the file-system (WFX) plug-in commands.
+// library loader, registration and packages, and the commands of file-system
+// (WFX), packer (WCX), content (WDX) and lister (WLX) plug-ins.
 void register_plugins(ModuleSetup& setup);
 
 }  // namespace bm

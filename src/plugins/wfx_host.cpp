@@ -13,6 +13,7 @@
 #include "base/paths.h"
 #include "base/utf8.h"
 #include "plugins/plugin_loader.h"
+#include "plugins/plugin_register.h"
 #include "plugins/plugin_strings.h"
 #include "plugins/wfx_callbacks.h"
 
@@ -42,21 +43,9 @@ Names& names() {
 std::atomic<int32_t> g_next_number{0};
 std::atomic<AppHandle*> g_app{nullptr};
 
-// The last name of `path` without its last extension; nothing when the path
-// ends in no plain name ("/", "..").
-std::optional<std::string> file_stem(const std::string& path) {
-  std::string trimmed = path;
-  while (trimmed.size() > 1 && trimmed.back() == '/') trimmed.pop_back();
-  std::string name = std::filesystem::path(trimmed).filename().string();
-  if (name.empty() || name == "." || name == ".." || name == "/") return std::nullopt;
-  size_t dot = name.rfind('.');
-  if (dot != std::string::npos && dot != 0) name.resize(dot);
-  return utf8_lossy(name);
-}
-
 std::string display_name(const std::string& path) {
   if (auto root = wfx_default_root_name(path)) return *root;
-  return file_stem(path).value_or("wfx");
+  return plugin_file_stem(path).value_or("wfx");
 }
 
 // The settings file handed to the plug-in: wfx.ini in the application data

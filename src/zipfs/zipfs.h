@@ -40,6 +40,23 @@ struct Target {
   bool is_dir = false;
 };
 
+// Which archive paths a selection means: a file target its own path, a
+// folder target its path and everything below it; byte for byte.
+class Selection {
+ public:
+  explicit Selection(const std::vector<Target>& targets);
+  bool selects(const std::string& path) const;
+
+ private:
+  std::vector<std::string> files_;
+  std::vector<std::string> folders_;
+  std::vector<std::string> prefixes_;  // folder paths with '/' appended
+};
+
+// `path` relative to the archive folder `strip_prefix` when it lies below
+// it; otherwise whole (an empty prefix strips nothing).
+std::string strip_selection_prefix(const std::string& path, const std::string& strip_prefix);
+
 struct ExtractRequest {
   std::string archive_path;
   std::vector<Target> targets;

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <algorithm>
 #include <unordered_set>
 
 #include "base/os_error.h"
@@ -17,32 +18,6 @@ namespace bm::zipfs {
 namespace {
 
 const char* const kCancelled = "작업이 취소되었습니다";
-
-class Selection {
- public:
-  explicit Selection(const std::vector<Target>& targets) {
-    for (const auto& target : targets) {
-      if (target.is_dir) {
-        folders_.insert(target.path);
-        prefixes_.push_back(target.path + "/");
-      } else {
-        files_.insert(target.path);
-      }
-    }
-  }
-  bool selects(const std::string& path) const {
-    if (files_.count(path) != 0 || folders_.count(path) != 0) return true;
-    for (const auto& prefix : prefixes_) {
-      if (path.compare(0, prefix.size(), prefix) == 0) return true;
-    }
-    return false;
-  }
-
- private:
-  std::unordered_set<std::string> files_;
-  std::unordered_set<std::string> folders_;
-  std::vector<std::string> prefixes_;
-};
 
 // The first selected encrypted entry must open with the password.
 Status check_password(ZipArchive& archive, const Selection& selection, const std::optional<std::string>& password) {
@@ -60,15 +35,7 @@ Status check_password(ZipArchive& archive, const Selection& selection, const std
   return {};
 }
 
-std::string relative_path(const std::string& path, const std::string& strip) {
-  if (!strip.empty() && path.size() >= strip.size() && path.compare(0, strip.size(), strip) == 0) {
-    return path.substr(strip.size());
-  }
-  return path;
-}
-
 Result<ZipTree> plant_selection(ZipArchive& archive, const Selection& selection, const std::string& strip_prefix) {
-  std::string strip = strip_prefix.empty() ? std::string() : strip_prefix + "/";
   ZipTree tree;
   for (size_t i = 0; i < archive.entries().size(); ++i) {
     if (auto header = archive.local_header(i); !header) return header.error();
@@ -77,7 +44,7 @@ Result<ZipTree> plant_selection(ZipArchive& archive, const Selection& selection,
     if (path.empty() || !selection.selects(path)) continue;
     // Untrusted names are passed over without a word, never written.
     if (!trusted_entry_name(entry.name)) continue;
-    tree.plant(relative_path(path, strip), i, entry.is_folder());
+    tree.plant(strip_selection_prefix(path, strip_prefix), i, entry.is_folder());
   }
   return tree;
 }
@@ -118,6 +85,35 @@ vfs::TransferOptions extraction_options() {
 }
 
 }  // namespace
+
+Selection::Selection(const std::vector<Target>& targets) {
+  for (const auto& target : targets) {
+    if (target.is_dir) {
+      folders_.push_back(target.path);
+      prefixes_.push_back(target.path + "/");
+    } else {
+      files_.push_back(target.path);
+    }
+  }
+  std::sort(files_.begin(), files_.end());
+  std::sort(folders_.begin(), folders_.end());
+}
+
+bool Selection::selects(const std::string& path) const {
+  if (std::binary_search(files_.begin(), files_.end(), path)) return true;
+  if (std::binary_search(folders_.begin(), folders_.end(), path)) return true;
+  for (const auto& prefix : prefixes_) {
+    if (path.compare(0, prefix.size(), prefix) == 0) return true;
+  }
+  return false;
+}
+
+std::string strip_selection_prefix(const std::string& path, const std::string& strip_prefix) {
+  if (strip_prefix.empty()) return path;
+  std::string strip = strip_prefix + "/";
+  if (path.size() >= strip.size() && path.compare(0, strip.size(), strip) == 0) return path.substr(strip.size());
+  return path;
+}
 
 Result<uint64_t> extract(const ExtractRequest& request, const JobHooks& hooks) {
   auto opened = ZipArchive::open(request.archive_path);

@@ -186,7 +186,7 @@ Status ZipWriter::start_file(const std::string& name, const NewFileOptions& opti
   uint16_t flags = is_ascii(name) ? 0 : zipcd::kFlagUtf8;
   uint16_t version = options.large_file ? kVersionZip64 : kVersionDeflate;
   CentralRecord record{name, static_cast<uint16_t>(kMadeByUnix | version), version, flags, kMethodDeflate,
-                       options.time, 0, 0, 0, 0, kFileMode << 16, offset_, {}, {}};
+                       options.time, 0, 0, 0, 0, options.unix_mode.value_or(kFileMode) << 16, offset_, {}, {}};
   std::string header;
   le32(header, kLocalSignature);
   le16(header, version);

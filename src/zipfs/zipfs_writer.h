@@ -22,6 +22,7 @@ namespace bm::zipfs {
 struct NewFileOptions {
   zipcd::DosTime time{0x0021, 0x0000};  // 1980-01-01 00:00:00
   bool large_file = false;              // ZIP64 sizes for this entry
+  std::optional<uint32_t> unix_mode;    // type and permission bits; a plain file when none
 };
 
 class ZipWriter {
