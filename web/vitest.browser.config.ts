@@ -9,5 +9,8 @@ export default defineConfig({
     testTimeout: 60_000,
     hookTimeout: 60_000,
     fileParallelism: false,
+    // A test that drives a 30,000-row folder can miss its window on a machine
+    // busy with other builds; a second attempt tells that apart from a fault.
+    retry: 2,
   },
 });

@@ -126,8 +126,9 @@ describe('tabs', () => {
   it('the tab menu marks the lock entries as radio items', async ({ skip }) => {
     const s = await stage(skip, [], { 'a.txt': '' }, {});
     await tabs(s.page, 0).nth(0).click({ button: 'right' });
-    const labels = await s.page.locator('.ctx-menu .ctx-label').allTextContents();
-    expect(labels.slice(1, 4)).toEqual(['● 잠금 해제', '○ 잠금 — 이동 허용', '○ 잠금 — 이동 시 새 탭']);
+    const labels = () => s.page.locator('.ctx-menu .ctx-label').allTextContents();
+    // The menu draws after the click returns; on a busy machine, a while after.
+    await expect.poll(async () => (await labels()).slice(1, 4), { timeout: 15_000 }).toEqual(['● 잠금 해제', '○ 잠금 — 이동 허용', '○ 잠금 — 이동 시 새 탭']);
   });
 });
 
