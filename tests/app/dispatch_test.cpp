@@ -225,7 +225,9 @@ TEST(Dispatch, ACommandWhoseStateIsMissingAnswersAnError) {
 
 TEST(CommandTable, HoldsEveryCommandWithReadableArguments) {
   auto rows = command_rows();
-  EXPECT_EQ(rows.size(), 167u);
+  // The 167 commands the pages were made for, and stash_clipboard: the page
+  // hands over what it read from the system clipboard.
+  EXPECT_EQ(rows.size(), 168u);
   size_t sync = 0;
   for (const auto& row : rows) {
     EXPECT_EQ(row.kind == CommandKind::Sync, row.runs == RunsOn::Main) << row.name;
@@ -236,7 +238,7 @@ TEST(CommandTable, HoldsEveryCommandWithReadableArguments) {
       EXPECT_FALSE(err && err->rfind("unknown record type", 0) == 0) << row.name << " " << spec.key;
     }
   }
-  EXPECT_EQ(sync, 69u);
+  EXPECT_EQ(sync, 70u);
 }
 
 }  // namespace

@@ -111,7 +111,7 @@ TEST_F(Launchers, RunExecSplitsParamsAtWhiteSpaceOutsideQuotes) {
   EXPECT_EQ(recorded(), fs::current_path().string() + "\na\nb\nc\n");
   fs::remove(marker);
   EXPECT_EQ(outcome(run("run_exec", {{"path", (bin / "tool").string()}, {"params", "\"x y\""}})), "ok: null");
-  EXPECT_EQ(recorded(), bin.string() + "\n\"x\ny\"\n");
+  EXPECT_EQ(recorded(), bin.string() + "\nx y\n");
   fs::remove(marker);
   EXPECT_EQ(outcome(run("run_exec", {{"path", "tool"}, {"dir", dir.path().string()}})), "ok: null");
   EXPECT_EQ(recorded(), dir.path().string() + "\n");

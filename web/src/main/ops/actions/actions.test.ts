@@ -10,7 +10,7 @@ import { STATIC_COMMANDS } from '../menus/palette';
 
 // A context whose every member is a do-nothing function: enough to build the bodies.
 const idle = new Proxy({}, { get: () => () => undefined });
-const OBJECTS = new Set(['ctl', 'win', 'api', 'flows', 'activity']);
+const OBJECTS = new Set(['ctl', 'win', 'api', 'flows', 'clip', 'renames', 'activity']);
 const contextWith = (own: Partial<ActionContext> = {}) =>
   new Proxy(own, { get: (o, key: string) => (key in o ? o[key as keyof ActionContext] : OBJECTS.has(key) ? idle : () => undefined) }) as ActionContext;
 const context = contextWith();
@@ -42,8 +42,8 @@ describe('the action table', () => {
     const toasts: string[] = [];
     registerActions(reg, contextWith({ toast: (m: string) => void toasts.push(m) }), { 'zoom-in': () => undefined });
     inLang('en');
-    expect(reg.run('multi-rename')).toBe(true);
-    expect(toasts).toEqual(['Not available yet: Batch rename']);
+    expect(reg.run('convert-image')).toBe(true);
+    expect(toasts).toEqual(['Not available yet: Convert image format…']);
     expect(ACTION_IDS.filter((id) => !reg.has(id))).toEqual(['zoom-out', 'zoom-reset', 'path-edit', 'cols-cycle']);
   });
 
