@@ -9,24 +9,7 @@ import type { Page } from 'playwright-core';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { type Backend, type OpenedPage, openPage, startBackend } from './harness';
 import { started } from './mainwin_tree';
-
-/** The next open or save dialog answers `path`. */
-export async function answerDialog(page: Page, op: 'open' | 'save', path: string): Promise<void> {
-  await page.route(`**/__bm/invoke/${encodeURIComponent(`plugin:dialog|${op}`)}`, (route) =>
-    route.fulfill({ status: 200, contentType: 'application/json', body: JSON.stringify({ ok: path }) }), { times: 1 });
-}
-
-/** Fresh page state with the given stored settings, then the settings dialog. */
-export async function openSettings(page: Page, settings: Record<string, unknown> = {}): Promise<void> {
-  await page.evaluate((s) => {
-    localStorage.clear();
-    localStorage.setItem('vq-settings', JSON.stringify(s));
-  }, settings);
-  await page.reload();
-  await started(page);
-  await page.keyboard.press('Control+Comma');
-  await page.locator('.settings-dialog').waitFor();
-}
+import { answerDialog, openSettings } from './settings_page';
 
 const stored = (page: Page) => page.evaluate(() => JSON.parse(localStorage.getItem('vq-settings') ?? '{}') as Record<string, unknown>);
 
