@@ -20,6 +20,7 @@ export const OVERLAY_VIEWS: Views = {
   conflict: lazyView(() => import('./views/conflict')),
   keymap: lazyView(() => import('./views/keymap')),
   viewer: lazyView(() => import('./views/viewer')),
+  'wfx-request': lazyView(() => import('./views/wfxRequest')),
   menu: lazyView(() => import('./views/menu')),
 };
 
