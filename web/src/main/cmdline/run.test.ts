@@ -1,5 +1,5 @@
 import { describe, expect, it, vi } from 'vitest';
-import { newPanelState } from '../panel/panelState';
+import { type PanelState, newPanelState } from '../panel/panelState';
 import type { Row } from '../types';
 import { createRunner } from './run';
 
@@ -8,7 +8,7 @@ const file = (name: string, dir: string): Row => ({
 });
 
 function setup(cwd: string, archive = false) {
-  const p = { ...newPanelState(cwd, { key: 'name', asc: true }), cursor: 0, archive: archive ? { path: '/z.zip', inner: '' } : null };
+  const p = { ...newPanelState(cwd, { key: 'name', asc: true }), cursor: 0, archive: archive ? ({ path: '/z.zip', inner: '' } as unknown as PanelState['archive']) : null };
   const api = {
     runCommand: vi.fn(async () => null),
     runExec: vi.fn(async () => null),

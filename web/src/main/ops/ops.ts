@@ -16,7 +16,9 @@ import { createRegistry } from './actions/registry';
 import type { ActionId } from './actions/table';
 import { createRunner } from '../cmdline/run';
 import { createClipboardFlows, pageClipboard } from './flows/clipboard';
+import { createArchiveFlows } from './flows/archives';
 import { type Flows, createFlows } from './flows/fileOps';
+import { createRemote } from './flows/remote';
 import type { DialogRequest } from './flows/requests';
 import { createViewing } from './flows/viewing';
 import { createActivity } from './jobs/activity';
@@ -70,6 +72,28 @@ export function createOps(w: OpsWindow, s: OpsStores, api: OpsApi = sharedApi as
     panel, rows, updatePanel, openOverlay, toast, newWindow: () => w.settings().viewerNewWindow,
   });
 
+  const archives = createArchiveFlows({
+    api,
+    panels: ctl,
+    panel,
+    rows,
+    active: side,
+    settings: w.settings,
+    toast,
+    dialog: (req) => setOverlay('dialog', req && { kind: 'dialog', req }),
+    jobs,
+    newJobId: () => newJobId(),
+    showViewer: (x, row) => void viewing.show(x, row),
+  });
+  ctl.setArchiveHooks(archives);
+
+  const remote = createRemote({
+    api,
+    toast,
+    setRcloneRemotes: ctl.setRcloneRemotes,
+    showRequest: (req) => setOverlay('wfx-request', req && { kind: 'wfx-request', req }),
+  });
+
   const flows: Flows = createFlows({
     api,
     panel,
@@ -86,6 +110,7 @@ export function createOps(w: OpsWindow, s: OpsStores, api: OpsApi = sharedApi as
     setRenaming: (r) => setUi({ renaming: r }),
     newJobId: () => newJobId(),
     showViewer: (x, row) => void viewing.show(x, row),
+    archives,
   });
 
   const clip = createClipboardFlows({
@@ -101,7 +126,7 @@ export function createOps(w: OpsWindow, s: OpsStores, api: OpsApi = sharedApi as
 
   const reg = createRegistry(report);
   const context: ActionContext = {
-    ctl, win: w, api, flows, clip, activity, side, panel, rows,
+    ctl, win: w, api, flows, clip, archives, activity, side, panel, rows,
     withRows: (f) => {
       const x = side();
       const r = rows(x);
@@ -160,6 +185,8 @@ export function createOps(w: OpsWindow, s: OpsStores, api: OpsApi = sharedApi as
     clip,
     runLine: runner.runLine,
     runBookmarkItem: runner.runBookmarkItem,
+    archives,
+    remote,
     viewing,
     setKeymap,
     openOverlay,

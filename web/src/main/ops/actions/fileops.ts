@@ -3,7 +3,7 @@
 import type { ActionContext, GroupBodies } from './context';
 
 export function fileopsActions(c: ActionContext): GroupBodies<'fileops'> {
-  const { flows, clip } = c;
+  const { flows, clip, archives } = c;
   return {
     rename: () => flows.startRename(),
     view: () => flows.view(false),
@@ -21,6 +21,10 @@ export function fileopsActions(c: ActionContext): GroupBodies<'fileops'> {
     newfile: flows.newFile,
     delete: () => flows.deleteSelected(false),
     'delete-perm': () => flows.deleteSelected(true),
+    pack: () => archives.pack(false),
+    'pack-here': () => archives.pack(true),
+    unpack: () => archives.unpack(false),
+    'unpack-here': () => archives.unpack(true),
     undo: c.activity.undoLatest,
     redo: c.activity.redoLatest,
   };
