@@ -13,7 +13,8 @@ export type Overlay =
   | { kind: 'palette' }
   | { kind: 'cheatsheet' }
   | { kind: 'keymap' }
-  | { kind: 'viewer'; descriptor: ViewerDescriptor; side: Side };
+  | { kind: 'viewer'; descriptor: ViewerDescriptor; side: Side }
+  | { kind: 'vcs'; root: string };
 
 export type OverlayKind = Overlay['kind'];
 export type OverlayOf<K extends OverlayKind> = Extract<Overlay, { kind: K }>;
