@@ -8,6 +8,7 @@ import type { ActionId } from '../../actions/table';
 import { folderCommands, folderSearchResults, staticCommands } from '../../menus/palette';
 import { frecencyPaths } from '../../menus/recentFolders';
 import { Palette } from '../../ui/Palette';
+import { settingsCommands } from '../../../settingsDialog/paletteEntries';
 import type { OverlayProps } from '../registry';
 
 export default function PaletteOverlay({ close }: OverlayProps<'palette'>) {
@@ -24,13 +25,14 @@ export default function PaletteOverlay({ close }: OverlayProps<'palette'>) {
     return [
       ...staticCommands({ hidden: st.showHidden, dual: win.dual(), branch: p.branch, tree: false, terminalShown: win.terminalShown?.() ?? false, favorite: false }, keymap, run),
       ...folderCommands(frecencyPaths(win.ctl.frecency()), (path) => win.ctl.navigate(win.active.get(), path)),
+      ...settingsCommands((req) => ops.openOverlay({ kind: 'settings', ...req })),
     ];
   }, [keymap]);
   const dynamic = useCallback((query: string) => folderSearchResults({
     folderSearch: () => win.settings().folderSearch,
     everythingSearch: (q, max) => api.everythingSearch(q, max),
     navigate: (path) => win.ctl.navigate(win.active.get(), path),
-    openSearchSettings: () => ops.runAction('settings'),
+    openSearchSettings: () => ops.openOverlay({ kind: 'settings', focus: 'folderSearch' }),
   }, query), [ops]);
   return <Palette commands={commands} dynamic={dynamic} close={close} />;
 }
