@@ -22,6 +22,7 @@ export const OVERLAY_VIEWS: Views = {
   settings: lazyView(() => import('./views/settings')),
   viewer: lazyView(() => import('./views/viewer')),
   vcs: lazyView(() => import('./views/vcs')),
+  'wfx-request': lazyView(() => import('./views/wfxRequest')),
   menu: lazyView(() => import('./views/menu')),
 };
 
