@@ -15,6 +15,7 @@ import { getRaw, setRaw } from '../settings/storage';
 import { THUMB_CLASS_PX } from '../settings/thumbsizes';
 import { createController } from './controller';
 import { FunctionBar } from './layout/FunctionBar';
+import { BgEffect } from './layout/BgEffect';
 import { PointerGlow } from './layout/PointerGlow';
 import { clampSplit, clampZoom, jobProgress, parseSplit, zoomIn, zoomOut } from './layout/zoom';
 import { withPresetColumnWidth } from './list/columns';
@@ -32,6 +33,8 @@ import { type TabList, singleTab } from './tabs/tabOps';
 import { TitleBar } from './titlebar/TitleBar';
 import type { Side, ViewMode } from './types';
 import { OpsMenuBar, OpsOverlays, useOpsRoot } from './ops/OpsRoot';
+import { keysOf } from './ops/keys/keymap';
+import { TerminalDock, useTerminalDock } from './terminal/TerminalDock';
 import { menuText } from './ops/actions/labels';
 import { shortcutOf } from './ops/menus/items';
 import './main.css';
@@ -134,6 +137,8 @@ export function MainWindow() {
     });
   }, []);
 
+  const terminal = useTerminalDock();
+
   // Actions of the window itself; every other action lives in the operations' registry.
   const rootActions = useMemo(
     () => ({
@@ -149,6 +154,8 @@ export function MainWindow() {
         const next = nextPresetId(settingsStore.get().columnPresets, presetIdsRef.current[side]);
         if (next !== null) choosePreset(side, next);
       },
+      terminal: terminal.toggle,
+      'terminal-pane': terminal.toggle,
     }),
     [changeZoom, choosePreset],
   );
@@ -163,6 +170,7 @@ export function MainWindow() {
     viewMode: (side) => viewModesRef.current[side],
     grid: (side) => grids.current[side],
     rootActions,
+    terminalShown: terminal.shown,
   });
   const { ops } = opsView;
   const runningJobs = opsView.jobs.filter((j) => j.status === 'running');
@@ -346,6 +354,7 @@ export function MainWindow() {
   return (
     <WindowProvider value={windowView}>
       <div className="app" data-started={started ? '1' : '0'}>
+        <BgEffect />
         {settings.pointerGlow && <PointerGlow />}
         <TitleBar weather={settings.weatherEnabled} city={settings.weatherCity} unit={settings.weatherUnit} />
         <OpsMenuBar />
@@ -373,6 +382,13 @@ export function MainWindow() {
             )}
           </div>
         </div>
+        <TerminalDock
+          control={terminal}
+          panel={panels[active]}
+          settings={settings}
+          combos={keysOf(opsView.keymap, 'terminal')}
+          toast={showToast}
+        />
         <FunctionBar keys={keyLabel} run={runAction} zoom={zoom} dual={dual} archive={!!panels[active].archive} />
         <OpsOverlays />
       </div>

@@ -26,14 +26,14 @@ export function miscActions(c: ActionContext): GroupBodies<'misc'> {
       c.openOverlay({ kind: 'keymap' });
     },
     cheatsheet: () => c.openOverlay({ kind: 'cheatsheet' }),
+    settings: () => c.openOverlay({ kind: 'settings' }),
+    'theme-editor': () => c.openOverlay({ kind: 'settings', tab: 'theme' }),
+    'bg-effect': () => c.openOverlay({ kind: 'settings', tab: 'bgeffect' }),
+    about: () => c.openOverlay({ kind: 'settings', tab: 'about' }),
     'sort-name': sortNew('name'),
     'sort-ext': sortNew('ext'),
     'sort-size': sortNew('size'),
     'sort-date': sortNew('modified'),
-    terminal: () => {
-      const st = win.settings();
-      c.api.openTerminal(c.panel(c.side()).cwd, st.terminal, st.wtProfile).catch(c.report);
-    },
     explorer: () => {
       const p = c.panel(c.side());
       const cur = c.rows(c.side())[p.cursor];

@@ -36,8 +36,8 @@ export type ActionState = 'hidden' | 'dual' | 'branch' | 'tree' | 'terminalShown
 
 /** Subsystems whose actions are in the table before the subsystem itself. */
 export type PendingPart =
-  | 'search' | 'favorites' | 'clipboard' | 'zip' | 'rename' | 'quickview' | 'info' | 'sidebar' | 'settings' | 'theme'
-  | 'columns' | 'terminal' | 'links' | 'plugins' | 'remote' | 'onboarding' | 'help' | 'updater' | 'conversion';
+  | 'search' | 'favorites' | 'clipboard' | 'zip' | 'rename' | 'quickview' | 'info' | 'sidebar'
+  | 'columns' | 'links' | 'plugins' | 'remote' | 'onboarding' | 'help' | 'updater' | 'conversion';
 
 export interface PlaceTexts {
   context?: TextPair;
@@ -175,12 +175,12 @@ export const ACTIONS = {
   pack: {
     group: 'fileops', label: ['압축 생성 (ZIP)', 'Create archive (ZIP)'], keys: ['Alt+F5'], context: ['ZIP으로 압축…', 'Archive as ZIP…'],
     sheet: ['압축 생성 (ZIP) — Shift와 함께 누르면 현재 폴더에', 'Create archive (ZIP) — with Shift: into this folder'],
-    pending: 'zip', words: ['zip archive compress pack 압축 생성', 'zip archive compress pack'] },
+    words: ['zip archive compress pack 압축 생성', 'zip archive compress pack'] },
   unpack: {
     group: 'fileops', label: ['압축 풀기', 'Extract archive'], keys: ['Alt+F9'],
     context: ['압축 풀기…', 'Extract…'], many: ['압축 풀기… ({n}개)', 'Extract… ({n})'],
     sheet: ['압축 풀기 (선택한 압축 파일) — Shift와 함께 누르면 현재 폴더에', 'Extract archive (selected file) — with Shift: into this folder'],
-    pending: 'zip', words: ['unzip extract archive 압축 풀기 추출', 'unzip extract archive'] },
+    words: ['unzip extract archive 압축 풀기 추출', 'unzip extract archive'] },
   undo: { group: 'fileops', label: ['실행 취소', 'Undo'], keys: ['Ctrl+Z'], words: ['undo 되돌리기', 'undo'] },
   redo: { group: 'fileops', label: ['다시 실행', 'Redo'], keys: ['Ctrl+Y'], words: ['redo 다시', 'redo'] },
   'multi-rename': {
@@ -199,7 +199,8 @@ export const ACTIONS = {
     title: ['사이드바 접기', 'Collapse sidebar'], on: ['사이드바 펼치기', 'Expand sidebar'], toggle: 'tree', pending: 'sidebar', words: ['tree sidebar folders 트리 사이드바 폴더', 'tree sidebar folders'] },
   terminal: {
     group: 'misc', label: ['터미널 패널', 'Terminal panel'], keys: ['Ctrl+`'],
-    title: ['여기서 터미널 열기 (새 창)', 'Open terminal here (new window)'], words: ['terminal shell console 터미널 셸 콘솔', 'terminal shell console'] },
+    title: ['여기서 터미널 열기 (새 창)', 'Open terminal here (new window)'], window: true,
+    words: ['terminal shell console 터미널 셸 콘솔', 'terminal shell console'] },
   'view-detail': { group: 'misc', label: ['보기: 상세', 'View: details'], keys: ['Ctrl+1'], menu: ['상세', 'Details'],
     words: ['view details list 보기 상세', 'view details list'],
   },
@@ -231,7 +232,7 @@ export const ACTIONS = {
   },
   settings: {
     group: 'misc', label: ['설정', 'Settings'], keys: ['Ctrl+,'], menu: ['설정…', 'Settings…'],
-    words: ['settings options preferences 설정 옵션', 'settings options preferences'], pending: 'settings',
+    words: ['settings options preferences 설정 옵션', 'settings options preferences'],
   },
   keymap: {
     group: 'misc', label: ['단축키 재정의', 'Customize shortcuts'], keys: [], menu: ['단축키 재정의…', 'Customize shortcuts…'],
@@ -243,20 +244,20 @@ export const ACTIONS = {
   // ---- not bindable ---------------------------------------------------------------------------
   'path-edit': { group: 'nav', label: ['경로 편집', 'Edit path'], window: true },
   'pack-here': {
-    group: 'fileops', label: ['ZIP으로 압축… (현재 폴더)', 'Archive as ZIP… (this folder)'], pending: 'zip',
+    group: 'fileops', label: ['ZIP으로 압축… (현재 폴더)', 'Archive as ZIP… (this folder)'],
   },
   'unpack-here': {
     group: 'fileops', label: ['압축 풀기… (현재 폴더)', 'Extract… (this folder)'],
-    many: ['압축 풀기… ({n}개, 현재 폴더)', 'Extract… ({n}, this folder)'], pending: 'zip',
+    many: ['압축 풀기… ({n}개, 현재 폴더)', 'Extract… ({n}, this folder)'],
   },
   'nfc-fix': {
     group: 'fileops', label: ['NFC로 맞추기 (자모 분리 이름)…', 'Normalize to NFC (decomposed names)…'],
     title: ['이름변경 › NFC로 맞추기 (자모 분리)', 'Rename › Normalize to NFC (decomposed)'], pending: 'rename', words: ['nfc normalize decomposed 자모 분리 정규화', 'nfc normalize decomposed'] },
   goto: { group: 'nav', label: ['경로로 이동…', 'Go to path…'], words: ['go to path jump 경로 이동', 'go to path jump'] },
-  'theme-editor': { group: 'misc', label: ['테마 편집기…', 'Theme editor…'], pending: 'theme',
+  'theme-editor': { group: 'misc', label: ['테마 편집기…', 'Theme editor…'],
     words: ['theme editor colors 테마 편집기 색상', 'theme editor colors'],
   },
-  'bg-effect': { group: 'misc', label: ['배경효과…', 'Background effect…'], pending: 'theme',
+  'bg-effect': { group: 'misc', label: ['배경효과…', 'Background effect…'],
     words: ['background effect snow leaves waves 배경 효과 눈 낙엽 물결', 'background effect snow leaves waves'],
   },
   'theme-dark': { group: 'misc', label: ['테마: 다크', 'Theme: Dark'],
@@ -298,7 +299,7 @@ export const ACTIONS = {
   'terminal-pane': {
     group: 'misc', label: ['터미널 패널', 'Terminal panel'],
     title: ['터미널 패널 열기', 'Open terminal panel'], on: ['터미널 패널 숨기기', 'Hide terminal panel'], toggle: 'terminalShown',
-    pending: 'terminal', words: ['terminal pane panel 터미널 패널', 'terminal pane panel'] },
+    window: true, words: ['terminal pane panel 터미널 패널', 'terminal pane panel'] },
   explorer: { group: 'misc', label: ['탐색기에서 보기', 'Reveal in Explorer'],
     words: ['reveal explorer file manager show 탐색기 보기 위치', 'reveal explorer file manager show'],
   },
@@ -343,7 +344,7 @@ export const ACTIONS = {
   'maker-site': { group: 'misc', label: ['만든 곳 — Hollowbrink', 'Made by — Hollowbrink'], pending: 'help' },
   'check-update': {
     group: 'misc', label: ['업데이트 확인', 'Check for updates'], menu: ['업데이트 확인…', 'Check for updates…'], pending: 'updater', words: ['update check version 업데이트 확인', 'update check version'] },
-  about: { group: 'misc', label: ['brindlemoss 정보', 'About brindlemoss'], pending: 'help',
+  about: { group: 'misc', label: ['brindlemoss 정보', 'About brindlemoss'],
     words: ['about version info 정보 버전', 'about version info'],
   },
   'fav-toggle': {

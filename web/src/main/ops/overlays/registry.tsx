@@ -19,7 +19,10 @@ export const OVERLAY_VIEWS: Views = {
   dialog: lazyView(() => import('./views/dialog')),
   conflict: lazyView(() => import('./views/conflict')),
   keymap: lazyView(() => import('./views/keymap')),
+  settings: lazyView(() => import('./views/settings')),
   viewer: lazyView(() => import('./views/viewer')),
+  vcs: lazyView(() => import('./views/vcs')),
+  'wfx-request': lazyView(() => import('./views/wfxRequest')),
   menu: lazyView(() => import('./views/menu')),
 };
 
