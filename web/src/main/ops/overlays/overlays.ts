@@ -16,6 +16,7 @@ export type Overlay =
   | { kind: 'keymap' }
   | { kind: 'settings'; focus?: string | null; tab?: string | null }
   | { kind: 'viewer'; descriptor: ViewerDescriptor; side: Side }
+  | { kind: 'vcs'; root: string }
   | { kind: 'wfx-request'; req: WfxRequest };
 
 export type OverlayKind = Overlay['kind'];
