@@ -1,6 +1,7 @@
 // The overlays of the main window as one union. The window keeps at most one
 // of each kind open; opening a kind again replaces it. Adding an overlay is a
 // member here and a line in `registry.tsx`.
+import type { EditTarget } from '../../bookmarks/editor';
 import type { ConflictRequest, DialogRequest } from '../flows/requests';
 import type { MenuRequest } from '../menus/items';
 import type { ViewerDescriptor } from '../../../viewers/routing';
@@ -13,7 +14,8 @@ export type Overlay =
   | { kind: 'palette' }
   | { kind: 'cheatsheet' }
   | { kind: 'keymap' }
-  | { kind: 'viewer'; descriptor: ViewerDescriptor; side: Side };
+  | { kind: 'viewer'; descriptor: ViewerDescriptor; side: Side }
+  | { kind: 'bm-edit'; target: EditTarget };
 
 export type OverlayKind = Overlay['kind'];
 export type OverlayOf<K extends OverlayKind> = Extract<Overlay, { kind: K }>;

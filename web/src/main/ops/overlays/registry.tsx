@@ -20,6 +20,7 @@ export const OVERLAY_VIEWS: Views = {
   conflict: lazyView(() => import('./views/conflict')),
   keymap: lazyView(() => import('./views/keymap')),
   viewer: lazyView(() => import('./views/viewer')),
+  'bm-edit': lazyView(() => import('./views/bm-edit')),
   menu: lazyView(() => import('./views/menu')),
 };
 
