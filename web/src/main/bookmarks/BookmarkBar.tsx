@@ -4,6 +4,7 @@
 import { useEffect, useRef, useState } from 'react';
 import { t } from '../../i18n/lang';
 import type { DragPayload } from '../ops/selection/drag';
+import { usePopupClose } from './popup';
 import { useWindow } from '../services/context';
 import { type BookmarkWindow, askNewGroup, askRenameGroup, askRenameItem, deleteGroup, runItem } from './actions';
 import {
@@ -59,19 +60,7 @@ export function BookmarkBar({ bw, folder }: { bw: BookmarkWindow; folder: string
   const openRef = useRef(open);
   openRef.current = open;
 
-  useEffect(() => {
-    if (!open) return;
-    const down = (e: MouseEvent) => {
-      if (!bar.current?.contains(e.target as Node) && !(e.target as Element).closest?.('.ctx-menu, .menu')) setOpen(null);
-    };
-    const key = (e: KeyboardEvent) => e.key === 'Escape' && setOpen(null);
-    document.addEventListener('mousedown', down, true);
-    window.addEventListener('keydown', key);
-    return () => {
-      document.removeEventListener('mousedown', down, true);
-      window.removeEventListener('keydown', key);
-    };
-  }, [open !== null]);
+  usePopupClose(open !== null, bar, () => setOpen(null));
 
   useEffect(() => {
     const el = bar.current;

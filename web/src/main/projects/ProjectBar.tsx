@@ -1,6 +1,7 @@
 // The project chip, first in the top bar row, and its pop-up of projects.
-import { useEffect, useRef, useState } from 'react';
+import { useRef, useState } from 'react';
 import { t } from '../../i18n/lang';
+import { usePopupClose } from '../bookmarks/popup';
 import { useServices } from '../services/context';
 import { openSection } from '../sidebar/state';
 import { type ProjectCommands, askSaveNew, leaveProject, makeShortcut, projectMenu, updateWithCurrent } from './commands';
@@ -17,19 +18,7 @@ export function ProjectBar({ c }: { c: ProjectCommands }) {
   const [at, setAt] = useState<{ left: number; top: number } | null>(null);
   const box = useRef<HTMLDivElement>(null);
 
-  useEffect(() => {
-    if (!at) return;
-    const down = (e: MouseEvent) => {
-      if (!box.current?.contains(e.target as Node) && !(e.target as Element).closest?.('.ctx-menu, .menu')) setAt(null);
-    };
-    const key = (e: KeyboardEvent) => e.key === 'Escape' && setAt(null);
-    document.addEventListener('mousedown', down, true);
-    window.addEventListener('keydown', key);
-    return () => {
-      document.removeEventListener('mousedown', down, true);
-      window.removeEventListener('keydown', key);
-    };
-  }, [at !== null]);
+  usePopupClose(at !== null, box, () => setAt(null));
 
   const toggle = (chip: HTMLElement) => {
     if (at) return setAt(null);
