@@ -14,6 +14,7 @@ export type Overlay =
   | { kind: 'palette' }
   | { kind: 'cheatsheet' }
   | { kind: 'keymap' }
+  | { kind: 'settings'; focus?: string | null; tab?: string | null }
   | { kind: 'viewer'; descriptor: ViewerDescriptor; side: Side }
   | { kind: 'bm-edit'; target: EditTarget };
 

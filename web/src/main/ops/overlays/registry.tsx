@@ -19,6 +19,7 @@ export const OVERLAY_VIEWS: Views = {
   dialog: lazyView(() => import('./views/dialog')),
   conflict: lazyView(() => import('./views/conflict')),
   keymap: lazyView(() => import('./views/keymap')),
+  settings: lazyView(() => import('./views/settings')),
   viewer: lazyView(() => import('./views/viewer')),
   'bm-edit': lazyView(() => import('./views/bm-edit')),
   menu: lazyView(() => import('./views/menu')),

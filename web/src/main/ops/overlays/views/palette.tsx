@@ -11,6 +11,7 @@ import { sidebarState } from '../../../sidebar/state';
 import { folderCommands, folderSearchResults, staticCommands } from '../../menus/palette';
 import { frecencyPaths } from '../../menus/recentFolders';
 import { Palette } from '../../ui/Palette';
+import { settingsCommands } from '../../../settingsDialog/paletteEntries';
 import type { OverlayProps } from '../registry';
 
 export default function PaletteOverlay({ close }: OverlayProps<'palette'>) {
@@ -24,6 +25,7 @@ export default function PaletteOverlay({ close }: OverlayProps<'palette'>) {
     return [
       ...staticCommands(state, keymap, ops.runAction),
       ...(st.projectBar && projects ? projectCommands(projects) : []),
+      ...settingsCommands((req) => ops.openOverlay({ kind: 'settings', ...req })),
       ...bookmarkCommands(bookmarkWindow(win, services)),
       ...folderCommands(frecencyPaths(win.ctl.frecency()).filter((f) => !isBookmarked(marks, f)), (path) => win.ctl.navigate(win.active.get(), path)),
     ];
@@ -32,7 +34,7 @@ export default function PaletteOverlay({ close }: OverlayProps<'palette'>) {
     folderSearch: () => win.settings().folderSearch,
     everythingSearch: (q, max) => api.everythingSearch(q, max),
     navigate: (path) => win.ctl.navigate(win.active.get(), path),
-    openSearchSettings: () => ops.runAction('settings'),
+    openSearchSettings: () => ops.openOverlay({ kind: 'settings', focus: 'folderSearch' }),
   }, query), [ops]);
   return <Palette commands={commands} dynamic={dynamic} close={close} />;
 }
