@@ -3,6 +3,7 @@
 // member here and a line in `registry.tsx`.
 import type { EditTarget } from '../../bookmarks/editor';
 import type { ConflictRequest, DialogRequest } from '../flows/requests';
+import type { WfxRequest } from '../flows/remote';
 import type { MenuRequest } from '../menus/items';
 import type { ViewerDescriptor } from '../../../viewers/routing';
 import type { Side } from '../../types';
@@ -16,6 +17,7 @@ export type Overlay =
   | { kind: 'keymap' }
   | { kind: 'settings'; focus?: string | null; tab?: string | null }
   | { kind: 'viewer'; descriptor: ViewerDescriptor; side: Side }
+  | { kind: 'wfx-request'; req: WfxRequest }
   | { kind: 'bm-edit'; target: EditTarget };
 
 export type OverlayKind = Overlay['kind'];
