@@ -17,6 +17,7 @@ export type Overlay =
   | { kind: 'keymap' }
   | { kind: 'settings'; focus?: string | null; tab?: string | null }
   | { kind: 'viewer'; descriptor: ViewerDescriptor; side: Side }
+  | { kind: 'vcs'; root: string }
   | { kind: 'wfx-request'; req: WfxRequest }
   | { kind: 'bm-edit'; target: EditTarget };
 

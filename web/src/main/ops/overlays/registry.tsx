@@ -21,6 +21,7 @@ export const OVERLAY_VIEWS: Views = {
   keymap: lazyView(() => import('./views/keymap')),
   settings: lazyView(() => import('./views/settings')),
   viewer: lazyView(() => import('./views/viewer')),
+  vcs: lazyView(() => import('./views/vcs')),
   'wfx-request': lazyView(() => import('./views/wfxRequest')),
   'bm-edit': lazyView(() => import('./views/bm-edit')),
   menu: lazyView(() => import('./views/menu')),

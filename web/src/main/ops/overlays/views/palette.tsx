@@ -8,6 +8,8 @@ import { isBookmarked, readBookmarks } from '../../../bookmarks/store';
 import { windowProjectCommands } from '../../../projects/commands';
 import { useWindow } from '../../../services/context';
 import { sidebarState } from '../../../sidebar/state';
+import { errorText } from '../../../services/toasts';
+import type { ActionId } from '../../actions/table';
 import { folderCommands, folderSearchResults, staticCommands } from '../../menus/palette';
 import { frecencyPaths } from '../../menus/recentFolders';
 import { Palette } from '../../ui/Palette';
@@ -18,12 +20,18 @@ export default function PaletteOverlay({ close }: OverlayProps<'palette'>) {
   const { ops, keymap, win, services } = useWindow();
   const commands = useMemo(() => {
     const st = win.settings();
+    // The palette's "terminal" opens a terminal window outside; its key toggles the pane.
+    const run = (id: ActionId) => {
+      if (id !== 'terminal') return ops.runAction(id);
+      const cwd = win.panels.get()[win.active.get()].cwd;
+      api.openTerminal(cwd, st.terminal, st.wtProfile).catch((e) => ops.showToast(errorText(e), 'error'));
+    };
     const p = win.panels.get()[win.active.get()];
     const marks = readBookmarks();
     const projects = windowProjectCommands();
-    const state = { hidden: st.showHidden, dual: win.dual(), branch: p.branch, tree: sidebarState().collapsed, terminalShown: false, favorite: isBookmarked(marks, p.cwd) };
+    const state = { hidden: st.showHidden, dual: win.dual(), branch: p.branch, tree: sidebarState().collapsed, terminalShown: win.terminalShown?.() ?? false, favorite: isBookmarked(marks, p.cwd) };
     return [
-      ...staticCommands(state, keymap, ops.runAction),
+      ...staticCommands(state, keymap, run),
       ...(st.projectBar && projects ? projectCommands(projects) : []),
       ...settingsCommands((req) => ops.openOverlay({ kind: 'settings', ...req })),
       ...bookmarkCommands(bookmarkWindow(win, services)),
