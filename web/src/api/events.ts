@@ -8,6 +8,7 @@ export interface EventPayloads {
   'search-hit': { searchId: string; hits: FileEntry[] };
   'search-done': { searchId: string; total: number; truncated: boolean; elapsedMs: number };
   'fs-changed': { panel: number; path: string };
+  'window-file-drop': { paths: string[]; position: { x: number; y: number } };
   'fileop-progress': FileOpProgress;
   'wfx-request': { id: number; kind: string; plugin: string; title: string; text: string; value: string };
   'wfx-log': { plugin: string; msgType: number; text: string };

@@ -76,6 +76,7 @@ export function useOpsRoot(win: OpsWindow): OpsView {
   useEffect(() => ops.remote.registerConnections(), [ops]);
   const { rcloneEnabled, rclonePath } = win.settings();
   useEffect(() => void ops.remote.refreshRclone({ rcloneEnabled, rclonePath }), [ops, rcloneEnabled, rclonePath]);
+  useEvent('window-file-drop', (d) => ops.drops.outsideDrop(d.paths, d.position.x, window.devicePixelRatio || 1, window.innerWidth));
   useEffect(() => {
     const idle = setTimeout(() => void preloadOverlays(), OVERLAY_PRELOAD_MS);
     return () => clearTimeout(idle);
@@ -178,7 +179,7 @@ export function usePanelBody(side: Side) {
         const folder = marked?.getAttribute('data-folder-path') ?? win.panels.get()[side].cwd;
         mark(null);
         const items = (p.data as { items: { name: string; path: string; isDir: boolean; size: number; modified: number }[] }).items;
-        void ops.flows.copyOrMoveTo(e.shiftKey ? 'move' : 'copy', items, folder);
+        ops.drops.confirmDrop(items, folder);
       },
     });
   }, [drag, ops, side]);

@@ -17,6 +17,8 @@ import type { ActionId } from './actions/table';
 import { createRunner } from '../cmdline/run';
 import { createClipboardFlows, pageClipboard } from './flows/clipboard';
 import { createArchiveFlows } from './flows/archives';
+import { createDrops } from './flows/drops';
+import { createRenameFlows } from './flows/renames';
 import { type Flows, createFlows } from './flows/fileOps';
 import { createRemote } from './flows/remote';
 import type { DialogRequest } from './flows/requests';
@@ -120,13 +122,18 @@ export function createOps(w: OpsWindow, s: OpsStores, api: OpsApi = sharedApi as
     transfer: flows.copyOrMoveTo,
   });
 
+  const renames = createRenameFlows({ api, panel, rows, active: side, toast, record: activity.push, refreshPanel: ctl.refreshPanel, openOverlay });
+  const drops = createDrops({
+    panel, dual: w.dual, toast, dialog: (req) => setOverlay('dialog', req && { kind: 'dialog', req }), transfer: flows.copyOrMoveTo,
+  });
+
   const quick = createQuickSearch({ win: w, ctl, ui, side, panel, rows, updatePanel, timers });
 
   // ---- actions ----------------------------------------------------------------------------------
 
   const reg = createRegistry(report);
   const context: ActionContext = {
-    ctl, win: w, api, flows, clip, archives, activity, side, panel, rows,
+    ctl, win: w, api, flows, clip, archives, renames, activity, side, panel, rows,
     withRows: (f) => {
       const x = side();
       const r = rows(x);
@@ -183,6 +190,8 @@ export function createOps(w: OpsWindow, s: OpsStores, api: OpsApi = sharedApi as
     activity,
     flows,
     clip,
+    renames,
+    drops,
     runLine: runner.runLine,
     runBookmarkItem: runner.runBookmarkItem,
     archives,

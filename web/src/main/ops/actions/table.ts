@@ -36,8 +36,8 @@ export type ActionState = 'hidden' | 'dual' | 'branch' | 'tree' | 'terminalShown
 
 /** Subsystems whose actions are in the table before the subsystem itself. */
 export type PendingPart =
-  | 'search' | 'favorites' | 'clipboard' | 'zip' | 'rename' | 'quickview' | 'info' | 'sidebar'
-  | 'columns' | 'links' | 'plugins' | 'remote' | 'onboarding' | 'help' | 'updater' | 'conversion';
+  | 'search' | 'favorites' | 'zip' | 'quickview' | 'info' | 'sidebar'
+  | 'columns' | 'plugins' | 'remote' | 'onboarding' | 'help' | 'updater' | 'conversion';
 
 export interface PlaceTexts {
   context?: TextPair;
@@ -184,7 +184,7 @@ export const ACTIONS = {
   redo: { group: 'fileops', label: ['다시 실행', 'Redo'], keys: ['Ctrl+Y'], words: ['redo 다시', 'redo'] },
   'multi-rename': {
     group: 'fileops', label: ['일괄 이름 변경', 'Batch rename'], keys: ['Ctrl+M'], context: ['일괄 이름 변경…', 'Batch rename…'],
-    pending: 'rename', words: ['batch rename multi 일괄 이름 변경', 'batch rename multi'] },
+    words: ['batch rename multi 일괄 이름 변경', 'batch rename multi'] },
   quickview: {
     group: 'misc', label: ['퀵 미리보기 토글', 'Toggle quick preview'], keys: ['Ctrl+Q'], menu: ['퀵 미리보기', 'Quick preview'],
     pending: 'quickview', words: ['quick preview 퀵 미리보기', 'quick preview'] },
@@ -251,7 +251,7 @@ export const ACTIONS = {
   },
   'nfc-fix': {
     group: 'fileops', label: ['NFC로 맞추기 (자모 분리 이름)…', 'Normalize to NFC (decomposed names)…'],
-    title: ['이름변경 › NFC로 맞추기 (자모 분리)', 'Rename › Normalize to NFC (decomposed)'], pending: 'rename', words: ['nfc normalize decomposed 자모 분리 정규화', 'nfc normalize decomposed'] },
+    title: ['이름변경 › NFC로 맞추기 (자모 분리)', 'Rename › Normalize to NFC (decomposed)'], words: ['nfc normalize decomposed 자모 분리 정규화', 'nfc normalize decomposed'] },
   goto: { group: 'nav', label: ['경로로 이동…', 'Go to path…'], words: ['go to path jump 경로 이동', 'go to path jump'] },
   'theme-editor': { group: 'misc', label: ['테마 편집기…', 'Theme editor…'],
     words: ['theme editor colors 테마 편집기 색상', 'theme editor colors'],

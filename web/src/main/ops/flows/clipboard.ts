@@ -2,6 +2,7 @@
 // text and images saved as files, symbolic links into the other panel,
 // following links, and paths, names and contents put on the system clipboard.
 import { t } from '../../../i18n/lang';
+import { navigationTarget } from '../../cmdline/commandLine';
 import type { Settings } from '../../../settings/settings';
 import type { PanelState } from '../../panel/panelState';
 import { baseName, isVirtual, joinLocal, parentPath } from '../../path/pathKinds';
@@ -236,7 +237,7 @@ export function createClipboardFlows(d: ClipDeps) {
     const raw = info?.linkTarget ?? '';
     if (raw === '') return { target: '', isDir: false };
     // A relative link leads from the folder that holds it.
-    const target = raw.startsWith('/') ? raw : joinLocal(cwd, raw);
+    const target = navigationTarget(cwd, raw);
     return { target, isDir: await isDirAt(target) };
   }
 

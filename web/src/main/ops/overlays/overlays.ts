@@ -6,7 +6,7 @@ import type { ConflictRequest, DialogRequest } from '../flows/requests';
 import type { WfxRequest } from '../flows/remote';
 import type { MenuRequest } from '../menus/items';
 import type { ViewerDescriptor } from '../../../viewers/routing';
-import type { Side } from '../../types';
+import type { Row, Side } from '../../types';
 
 export type Overlay =
   | { kind: 'dialog'; req: DialogRequest }
@@ -19,7 +19,9 @@ export type Overlay =
   | { kind: 'viewer'; descriptor: ViewerDescriptor; side: Side }
   | { kind: 'vcs'; root: string }
   | { kind: 'wfx-request'; req: WfxRequest }
-  | { kind: 'bm-edit'; target: EditTarget };
+  | { kind: 'bm-edit'; target: EditTarget }
+  | { kind: 'rename'; side: Side; rows: Row[]; existing: string[] }
+  | { kind: 'nfc'; folder: string };
 
 export type OverlayKind = Overlay['kind'];
 export type OverlayOf<K extends OverlayKind> = Extract<Overlay, { kind: K }>;

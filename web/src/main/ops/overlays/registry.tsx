@@ -24,6 +24,8 @@ export const OVERLAY_VIEWS: Views = {
   vcs: lazyView(() => import('./views/vcs')),
   'wfx-request': lazyView(() => import('./views/wfxRequest')),
   'bm-edit': lazyView(() => import('./views/bm-edit')),
+  rename: lazyView(() => import('./views/rename')),
+  nfc: lazyView(() => import('./views/nfc')),
   menu: lazyView(() => import('./views/menu')),
 };
 
