@@ -13,7 +13,9 @@ export type Overlay =
   | { kind: 'palette' }
   | { kind: 'cheatsheet' }
   | { kind: 'keymap' }
-  | { kind: 'viewer'; descriptor: ViewerDescriptor; side: Side };
+  | { kind: 'viewer'; descriptor: ViewerDescriptor; side: Side }
+  | { kind: 'search'; root: string }
+  | { kind: 'info'; path: string };
 
 export type OverlayKind = Overlay['kind'];
 export type OverlayOf<K extends OverlayKind> = Extract<Overlay, { kind: K }>;

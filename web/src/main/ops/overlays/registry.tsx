@@ -19,7 +19,9 @@ export const OVERLAY_VIEWS: Views = {
   dialog: lazyView(() => import('./views/dialog')),
   conflict: lazyView(() => import('./views/conflict')),
   keymap: lazyView(() => import('./views/keymap')),
+  search: lazyView(() => import('./views/search')),
   viewer: lazyView(() => import('./views/viewer')),
+  info: lazyView(() => import('./views/info')),
   menu: lazyView(() => import('./views/menu')),
 };
 
