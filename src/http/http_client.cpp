@@ -108,6 +108,16 @@ bool curl_ready() {
 
 HttpResponse HttpClient::get(const std::string& url, const std::vector<HttpHeader>& headers,
                              const HttpLimits& limits) const {
+  HttpRequest request;
+  request.url = url;
+  request.headers = headers;
+  request.limits = limits;
+  return send(request);
+}
+
+HttpResponse HttpClient::send(const HttpRequest& request) const {
+  const std::vector<HttpHeader>& headers = request.headers;
+  const HttpLimits& limits = request.limits;
   for (const HttpHeader& h : headers) {
     if (!usable_header_value(h.value)) {
       return failed(HttpFailure::NotSent, "요청을 보내지 못했습니다: 헤더 '" + h.name +
@@ -126,10 +136,23 @@ HttpResponse HttpClient::get(const std::string& url, const std::vector<HttpHeade
   t.limits = &limits;
   char error_text[CURL_ERROR_SIZE] = {0};
   CURL* c = curl.get();
-  curl_easy_setopt(c, CURLOPT_URL, url.c_str());
-  curl_easy_setopt(c, CURLOPT_HTTPGET, 1L);
-  curl_easy_setopt(c, CURLOPT_USERAGENT, user_agent_.c_str());
-  curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, static_cast<long>(timeout_.count()));
+  curl_easy_setopt(c, CURLOPT_URL, request.url.c_str());
+  if (request.post) {
+    curl_easy_setopt(c, CURLOPT_POST, 1L);
+    curl_easy_setopt(c, CURLOPT_POSTFIELDS, request.body.data());
+    curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
+  } else {
+    curl_easy_setopt(c, CURLOPT_HTTPGET, 1L);
+  }
+  if (!user_agent_.empty()) curl_easy_setopt(c, CURLOPT_USERAGENT, user_agent_.c_str());
+  if (request.basic_auth) {
+    curl_easy_setopt(c, CURLOPT_HTTPAUTH, CURLAUTH_BASIC);
+    curl_easy_setopt(c, CURLOPT_USERNAME, request.basic_auth->first.c_str());
+    curl_easy_setopt(c, CURLOPT_PASSWORD, request.basic_auth->second.c_str());
+  }
+  if (request.direct) curl_easy_setopt(c, CURLOPT_NOPROXY, "*");
+  auto timeout = request.timeout.count() > 0 ? std::min(request.timeout, timeout_) : timeout_;
+  curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, static_cast<long>(timeout.count()));
   curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
   curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);

@@ -1,12 +1,13 @@
 #pragma once
-// The HTTP client of the online services: GET requests over libcurl with a
-// fixed user agent and one time-out for the whole request. TLS certificates
+// The HTTP client of the online services: GET and POST requests over libcurl
+// with a fixed user agent and one time-out for the whole request. TLS certificates
 // and host names are always verified; only http and https are spoken, also
 // after a redirect. Nothing here logs a request, a header or a body.
 #include <chrono>
 #include <cstddef>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -47,13 +48,30 @@ struct HttpResponse {
   bool answered() const { return failure == HttpFailure::None; }
 };
 
+// One request in full, for callers that need more than a GET.
+struct HttpRequest {
+  bool post = false;  // POST with `body`, else GET
+  std::string url;
+  std::vector<HttpHeader> headers;
+  std::string body;
+  // HTTP basic authentication; sent in a header, so no error text shows it.
+  std::optional<std::pair<std::string, std::string>> basic_auth;
+  // Never through a proxy from the environment (services on loopback).
+  bool direct = false;
+  // Shorter than the client's own time-out; 0: the client's.
+  std::chrono::milliseconds timeout{0};
+  HttpLimits limits;
+};
+
 class HttpClient {
  public:
+  // An empty user agent sends no User-Agent header.
   HttpClient(std::string user_agent, std::chrono::milliseconds timeout)
       : user_agent_(std::move(user_agent)), timeout_(timeout) {}
 
   HttpResponse get(const std::string& url, const std::vector<HttpHeader>& headers = {},
                    const HttpLimits& limits = {}) const;
+  HttpResponse send(const HttpRequest& request) const;
 
   const std::string& user_agent() const { return user_agent_; }
   std::chrono::milliseconds timeout() const { return timeout_; }

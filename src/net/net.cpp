@@ -7,7 +7,7 @@ namespace bm {
 
 void register_net(ModuleSetup& setup) {
   net::register_net_commands(setup);
-  setup.on_exit(stop_rclone_daemon);
+  register_rclone(setup);
 }
 
 }  // namespace bm

@@ -28,6 +28,8 @@ export function folderApplied(path: string): void {
   if (typeof requestAnimationFrame !== 'function') return;
   requestAnimationFrame(() =>
     setTimeout(() => {
+      // A test environment may be torn down before the frame fires.
+      if (typeof window === 'undefined') return;
       stamp('rows:drawn');
       if (window.__bmTrace) void shellOp('event', 'emit', { event: 'page-timing', payload: { path, ...folderLoadSteps() } }).catch(() => {});
     }),
