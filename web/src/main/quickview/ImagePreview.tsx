@@ -3,34 +3,29 @@
 import { useEffect, useState } from 'react';
 import { fileUrl } from '../../api';
 import { t } from '../../i18n/lang';
+import { useElementSize } from '../../viewers/useElementSize';
+import { fitFactor, rotatedBox } from '../../viewers/zoom';
 
 const MARGIN = 24;
 
 /** Zoom 1 is "fit"; every change stays within [0.25, 8]. */
 export const clampZoom = (z: number) => Math.min(8, Math.max(0.25, z));
 
-/** The scale of a picture of w×h (turned when the rotation is a quarter turn) in a body of bw×bh. */
+/** The scale of a picture of w×h (turned when the rotation is a quarter turn) in a body of bw×bh, and its box with the margin. */
 export function imageScale(w: number, h: number, rotation: number, bw: number, bh: number, zoom: number) {
-  const turned = rotation % 180 !== 0;
-  const [iw, ih] = turned ? [h, w] : [w, h];
-  const fit = Math.min(1, Math.max(1, bw - MARGIN) / iw, Math.max(1, bh - MARGIN) / ih);
-  return { scale: fit * zoom, boxW: iw * fit * zoom + MARGIN, boxH: ih * fit * zoom + MARGIN };
+  const turned = rotatedBox({ w, h }, 1, rotation);
+  const scale = fitFactor(turned, { w: Math.max(1, bw - MARGIN), h: Math.max(1, bh - MARGIN) }) * zoom;
+  const box = rotatedBox({ w, h }, scale, rotation);
+  return { scale, boxW: box.w + MARGIN, boxH: box.h + MARGIN };
 }
 
 export function ImagePreview({ path, name, area }: { path: string; name: string; area: React.RefObject<HTMLDivElement | null> }) {
   const [zoom, setZoom] = useState(1);
   const [rotation, setRotation] = useState(0);
   const [natural, setNatural] = useState<{ w: number; h: number } | null>(null);
-  const [body, setBody] = useState({ w: 1, h: 1 });
   const [failed, setFailed] = useState(false);
+  const body = useElementSize(area, { w: 1, h: 1 }, [area]);
 
-  useEffect(() => {
-    const el = area.current;
-    if (!el || typeof ResizeObserver === 'undefined') return;
-    const ro = new ResizeObserver(() => setBody({ w: el.clientWidth, h: el.clientHeight }));
-    ro.observe(el);
-    return () => ro.disconnect();
-  }, [area]);
   useEffect(() => {
     const el = area.current;
     if (!el) return;
