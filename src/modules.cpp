@@ -14,6 +14,7 @@
 #include "search/search.h"
 #include "term/term.h"
 #include "themegal/themegal.h"
+#include "thumbs/thumbs.h"
 #include "vcs/vcs.h"
 #include "watcher/watcher.h"
 #include "weather/weather.h"
@@ -40,6 +41,7 @@ constexpr Module kModules[] = {
     {"ai", register_ai},
     {"weather", register_weather},
     {"themegal", register_themegal},
+    {"thumbs", register_thumbs},
 };
 
 }  // namespace

@@ -1,0 +1,86 @@
+#include "thumbs/thumbs.h"
+
+#include <cerrno>
+
+#include "base/os_error.h"
+#include "thumbs/thumbs_aimeta.h"
+#include "thumbs/thumbs_blend.h"
+#include "thumbs/thumbs_cache.h"
+#include "thumbs/thumbs_front.h"
+#include "thumbs/thumbs_image.h"
+#include "thumbs/thumbs_psd.h"
+#include "thumbs/thumbs_url.h"
+
+namespace bm {
+
+namespace {
+
+Reply reply_of(const Result<Json>& result) {
+  return result ? Reply::ok(result.value()) : Reply::fail(result.message());
+}
+
+// Every command that uses the cache resolves its folder first; the folder's
+// error is the command's.
+using CacheBody = std::function<Reply(const std::filesystem::path& dir, const Args& args)>;
+
+CommandBody with_cache(CacheBody body, const char* path_key = nullptr) {
+  return [body = std::move(body), path_key](CommandContext&, const Args& args) {
+    if (path_key != nullptr && has_nul(args.path(path_key))) return Reply::fail(os_error_text(EINVAL));
+    auto dir = thumb_cache_dir();
+    if (!dir) return Reply::fail(dir.message());
+    return body(dir.value(), args);
+  };
+}
+
+Reply thumb_get(const std::filesystem::path& dir, const Args& args) {
+  ThumbRequest request{args.str("path"), args.path("path"), args.i64("mtime"), args.u64("size"), args.u32("maxDim")};
+  return reply_of(image_thumbnail(dir, request));
+}
+
+Reply thumb_put(const std::filesystem::path& dir, const Args& args) {
+  auto path = put_front_thumb(dir, args.str("key"), args.str("dataUrl"), args.opt_str("meta"));
+  return path ? Reply::ok(path.value()) : Reply::fail(path.message());
+}
+
+Reply psd_thumb(const std::filesystem::path& dir, const Args& args) {
+  PreviewRequest request{args.str("path"), args.path("path"), args.i64("mtime"), args.u64("size")};
+  return Reply::ok(psd_preview(dir, request));
+}
+
+template <class T>
+Reply count_reply(const Result<T>& result) {
+  return result ? Reply::ok(result.value()) : Reply::fail(result.message());
+}
+
+}  // namespace
+
+void register_thumbs(ModuleSetup& setup) {
+  setup.add("thumb_get", with_cache(thumb_get, "path"));
+  setup.add("thumb_put", with_cache(thumb_put));
+  setup.add("thumb_find", with_cache([](const auto& dir, const Args& args) {
+    return Reply::ok(find_front_thumb(dir, args.str("key")));
+  }));
+  setup.add("thumb_cache_info", with_cache([](const auto& dir, const Args&) {
+    auto info = measure_cache(dir);
+    if (!info) return Reply::fail(info.message());
+    return Reply::ok(Json{{"files", info.value().files}, {"bytes", info.value().bytes}});
+  }));
+  setup.add("thumb_cache_clear", with_cache([](const auto& dir, const Args&) { return count_reply(clear_cache(dir)); }));
+  setup.add("thumb_cache_prune", with_cache([](const auto& dir, const Args& args) {
+    return count_reply(prune_cache(dir, args.u64("maxBytes")));
+  }));
+  setup.add("psd_thumb", with_cache(psd_thumb, "path"));
+  setup.add("blend_thumb", with_cache([](const auto& dir, const Args& args) {
+    return Reply::ok(blend_preview(dir, args.str("path"), args.path("path")));
+  }, "path"));
+  setup.add("url_thumb", with_cache([](const auto& dir, const Args& args) {
+    return Reply::ok(url_preview(dir, args.path("path"), args.i64("mtime")));
+  }, "path"));
+  setup.add("read_ai_meta", [](CommandContext&, const Args& args) {
+    const std::string path = args.path("path");
+    if (has_nul(path)) return Reply::fail("파일 정보를 읽을 수 없습니다: " + os_error_text(EINVAL));
+    return reply_of(read_ai_meta(path));
+  });
+}
+
+}  // namespace bm
