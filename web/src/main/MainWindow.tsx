@@ -15,6 +15,7 @@ import { getRaw, setRaw } from '../settings/storage';
 import { THUMB_CLASS_PX } from '../settings/thumbsizes';
 import { createController } from './controller';
 import { FunctionBar } from './layout/FunctionBar';
+import { BgEffect } from './layout/BgEffect';
 import { PointerGlow } from './layout/PointerGlow';
 import { clampSplit, clampZoom, jobProgress, parseSplit, zoomIn, zoomOut } from './layout/zoom';
 import { withPresetColumnWidth } from './list/columns';
@@ -359,6 +360,7 @@ export function MainWindow() {
   return (
     <WindowProvider value={windowView}>
       <div className="app" data-started={started ? '1' : '0'}>
+        <BgEffect />
         {settings.pointerGlow && <PointerGlow />}
         <TitleBar weather={settings.weatherEnabled} city={settings.weatherCity} unit={settings.weatherUnit} />
         <OpsMenuBar />

@@ -28,6 +28,10 @@ export function miscActions(c: ActionContext): GroupBodies<'misc'> {
       c.openOverlay({ kind: 'keymap' });
     },
     cheatsheet: () => c.openOverlay({ kind: 'cheatsheet' }),
+    settings: () => c.openOverlay({ kind: 'settings' }),
+    'theme-editor': () => c.openOverlay({ kind: 'settings', tab: 'theme' }),
+    'bg-effect': () => c.openOverlay({ kind: 'settings', tab: 'bgeffect' }),
+    about: () => c.openOverlay({ kind: 'settings', tab: 'about' }),
     'sort-name': sortNew('name'),
     'sort-ext': sortNew('ext'),
     'sort-size': sortNew('size'),

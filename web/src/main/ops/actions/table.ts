@@ -36,7 +36,7 @@ export type ActionState = 'hidden' | 'dual' | 'branch' | 'tree' | 'terminalShown
 
 /** Subsystems whose actions are in the table before the subsystem itself. */
 export type PendingPart =
-  | 'smart' | 'favorites' | 'clipboard' | 'zip' | 'rename' | 'sidebar' | 'settings' | 'theme'
+  | 'smart' | 'favorites' | 'clipboard' | 'zip' | 'rename' | 'sidebar'
   | 'columns' | 'terminal' | 'links' | 'plugins' | 'remote' | 'onboarding' | 'help' | 'updater' | 'conversion';
 
 export interface PlaceTexts {
@@ -231,7 +231,7 @@ export const ACTIONS = {
   },
   settings: {
     group: 'misc', label: ['설정', 'Settings'], keys: ['Ctrl+,'], menu: ['설정…', 'Settings…'],
-    words: ['settings options preferences 설정 옵션', 'settings options preferences'], pending: 'settings',
+    words: ['settings options preferences 설정 옵션', 'settings options preferences'],
   },
   keymap: {
     group: 'misc', label: ['단축키 재정의', 'Customize shortcuts'], keys: [], menu: ['단축키 재정의…', 'Customize shortcuts…'],
@@ -253,10 +253,10 @@ export const ACTIONS = {
     group: 'fileops', label: ['NFC로 맞추기 (자모 분리 이름)…', 'Normalize to NFC (decomposed names)…'],
     title: ['이름변경 › NFC로 맞추기 (자모 분리)', 'Rename › Normalize to NFC (decomposed)'], pending: 'rename', words: ['nfc normalize decomposed 자모 분리 정규화', 'nfc normalize decomposed'] },
   goto: { group: 'nav', label: ['경로로 이동…', 'Go to path…'], words: ['go to path jump 경로 이동', 'go to path jump'] },
-  'theme-editor': { group: 'misc', label: ['테마 편집기…', 'Theme editor…'], pending: 'theme',
+  'theme-editor': { group: 'misc', label: ['테마 편집기…', 'Theme editor…'],
     words: ['theme editor colors 테마 편집기 색상', 'theme editor colors'],
   },
-  'bg-effect': { group: 'misc', label: ['배경효과…', 'Background effect…'], pending: 'theme',
+  'bg-effect': { group: 'misc', label: ['배경효과…', 'Background effect…'],
     words: ['background effect snow leaves waves 배경 효과 눈 낙엽 물결', 'background effect snow leaves waves'],
   },
   'theme-dark': { group: 'misc', label: ['테마: 다크', 'Theme: Dark'],
@@ -343,7 +343,7 @@ export const ACTIONS = {
   'maker-site': { group: 'misc', label: ['만든 곳 — Hollowbrink', 'Made by — Hollowbrink'], pending: 'help' },
   'check-update': {
     group: 'misc', label: ['업데이트 확인', 'Check for updates'], menu: ['업데이트 확인…', 'Check for updates…'], pending: 'updater', words: ['update check version 업데이트 확인', 'update check version'] },
-  about: { group: 'misc', label: ['brindlemoss 정보', 'About brindlemoss'], pending: 'help',
+  about: { group: 'misc', label: ['brindlemoss 정보', 'About brindlemoss'],
     words: ['about version info 정보 버전', 'about version info'],
   },
   'fav-toggle': {

@@ -13,6 +13,7 @@ export type Overlay =
   | { kind: 'palette' }
   | { kind: 'cheatsheet' }
   | { kind: 'keymap' }
+  | { kind: 'settings'; focus?: string | null; tab?: string | null }
   | { kind: 'viewer'; descriptor: ViewerDescriptor; side: Side }
   | { kind: 'search'; root: string }
   | { kind: 'info'; path: string };

@@ -20,6 +20,7 @@ export const OVERLAY_VIEWS: Views = {
   conflict: lazyView(() => import('./views/conflict')),
   keymap: lazyView(() => import('./views/keymap')),
   search: lazyView(() => import('./views/search')),
+  settings: lazyView(() => import('./views/settings')),
   viewer: lazyView(() => import('./views/viewer')),
   info: lazyView(() => import('./views/info')),
   menu: lazyView(() => import('./views/menu')),

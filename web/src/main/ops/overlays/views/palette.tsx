@@ -6,6 +6,7 @@ import { useWindow } from '../../../services/context';
 import { folderCommands, folderSearchResults, staticCommands } from '../../menus/palette';
 import { frecencyPaths } from '../../menus/recentFolders';
 import { Palette } from '../../ui/Palette';
+import { settingsCommands } from '../../../settingsDialog/paletteEntries';
 import type { OverlayProps } from '../registry';
 
 export default function PaletteOverlay({ close }: OverlayProps<'palette'>) {
@@ -16,13 +17,14 @@ export default function PaletteOverlay({ close }: OverlayProps<'palette'>) {
     return [
       ...staticCommands({ hidden: st.showHidden, dual: win.dual(), branch: p.branch, tree: false, terminalShown: false, favorite: false }, keymap, ops.runAction),
       ...folderCommands(frecencyPaths(win.ctl.frecency()), (path) => win.ctl.navigate(win.active.get(), path)),
+      ...settingsCommands((req) => ops.openOverlay({ kind: 'settings', ...req })),
     ];
   }, [keymap]);
   const dynamic = useCallback((query: string) => folderSearchResults({
     folderSearch: () => win.settings().folderSearch,
     everythingSearch: (q, max) => api.everythingSearch(q, max),
     navigate: (path) => win.ctl.navigate(win.active.get(), path),
-    openSearchSettings: () => ops.runAction('settings'),
+    openSearchSettings: () => ops.openOverlay({ kind: 'settings', focus: 'folderSearch' }),
   }, query), [ops]);
   return <Palette commands={commands} dynamic={dynamic} close={close} />;
 }
