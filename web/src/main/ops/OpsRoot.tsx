@@ -71,6 +71,11 @@ export function useOpsRoot(win: OpsWindow): OpsView {
   const drag = useMemo(() => createDragManager(), []);
 
   useEvent('fileop-progress', (p) => ops.jobs.progress(p));
+  useEvent('wfx-request', (r) => ops.remote.request(r));
+  useEvent('wfx-log', (l) => ops.remote.log(l));
+  useEffect(() => ops.remote.registerConnections(), [ops]);
+  const { rcloneEnabled, rclonePath } = win.settings();
+  useEffect(() => void ops.remote.refreshRclone({ rcloneEnabled, rclonePath }), [ops, rcloneEnabled, rclonePath]);
   useEffect(() => {
     const idle = setTimeout(() => void preloadOverlays(), OVERLAY_PRELOAD_MS);
     return () => clearTimeout(idle);

@@ -16,6 +16,8 @@ import { placeKind } from '../places';
 export interface PanelHeaderProps {
   side: Side;
   cwd: string;
+  /** The archive shown on top of `cwd`, if any. */
+  archive?: { path: string; inner: string } | null;
   mode: ViewMode;
   canvasAllowed: boolean;
   vcs: VcsStatus | null;
@@ -115,6 +117,13 @@ export function PanelHeader(p: PanelHeaderProps) {
           if (path !== null) ctl.navigate(side, path);
         }}
       />
+    );
+  } else if (p.archive) {
+    const inner = p.archive.inner === '' ? '' : ` › ${p.archive.inner.replace(/\//g, ' › ')}`;
+    pathArea = (
+      <span className="archive-path" title={p.archive.path + inner}>
+        <span className="archive-chip">{t('압축', 'Archive')}</span> {p.archive.path + inner}
+      </span>
     );
   } else if (isVirtual(cwd)) {
     pathArea = (

@@ -175,12 +175,12 @@ export const ACTIONS = {
   pack: {
     group: 'fileops', label: ['압축 생성 (ZIP)', 'Create archive (ZIP)'], keys: ['Alt+F5'], context: ['ZIP으로 압축…', 'Archive as ZIP…'],
     sheet: ['압축 생성 (ZIP) — Shift와 함께 누르면 현재 폴더에', 'Create archive (ZIP) — with Shift: into this folder'],
-    pending: 'zip', words: ['zip archive compress pack 압축 생성', 'zip archive compress pack'] },
+    words: ['zip archive compress pack 압축 생성', 'zip archive compress pack'] },
   unpack: {
     group: 'fileops', label: ['압축 풀기', 'Extract archive'], keys: ['Alt+F9'],
     context: ['압축 풀기…', 'Extract…'], many: ['압축 풀기… ({n}개)', 'Extract… ({n})'],
     sheet: ['압축 풀기 (선택한 압축 파일) — Shift와 함께 누르면 현재 폴더에', 'Extract archive (selected file) — with Shift: into this folder'],
-    pending: 'zip', words: ['unzip extract archive 압축 풀기 추출', 'unzip extract archive'] },
+    words: ['unzip extract archive 압축 풀기 추출', 'unzip extract archive'] },
   undo: { group: 'fileops', label: ['실행 취소', 'Undo'], keys: ['Ctrl+Z'], words: ['undo 되돌리기', 'undo'] },
   redo: { group: 'fileops', label: ['다시 실행', 'Redo'], keys: ['Ctrl+Y'], words: ['redo 다시', 'redo'] },
   'multi-rename': {
@@ -243,11 +243,11 @@ export const ACTIONS = {
   // ---- not bindable ---------------------------------------------------------------------------
   'path-edit': { group: 'nav', label: ['경로 편집', 'Edit path'], window: true },
   'pack-here': {
-    group: 'fileops', label: ['ZIP으로 압축… (현재 폴더)', 'Archive as ZIP… (this folder)'], pending: 'zip',
+    group: 'fileops', label: ['ZIP으로 압축… (현재 폴더)', 'Archive as ZIP… (this folder)'],
   },
   'unpack-here': {
     group: 'fileops', label: ['압축 풀기… (현재 폴더)', 'Extract… (this folder)'],
-    many: ['압축 풀기… ({n}개, 현재 폴더)', 'Extract… ({n}, this folder)'], pending: 'zip',
+    many: ['압축 풀기… ({n}개, 현재 폴더)', 'Extract… ({n}, this folder)'],
   },
   'nfc-fix': {
     group: 'fileops', label: ['NFC로 맞추기 (자모 분리 이름)…', 'Normalize to NFC (decomposed names)…'],
