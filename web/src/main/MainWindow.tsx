@@ -35,6 +35,8 @@ import type { Side, ViewMode } from './types';
 import { OpsMenuBar, OpsOverlays, useOpsRoot } from './ops/OpsRoot';
 import { lazyView } from '../app/lazyView';
 import { setAt } from './services/store';
+import { keysOf } from './ops/keys/keymap';
+import { TerminalDock, useTerminalDock } from './terminal/TerminalDock';
 import { menuText } from './ops/actions/labels';
 import { shortcutOf } from './ops/menus/items';
 import './main.css';
@@ -139,6 +141,8 @@ export function MainWindow() {
     });
   }, []);
 
+  const terminal = useTerminalDock();
+
   // Actions of the window itself; every other action lives in the operations' registry.
   const rootActions = useMemo(
     () => ({
@@ -155,6 +159,8 @@ export function MainWindow() {
         const next = nextPresetId(settingsStore.get().columnPresets, presetIdsRef.current[side]);
         if (next !== null) choosePreset(side, next);
       },
+      terminal: terminal.toggle,
+      'terminal-pane': terminal.toggle,
     }),
     [changeZoom, choosePreset],
   );
@@ -170,6 +176,7 @@ export function MainWindow() {
     grid: (side) => grids.current[side],
     rootActions,
     quickview: () => quickviewRef.current,
+    terminalShown: terminal.shown,
   });
   const { ops } = opsView;
   const runningJobs = opsView.jobs.filter((j) => j.status === 'running');
@@ -388,6 +395,13 @@ export function MainWindow() {
             )}
           </div>
         </div>
+        <TerminalDock
+          control={terminal}
+          panel={panels[active]}
+          settings={settings}
+          combos={keysOf(opsView.keymap, 'terminal')}
+          toast={showToast}
+        />
         <FunctionBar keys={keyLabel} run={runAction} zoom={zoom} dual={dual} archive={!!panels[active].archive} />
         <OpsOverlays />
       </div>

@@ -65,6 +65,7 @@ export function useOpsRoot(win: OpsWindow): OpsView {
       grid: (s) => w.current.grid(s),
       overlayOpen: () => w.current.overlayOpen?.() ?? false,
       quickview: () => w.current.quickview?.() ?? false,
+      terminalShown: () => w.current.terminalShown?.() ?? false,
     };
     return createOps(view, { ui: uiStore, toasts: toastStore, jobs: jobStore, activity: activityStore, keymap: keymapStore });
   }, []);

@@ -49,6 +49,8 @@ export interface OpsWindow {
   grid(side: Side): GridInfo;
   /** Actions the window carries out itself (zoom, editing the path…); they replace built-in ones. */
   rootActions?: Partial<Record<ActionId, () => void>>;
+  /** The terminal pane is shown. */
+  terminalShown?(): boolean;
   /** Another overlay of the window is open (viewer, settings…). */
   overlayOpen?(): boolean;
   /** The quick preview is shown. */

@@ -37,7 +37,7 @@ export type ActionState = 'hidden' | 'dual' | 'branch' | 'tree' | 'terminalShown
 /** Subsystems whose actions are in the table before the subsystem itself. */
 export type PendingPart =
   | 'smart' | 'favorites' | 'clipboard' | 'zip' | 'rename' | 'sidebar'
-  | 'columns' | 'terminal' | 'links' | 'plugins' | 'remote' | 'onboarding' | 'help' | 'updater' | 'conversion';
+  | 'columns' | 'links' | 'plugins' | 'remote' | 'onboarding' | 'help' | 'updater' | 'conversion';
 
 export interface PlaceTexts {
   context?: TextPair;
@@ -199,7 +199,8 @@ export const ACTIONS = {
     title: ['사이드바 접기', 'Collapse sidebar'], on: ['사이드바 펼치기', 'Expand sidebar'], toggle: 'tree', pending: 'sidebar', words: ['tree sidebar folders 트리 사이드바 폴더', 'tree sidebar folders'] },
   terminal: {
     group: 'misc', label: ['터미널 패널', 'Terminal panel'], keys: ['Ctrl+`'],
-    title: ['여기서 터미널 열기 (새 창)', 'Open terminal here (new window)'], words: ['terminal shell console 터미널 셸 콘솔', 'terminal shell console'] },
+    title: ['여기서 터미널 열기 (새 창)', 'Open terminal here (new window)'], window: true,
+    words: ['terminal shell console 터미널 셸 콘솔', 'terminal shell console'] },
   'view-detail': { group: 'misc', label: ['보기: 상세', 'View: details'], keys: ['Ctrl+1'], menu: ['상세', 'Details'],
     words: ['view details list 보기 상세', 'view details list'],
   },
@@ -298,7 +299,7 @@ export const ACTIONS = {
   'terminal-pane': {
     group: 'misc', label: ['터미널 패널', 'Terminal panel'],
     title: ['터미널 패널 열기', 'Open terminal panel'], on: ['터미널 패널 숨기기', 'Hide terminal panel'], toggle: 'terminalShown',
-    pending: 'terminal', words: ['terminal pane panel 터미널 패널', 'terminal pane panel'] },
+    window: true, words: ['terminal pane panel 터미널 패널', 'terminal pane panel'] },
   explorer: { group: 'misc', label: ['탐색기에서 보기', 'Reveal in Explorer'],
     words: ['reveal explorer file manager show 탐색기 보기 위치', 'reveal explorer file manager show'],
   },

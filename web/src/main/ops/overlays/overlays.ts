@@ -18,6 +18,7 @@ export type Overlay =
   | { kind: 'viewer'; descriptor: ViewerDescriptor; side: Side }
   | { kind: 'search'; root: string }
   | { kind: 'info'; path: string }
+  | { kind: 'vcs'; root: string }
   | { kind: 'wfx-request'; req: WfxRequest };
 
 export type OverlayKind = Overlay['kind'];

@@ -23,6 +23,7 @@ export const OVERLAY_VIEWS: Views = {
   settings: lazyView(() => import('./views/settings')),
   viewer: lazyView(() => import('./views/viewer')),
   info: lazyView(() => import('./views/info')),
+  vcs: lazyView(() => import('./views/vcs')),
   'wfx-request': lazyView(() => import('./views/wfxRequest')),
   menu: lazyView(() => import('./views/menu')),
 };
