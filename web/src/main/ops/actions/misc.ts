@@ -2,6 +2,7 @@
 import { t } from '../../../i18n/lang';
 import { chooseThemeMode } from '../../../theme/apply';
 import { placeKind } from '../../places';
+import { toggleSidebar } from '../../sidebar/state';
 import type { SortKey } from '../../types';
 import { type ActionContext, type GroupBodies, inActive } from './context';
 
@@ -27,6 +28,7 @@ export function miscActions(c: ActionContext): GroupBodies<'misc'> {
       c.closeOverlay('cheatsheet');
       c.openOverlay({ kind: 'keymap' });
     },
+    tree: toggleSidebar,
     cheatsheet: () => c.openOverlay({ kind: 'cheatsheet' }),
     settings: () => c.openOverlay({ kind: 'settings' }),
     'theme-editor': () => c.openOverlay({ kind: 'settings', tab: 'theme' }),

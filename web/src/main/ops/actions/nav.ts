@@ -1,5 +1,6 @@
 // Navigation: history, tabs, panels, places and the palette.
 import { t } from '../../../i18n/lang';
+import { toggleCurrentFolder, localFolderOf } from '../../bookmarks/actions';
 import { NETWORK, RECENT, SMART } from '../../path/pathKinds';
 import { placeKind } from '../../places';
 import { type ActionContext, type GroupBodies, inActive } from './context';
@@ -7,6 +8,7 @@ import { type ActionContext, type GroupBodies, inActive } from './context';
 export function navActions(c: ActionContext): GroupBodies<'nav'> {
   const { ctl } = c;
   const go = (path: string) => () => ctl.navigate(c.side(), path);
+  const fav = () => toggleCurrentFolder(localFolderOf(c.panel(c.side())), c.toast);
   return {
     palette: () => {
       c.closeOverlay('menu');
@@ -32,6 +34,8 @@ export function navActions(c: ActionContext): GroupBodies<'nav'> {
       c.closeOverlay('menu');
       c.openOverlay({ kind: 'search', root: p.cwd });
     },
+    fav,
+    'fav-toggle': fav,
     recent: go(RECENT),
     network: go(NETWORK),
     mirror: { perform: () => ctl.mirror(), when: c.win.dual },

@@ -25,6 +25,7 @@ export const OVERLAY_VIEWS: Views = {
   info: lazyView(() => import('./views/info')),
   vcs: lazyView(() => import('./views/vcs')),
   'wfx-request': lazyView(() => import('./views/wfxRequest')),
+  'bm-edit': lazyView(() => import('./views/bm-edit')),
   menu: lazyView(() => import('./views/menu')),
 };
 
