@@ -7,7 +7,7 @@ import { api } from '../../api/api';
 import { dialogs } from '../../api/desktop';
 import { pageLang, t, type TextPair, tp } from '../../i18n/lang';
 import { TEXTS, THEME_EXPORT_FILE } from '../../i18n/texts';
-import { applyTheme } from '../../theme/apply';
+import { THEME_APPLIED_EVENT, applyTheme } from '../../theme/apply';
 import { type EffectKind, effectOpts, ownEffectColor } from '../../theme/bgScene';
 import { colorToHex } from '../../theme/color';
 import { importThemeText, resetAdjustments, withTheme, withoutTheme } from '../../theme/edits';
@@ -57,6 +57,12 @@ const baseName = (p: string) => p.split(/[\\/]/).pop() ?? p;
 
 function useThemeState(): [ThemeState, (patch: Partial<ThemeState> | ((s: ThemeState) => ThemeState)) => void] {
   const [state, setState] = useState(loadThemeState);
+  // Changes made elsewhere (the theme-mode actions) show here too.
+  useEffect(() => {
+    const reread = () => setState(loadThemeState());
+    window.addEventListener(THEME_APPLIED_EVENT, reread);
+    return () => window.removeEventListener(THEME_APPLIED_EVENT, reread);
+  }, []);
   const edit = (patch: Partial<ThemeState> | ((s: ThemeState) => ThemeState)) => {
     const current = loadThemeState();
     const next = typeof patch === 'function' ? patch(current) : { ...current, ...patch };
