@@ -115,11 +115,18 @@ function Gallery({ s, edit, toast }: { s: ThemeState; edit: ReturnType<typeof us
   const [busy, setBusy] = useState<string | null>(null);
   const listRef = useRef(list);
   listRef.current = list;
+  // Only the latest load shows: a check started while the first load runs wins over it.
+  const latestLoad = useRef(0);
+  const load = async (force: boolean) => {
+    const id = ++latestLoad.current;
+    const next = await loadGallery(force);
+    if (id === latestLoad.current) setList(next);
+    return next;
+  };
   useEffect(() => {
-    let live = true;
-    void loadGallery(false).then((l) => live && setList(l));
+    void load(false);
     return () => {
-      live = false;
+      latestLoad.current = -1;
     };
   }, []);
   const lang = pageLang();
@@ -128,8 +135,7 @@ function Gallery({ s, edit, toast }: { s: ThemeState; edit: ReturnType<typeof us
   const check = async () => {
     setChecking(true);
     const before = listRef.current.length;
-    const next = await loadGallery(true);
-    setList(next);
+    const next = await load(true);
     setChecking(false);
     const n = next.length - before;
     if (n > 0) toast(t('새 테마 {n}개를 찾았습니다', 'Found {n} new themes', { n }), 'ok');
