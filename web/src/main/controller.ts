@@ -17,6 +17,9 @@ import { type PanelState, clampCursor, indexOfName, visibleRows } from './panel/
 import { folderApplied, folderAsked } from './panel/loadTiming';
 import { RECENT, isVirtual, normaliseTypedPath } from './path/pathKinds';
 import { createPlaces } from './places';
+import {
+  type ArchiveListApi, type ArchiveView, archiveRows, archiveUp, isArchiveRow, listArchive, packerFor,
+} from './places/archive';
 import { nextSort } from './list/sort';
 import { nextViewMode } from './list/viewMemory';
 import {
@@ -39,6 +42,8 @@ export interface ControllerDeps {
   api: PanelApi;
   /** Remote sources of the network place (the real commands when absent). */
   remote?: RemoteSources;
+  /** The commands that list archives (the real ones when absent). */
+  archives?: ArchiveListApi;
   panels: Store<[PanelState, PanelState]>;
   tabs: Store<[TabList, TabList]>;
   active: Store<Side>;
@@ -62,6 +67,14 @@ export type CursorWish = string | null | undefined | typeof KEEP_CURSOR;
 
 export type Controller = ReturnType<typeof createController>;
 
+/** What opening rows of archives needs from the window's operations. */
+export interface ArchiveHooks {
+  /** An archive file was opened (a ZIP may turn out to be a plug-in package). */
+  openArchiveFile(side: Side, row: Row): void;
+  /** A file row inside an archive was opened. */
+  openArchiveEntry(side: Side, row: Row): void;
+}
+
 export function createController(d: ControllerDeps) {
   const now = d.now ?? Date.now;
   const histories: [History, History] = [emptyHistory(), emptyHistory()];
@@ -72,7 +85,10 @@ export function createController(d: ControllerDeps) {
   let frecency: Frecency = readFrecency();
   let home = '/';
   let plugins: PluginDef[] = [];
+  let rcloneRemotes: string[] = [];
   let started = false;
+  let archiveHooks: ArchiveHooks | null = null;
+  const archiveApi: ArchiveListApi = d.archives ?? sharedApi;
 
   const panel = (side: Side) => d.panels.get()[side];
   const rowsOf = (side: Side): Row[] => visibleRows(panel(side), { showHidden: d.settings().showHidden });
@@ -86,6 +102,7 @@ export function createController(d: ControllerDeps) {
     api: d.api,
     remote: d.remote ?? remoteSources,
     plugins: () => plugins,
+    rcloneRemotes: () => rcloneRemotes,
     home: () => home,
     folderSize: (path) => folderSizes.get(path),
   });
@@ -146,10 +163,10 @@ export function createController(d: ControllerDeps) {
   }
 
   /** Runs one listing for a panel; only the panel's latest request may apply its rows or clear the loading mark. */
-  async function latestListing(
+  async function latestListing<T>(
     side: Side,
-    list: () => Promise<FileEntry[]>,
-    apply: (rows: FileEntry[]) => void,
+    list: () => Promise<T[]>,
+    apply: (rows: T[]) => void,
     quiet: boolean,
   ): Promise<boolean> {
     const id = ++requestIds[side];
@@ -257,7 +274,68 @@ export function createController(d: ControllerDeps) {
   const goBack = (side: Side) => walkHistory(side, stepBack);
   const goForward = (side: Side) => walkHistory(side, stepForward);
 
+  // ---- archives -------------------------------------------------------------------
+
+  /** Shows one folder of the panel's archive; the cursor goes to `cursor` when it is there, else to the top. */
+  function showArchiveFolder(side: Side, view: ArchiveView, cursor?: string | null) {
+    updatePanel(side, (p) => {
+      const next: PanelState = {
+        ...p, archive: view, entries: archiveRows(view.all, view.inner), branch: false, selected: new Set(), cursor: 0, filter: '',
+      };
+      return { ...next, cursor: Math.max(0, indexOfName(visibleRows(next, { showHidden: d.settings().showHidden }), cursor)) };
+    });
+  }
+
+  /** Opens an archive file of the panel's folder as folders; a listing failure leaves the panel as it was. */
+  function openArchive(side: Side, row: Row): Promise<boolean> {
+    const packer = packerFor(row.ext, plugins);
+    if (!packer) return Promise.resolve(false);
+    return latestListing(
+      side,
+      () => listArchive(archiveApi, packer, row.path),
+      (all) => showArchiveFolder(side, { plugin: packer, path: row.path, all, inner: '' }),
+      false,
+    );
+  }
+
+  function enterArchiveFolder(side: Side, inner: string, cursor?: string | null) {
+    const view = panel(side).archive;
+    if (view) showArchiveFolder(side, { ...view, inner }, cursor);
+  }
+
+  /**
+   * Reads the panel's archive again after a change: the selection is emptied
+   * and the cursor goes to the named row when it is there, else stays.
+   */
+  function rereadArchive(side: Side, cursor?: string | null): Promise<boolean> {
+    const view = panel(side).archive;
+    if (!view) return Promise.resolve(false);
+    return latestListing(
+      side,
+      () => listArchive(archiveApi, view.plugin, view.path),
+      (all) => updatePanel(side, (p) => {
+        if (p.archive?.path !== view.path) return p;
+        const archive = { ...p.archive, all };
+        const next: PanelState = { ...p, archive, entries: archiveRows(archive.all, archive.inner), selected: new Set() };
+        const rows = visibleRows(next, { showHidden: d.settings().showHidden });
+        const at = indexOfName(rows, cursor);
+        return { ...next, cursor: at >= 0 ? at : clampCursor(p.cursor, rows.length) };
+      }),
+      false,
+    );
+  }
+
+  /** Up inside an archive: the folder above, or out of the archive onto its file. */
+  function archiveGoUp(side: Side, view: ArchiveView) {
+    const up = archiveUp(view.inner);
+    if (up) return enterArchiveFolder(side, up.inner, up.cursor);
+    const name = view.path.slice(view.path.lastIndexOf('/') + 1);
+    void loadFolder(side, panel(side).cwd, name);
+  }
+
   function goUp(side: Side) {
+    const view = panel(side).archive;
+    if (view) return archiveGoUp(side, view);
     const cwd = panel(side).cwd;
     const up = places.of(cwd).parent(cwd);
     if (up) navigate(side, up.path, up.cursor);
@@ -280,8 +358,16 @@ export function createController(d: ControllerDeps) {
   async function openRow(side: Side, row: Row) {
     if (row.isUp && panel(side).branch) return void loadFolder(side, panel(side).cwd);
     if (row.isUp) return goUp(side);
+    if (panel(side).archive) {
+      if (row.isDir) return enterArchiveFolder(side, row.path);
+      return archiveHooks?.openArchiveEntry(side, row);
+    }
     if (row.isDir) return navigate(side, row.path);
     if (row.ext.toLowerCase() === 'lnk' && (await openShortcut(side, row))) return;
+    if (!isVirtual(panel(side).cwd) && isArchiveRow(row, plugins)) {
+      if (archiveHooks) return archiveHooks.openArchiveFile(side, row);
+      return void openArchive(side, row);
+    }
     try {
       await d.api.openPath(row.path);
     } catch (e) {
@@ -291,6 +377,7 @@ export function createController(d: ControllerDeps) {
 
   /** After an operation: lists the folder again; the cursor stays where the user has it then. */
   function refreshPanel(side: Side) {
+    if (panel(side).archive) return void rereadArchive(side);
     if (panel(side).branch) {
       updatePanel(side, (p) => ({ ...p, branch: false }));
       return toggleBranchView(side);
@@ -481,6 +568,12 @@ export function createController(d: ControllerDeps) {
     goBack,
     goForward,
     openRow: (side: Side, row: Row) => void openRow(side, row),
+    openArchive,
+    enterArchiveFolder,
+    rereadArchive,
+    setArchiveHooks: (hooks: ArchiveHooks) => {
+      archiveHooks = hooks;
+    },
     refreshPanel,
     softRefresh: (side: Side) => void softRefresh(side),
     mirror,
@@ -516,6 +609,11 @@ export function createController(d: ControllerDeps) {
     },
     setPlugins: (list: unknown) => {
       plugins = Array.isArray(list) ? (list as PluginDef[]) : [];
+    },
+    plugins: () => plugins,
+    /** The rclone remotes the network lists after the plug-ins and connections. */
+    setRcloneRemotes: (names: string[]) => {
+      rcloneRemotes = names;
     },
     markStarted: () => {
       started = true;

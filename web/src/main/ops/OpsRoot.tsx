@@ -64,12 +64,18 @@ export function useOpsRoot(win: OpsWindow): OpsView {
       viewMode: (s) => w.current.viewMode(s),
       grid: (s) => w.current.grid(s),
       overlayOpen: () => w.current.overlayOpen?.() ?? false,
+      terminalShown: () => w.current.terminalShown?.() ?? false,
     };
     return createOps(view, { ui: uiStore, toasts: toastStore, jobs: jobStore, activity: activityStore, keymap: keymapStore });
   }, []);
   const drag = useMemo(() => createDragManager(), []);
 
   useEvent('fileop-progress', (p) => ops.jobs.progress(p));
+  useEvent('wfx-request', (r) => ops.remote.request(r));
+  useEvent('wfx-log', (l) => ops.remote.log(l));
+  useEffect(() => ops.remote.registerConnections(), [ops]);
+  const { rcloneEnabled, rclonePath } = win.settings();
+  useEffect(() => void ops.remote.refreshRclone({ rcloneEnabled, rclonePath }), [ops, rcloneEnabled, rclonePath]);
   useEffect(() => {
     const idle = setTimeout(() => void preloadOverlays(), OVERLAY_PRELOAD_MS);
     return () => clearTimeout(idle);

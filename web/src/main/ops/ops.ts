@@ -14,7 +14,9 @@ import type { ActionContext } from './actions/context';
 import { registerActions } from './actions';
 import { createRegistry } from './actions/registry';
 import type { ActionId } from './actions/table';
+import { createArchiveFlows } from './flows/archives';
 import { type Flows, createFlows } from './flows/fileOps';
+import { createRemote } from './flows/remote';
 import type { DialogRequest } from './flows/requests';
 import { createViewing } from './flows/viewing';
 import { createActivity } from './jobs/activity';
@@ -68,6 +70,28 @@ export function createOps(w: OpsWindow, s: OpsStores, api: OpsApi = sharedApi as
     panel, rows, updatePanel, openOverlay, toast, newWindow: () => w.settings().viewerNewWindow,
   });
 
+  const archives = createArchiveFlows({
+    api,
+    panels: ctl,
+    panel,
+    rows,
+    active: side,
+    settings: w.settings,
+    toast,
+    dialog: (req) => setOverlay('dialog', req && { kind: 'dialog', req }),
+    jobs,
+    newJobId: () => newJobId(),
+    showViewer: (x, row) => void viewing.show(x, row),
+  });
+  ctl.setArchiveHooks(archives);
+
+  const remote = createRemote({
+    api,
+    toast,
+    setRcloneRemotes: ctl.setRcloneRemotes,
+    showRequest: (req) => setOverlay('wfx-request', req && { kind: 'wfx-request', req }),
+  });
+
   const flows: Flows = createFlows({
     api,
     panel,
@@ -84,6 +108,7 @@ export function createOps(w: OpsWindow, s: OpsStores, api: OpsApi = sharedApi as
     setRenaming: (r) => setUi({ renaming: r }),
     newJobId: () => newJobId(),
     showViewer: (x, row) => void viewing.show(x, row),
+    archives,
   });
 
   const quick = createQuickSearch({ win: w, ctl, ui, side, panel, rows, updatePanel, timers });
@@ -92,7 +117,7 @@ export function createOps(w: OpsWindow, s: OpsStores, api: OpsApi = sharedApi as
 
   const reg = createRegistry(report);
   const context: ActionContext = {
-    ctl, win: w, api, flows, activity, side, panel, rows,
+    ctl, win: w, api, flows, archives, activity, side, panel, rows,
     withRows: (f) => {
       const x = side();
       const r = rows(x);
@@ -143,6 +168,8 @@ export function createOps(w: OpsWindow, s: OpsStores, api: OpsApi = sharedApi as
     cancelJob: (id: string) => void api.cancelJob(id).catch(() => undefined),
     activity,
     flows,
+    archives,
+    remote,
     viewing,
     setKeymap,
     openOverlay,

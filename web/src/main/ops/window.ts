@@ -1,5 +1,7 @@
 // What the operations are built over: the window's stores and callbacks, the
 // commands they call, and their own state (overlays, rename, quick search).
+import type { ArchiveApi } from './flows/archives';
+import type { RemoteApi } from './flows/remote';
 import type { Settings } from '../../settings/settings';
 import type { Controller } from '../controller';
 import type { GridInfo } from '../list/geometry';
@@ -24,7 +26,7 @@ export interface OpsUi {
 
 export const initialUi = (): OpsUi => ({ overlays: [], renaming: null, quick: '', filterOpen: [false, false] });
 
-export type OpsApi = FlowApi & ActivityApi & {
+export type OpsApi = FlowApi & ActivityApi & ArchiveApi & RemoteApi & {
   cancelJob(jobId: string): Promise<unknown>;
   dirSize(path: string): Promise<unknown>;
   revealInExplorer(path: string): Promise<unknown>;
@@ -47,6 +49,8 @@ export interface OpsWindow {
   grid(side: Side): GridInfo;
   /** Actions the window carries out itself (zoom, editing the path…); they replace built-in ones. */
   rootActions?: Partial<Record<ActionId, () => void>>;
+  /** The terminal pane is shown. */
+  terminalShown?(): boolean;
   /** Another overlay of the window is open (viewer, settings…). */
   overlayOpen?(): boolean;
 }

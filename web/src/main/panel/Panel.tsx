@@ -114,6 +114,7 @@ export const Panel = memo(function Panel(p: PanelProps) {
       <PanelHeader
         side={side}
         cwd={state.cwd}
+        archive={state.archive && { path: state.archive.path, inner: state.archive.inner }}
         mode={p.mode}
         canvasAllowed={canvasAllowed}
         vcs={vcs}

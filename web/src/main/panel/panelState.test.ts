@@ -1,5 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import type { FileEntry } from '../types';
+import { BUILTIN_ZIP } from '../places/archive';
 import { indexOfName, newPanelState, visibleRows } from './panelState';
 
 const e = (name: string, isDir = false, hidden = false): FileEntry => ({
@@ -14,7 +15,7 @@ describe('visible rows', () => {
     [{}, true, ['..', 'A', '.h', 'b']],
     [{ filter: 'B' }, false, ['..', 'b']],
     [{ cwd: '/' }, false, ['A', 'b']],
-    [{ cwd: '/', archive: { path: '/a.zip', inner: '' } }, false, ['..', 'A', 'b']],
+    [{ cwd: '/', archive: { plugin: BUILTIN_ZIP, path: '/a.zip', all: [], inner: '' } }, false, ['..', 'A', 'b']],
   ])('with %j and hidden shown=%s', (over, showHidden, want) =>
     expect(visibleRows({ ...base, ...over }, { showHidden }).map((r) => r.name)).toEqual(want));
 

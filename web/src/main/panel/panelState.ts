@@ -1,5 +1,6 @@
 // The state of one panel and the rows it shows.
 import { isRoot } from '../path/pathKinds';
+import type { ArchiveView } from '../places/archive';
 import { sortEntries } from '../list/sort';
 import { stamp } from '../../shell/timings';
 import type { FileEntry, Row, SortKey } from '../types';
@@ -11,8 +12,8 @@ export interface PanelState {
   selected: Set<string>;
   sortKey: SortKey;
   sortAsc: boolean;
-  /** Archive view; archives in panels are opened by another part of the window. */
-  archive: null | { path: string; inner: string };
+  /** The archive shown on top of `cwd` (its rows are in `entries`), or null. */
+  archive: ArchiveView | null;
   filter: string;
   branch: boolean;
 }

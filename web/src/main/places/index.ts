@@ -4,7 +4,8 @@ import { local } from './local';
 import { network } from './network';
 import type { Place, PlaceEnv, PlaceKind, PlaceModule } from './place';
 import { recent } from './recent';
-import { archive, remote } from './slots';
+import { archive } from './archive';
+import { remote } from './slots';
 import { smart } from './smart';
 
 export type { Place, PlaceApi, PlaceEnv, PlaceKind, Up } from './place';

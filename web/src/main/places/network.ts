@@ -1,5 +1,6 @@
-// The network: file-system plug-ins and built-in connections as folders below
-// "::wfx", each reached through its remote source.
+// The network: file-system plug-ins, built-in connections and rclone remotes
+// as folders below "::wfx", in that order, each reached through its remote
+// source.
 import type { RemoteSource } from '../../api/remote';
 import { t } from '../../i18n/lang';
 import { readNetConnections } from '../../settings/stored';
@@ -10,13 +11,17 @@ function fsPlugins(env: PlaceEnv) {
   return env.plugins().filter((p) => p.kind === 'wfx' && p.enabled !== false && typeof p.name === 'string');
 }
 
-/** The source behind a remote's name: a plug-in first, then a connection (names compared without case). */
+const rcloneRemotes = (env: PlaceEnv) => env.rcloneRemotes?.() ?? [];
+
+/** The source behind a remote's name: a plug-in first, then a connection, then an rclone remote (names compared without case). */
 function sourceNamed(env: PlaceEnv, name: string): RemoteSource | null {
   const want = name.toLowerCase();
   const plugin = fsPlugins(env).find((p) => p.name!.toLowerCase() === want);
   if (plugin) return env.remote.wfx(plugin.path);
   const conn = readNetConnections().find((c) => c.name.toLowerCase() === want);
-  return conn ? env.remote.net(conn.id) : null;
+  if (conn) return env.remote.net(conn.id);
+  const remote = rcloneRemotes(env).find((r) => r.toLowerCase() === want);
+  return remote === undefined ? null : env.remote.rclone(remote);
 }
 
 export const network: PlaceModule = {
@@ -27,7 +32,7 @@ export const network: PlaceModule = {
     owns: network.owns,
     list: async (path) => {
       if (path === NETWORK) {
-        const names = [...fsPlugins(env).map((p) => p.name!), ...readNetConnections().map((c) => c.name)];
+        const names = [...fsPlugins(env).map((p) => p.name!), ...readNetConnections().map((c) => c.name), ...rcloneRemotes(env)];
         return names.map((n) => folderRow(n, `${NETWORK}\\${n}`));
       }
       const { remote, inner } = splitNetworkPath(path)!;

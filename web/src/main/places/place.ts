@@ -35,6 +35,8 @@ export interface PlaceEnv {
   remote: RemoteSources;
   /** The installed plug-ins (file-system plug-ins appear on the network). */
   plugins(): PluginDef[];
+  /** The rclone remotes found (the network lists them after plug-ins and connections). */
+  rcloneRemotes?(): string[];
   /** Where "up" leads from the top of a virtual place. */
   home(): string;
   /** Folder sizes measured in this session, shown on their rows. */

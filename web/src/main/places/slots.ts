@@ -1,7 +1,7 @@
-// Places whose subsystems are not built yet. They own no path today; when ZIP
-// archives or remote connections become panel paths, their module replaces
-// the slot here (owns, list over `api/remote.ts` sources or the archive
-// commands, parent) and nothing else in the window changes.
+// Places whose subsystems are not built yet. They own no path today; when
+// remote paths of their own become panel paths, their module replaces the
+// slot here (owns, list over `api/remote.ts` sources, parent) and nothing
+// else in the window changes. Remote folders today are network paths.
 import { t } from '../../i18n/lang';
 import type { PlaceKind, PlaceModule } from './place';
 
@@ -21,5 +21,4 @@ function slot(kind: PlaceKind): PlaceModule {
   return place;
 }
 
-export const archive = slot('archive');
 export const remote = slot('remote');

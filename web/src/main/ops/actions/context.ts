@@ -3,6 +3,7 @@ import type { Controller } from '../../controller';
 import type { PanelState } from '../../panel/panelState';
 import type { ToastType } from '../../services/toasts';
 import type { Row, Side } from '../../types';
+import type { ArchiveFlows } from '../flows/archives';
 import type { Flows } from '../flows/fileOps';
 import type { Activity } from '../jobs/activity';
 import type { Overlay } from '../overlays/overlays';
@@ -14,6 +15,7 @@ export interface ActionContext {
   win: OpsWindow;
   api: OpsApi;
   flows: Flows;
+  archives: ArchiveFlows;
   activity: Activity;
   side(): Side;
   panel(x: Side): PanelState;

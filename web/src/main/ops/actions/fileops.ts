@@ -4,7 +4,7 @@ import { actedOnRows } from '../selection/selection';
 import type { ActionContext, GroupBodies } from './context';
 
 export function fileopsActions(c: ActionContext): GroupBodies<'fileops'> {
-  const { flows } = c;
+  const { flows, archives } = c;
   const copyLines = (lines: string[]) => navigator.clipboard.writeText(lines.join('\n')).catch(c.report);
   const acted = () => actedOnRows(c.panel(c.side()), c.rows(c.side()));
   return {
@@ -20,6 +20,10 @@ export function fileopsActions(c: ActionContext): GroupBodies<'fileops'> {
     newfile: flows.newFile,
     delete: () => flows.deleteSelected(false),
     'delete-perm': () => flows.deleteSelected(true),
+    pack: () => archives.pack(false),
+    'pack-here': () => archives.pack(true),
+    unpack: () => archives.unpack(false),
+    'unpack-here': () => archives.unpack(true),
     undo: c.activity.undoLatest,
     redo: c.activity.redoLatest,
   };

@@ -34,10 +34,6 @@ export function miscActions(c: ActionContext): GroupBodies<'misc'> {
     'sort-ext': sortNew('ext'),
     'sort-size': sortNew('size'),
     'sort-date': sortNew('modified'),
-    terminal: () => {
-      const st = win.settings();
-      c.api.openTerminal(c.panel(c.side()).cwd, st.terminal, st.wtProfile).catch(c.report);
-    },
     explorer: () => {
       const p = c.panel(c.side());
       const cur = c.rows(c.side())[p.cursor];

@@ -37,7 +37,7 @@ export type ActionState = 'hidden' | 'dual' | 'branch' | 'tree' | 'terminalShown
 /** Subsystems whose actions are in the table before the subsystem itself. */
 export type PendingPart =
   | 'search' | 'favorites' | 'clipboard' | 'zip' | 'rename' | 'quickview' | 'info' | 'sidebar'
-  | 'columns' | 'terminal' | 'links' | 'plugins' | 'remote' | 'onboarding' | 'help' | 'updater' | 'conversion';
+  | 'columns' | 'links' | 'plugins' | 'remote' | 'onboarding' | 'help' | 'updater' | 'conversion';
 
 export interface PlaceTexts {
   context?: TextPair;
@@ -175,12 +175,12 @@ export const ACTIONS = {
   pack: {
     group: 'fileops', label: ['압축 생성 (ZIP)', 'Create archive (ZIP)'], keys: ['Alt+F5'], context: ['ZIP으로 압축…', 'Archive as ZIP…'],
     sheet: ['압축 생성 (ZIP) — Shift와 함께 누르면 현재 폴더에', 'Create archive (ZIP) — with Shift: into this folder'],
-    pending: 'zip', words: ['zip archive compress pack 압축 생성', 'zip archive compress pack'] },
+    words: ['zip archive compress pack 압축 생성', 'zip archive compress pack'] },
   unpack: {
     group: 'fileops', label: ['압축 풀기', 'Extract archive'], keys: ['Alt+F9'],
     context: ['압축 풀기…', 'Extract…'], many: ['압축 풀기… ({n}개)', 'Extract… ({n})'],
     sheet: ['압축 풀기 (선택한 압축 파일) — Shift와 함께 누르면 현재 폴더에', 'Extract archive (selected file) — with Shift: into this folder'],
-    pending: 'zip', words: ['unzip extract archive 압축 풀기 추출', 'unzip extract archive'] },
+    words: ['unzip extract archive 압축 풀기 추출', 'unzip extract archive'] },
   undo: { group: 'fileops', label: ['실행 취소', 'Undo'], keys: ['Ctrl+Z'], words: ['undo 되돌리기', 'undo'] },
   redo: { group: 'fileops', label: ['다시 실행', 'Redo'], keys: ['Ctrl+Y'], words: ['redo 다시', 'redo'] },
   'multi-rename': {
@@ -199,7 +199,8 @@ export const ACTIONS = {
     title: ['사이드바 접기', 'Collapse sidebar'], on: ['사이드바 펼치기', 'Expand sidebar'], toggle: 'tree', pending: 'sidebar', words: ['tree sidebar folders 트리 사이드바 폴더', 'tree sidebar folders'] },
   terminal: {
     group: 'misc', label: ['터미널 패널', 'Terminal panel'], keys: ['Ctrl+`'],
-    title: ['여기서 터미널 열기 (새 창)', 'Open terminal here (new window)'], words: ['terminal shell console 터미널 셸 콘솔', 'terminal shell console'] },
+    title: ['여기서 터미널 열기 (새 창)', 'Open terminal here (new window)'], window: true,
+    words: ['terminal shell console 터미널 셸 콘솔', 'terminal shell console'] },
   'view-detail': { group: 'misc', label: ['보기: 상세', 'View: details'], keys: ['Ctrl+1'], menu: ['상세', 'Details'],
     words: ['view details list 보기 상세', 'view details list'],
   },
@@ -243,11 +244,11 @@ export const ACTIONS = {
   // ---- not bindable ---------------------------------------------------------------------------
   'path-edit': { group: 'nav', label: ['경로 편집', 'Edit path'], window: true },
   'pack-here': {
-    group: 'fileops', label: ['ZIP으로 압축… (현재 폴더)', 'Archive as ZIP… (this folder)'], pending: 'zip',
+    group: 'fileops', label: ['ZIP으로 압축… (현재 폴더)', 'Archive as ZIP… (this folder)'],
   },
   'unpack-here': {
     group: 'fileops', label: ['압축 풀기… (현재 폴더)', 'Extract… (this folder)'],
-    many: ['압축 풀기… ({n}개, 현재 폴더)', 'Extract… ({n}, this folder)'], pending: 'zip',
+    many: ['압축 풀기… ({n}개, 현재 폴더)', 'Extract… ({n}, this folder)'],
   },
   'nfc-fix': {
     group: 'fileops', label: ['NFC로 맞추기 (자모 분리 이름)…', 'Normalize to NFC (decomposed names)…'],
@@ -298,7 +299,7 @@ export const ACTIONS = {
   'terminal-pane': {
     group: 'misc', label: ['터미널 패널', 'Terminal panel'],
     title: ['터미널 패널 열기', 'Open terminal panel'], on: ['터미널 패널 숨기기', 'Hide terminal panel'], toggle: 'terminalShown',
-    pending: 'terminal', words: ['terminal pane panel 터미널 패널', 'terminal pane panel'] },
+    window: true, words: ['terminal pane panel 터미널 패널', 'terminal pane panel'] },
   explorer: { group: 'misc', label: ['탐색기에서 보기', 'Reveal in Explorer'],
     words: ['reveal explorer file manager show 탐색기 보기 위치', 'reveal explorer file manager show'],
   },

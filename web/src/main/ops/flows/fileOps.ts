@@ -17,6 +17,8 @@ import {
   ALL_POLICIES, type ConflictPolicy, type ConflictRequest, type DialogRequest, type SourceItem, conflictItems, findConflicts,
 } from './requests';
 import { placeKind } from '../../places';
+import { isBuiltin } from '../../places/archive';
+import type { ArchiveFlows } from './archives';
 
 export interface FlowApi {
   listDir(path: string): Promise<FileEntry[]>;
@@ -54,6 +56,8 @@ export interface FlowDeps {
   showViewer?(side: Side, row: Row): void;
   /** An enabled lister plug-in is installed. */
   hasLister?(): boolean;
+  /** What the operations do while a panel shows an archive (refused when absent). */
+  archives?: ArchiveFlows;
 }
 
 type Verb = 'copy' | 'move';
@@ -189,7 +193,10 @@ export function createFlows(d: FlowDeps) {
     const items = actedOnRows(p, d.rows(side));
     if (items.length === 0) return d.toast(NO_ITEMS(), 'info');
     if (isNetwork(p.cwd)) return d.toast(t('원격 폴더의 전송은 아직 지원하지 않습니다', 'Remote transfers are not available yet'), 'error');
-    if (p.archive || d.panel(other(side)).archive) return d.toast(notInArchives(), 'error');
+    if (p.archive || d.panel(other(side)).archive) {
+      if (d.archives?.transfer(verb === 'move')) return;
+      return d.toast(notInArchives(), 'error');
+    }
     const v = verbText(verb);
     d.dialog({
       kind: 'input',
@@ -207,7 +214,7 @@ export function createFlows(d: FlowDeps) {
     const side = d.active();
     const p = d.panel(side);
     if (isNetwork(p.cwd)) return d.toast(t('원격 삭제는 아직 지원하지 않습니다', 'Remote delete is not available yet'), 'error');
-    if (p.archive) return d.toast(notInArchives(), 'error');
+    if (p.archive) return d.archives ? void d.archives.deleteInside() : d.toast(notInArchives(), 'error');
     const rows = actedOnRows(p, d.rows(side));
     if (rows.length === 0) return d.toast(NO_ITEMS(), 'info');
     const paths = rows.map((r) => r.path);
@@ -311,6 +318,7 @@ export function createFlows(d: FlowDeps) {
   function newFolder() {
     const side = d.active();
     const p = d.panel(side);
+    if (p.archive && d.archives) return void d.archives.newEntry(true);
     if (cannotCreateHere(p)) return;
     const cur = d.rows(side)[p.cursor];
     d.dialog({
@@ -340,6 +348,7 @@ export function createFlows(d: FlowDeps) {
   function newFile() {
     const side = d.active();
     const p = d.panel(side);
+    if (p.archive && d.archives) return void d.archives.newEntry(false);
     if (cannotCreateHere(p)) return;
     d.dialog({
       kind: 'input',
@@ -358,7 +367,9 @@ export function createFlows(d: FlowDeps) {
 
   function startRename(side: Side = d.active()) {
     const p = d.panel(side);
-    if (p.archive) return d.toast(notInArchives(), 'error');
+    if (p.archive && !(d.archives && isBuiltin(p.archive.plugin))) {
+      return d.toast(d.archives ? t('이 압축 형식은 안의 내용을 고칠 수 없습니다 (ZIP만 지원)', 'This archive format is read-only inside (ZIP only)') : notInArchives(), 'error');
+    }
     if (p.cwd === NETWORK || p.cwd === SMART) return;
     const cur = d.rows(side)[p.cursor];
     if (!cur || cur.isUp) return;
@@ -398,6 +409,7 @@ export function createFlows(d: FlowDeps) {
     d.setRenaming(null);
     const newName = text.trim();
     if (newName === '' || newName === row.name) return;
+    if (d.panel(side).archive && d.archives) return d.archives.rename(side, row, newName);
     if (isNetwork(d.panel(side).cwd)) return d.toast(t('원격 이름 바꾸기는 아직 지원하지 않습니다', 'Remote rename is not available yet'), 'error');
     await renameTo(side, row, newName, false);
   }
@@ -409,7 +421,7 @@ export function createFlows(d: FlowDeps) {
     const p = d.panel(side);
     const cur = d.rows(side)[p.cursor];
     if (!cur || cur.isUp || cur.isDir) return;
-    if (p.archive) return d.toast(notInArchives(), 'error');
+    if (p.archive) return d.archives ? d.archives.view(side, cur) : d.toast(notInArchives(), 'error');
     if (isNetwork(p.cwd)) return d.toast(t('원격 파일 보기는 아직 지원하지 않습니다', 'Viewing remote files is not available yet'), 'error');
     if (!builtin && d.hasLister?.()) {
       try {
@@ -434,7 +446,7 @@ export function createFlows(d: FlowDeps) {
     const p = d.panel(side);
     const cur = d.rows(side)[p.cursor];
     if (!cur || cur.isUp || cur.isDir || isNetwork(p.cwd)) return;
-    if (p.archive) return d.toast(notInArchives(), 'error');
+    if (p.archive) return d.archives ? d.archives.edit(side, cur) : d.toast(notInArchives(), 'error');
     const editor = d.settings().editorPath.trim();
     try {
       await d.api.editFile(cur.path, editor === '' ? null : editor);

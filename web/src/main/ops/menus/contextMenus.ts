@@ -13,6 +13,7 @@ import { withShift } from '../keys/combo';
 import type { Keymap } from '../keys/keymap';
 import { type MenuItem, actionItem, shortcutOf } from './items';
 import { placeKind } from '../../places';
+import { isBuiltin } from '../../places/archive';
 
 export interface MenuPlace {
   panel: PanelState;
@@ -58,7 +59,7 @@ export function rowMenu(reg: Registry, map: Keymap, place: MenuPlace, row: Row, 
     return items;
   }
   const archive = p.archive;
-  const readOnlyArchive = !!archive && !archive.path.toLowerCase().endsWith('.zip');
+  const readOnlyArchive = !!archive && !isBuiltin(archive.plugin);
   const items: MenuItem[] = [open];
   if (!row.isDir) {
     items.push(act('view'));
@@ -68,7 +69,7 @@ export function rowMenu(reg: Registry, map: Keymap, place: MenuPlace, row: Row, 
   if (archive) {
     items.push(
       act('copy', { sep: true }),
-      act('move', { disabled: true }),
+      act('move', { disabled: readOnlyArchive }),
     );
     if (isTextFile(row)) items.push({ label: t('내용 복사', 'Copy content'), run: () => hooks.copyContent(row) });
     items.push(act('rename', { sep: true, disabled: readOnlyArchive }));
@@ -146,9 +147,10 @@ export function backgroundMenu(reg: Registry, map: Keymap, place: MenuPlace, hoo
     return items;
   }
   if (p.archive) {
+    const readOnly = !isBuiltin(p.archive.plugin);
     return [
-      act('mkdir', { disabled: true }),
-      act('newfile', { disabled: true }),
+      act('mkdir', { disabled: readOnly }),
+      act('newfile', { disabled: readOnly }),
       act('select-all', { sep: true }),
     ];
   }

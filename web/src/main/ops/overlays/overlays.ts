@@ -2,6 +2,7 @@
 // of each kind open; opening a kind again replaces it. Adding an overlay is a
 // member here and a line in `registry.tsx`.
 import type { ConflictRequest, DialogRequest } from '../flows/requests';
+import type { WfxRequest } from '../flows/remote';
 import type { MenuRequest } from '../menus/items';
 import type { ViewerDescriptor } from '../../../viewers/routing';
 import type { Side } from '../../types';
@@ -14,7 +15,9 @@ export type Overlay =
   | { kind: 'cheatsheet' }
   | { kind: 'keymap' }
   | { kind: 'settings'; focus?: string | null; tab?: string | null }
-  | { kind: 'viewer'; descriptor: ViewerDescriptor; side: Side };
+  | { kind: 'viewer'; descriptor: ViewerDescriptor; side: Side }
+  | { kind: 'vcs'; root: string }
+  | { kind: 'wfx-request'; req: WfxRequest };
 
 export type OverlayKind = Overlay['kind'];
 export type OverlayOf<K extends OverlayKind> = Extract<Overlay, { kind: K }>;

@@ -21,6 +21,8 @@ export const OVERLAY_VIEWS: Views = {
   keymap: lazyView(() => import('./views/keymap')),
   settings: lazyView(() => import('./views/settings')),
   viewer: lazyView(() => import('./views/viewer')),
+  vcs: lazyView(() => import('./views/vcs')),
+  'wfx-request': lazyView(() => import('./views/wfxRequest')),
   menu: lazyView(() => import('./views/menu')),
 };
 

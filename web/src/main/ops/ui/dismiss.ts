@@ -36,3 +36,27 @@ export function useEscape(close: () => void, enabled = true) {
     return () => window.removeEventListener('keydown', key, true);
   }, [close, enabled]);
 }
+
+/**
+ * A manager with an inner form: a press outside closes it; Escape (caught
+ * before the page) goes back from the form when `back` is given, else closes.
+ */
+export function useLayeredDismiss(box: React.RefObject<HTMLElement | null>, close: () => void, back: (() => void) | null) {
+  useEffect(() => {
+    const down = (e: MouseEvent) => {
+      if (box.current && !box.current.contains(e.target as Node)) close();
+    };
+    const key = (e: KeyboardEvent) => {
+      if (e.key !== 'Escape') return;
+      e.preventDefault();
+      e.stopPropagation();
+      (back ?? close)();
+    };
+    document.addEventListener('mousedown', down, true);
+    window.addEventListener('keydown', key, true);
+    return () => {
+      document.removeEventListener('mousedown', down, true);
+      window.removeEventListener('keydown', key, true);
+    };
+  }, [box, close, back]);
+}

@@ -3,6 +3,8 @@
 import { useCallback, useMemo } from 'react';
 import { api } from '../../../../api/api';
 import { useWindow } from '../../../services/context';
+import { errorText } from '../../../services/toasts';
+import type { ActionId } from '../../actions/table';
 import { folderCommands, folderSearchResults, staticCommands } from '../../menus/palette';
 import { frecencyPaths } from '../../menus/recentFolders';
 import { Palette } from '../../ui/Palette';
@@ -13,9 +15,15 @@ export default function PaletteOverlay({ close }: OverlayProps<'palette'>) {
   const { ops, keymap, win } = useWindow();
   const commands = useMemo(() => {
     const st = win.settings();
+    // The palette's "terminal" opens a terminal window outside; its key toggles the pane.
+    const run = (id: ActionId) => {
+      if (id !== 'terminal') return ops.runAction(id);
+      const cwd = win.panels.get()[win.active.get()].cwd;
+      api.openTerminal(cwd, st.terminal, st.wtProfile).catch((e) => ops.showToast(errorText(e), 'error'));
+    };
     const p = win.panels.get()[win.active.get()];
     return [
-      ...staticCommands({ hidden: st.showHidden, dual: win.dual(), branch: p.branch, tree: false, terminalShown: false, favorite: false }, keymap, ops.runAction),
+      ...staticCommands({ hidden: st.showHidden, dual: win.dual(), branch: p.branch, tree: false, terminalShown: win.terminalShown?.() ?? false, favorite: false }, keymap, run),
       ...folderCommands(frecencyPaths(win.ctl.frecency()), (path) => win.ctl.navigate(win.active.get(), path)),
       ...settingsCommands((req) => ops.openOverlay({ kind: 'settings', ...req })),
     ];

@@ -1,0 +1,623 @@
+// Archives in panels: opening them (a ZIP may be a plug-in package),
+// extracting with the password loop (to the other panel, whole archives, one
+// file to a temporary folder of its own), creating ZIP archives, and the
+// editing only ZIP archives allow: adding, moving in and out, deleting,
+// new entries, renaming and putting an edited file back.
+import { formatSize } from '../../../api/format';
+import type { ArchiveEntry, PluginDef, WcxTarget, ZipRename } from '../../../api/records';
+import { t } from '../../../i18n/lang';
+import type { Settings } from '../../../settings/settings';
+import type { PanelState } from '../../panel/panelState';
+import { baseName, isVirtual, joinLocal, normaliseTypedPath, parentPath } from '../../path/pathKinds';
+import { placeKind } from '../../places';
+import {
+  type ArchiveView, type Packer, archiveRows, entryFolder, isArchiveRow, isBuiltin, packerFor,
+} from '../../places/archive';
+import { errorText } from '../../services/toasts';
+import type { ToastType } from '../../services/toasts';
+import type { FileEntry, Row, Side } from '../../types';
+import { type Jobs, isCancellation } from '../jobs/jobs';
+import { actedOnRows } from '../selection/selection';
+import { namesLine } from './fileOps';
+import type { DialogRequest } from './requests';
+
+export interface ArchiveApi {
+  zipExtract(archivePath: string, targets: WcxTarget[], stripPrefix: string, destDir: string,
+    password?: string | null, jobId?: string | null): Promise<unknown>;
+  wcxExtract(pluginPath: string, archivePath: string, targets: WcxTarget[], stripPrefix: string, destDir: string,
+    jobId?: string | null): Promise<unknown>;
+  zipList(archivePath: string): Promise<ArchiveEntry[]>;
+  wcxList(pluginPath: string, archivePath: string): Promise<ArchiveEntry[]>;
+  zipCreate(jobId: string, archivePath: string, sources: string[]): Promise<unknown>;
+  zipDelete(archivePath: string, targets: WcxTarget[]): Promise<unknown>;
+  zipAdd(archivePath: string, sources: string[], inner: string, replace?: boolean): Promise<unknown>;
+  zipRename(archivePath: string, renames: ZipRename[]): Promise<unknown>;
+  zipNewEntry(archivePath: string, path: string, isDir: boolean): Promise<unknown>;
+  inspectPluginZip(path: string): Promise<unknown>;
+  installPluginFromFile(path: string, kind: string, extensions: string[], name: string): Promise<unknown>;
+  pluginsGet(): Promise<PluginDef[]>;
+  tempDir(): Promise<string>;
+  openPath(path: string): Promise<unknown>;
+  editFile(path: string, editor?: string | null): Promise<unknown>;
+  deleteItems(paths: string[], permanent: boolean): Promise<unknown>;
+  listDir(path: string): Promise<FileEntry[]>;
+}
+
+/** What the archive flows need of the panels. */
+export interface ArchivePanels {
+  openArchive(side: Side, row: Row): Promise<boolean>;
+  rereadArchive(side: Side, cursor?: string | null): Promise<boolean>;
+  refreshPanel(side: Side): void;
+  plugins(): PluginDef[];
+  setPlugins(list: unknown): void;
+}
+
+export interface ArchiveFlowDeps {
+  api: ArchiveApi;
+  panels: ArchivePanels;
+  panel(side: Side): PanelState;
+  rows(side: Side): Row[];
+  active(): Side;
+  settings(): Settings;
+  toast(message: string, type?: ToastType): void;
+  dialog(req: DialogRequest | null): void;
+  jobs: Jobs;
+  newJobId(): string;
+  /** Shows a file in the built-in viewer (when the viewer exists). */
+  showViewer?(side: Side, row: Row): void;
+}
+
+const other = (s: Side): Side => (s === 0 ? 1 : 0);
+const NO_ITEMS = () => t('선택된 항목이 없습니다', 'No items selected');
+const READ_ONLY_FORMAT = () => t('이 압축 형식은 안의 내용을 고칠 수 없습니다 (ZIP만 지원)', 'This archive format is read-only inside (ZIP only)');
+const CANNOT_ADD = () => t('이 형식의 아카이브로는 추가할 수 없습니다', 'Cannot add to this archive format');
+const NORMAL_FOLDERS_ONLY = () => t('일반 폴더로만 추출할 수 있습니다', 'Can only extract to a normal folder');
+const BAD_NAME = () => t('이름에 / 나 \\ 는 쓸 수 없습니다', 'Names cannot contain / or \\');
+export const PASSWORD_CANCELLED = () => t('암호 입력을 취소했습니다', 'Password entry cancelled');
+/** A cancelled job, or a cancelled password prompt (whose English text has no "취소"). */
+const cancelled = (e: unknown) => isCancellation(e) || errorText(e) === PASSWORD_CANCELLED();
+
+/** "a;b, c  d" → ["a", "b", "c", "d"]. */
+export function splitExtensions(text: string): string[] {
+  return text.split(/[;,\s]+/).map((s) => s.trim()).filter((s) => s !== '');
+}
+
+/** A file's name without its last extension. */
+export function stem(name: string): string {
+  const dot = name.lastIndexOf('.');
+  return dot > 0 ? name.slice(0, dot) : name;
+}
+
+const isNetworkPath = (path: string) => placeKind(path) === 'network';
+const countOf = (v: unknown): number => (typeof v === 'number' ? v : 0);
+const archiveShownName = (view: ArchiveView) => baseName(view.path) + (view.inner ? ` › ${view.inner.replace(/\//g, ' › ')}` : '');
+
+/** The success toast of an installed plug-in, by its kind. */
+export function pluginAddedText(def: Partial<PluginDef> | null | undefined): string {
+  if (def?.kind === 'wdx') {
+    const n = def.fields?.length ?? 0;
+    return t('WDX 플러그인 등록 ({n}개 필드) — ‘컬럼 구성’에서 컬럼을 추가하세요', 'WDX plugin added ({n} fields) — add columns in ‘Columns’', { n });
+  }
+  if (def?.kind === 'wfx') {
+    return t("WFX 플러그인 등록 — 패널의 🌐 네트워크에서 '{name}'을(를) 열 수 있습니다", "WFX plugin added — open '{name}' from 🌐 Network in a panel", { name: def.name ?? '' });
+  }
+  return t('플러그인이 등록되었습니다', 'Plugin added');
+}
+
+export type ArchiveFlows = ReturnType<typeof createArchiveFlows>;
+
+export function createArchiveFlows(d: ArchiveFlowDeps) {
+  /** Passwords typed for archives, by archive path, for the life of the page. */
+  const passwords = new Map<string, string>();
+  const refreshBoth = () => {
+    d.panels.refreshPanel(0);
+    d.panels.refreshPanel(1);
+  };
+
+  function ask(req: Omit<Extract<DialogRequest, { kind: 'input' }>, 'kind' | 'onOk' | 'onCancel'>): Promise<string | null> {
+    return new Promise((resolve) => d.dialog({ kind: 'input', ...req, onOk: (v) => resolve(v), onCancel: () => resolve(null) }));
+  }
+
+  function confirm(title: string, message: string, buttons: { label: string; primary?: boolean; danger?: boolean; value: string }[]): Promise<string | null> {
+    return new Promise((resolve) => {
+      const answer = (v: string) => resolve(v);
+      d.dialog({ kind: 'confirm', title, message, buttons: buttons.map((b) => ({ ...b, action: () => answer(b.value) })) });
+    });
+  }
+
+  // ---- the password loop and extraction jobs ---------------------------------------
+
+  interface Extraction {
+    packer: Packer;
+    archivePath: string;
+    targets: WcxTarget[];
+    strip: string;
+    dest: string;
+    prompt: boolean;
+    jobId: string | null;
+  }
+
+  function extractOnce(x: Extraction, password: string | null): Promise<unknown> {
+    if (isBuiltin(x.packer)) return d.api.zipExtract(x.archivePath, x.targets, x.strip, x.dest, password, x.jobId);
+    return d.api.wcxExtract(x.packer.path, x.archivePath, x.targets, x.strip, x.dest, x.jobId);
+  }
+
+  /** Extracts, asking for the archive's password while it is missing or wrong (when prompting is allowed). */
+  async function extractWithPassword(x: Extraction): Promise<number> {
+    let wrong = false;
+    for (;;) {
+      try {
+        return countOf(await extractOnce(x, passwords.get(x.archivePath) ?? null));
+      } catch (e) {
+        const text = errorText(e);
+        const isWrong = text.includes('PASSWORD_WRONG');
+        if (!isWrong && !text.includes('PASSWORD_REQUIRED')) throw e;
+        if (isWrong) passwords.delete(x.archivePath);
+        if (!x.prompt) throw t('암호가 걸린 압축입니다', 'This archive is password-protected');
+        wrong = wrong || isWrong;
+        const name = baseName(x.archivePath);
+        const typed = await ask({
+          title: t('압축 암호', 'Archive password'),
+          message: wrong
+            ? t("암호가 맞지 않습니다. '{name}'의 암호를 다시 입력하세요:", "Wrong password. Enter the password for '{name}' again:", { name })
+            : t("'{name}'은(는) 암호가 걸려 있습니다. 암호를 입력하세요:", "'{name}' is password-protected. Enter its password:", { name }),
+          value: '',
+          password: true,
+          okLabel: t('풀기', 'Extract'),
+        });
+        if (typed === null || typed === '') throw PASSWORD_CANCELLED();
+        passwords.set(x.archivePath, typed);
+        wrong = true;
+      }
+    }
+  }
+
+  /** An extraction as a job with its chip; null when it was cancelled (after telling so). */
+  async function extractionJob(label: string, x: Omit<Extraction, 'jobId'>): Promise<number | null> {
+    const jobId = d.newJobId();
+    d.jobs.start(jobId, 'extract', label);
+    try {
+      const n = await extractWithPassword({ ...x, jobId });
+      d.jobs.finish(jobId, 'done');
+      return n;
+    } catch (e) {
+      d.jobs.finish(jobId, cancelled(e) ? 'cancelled' : 'error');
+      if (!cancelled(e)) throw e;
+      d.toast(t('압축 풀기가 취소되었습니다', 'Extraction cancelled'), 'info');
+      return null;
+    }
+  }
+
+  /**
+   * One file of an archive into a temporary folder of its own (so two entries
+   * of one name never meet); answers the extracted file's path.
+   */
+  async function extractToTemp(view: ArchiveView, row: Row, prompt = true): Promise<string> {
+    const temp = await d.api.tempDir();
+    const dest = joinLocal(temp, `arc-${Date.now().toString(36)}-${Math.random().toString(36).slice(2, 10)}`);
+    await extractWithPassword({
+      packer: view.plugin, archivePath: view.path, targets: [{ path: row.path, isDir: false }],
+      strip: entryFolder(row.path), dest, prompt, jobId: null,
+    });
+    return joinLocal(dest, row.name);
+  }
+
+  // ---- opening -------------------------------------------------------------------------
+
+  async function reloadPlugins() {
+    try {
+      d.panels.setPlugins(await d.api.pluginsGet());
+    } catch {
+      /* the list stays as it was */
+    }
+  }
+
+  async function installPackage(path: string, kind: string, name: string) {
+    let extensions: string[] = [];
+    if (kind === 'wcx') {
+      const typed = await ask({
+        title: t('플러그인 설치', 'Install plugin'),
+        message: t('이 압축 플러그인이 처리할 확장자를 입력하세요 (세미콜론으로 구분, 예: zip;7z)', 'Enter the extensions this archive plugin handles (semicolon-separated, e.g. zip;7z)'),
+        value: '',
+      });
+      if (typed === null) return;
+      extensions = splitExtensions(typed);
+    }
+    try {
+      const def = (await d.api.installPluginFromFile(path, kind, extensions, name)) as Partial<PluginDef> | null;
+      d.toast(pluginAddedText(def), 'ok');
+      await reloadPlugins();
+    } catch (e) {
+      d.toast(errorText(e), 'error');
+    }
+  }
+
+  /** Opens an archive file; a ZIP that holds a plug-in first offers to install it. */
+  async function openArchiveFile(side: Side, row: Row) {
+    if (row.ext.toLowerCase() === 'zip') {
+      const info = (await d.api.inspectPluginZip(row.path).catch(() => null)) as { kind?: unknown; name?: unknown } | null;
+      const kind = typeof info?.kind === 'string' ? info.kind : null;
+      if (kind) {
+        const name = typeof info?.name === 'string' && info.name ? info.name : stem(row.name);
+        const choice = await confirm(
+          t('플러그인 설치', 'Install plugin'),
+          t("이 압축은 {kind} 플러그인 '{name}'의 설치 파일로 보입니다. 설치할까요?", "This archive looks like the package of the {kind} plugin '{name}'. Install it?", { kind: kind.toUpperCase(), name }),
+          [
+            { label: t('설치', 'Install'), primary: true, value: 'install' },
+            { label: t('압축 열기', 'Open archive'), value: 'open' },
+            { label: t('취소', 'Cancel'), value: 'cancel' },
+          ],
+        );
+        if (choice === 'install') return installPackage(row.path, kind, name);
+        if (choice !== 'open') return;
+      }
+    }
+    await d.panels.openArchive(side, row);
+  }
+
+  /** A file inside an archive: extracted to a temporary folder and opened. */
+  async function openArchiveEntry(side: Side, row: Row) {
+    const view = d.panel(side).archive;
+    if (!view || row.isDir) return;
+    try {
+      await d.api.openPath(await extractToTemp(view, row));
+    } catch (e) {
+      if (!cancelled(e)) d.toast(errorText(e), 'error');
+    }
+  }
+
+  /** F3 inside an archive: the extracted copy in the viewer. */
+  async function view(side: Side, row: Row) {
+    const archiveView = d.panel(side).archive;
+    if (!archiveView || row.isDir || row.isUp) return;
+    try {
+      const path = await extractToTemp(archiveView, row);
+      if (d.showViewer) d.showViewer(side, { ...row, path });
+      else await d.api.openPath(path);
+    } catch (e) {
+      if (!cancelled(e)) d.toast(errorText(e), 'error');
+    }
+  }
+
+  // ---- copy or move out, add or move in ---------------------------------------------------
+
+  function filesUnder(view: ArchiveView, rows: Row[]): ArchiveEntry[] {
+    const files = new Set(rows.filter((r) => !r.isDir).map((r) => r.path));
+    const folders = rows.filter((r) => r.isDir).map((r) => `${r.path}/`);
+    return view.all.filter((e) => !e.isDir && (files.has(e.path) || folders.some((f) => e.path.startsWith(f))));
+  }
+
+  async function transferOut(move: boolean) {
+    const side = d.active();
+    const p = d.panel(side);
+    const view = p.archive!;
+    const rows = actedOnRows(p, d.rows(side));
+    if (rows.length === 0) return d.toast(NO_ITEMS(), 'info');
+    if (move && !isBuiltin(view.plugin)) return d.toast(READ_ONLY_FORMAT(), 'error');
+    const target = d.panel(other(side));
+    if (target.archive || isVirtual(target.cwd)) {
+      return d.toast(t('대상 패널을 일반 폴더로 이동해 주세요.', 'Please switch the target panel to a normal folder.'), 'error');
+    }
+    const dest = target.cwd;
+    const files = filesUnder(view, rows);
+    const vars = { count: rows.length, fileCount: files.length, size: formatSize(files.reduce((s, e) => s + e.size, 0)), dest };
+    const choice = await confirm(
+      move ? t('압축에서 꺼내 옮기기', 'Move out of archive') : t('압축 풀기', 'Extract'),
+      move
+        ? t('{count}개 항목 (파일 {fileCount}개, {size})을 다음 위치로 옮깁니다 — 풀어 둔 뒤 압축에서 지웁니다:\n{dest}', 'Move {count} items (files {fileCount}, {size}) to the folder below — extracted, then removed from the archive:\n{dest}', vars)
+        : t('{count}개 항목 (파일 {fileCount}개, {size})을 다음 위치로 추출합니다:\n{dest}', 'Extract {count} items (files {fileCount}, {size}) to:\n{dest}', vars),
+      [
+        { label: move ? t('옮기기', 'Move') : t('추출', 'Extract'), primary: true, value: 'go' },
+        { label: t('취소', 'Cancel'), value: 'cancel' },
+      ],
+    );
+    if (choice !== 'go') return;
+    await extractRowsTo(side, view, rows, dest, move);
+  }
+
+  async function extractRowsTo(side: Side, view: ArchiveView, rows: Row[], dest: string, move: boolean) {
+    const targets = rows.map((r) => ({ path: r.path, isDir: r.isDir }));
+    const n = rows.length;
+    try {
+      const count = await extractionJob(t('{n}개 → {dest}', '{n} → {dest}', { n, dest: baseName(dest) || dest }), {
+        packer: view.plugin, archivePath: view.path, targets, strip: view.inner, dest, prompt: true,
+      });
+      if (count === null) return;
+      if (move) {
+        await d.api.zipDelete(view.path, targets);
+        await d.panels.rereadArchive(side);
+        d.toast(t('{n}개 파일을 압축에서 꺼내 옮겼습니다', 'Moved {n} files out of the archive', { n: count }), 'ok');
+      } else {
+        d.toast(t('{n}개 파일 추출 완료', 'Extracted {n} files', { n: count }), 'ok');
+      }
+    } catch (e) {
+      d.toast(errorText(e), 'error');
+    } finally {
+      d.panels.refreshPanel(other(side));
+    }
+  }
+
+  async function addInto(move: boolean) {
+    const side = d.active();
+    const p = d.panel(side);
+    const view = d.panel(other(side)).archive!;
+    const rows = actedOnRows(p, d.rows(side));
+    if (rows.length === 0) return d.toast(NO_ITEMS(), 'info');
+    if (!isBuiltin(view.plugin)) return d.toast(CANNOT_ADD(), 'error');
+    if (p.archive || isVirtual(p.cwd)) return d.toast(CANNOT_ADD(), 'error');
+    const vars = { n: rows.length, archive: archiveShownName(view) };
+    const choice = await confirm(
+      move ? t('압축에 옮겨 넣기', 'Move into archive') : t('아카이브에 추가', 'Add to archive'),
+      move
+        ? t('{n}개 항목을 압축에 넣고, 원래 자리의 것은 휴지통으로 보냅니다:\n{archive}', 'Put {n} items into the archive and send the originals to the Recycle Bin:\n{archive}', vars)
+        : t('{n}개 항목을 아카이브에 추가합니다:\n{archive}', 'Add {n} items to the archive:\n{archive}', vars),
+      [
+        { label: move ? t('옮기기', 'Move') : t('추가', 'Add'), primary: true, value: 'go' },
+        { label: t('취소', 'Cancel'), value: 'cancel' },
+      ],
+    );
+    if (choice !== 'go') return;
+    await addPaths(view, rows.map((r) => r.path), view.inner, move);
+  }
+
+  async function addPaths(view: Pick<ArchiveView, 'path'>, sources: string[], inner: string, move: boolean) {
+    try {
+      const n = countOf(await d.api.zipAdd(view.path, sources, inner));
+      if (move) await d.api.deleteItems(sources, false);
+      d.toast(move
+        ? t('{n}개 파일을 압축에 옮겨 넣었습니다', 'Moved {n} files into the archive', { n })
+        : t('아카이브에 {n}개 파일 추가 완료', 'Added {n} files to the archive', { n }), 'ok');
+    } catch (e) {
+      d.toast(errorText(e), 'error');
+    }
+    refreshBoth();
+  }
+
+  /** Copy (F5) or move (F6) when either panel shows an archive; false when neither does. */
+  function transfer(move: boolean): boolean {
+    const side = d.active();
+    if (d.panel(side).archive) return void transferOut(move), true;
+    if (d.panel(other(side)).archive) return void addInto(move), true;
+    return false;
+  }
+
+  // ---- create and extract whole archives -----------------------------------------------
+
+  async function pack(here: boolean) {
+    const side = d.active();
+    const p = d.panel(side);
+    if (p.archive) return d.toast(t('아카이브 안에서는 압축할 수 없습니다', 'Cannot create an archive inside an archive'), 'error');
+    if (isNetworkPath(p.cwd)) return d.toast(t('원격 항목은 먼저 로컬로 복사(F5)한 뒤 압축해 주세요', 'Copy remote items locally (F5) first, then archive them'), 'error');
+    const rows = actedOnRows(p, d.rows(side));
+    if (rows.length === 0) return d.toast(NO_ITEMS(), 'info');
+    const name = rows.length === 1 ? (rows[0].isDir ? rows[0].name : stem(rows[0].name)) : baseName(p.cwd) || 'archive';
+    const target = d.panel(other(side));
+    const useHere = here || !!target.archive || isVirtual(target.cwd);
+    const folder = useHere ? p.cwd : target.cwd;
+    if (isVirtual(folder)) return d.toast(t('가상 폴더에는 압축 파일을 만들 수 없습니다', 'Cannot create an archive in a virtual folder'), 'error');
+    const typed = await ask({
+      title: t('압축 생성 (ZIP)', 'Create archive (ZIP)'),
+      message: t('{n}개 항목을 ZIP으로 압축:', 'Archive {n} items as ZIP:', { n: rows.length }),
+      value: joinLocal(folder, `${name}.zip`),
+      okLabel: t('압축', 'Archive'),
+    });
+    const path = normaliseTypedPath(typed ?? '');
+    if (path === '') return;
+    const parent = parentPath(path);
+    if (!path.startsWith('/') || parent === null) return d.toast(t('잘못된 경로입니다', 'Invalid path'), 'error');
+    let listing: FileEntry[];
+    try {
+      listing = await d.api.listDir(parent);
+    } catch {
+      return d.toast(t('대상 폴더가 존재하지 않습니다', 'The target folder does not exist'), 'error');
+    }
+    const dest = baseName(path);
+    if (listing.some((e) => e.path.toLowerCase() === path.toLowerCase() || e.name.toLowerCase() === dest.toLowerCase())) {
+      const choice = await confirm(t('덮어쓰기', 'Overwrite'), t("'{name}' 파일이 이미 있습니다. 덮어쓸까요?", "'{name}' already exists. Overwrite?", { name: dest }), [
+        { label: t('덮어쓰기', 'Overwrite'), danger: true, primary: true, value: 'go' },
+        { label: t('취소', 'Cancel'), value: 'cancel' },
+      ]);
+      if (choice !== 'go') return;
+    }
+    const jobId = d.newJobId();
+    d.jobs.start(jobId, 'pack', t('압축 {n}개 → {dest}', 'Archive {n} → {dest}', { n: rows.length, dest }));
+    try {
+      const n = countOf(await d.api.zipCreate(jobId, path, rows.map((r) => r.path)));
+      d.jobs.finish(jobId, 'done');
+      d.toast(t('{n}개 파일 압축 완료: {dest}', 'Archived {n} files: {dest}', { n, dest }), 'ok');
+    } catch (e) {
+      d.jobs.fail(jobId, e);
+      if (isCancellation(e)) d.toast(t('압축이 취소되었습니다', 'Archiving cancelled'), 'info');
+      else d.toast(errorText(e), 'error');
+    }
+    refreshBoth();
+  }
+
+  async function unpack(here: boolean, given?: Row[]) {
+    const side = d.active();
+    const p = d.panel(side);
+    if (p.archive) return d.toast(t('이미 압축을 탐색 중입니다 — 항목을 골라 추출하세요', 'Already browsing an archive — select items and extract them'), 'error');
+    if (isNetworkPath(p.cwd)) return d.toast(t('원격 압축은 먼저 로컬로 복사(F5)한 뒤 풀어 주세요', 'Copy the remote archive locally (F5) first, then extract it'), 'error');
+    const archives = (given ?? actedOnRows(p, d.rows(side))).filter((r) => isArchiveRow(r, d.panels.plugins()));
+    if (archives.length === 0) return d.toast(t('압축 파일을 선택해 주세요', 'Please select an archive file'), 'info');
+    const target = d.panel(other(side));
+    const base = here || !!target.archive || isVirtual(target.cwd) ? p.cwd : target.cwd;
+    const one = archives.length === 1;
+    const typed = await ask({
+      title: t('압축 풀기', 'Extract'),
+      message: one
+        ? t("'{name}'을(를) 풀 위치:", "Extract '{name}' to:", { name: archives[0].name })
+        : t('{n}개 압축을 풀 위치 (각각 이름 폴더로):', 'Extract {n} archives to (each into its own folder):', { n: archives.length }),
+      value: one ? joinLocal(base, stem(archives[0].name)) : base,
+      okLabel: t('풀기', 'Extract'),
+    });
+    const text = normaliseTypedPath(typed ?? '');
+    if (text === '') return;
+    if (isVirtual(text) || !text.startsWith('/')) return d.toast(NORMAL_FOLDERS_ONLY(), 'error');
+    let total = 0;
+    let clean = true;
+    for (const row of archives) {
+      const packer = packerFor(row.ext, d.panels.plugins())!;
+      const dest = one ? text : joinLocal(text, stem(row.name));
+      try {
+        const all = isBuiltin(packer) ? await d.api.zipList(row.path) : await d.api.wcxList(packer.path, row.path);
+        if (!Array.isArray(all) || all.length === 0) continue;
+        const targets = archiveRows(all, '').map((r) => ({ path: r.path, isDir: r.isDir }));
+        const n = await extractionJob(t('{name} → {dest}', '{name} → {dest}', { name: row.name, dest }), {
+          packer, archivePath: row.path, targets, strip: '', dest, prompt: true,
+        });
+        if (n === null) {
+          clean = false;
+          break;
+        }
+        total += n;
+      } catch (e) {
+        clean = false;
+        d.toast(`${row.name}: ${errorText(e)}`, 'error');
+      }
+    }
+    if (clean) d.toast(t('{n}개 파일 추출 완료 → {dest}', 'Extracted {n} files → {dest}', { n: total, dest: text }), 'ok');
+    refreshBoth();
+  }
+
+  // ---- editing inside a ZIP archive --------------------------------------------------------
+
+  /** The panel's archive when it may be edited; otherwise says why and answers null. */
+  function editable(side: Side, refusal = READ_ONLY_FORMAT): ArchiveView | null {
+    const view = d.panel(side).archive;
+    if (!view) return null;
+    if (!isBuiltin(view.plugin)) {
+      d.toast(refusal(), 'error');
+      return null;
+    }
+    return view;
+  }
+
+  async function deleteInside() {
+    const side = d.active();
+    const view = editable(side, () => t('이 형식은 아카이브 내 삭제를 지원하지 않습니다', 'This format does not support deleting inside an archive'));
+    if (!view) return;
+    const rows = actedOnRows(d.panel(side), d.rows(side));
+    if (rows.length === 0) return d.toast(NO_ITEMS(), 'info');
+    const n = rows.length;
+    const choice = await confirm(
+      t('아카이브에서 삭제', 'Delete from archive'),
+      t('{n}개 항목을 아카이브에서 삭제합니다 (복구 불가):\n{names}', 'Delete {n} items from the archive (cannot be undone):\n{names}', { n, names: namesLine(rows.map((r) => r.name)) }),
+      [
+        { label: t('삭제', 'Delete'), danger: true, value: 'go' },
+        { label: t('취소', 'Cancel'), value: 'cancel' },
+      ],
+    );
+    if (choice !== 'go') return;
+    try {
+      await d.api.zipDelete(view.path, rows.map((r) => ({ path: r.path, isDir: r.isDir })));
+      d.toast(t('아카이브에서 {n}개 항목 삭제 완료', 'Deleted {n} items from the archive', { n }), 'ok');
+    } catch (e) {
+      d.toast(errorText(e), 'error');
+    }
+    await d.panels.rereadArchive(side);
+  }
+
+  const innerPath = (view: ArchiveView, name: string) => (view.inner === '' ? name : `${view.inner}/${name}`);
+
+  async function newEntry(isDir: boolean) {
+    const side = d.active();
+    const view = editable(side);
+    if (!view) return;
+    const typed = await ask({
+      title: isDir ? t('새 폴더 (압축 안)', 'New folder (in archive)') : t('새 파일 (압축 안)', 'New file (in archive)'),
+      value: isDir ? t('새 폴더', 'New folder') : t('새 파일.txt', 'New file.txt'),
+    });
+    const name = (typed ?? '').trim();
+    if (name === '') return;
+    if (/[/\\]/.test(name)) return d.toast(BAD_NAME(), 'error');
+    try {
+      await d.api.zipNewEntry(view.path, innerPath(view, name), isDir);
+    } catch (e) {
+      return d.toast(errorText(e), 'error');
+    }
+    await d.panels.rereadArchive(side, name);
+  }
+
+  async function rename(side: Side, row: Row, text: string) {
+    const view = editable(side);
+    const name = text.trim();
+    if (!view || name === '' || name === row.name) return;
+    if (/[/\\]/.test(name)) return d.toast(BAD_NAME(), 'error');
+    const folder = entryFolder(row.path);
+    const to = folder === '' ? name : `${folder}/${name}`;
+    try {
+      await d.api.zipRename(view.path, [{ from: row.path, to, isDir: row.isDir }]);
+    } catch (e) {
+      return d.toast(errorText(e), 'error');
+    }
+    await d.panels.rereadArchive(side, name);
+  }
+
+  /** Renames many rows at once (batch rename); `pairs` hold the rows and their new names. */
+  async function renameMany(side: Side, pairs: { row: Row; name: string }[]) {
+    const view = editable(side);
+    if (!view) return;
+    const renames = pairs.map(({ row, name }) => {
+      const folder = entryFolder(row.path);
+      return { from: row.path, to: folder === '' ? name : `${folder}/${name}`, isDir: row.isDir };
+    });
+    try {
+      await d.api.zipRename(view.path, renames);
+      d.toast(t('{n}개 이름 변경 완료', 'Renamed {n} items', { n: renames.length }), 'ok');
+    } catch (e) {
+      d.toast(errorText(e), 'error');
+    }
+    await d.panels.rereadArchive(side);
+  }
+
+  async function edit(side: Side, row: Row) {
+    const view = editable(side);
+    if (!view || row.isDir || row.isUp) return;
+    let temp: string;
+    try {
+      temp = await extractToTemp(view, row);
+      const editor = d.settings().editorPath.trim();
+      await d.api.editFile(temp, editor === '' ? null : editor);
+    } catch (e) {
+      if (!cancelled(e)) d.toast(errorText(e), 'error');
+      return;
+    }
+    const name = row.name;
+    const choice = await confirm(
+      t('압축 안 파일 편집', 'Editing a file in the archive'),
+      t("'{name}'을(를) 편집기로 열었습니다.\n저장을 마친 뒤 '압축에 반영'을 누르면 압축 안의 파일이 바뀝니다.", "'{name}' is open in the editor.\nSave it there, then press 'Update archive' to put it back into the archive.", { name }),
+      [
+        { label: t('압축에 반영', 'Update archive'), primary: true, value: 'update' },
+        { label: t('반영 안 함', 'Discard'), value: 'discard' },
+      ],
+    );
+    if (choice !== 'update') return;
+    try {
+      await d.api.zipAdd(view.path, [temp], entryFolder(row.path), true);
+      d.toast(t("'{name}'을(를) 압축에 반영했습니다", "Updated '{name}' in the archive", { name }), 'ok');
+    } catch (e) {
+      return d.toast(errorText(e), 'error');
+    }
+    await d.panels.rereadArchive(side, name);
+  }
+
+  return {
+    openArchiveFile: (side: Side, row: Row) => void openArchiveFile(side, row),
+    openArchiveEntry: (side: Side, row: Row) => void openArchiveEntry(side, row),
+    extractToTemp,
+    extractWithPassword,
+    transfer,
+    addPaths,
+    extractRowsTo,
+    pack,
+    unpack,
+    deleteInside,
+    newEntry,
+    rename,
+    renameMany,
+    edit,
+    view,
+    installPackage,
+  };
+}

@@ -1,0 +1,106 @@
+// Archives in a panel: a file of a known packer shown as folders. An archive
+// is not addressed by a path string — the panel keeps the folder that holds
+// it as its path and the archive as a view on top (`PanelState.archive`) —
+// so this place owns no path; it knows the packers, lists an archive through
+// its packer and turns the flat entry list into the rows of one folder.
+import type { ArchiveEntry, PluginDef } from '../../api/records';
+import { t } from '../../i18n/lang';
+import type { FileEntry } from '../types';
+import { type PlaceModule, extOf } from './place';
+
+/** A packer: a packer plug-in's record, or the built-in ZIP packer (empty path). */
+export type Packer = Pick<PluginDef, 'id' | 'name' | 'path' | 'kind' | 'extensions' | 'enabled'>;
+
+export const BUILTIN_ZIP: Packer = {
+  id: 'builtin-zip', name: '내장 ZIP', path: '', kind: 'wcx', extensions: ['zip', 'skill'], enabled: true,
+};
+
+/** The archive a panel shows: its packer, file, every entry and the folder inside it ("" at the top). */
+export interface ArchiveView {
+  plugin: Packer;
+  path: string;
+  all: ArchiveEntry[];
+  inner: string;
+}
+
+export const isBuiltin = (p: Packer): boolean => p.path === '';
+
+export function packerName(p: Packer): string {
+  return isBuiltin(p) ? t('내장 ZIP', 'Built-in ZIP') : p.name;
+}
+
+/** The packer for an extension: the first enabled packer plug-in that lists it, else the built-in one for zip and skill. */
+export function packerFor(ext: string, plugins: readonly PluginDef[]): Packer | null {
+  const e = ext.toLowerCase();
+  if (e === '') return null;
+  const plugin = plugins.find((p) => p.kind === 'wcx' && p.enabled !== false && (p.extensions ?? []).some((x) => x.toLowerCase() === e));
+  if (plugin) return plugin;
+  return BUILTIN_ZIP.extensions.includes(e) ? BUILTIN_ZIP : null;
+}
+
+/** A file row whose extension has a packer. */
+export function isArchiveRow(row: Pick<FileEntry, 'isDir' | 'ext'>, plugins: readonly PluginDef[]): boolean {
+  return !row.isDir && packerFor(row.ext, plugins) !== null;
+}
+
+/** The commands that list archives. */
+export interface ArchiveListApi {
+  zipList(archivePath: string): Promise<ArchiveEntry[]>;
+  wcxList(pluginPath: string, archivePath: string): Promise<ArchiveEntry[]>;
+}
+
+export async function listArchive(api: ArchiveListApi, packer: Packer, archivePath: string): Promise<ArchiveEntry[]> {
+  const entries = isBuiltin(packer) ? await api.zipList(archivePath) : await api.wcxList(packer.path, archivePath);
+  return (Array.isArray(entries) ? entries : []).map((e) => ({ ...e, path: e.path.replace(/\\/g, '/') }));
+}
+
+/**
+ * The rows of one folder inside an archive: folders first in order of first
+ * appearance (a folder's time is the latest below it), then the files. Folders
+ * are known from entries of their own and from the paths below them.
+ */
+export function archiveRows(all: readonly ArchiveEntry[], inner: string): FileEntry[] {
+  const prefix = inner === '' ? '' : `${inner}/`;
+  const folders = new Map<string, FileEntry>();
+  const files: FileEntry[] = [];
+  for (const e of all) {
+    if (!e.path.startsWith(prefix)) continue;
+    const rest = e.path.slice(prefix.length).replace(/\/+$/, '');
+    if (rest === '') continue;
+    const slash = rest.indexOf('/');
+    if (slash < 0 && !e.isDir) {
+      files.push({ name: rest, path: e.path, isDir: false, size: e.size, modified: e.modified, ext: extOf(rest), hidden: false, readonly: false });
+      continue;
+    }
+    const name = slash < 0 ? rest : rest.slice(0, slash);
+    const known = folders.get(name);
+    if (known) known.modified = Math.max(known.modified, e.modified);
+    else folders.set(name, { name, path: prefix + name, isDir: true, size: 0, modified: e.modified, ext: '', hidden: false, readonly: false });
+  }
+  return [...folders.values(), ...files];
+}
+
+/** The folder inside the archive that holds an entry path ("" at the top). */
+export function entryFolder(path: string): string {
+  const i = path.lastIndexOf('/');
+  return i < 0 ? '' : path.slice(0, i);
+}
+
+/** Where going up inside an archive leads: the folder above and the name to put the cursor on; null at the top. */
+export function archiveUp(inner: string): { inner: string; cursor: string } | null {
+  if (inner === '') return null;
+  const i = inner.lastIndexOf('/');
+  return i < 0 ? { inner: '', cursor: inner } : { inner: inner.slice(0, i), cursor: inner.slice(i + 1) };
+}
+
+/** An archive view is not a path: the place owns none and lists through the panel's view. */
+export const archive: PlaceModule = {
+  kind: 'archive',
+  owns: () => false,
+  create: () => ({
+    kind: 'archive',
+    owns: () => false,
+    list: async () => [],
+    parent: () => null,
+  }),
+};
