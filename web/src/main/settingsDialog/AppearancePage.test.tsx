@@ -3,17 +3,7 @@ import { act, cleanup, fireEvent, render } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { AppearancePage } from './AppearancePage';
 
-vi.mock('../../shell', () => ({
-  invoke: async (cmd: string) => {
-    throw `Command ${cmd} not found`;
-  },
-  shellOp: async () => {
-    throw 'not here';
-  },
-  listen: async () => () => undefined,
-  windowLabel: () => 'main',
-  fileUrl: (p: string) => p,
-}));
+vi.mock('../../shell', () => import('./testShell'));
 
 beforeEach(() => localStorage.clear());
 afterEach(cleanup);

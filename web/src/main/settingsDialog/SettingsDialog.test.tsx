@@ -5,17 +5,7 @@ import { afterEach, describe, expect, it, vi } from 'vitest';
 import { defaultSettings, type Settings } from '../../settings/settings';
 import { SettingsDialog, type SettingsDialogProps } from './SettingsDialog';
 
-vi.mock('../../shell', () => ({
-  invoke: async (cmd: string) => {
-    throw `Command ${cmd} not found`;
-  },
-  shellOp: async () => {
-    throw 'not here';
-  },
-  listen: async () => () => undefined,
-  windowLabel: () => 'main',
-  fileUrl: (p: string) => p,
-}));
+vi.mock('../../shell', () => import('./testShell'));
 
 afterEach(cleanup);
 
