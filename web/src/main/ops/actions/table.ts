@@ -36,7 +36,7 @@ export type ActionState = 'hidden' | 'dual' | 'branch' | 'tree' | 'terminalShown
 
 /** Subsystems whose actions are in the table before the subsystem itself. */
 export type PendingPart =
-  | 'search' | 'favorites' | 'clipboard' | 'zip' | 'rename' | 'quickview' | 'info' | 'sidebar'
+  | 'smart' | 'favorites' | 'clipboard' | 'zip' | 'rename' | 'sidebar'
   | 'columns' | 'links' | 'plugins' | 'remote' | 'onboarding' | 'help' | 'updater' | 'conversion';
 
 export interface PlaceTexts {
@@ -94,7 +94,7 @@ export const ACTIONS = {
   },
   search: {
     group: 'nav', label: ['전역 파일 검색', 'Global file search'], keys: ['Alt+F7'],
-    menu: ['전역 파일 검색…', 'Global file search…'], words: ['search find 검색 찾기', 'search find'], pending: 'search',
+    menu: ['전역 파일 검색…', 'Global file search…'], words: ['search find 검색 찾기', 'search find'],
   },
   branch: {
     group: 'nav', label: ['브랜치 뷰 (하위 폴더 전체 파일)', 'Branch view (all files in subfolders)'], keys: ['Ctrl+B'],
@@ -102,7 +102,6 @@ export const ACTIONS = {
     toggle: 'branch', words: ['branch flat subfolders files 브랜치 하위 폴더 전체', 'branch flat subfolders files'] },
   fav: {
     group: 'nav', label: ['즐겨찾기 토글', 'Toggle Favorites'], keys: ['Ctrl+D'], sheet: ['즐겨찾기에 추가', 'Add to Favorites'],
-    pending: 'favorites',
   },
   recent: { group: 'nav', label: ['최근 항목 (가상 폴더)', 'Recent items (virtual folder)'], keys: ['Ctrl+J'] },
   network: { group: 'nav', label: ['네트워크 (WFX 마운트)', 'Network (WFX mounts)'], keys: ['Ctrl+N'] },
@@ -188,15 +187,15 @@ export const ACTIONS = {
     pending: 'rename', words: ['batch rename multi 일괄 이름 변경', 'batch rename multi'] },
   quickview: {
     group: 'misc', label: ['퀵 미리보기 토글', 'Toggle quick preview'], keys: ['Ctrl+Q'], menu: ['퀵 미리보기', 'Quick preview'],
-    pending: 'quickview', words: ['quick preview 퀵 미리보기', 'quick preview'] },
+    window: true, words: ['quick preview 퀵 미리보기', 'quick preview'] },
   info: {
     group: 'misc', label: ['정보 패널', 'Info panel'], keys: ['Alt+Enter'], menu: ['속성 / 정보', 'Properties / Info'],
     context: ['정보', 'Properties'], sheet: ['정보 패널 (속성·해시)', 'Info panel (properties / hash)'],
-    title: ['정보 패널', 'Properties panel'], words: ['properties hash 속성 정보', 'properties hash'], pending: 'info',
+    title: ['정보 패널', 'Properties panel'], words: ['properties hash 속성 정보', 'properties hash'],
   },
   tree: {
     group: 'misc', label: ['폴더 트리 사이드바', 'Folder tree sidebar'], keys: ['Ctrl+F8'],
-    title: ['사이드바 접기', 'Collapse sidebar'], on: ['사이드바 펼치기', 'Expand sidebar'], toggle: 'tree', pending: 'sidebar', words: ['tree sidebar folders 트리 사이드바 폴더', 'tree sidebar folders'] },
+    title: ['사이드바 접기', 'Collapse sidebar'], on: ['사이드바 펼치기', 'Expand sidebar'], toggle: 'tree', words: ['tree sidebar folders 트리 사이드바 폴더', 'tree sidebar folders'] },
   terminal: {
     group: 'misc', label: ['터미널 패널', 'Terminal panel'], keys: ['Ctrl+`'],
     title: ['여기서 터미널 열기 (새 창)', 'Open terminal here (new window)'], window: true,
@@ -329,7 +328,7 @@ export const ACTIONS = {
   'smart-view': { group: 'nav', label: ['스마트 폴더 (저장된 검색)', 'Smart folders (saved searches)'],
     words: ['smart folders saved searches 스마트 폴더 저장된 검색', 'smart folders saved searches'],
   },
-  'smart-manager': { group: 'misc', label: ['스마트 폴더 관리…', 'Manage smart folders…'], pending: 'search',
+  'smart-manager': { group: 'misc', label: ['스마트 폴더 관리…', 'Manage smart folders…'], pending: 'smart',
     words: ['smart folders manage 스마트 폴더 관리', 'smart folders manage'],
   },
   'wfx-manager': { group: 'misc', label: ['WFX 접속 관리…', 'Manage WFX connections…'], pending: 'plugins',
@@ -349,7 +348,7 @@ export const ACTIONS = {
   },
   'fav-toggle': {
     group: 'nav', label: ['현재 폴더 즐겨찾기에 추가', 'Add current folder to Favorites'],
-    on: ['현재 폴더 즐겨찾기 제거', 'Remove current folder from Favorites'], toggle: 'favorite', pending: 'favorites', words: ['favorites bookmark folder 즐겨찾기 북마크', 'favorites bookmark folder'] },
+    on: ['현재 폴더 즐겨찾기 제거', 'Remove current folder from Favorites'], toggle: 'favorite', words: ['favorites bookmark folder 즐겨찾기 북마크', 'favorites bookmark folder'] },
   'convert-image': { group: 'fileops', label: ['이미지 포맷 변환…', 'Convert image format…'], pending: 'conversion' },
   'convert-video': { group: 'fileops', label: ['영상 포맷 변환…', 'Convert video format…'], pending: 'conversion' },
 } as const satisfies Record<string, ActionSpec>;

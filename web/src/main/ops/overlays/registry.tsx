@@ -19,10 +19,13 @@ export const OVERLAY_VIEWS: Views = {
   dialog: lazyView(() => import('./views/dialog')),
   conflict: lazyView(() => import('./views/conflict')),
   keymap: lazyView(() => import('./views/keymap')),
+  search: lazyView(() => import('./views/search')),
   settings: lazyView(() => import('./views/settings')),
   viewer: lazyView(() => import('./views/viewer')),
+  info: lazyView(() => import('./views/info')),
   vcs: lazyView(() => import('./views/vcs')),
   'wfx-request': lazyView(() => import('./views/wfxRequest')),
+  'bm-edit': lazyView(() => import('./views/bm-edit')),
   menu: lazyView(() => import('./views/menu')),
 };
 
