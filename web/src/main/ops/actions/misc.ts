@@ -1,5 +1,6 @@
 // Views, sorting, hidden files, the key map and the outside programs.
 import { chooseThemeMode } from '../../../theme/apply';
+import { toggleSidebar } from '../../sidebar/state';
 import type { SortKey } from '../../types';
 import { type ActionContext, type GroupBodies, inActive } from './context';
 
@@ -25,6 +26,7 @@ export function miscActions(c: ActionContext): GroupBodies<'misc'> {
       c.closeOverlay('cheatsheet');
       c.openOverlay({ kind: 'keymap' });
     },
+    tree: toggleSidebar,
     cheatsheet: () => c.openOverlay({ kind: 'cheatsheet' }),
     settings: () => c.openOverlay({ kind: 'settings' }),
     'theme-editor': () => c.openOverlay({ kind: 'settings', tab: 'theme' }),

@@ -102,7 +102,6 @@ export const ACTIONS = {
     toggle: 'branch', words: ['branch flat subfolders files 브랜치 하위 폴더 전체', 'branch flat subfolders files'] },
   fav: {
     group: 'nav', label: ['즐겨찾기 토글', 'Toggle Favorites'], keys: ['Ctrl+D'], sheet: ['즐겨찾기에 추가', 'Add to Favorites'],
-    pending: 'favorites',
   },
   recent: { group: 'nav', label: ['최근 항목 (가상 폴더)', 'Recent items (virtual folder)'], keys: ['Ctrl+J'] },
   network: { group: 'nav', label: ['네트워크 (WFX 마운트)', 'Network (WFX mounts)'], keys: ['Ctrl+N'] },
@@ -196,7 +195,7 @@ export const ACTIONS = {
   },
   tree: {
     group: 'misc', label: ['폴더 트리 사이드바', 'Folder tree sidebar'], keys: ['Ctrl+F8'],
-    title: ['사이드바 접기', 'Collapse sidebar'], on: ['사이드바 펼치기', 'Expand sidebar'], toggle: 'tree', pending: 'sidebar', words: ['tree sidebar folders 트리 사이드바 폴더', 'tree sidebar folders'] },
+    title: ['사이드바 접기', 'Collapse sidebar'], on: ['사이드바 펼치기', 'Expand sidebar'], toggle: 'tree', words: ['tree sidebar folders 트리 사이드바 폴더', 'tree sidebar folders'] },
   terminal: {
     group: 'misc', label: ['터미널 패널', 'Terminal panel'], keys: ['Ctrl+`'],
     title: ['여기서 터미널 열기 (새 창)', 'Open terminal here (new window)'], window: true,
@@ -349,7 +348,7 @@ export const ACTIONS = {
   },
   'fav-toggle': {
     group: 'nav', label: ['현재 폴더 즐겨찾기에 추가', 'Add current folder to Favorites'],
-    on: ['현재 폴더 즐겨찾기 제거', 'Remove current folder from Favorites'], toggle: 'favorite', pending: 'favorites', words: ['favorites bookmark folder 즐겨찾기 북마크', 'favorites bookmark folder'] },
+    on: ['현재 폴더 즐겨찾기 제거', 'Remove current folder from Favorites'], toggle: 'favorite', words: ['favorites bookmark folder 즐겨찾기 북마크', 'favorites bookmark folder'] },
   'convert-image': { group: 'fileops', label: ['이미지 포맷 변환…', 'Convert image format…'], pending: 'conversion' },
   'convert-video': { group: 'fileops', label: ['영상 포맷 변환…', 'Convert video format…'], pending: 'conversion' },
 } as const satisfies Record<string, ActionSpec>;

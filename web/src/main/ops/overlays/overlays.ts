@@ -1,6 +1,7 @@
 // The overlays of the main window as one union. The window keeps at most one
 // of each kind open; opening a kind again replaces it. Adding an overlay is a
 // member here and a line in `registry.tsx`.
+import type { EditTarget } from '../../bookmarks/editor';
 import type { ConflictRequest, DialogRequest } from '../flows/requests';
 import type { WfxRequest } from '../flows/remote';
 import type { MenuRequest } from '../menus/items';
@@ -17,7 +18,8 @@ export type Overlay =
   | { kind: 'settings'; focus?: string | null; tab?: string | null }
   | { kind: 'viewer'; descriptor: ViewerDescriptor; side: Side }
   | { kind: 'vcs'; root: string }
-  | { kind: 'wfx-request'; req: WfxRequest };
+  | { kind: 'wfx-request'; req: WfxRequest }
+  | { kind: 'bm-edit'; target: EditTarget };
 
 export type OverlayKind = Overlay['kind'];
 export type OverlayOf<K extends OverlayKind> = Extract<Overlay, { kind: K }>;

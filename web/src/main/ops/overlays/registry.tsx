@@ -23,6 +23,7 @@ export const OVERLAY_VIEWS: Views = {
   viewer: lazyView(() => import('./views/viewer')),
   vcs: lazyView(() => import('./views/vcs')),
   'wfx-request': lazyView(() => import('./views/wfxRequest')),
+  'bm-edit': lazyView(() => import('./views/bm-edit')),
   menu: lazyView(() => import('./views/menu')),
 };
 
