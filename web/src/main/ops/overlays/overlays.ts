@@ -17,6 +17,8 @@ export type Overlay =
   | { kind: 'keymap' }
   | { kind: 'settings'; focus?: string | null; tab?: string | null }
   | { kind: 'viewer'; descriptor: ViewerDescriptor; side: Side }
+  | { kind: 'search'; root: string }
+  | { kind: 'info'; path: string }
   | { kind: 'vcs'; root: string }
   | { kind: 'wfx-request'; req: WfxRequest }
   | { kind: 'bm-edit'; target: EditTarget };
