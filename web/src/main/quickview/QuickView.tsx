@@ -105,6 +105,21 @@ function FolderPreview({ path, breakdown }: Extract<Preview, { kind: 'dir' }>) {
   );
 }
 
+function ArchivePreview({ breakdown: b, packed, folders, files }: Extract<Preview, { kind: 'arc' }>) {
+  const ratio = b.totalSize > 0 && packed > 0 ? ` (${Math.round((packed / b.totalSize) * 100)}%)` : '';
+  return (
+    <div className="qv-dir" data-testid="qv-arc">
+      <div className="qv-dir-line">
+        {formatSize(b.totalSize)} · {t('파일', 'Files')} {grouped(b.totalFiles)} · {t('폴더', 'Folders')} {grouped(b.totalDirs)}
+        {b.totalSize > 0 && packed > 0 && <> · {t('압축 후', 'Packed')} {formatSize(packed)}{ratio}</>}
+      </div>
+      <Names caption={t('최상위 폴더 {n}개', '{n} top-level folders', { n: folders.length })} names={folders} limit={INTRO_FOLDERS} />
+      <Names caption={t('최상위 파일 {n}개', '{n} top-level files', { n: files.length })} names={files} limit={INTRO_FOLDERS} />
+      {b.totalFiles === 0 ? <div className="qv-note">{t('파일이 없는 압축입니다', 'This archive has no files')}</div> : <BreakdownCharts b={b} />}
+    </div>
+  );
+}
+
 function footerText(row: Row | undefined): string {
   if (!row || row.isUp) return '';
   const what = row.isDir ? t('폴더', 'Folder') : `${formatSize(row.size)} · ${row.ext || t('확장자 없음', 'no extension')}`;
@@ -181,6 +196,7 @@ export function QuickView({ panel, showHidden, autoplay, loop, moveCursor, close
         )}
         {p.kind === 'image' && <ImagePreview key={p.path} path={p.path} name={p.name} area={body} />}
         {p.kind === 'dir' && <FolderPreview key={p.path} {...p} />}
+        {p.kind === 'arc' && <ArchivePreview {...p} />}
         {p.kind === 'view' && (
           <div className="qv-view">
             <ViewerBody key={p.descriptor.path} descriptor={p.descriptor} autoplay={autoplay} loop={loop} />

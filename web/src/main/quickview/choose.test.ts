@@ -1,6 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import type { TextPreview } from '../../api/records';
-import { type Preview, type PreviewApi, choosePreview, createChooser, folderIntro } from './choose';
+import { type Preview, type PreviewApi, choosePreview, createChooser, folderIntro, topLevel } from './choose';
 import { imageScale } from './ImagePreview';
 
 const file = (name: string) => ({ path: `/d/${name}`, name, isDir: false });
@@ -66,6 +66,22 @@ describe('preview kinds', () => {
     expect(await kindOf(file('blob'), false, binary)).toEqual({ kind: 'note', text: 'Binary file — view with F3' });
     const failing = fakeApi({ '/d/gone': Promise.reject(new Error('x')) });
     expect(await kindOf(file('gone'), false, failing)).toEqual({ kind: 'note', text: 'Cannot read file' });
+  });
+
+  it('lists a ZIP archive: its breakdown, packed total and top-level names; a broken one is a note', async () => {
+    const items = [
+      { path: 'docs/a.txt', size: 100, packed: 40, modified: 0, isDir: false },
+      { path: 'img/', size: 0, packed: 0, modified: 0, isDir: true },
+      { path: 'z.bin', size: 50, packed: 50, modified: 0, isDir: false },
+      { path: 'Top.md', size: 10, packed: 5, modified: 0, isDir: false },
+    ];
+    const api = { ...fakeApi(), zipList: async () => items };
+    const arc = await choosePreview(file('pack.ZIP'), false, api);
+    expect(arc.kind === 'arc' && [arc.breakdown.totalFiles, arc.breakdown.totalDirs, arc.packed, arc.folders, arc.files])
+      .toEqual([3, 2, 95, ['docs', 'img'], ['Top.md', 'z.bin']]);
+    const broken = { ...fakeApi(), zipList: () => Promise.reject(new Error('bad')) };
+    expect(await choosePreview(file('bad.zip'), false, broken)).toEqual({ kind: 'note', text: 'Cannot open archive — view with F3' });
+    expect(topLevel([{ path: '\\\\a\\b', size: 0, packed: 0, modified: 0, isDir: false }])).toEqual({ folders: ['a'], files: [] });
   });
 
   it('introduces a folder by index.md before README.md, with visible subfolders and pictures', () => {

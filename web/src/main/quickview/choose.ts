@@ -4,8 +4,9 @@
 import type { FileEntry, TextPreview } from '../../api/records';
 import { t } from '../../i18n/lang';
 import { IMAGE_EXTS, MODEL_EXTS, PAINT_EXTS, extOf, mediaKind } from '../../viewers/extensions';
+import { overrideFor } from '../../viewers/overrides';
 import { type ViewerDescriptor, routeByName } from '../../viewers/routing';
-import type { Breakdown } from '../info/breakdown';
+import { type ArchiveItem, type Breakdown, archiveBreakdown } from '../info/breakdown';
 import { errorText } from '../services/toasts';
 
 export type Preview =
@@ -13,11 +14,14 @@ export type Preview =
   | { kind: 'dir'; path: string; breakdown: Breakdown }
   | { kind: 'image'; path: string; name: string }
   | { kind: 'text'; text: string; truncated: boolean }
-  | { kind: 'view'; descriptor: ViewerDescriptor };
+  | { kind: 'view'; descriptor: ViewerDescriptor }
+  | { kind: 'arc'; breakdown: Breakdown; packed: number; folders: string[]; files: string[] };
 
 export interface PreviewApi {
   dirBreakdown(path: string): Promise<unknown>;
   readTextPreview(path: string, maxBytes: number): Promise<TextPreview>;
+  /** The entries of a ZIP archive. */
+  zipList?(archivePath: string): Promise<ArchiveItem[]>;
 }
 
 export interface PreviewRow {
@@ -61,12 +65,41 @@ export async function choosePreview(row: PreviewRow | null, elsewhere: boolean, 
       return { kind: 'note', text: t('폴더를 열 수 없습니다', 'Cannot open folder') };
     }
   }
+  const x = extOf(row.name);
+  if (api.zipList && ARCHIVE_EXTS.has(x) && !overrideFor(x)) return archivePreview(api.zipList, row.path);
   const d = routeByName(row.path, row.name);
   if (!d) return textPreview(api, row.path);
   if (d.kind === 'image') return { kind: 'image', path: row.path, name: row.name };
   if (d.kind === 'edit' || d.kind === 'code' || d.kind === 'markdown') return textPreview(api, row.path);
   if (VIEWED.has(d.kind)) return { kind: 'view', descriptor: d };
   return { kind: 'note', text: t('이 형식은 미리보기가 없습니다 — F3로 보기', 'No preview for this kind — view with F3') };
+}
+
+/** Archives whose entries the preview lists. */
+const ARCHIVE_EXTS = new Set(['zip']);
+
+/** The names at the archive's top: folders (also those only implied by deeper paths) and files, sorted. */
+export function topLevel(items: readonly ArchiveItem[]): { folders: string[]; files: string[] } {
+  const folders = new Set<string>();
+  const files = new Set<string>();
+  for (const item of items) {
+    const parts = item.path.replace(/\\/g, '/').split('/').filter(Boolean);
+    if (parts.length === 0) continue;
+    if (parts.length > 1 || item.isDir) folders.add(parts[0]);
+    else files.add(parts[0]);
+  }
+  const sorted = (s: Set<string>) => [...s].sort((a, b) => a.localeCompare(b));
+  return { folders: sorted(folders), files: sorted(files) };
+}
+
+async function archivePreview(list: NonNullable<PreviewApi['zipList']>, path: string): Promise<Preview> {
+  try {
+    const items = await list(path);
+    const { breakdown, packed } = archiveBreakdown(items);
+    return { kind: 'arc', breakdown, packed, ...topLevel(items) };
+  } catch {
+    return { kind: 'note', text: t('압축을 열 수 없습니다 — F3로 보기', 'Cannot open archive — view with F3') };
+  }
 }
 
 /**
