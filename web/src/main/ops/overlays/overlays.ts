@@ -16,6 +16,11 @@ export type Overlay =
   | { kind: 'keymap' }
   | { kind: 'settings'; focus?: string | null; tab?: string | null }
   | { kind: 'viewer'; descriptor: ViewerDescriptor; side: Side }
+  | { kind: 'net-manager' }
+  | { kind: 'wfx-manager' }
+  | { kind: 'smart-manager' }
+  | { kind: 'plugin-mgr'; view: 'installed' | 'directory' }
+  | { kind: 'col-mgr' }
   | { kind: 'wfx-request'; req: WfxRequest };
 
 export type OverlayKind = Overlay['kind'];

@@ -21,6 +21,11 @@ export const OVERLAY_VIEWS: Views = {
   keymap: lazyView(() => import('./views/keymap')),
   settings: lazyView(() => import('./views/settings')),
   viewer: lazyView(() => import('./views/viewer')),
+  'net-manager': lazyView(() => import('./views/netManager')),
+  'wfx-manager': lazyView(() => import('./views/wfxManager')),
+  'smart-manager': lazyView(() => import('./views/smartManager')),
+  'plugin-mgr': lazyView(() => import('./views/pluginManager')),
+  'col-mgr': lazyView(() => import('./views/columnManager')),
   'wfx-request': lazyView(() => import('./views/wfxRequest')),
   menu: lazyView(() => import('./views/menu')),
 };
