@@ -15,7 +15,7 @@ import {
 } from '../../flows/columnPresets';
 import { useDismiss } from '../../ui/dismiss';
 import type { OverlayProps } from '../registry';
-import '../../ui/managers.css';
+import { ManagerFrame } from '../../ui/ManagerFrame';
 
 /** The fields of each enabled WDX plug-in: from its record, else asked of the plug-in. */
 function useWdxFields(): { plugin: PluginDef; fields: WdxFieldDef[] }[] {
@@ -97,122 +97,121 @@ export default function ColumnManagerOverlay({ close }: OverlayProps<'col-mgr'>)
   };
 
   return (
-    <div className="dialog-backdrop">
-      <div ref={box} className="dialog manager col-manager" role="dialog" aria-modal="true">
-        <h3>{t('컬럼 프리셋 (콜론 셋)', 'Column presets (column views)')}</h3>
-        <p className="note">
-          {t(
-            '용도별 컬럼 구성을 프리셋으로 저장해 두고, 패널 컬럼 머리글을 우클릭하거나 우측 ▾ 버튼으로 전환합니다. 기본 컬럼(이름·확장자·크기·수정일)과 WDX 컨텐츠 필드를 섞어 쓸 수 있습니다.',
-            'Save column layouts as presets and switch them by right-clicking the panel column header or the ▾ button on its right. Mix built-in columns (name·ext·size·date) with WDX content fields.',
-          )}
-        </p>
-        <div className="col-manager-panes">
-          <section className="presets-pane">
-            <h4>{t('프리셋', 'Presets')}</h4>
-            <ul>
-              {presets.map((p) => (
-                <li key={p.id} data-preset={p.id} className={p.id === chosen.id ? 'chosen' : undefined}
-                  onClick={() => setChosenId(p.id)} onDoubleClick={() => setRenaming(p.id)}>
-                  {renaming === p.id ? (
-                    <PresetName preset={p} rename={(name) => {
-                      setRenaming(null);
-                      write(presets.map((x) => (x.id === p.id ? { ...x, name } : x)));
-                    }} />
-                  ) : p.name}
-                  {p.id === activeId && <span title={t('이 패널의 활성 프리셋', 'Active preset of this panel')}> ●</span>}
-                </li>
-              ))}
-            </ul>
-            <div className="buttons">
-              <button onClick={() => createFrom(newPreset())}>{t('새로 만들기', 'New')}</button>
-              <button onClick={() => setRenaming(chosen.id)}>{t('이름 변경', 'Rename')}</button>
-              <button onClick={() => createFrom(duplicatePreset(chosen))}>{t('복제', 'Duplicate')}</button>
-              <button disabled={!deletable(presets, chosen)} title={chosen.locked ? t('기본 프리셋은 삭제할 수 없습니다', 'The default preset cannot be deleted') : undefined}
-                onClick={removePreset}>{t('삭제', 'Delete')}</button>
-            </div>
-            <button disabled={chosen.id === activeId} onClick={() => win.presets?.choose(side, chosen.id)}>
-              {chosen.id === activeId ? t('현재 패널에 적용됨', 'Applied to this panel') : t('이 패널에 적용', 'Apply to this panel')}
-            </button>
-          </section>
-          <section className="fields-pane">
-            <h4>{t('사용 가능한 필드', 'Available fields')}</h4>
-            <h5>{t('기본 필드', 'Built-in fields')}</h5>
-            <ul>
-              {BUILTIN_NAMES.map((name) => {
-                const c = builtinColumn(name);
-                return (
-                  <li key={name} data-field={`builtin:${name}`}>
-                    <span>{columnLabel(c)}</span> <small>{t('기본', 'built-in')}</small>
-                    <button disabled={hasColumn(chosen, c)} onClick={() => add(c)}>{t('추가', 'Add')}</button>
-                  </li>
-                );
-              })}
-            </ul>
-            {groups.length === 0 && (
-              <p className="note">
-                {t('WDX 플러그인이 없습니다 — 플러그인 관리에서 추가하세요.', 'No WDX plugins — add one in the plugin manager.')}{' '}
-                <button onClick={() => ops.runAction('plugins')}>{t('플러그인 관리…', 'Manage plugins…')}</button>
-              </p>
-            )}
-            {groups.map(({ plugin, fields }) => (
-              <div key={plugin.id} data-plugin={plugin.name}>
-                <h5>{plugin.name}</h5>
-                <ul>
-                  {fields.length === 0 && <li className="empty">{t('필드 없음', 'No fields')}</li>}
-                  {fields.map((f) => (
-                    <li key={f.index} data-field={`${plugin.id}:${f.index}`}>
-                      <span title={`${f.name} · ${fieldTypeLabel(f.ftype)}`}>{f.name}</span> <small>{fieldTypeLabel(f.ftype)}</small>
-                      <button onClick={() => add(contentColumn(plugin, f))}>{t('추가', 'Add')}</button>
-                    </li>
-                  ))}
-                </ul>
-              </div>
+    <ManagerFrame
+      box={box}
+      className="col-manager"
+      title={<>{t('컬럼 프리셋 (콜론 셋)', 'Column presets (column views)')}</>}
+      note={t(
+        '용도별 컬럼 구성을 프리셋으로 저장해 두고, 패널 컬럼 머리글을 우클릭하거나 우측 ▾ 버튼으로 전환합니다. 기본 컬럼(이름·확장자·크기·수정일)과 WDX 컨텐츠 필드를 섞어 쓸 수 있습니다.',
+        'Save column layouts as presets and switch them by right-clicking the panel column header or the ▾ button on its right. Mix built-in columns (name·ext·size·date) with WDX content fields.',
+      )}
+    >
+      <div className="col-manager-panes">
+        <section className="presets-pane">
+          <h4>{t('프리셋', 'Presets')}</h4>
+          <ul>
+            {presets.map((p) => (
+              <li key={p.id} data-preset={p.id} className={p.id === chosen.id ? 'chosen' : undefined}
+                onClick={() => setChosenId(p.id)} onDoubleClick={() => setRenaming(p.id)}>
+                {renaming === p.id ? (
+                  <PresetName preset={p} rename={(name) => {
+                    setRenaming(null);
+                    write(presets.map((x) => (x.id === p.id ? { ...x, name } : x)));
+                  }} />
+                ) : p.name}
+                {p.id === activeId && <span title={t('이 패널의 활성 프리셋', 'Active preset of this panel')}> ●</span>}
+              </li>
             ))}
-          </section>
-          <section className="columns-pane">
-            <h4>{t('표시 중인 컬럼', 'Active columns')} — {chosen.name}</h4>
-            {chosen.columns.length === 0 && <p className="empty">{t('아직 컬럼이 없습니다 — 왼쪽에서 추가하세요.', 'No columns yet — add some on the left.')}</p>}
-            <ul>
-              {chosen.columns.map((c, i) => (
-                <li key={`${i}-${c.kind === 'builtin' ? c.builtin : c.col.id}`} data-column={i}
-                  onDragOver={(e) => {
-                    e.preventDefault();
-                    const from = dragFrom.current;
-                    if (from === null || from === i) return;
-                    write(withColumnMoved(presets, chosen.id, from, i));
-                    dragFrom.current = i;
-                  }}>
-                  <span className="grip" draggable title={t('드래그해 순서 변경', 'Drag to reorder')}
-                    onDragStart={(e) => {
-                      dragFrom.current = i;
-                      e.dataTransfer.setData('text/x-col', String(i));
-                    }}
-                    onDragEnd={() => (dragFrom.current = null)}>⠿</span>
-                  {c.kind === 'builtin' && <span title={t('기본 컬럼', 'Built-in column')}>◈</span>}
-                  <input value={columnLabel(c)} onChange={(e) => write(withColumnChanged(presets, chosen.id, i,
-                    c.kind === 'builtin' ? { ...c, label: e.target.value } : { ...c, col: { ...c.col, label: e.target.value } }))} />
-                  <ColumnUnit c={c} change={(next) => write(withColumnChanged(presets, chosen.id, i, next))} groups={groups} />
-                  {c.kind === 'builtin' && c.builtin === 'name' ? (
-                    <input type="number" disabled title={t('이름 컬럼은 남는 공간을 채웁니다(가변)', 'Name column fills remaining space (flexible)')} />
-                  ) : (
-                    <input type="number" min={50} max={400} title={t('너비(px)', 'Width (px)')}
-                      value={c.kind === 'builtin' ? c.width : c.col.width}
-                      onChange={(e) => {
-                        const width = typedWidth(e.target.value);
-                        write(withColumnChanged(presets, chosen.id, i, c.kind === 'builtin' ? { ...c, width } : { ...c, col: { ...c.col, width } }));
-                      }} />
-                  )}
-                  <button onClick={() => write(withColumnRemoved(presets, chosen.id, i))}>{t('제거', 'Remove')}</button>
+          </ul>
+          <div className="buttons">
+            <button onClick={() => createFrom(newPreset())}>{t('새로 만들기', 'New')}</button>
+            <button onClick={() => setRenaming(chosen.id)}>{t('이름 변경', 'Rename')}</button>
+            <button onClick={() => createFrom(duplicatePreset(chosen))}>{t('복제', 'Duplicate')}</button>
+            <button disabled={!deletable(presets, chosen)} title={chosen.locked ? t('기본 프리셋은 삭제할 수 없습니다', 'The default preset cannot be deleted') : undefined}
+              onClick={removePreset}>{t('삭제', 'Delete')}</button>
+          </div>
+          <button disabled={chosen.id === activeId} onClick={() => win.presets?.choose(side, chosen.id)}>
+            {chosen.id === activeId ? t('현재 패널에 적용됨', 'Applied to this panel') : t('이 패널에 적용', 'Apply to this panel')}
+          </button>
+        </section>
+        <section className="fields-pane">
+          <h4>{t('사용 가능한 필드', 'Available fields')}</h4>
+          <h5>{t('기본 필드', 'Built-in fields')}</h5>
+          <ul>
+            {BUILTIN_NAMES.map((name) => {
+              const c = builtinColumn(name);
+              return (
+                <li key={name} data-field={`builtin:${name}`}>
+                  <span>{columnLabel(c)}</span> <small>{t('기본', 'built-in')}</small>
+                  <button disabled={hasColumn(chosen, c)} onClick={() => add(c)}>{t('추가', 'Add')}</button>
                 </li>
-              ))}
-            </ul>
-          </section>
-        </div>
-        <div className="dialog-buttons">
-          <button onClick={close}>{t('닫기', 'Close')}</button>
-        </div>
+              );
+            })}
+          </ul>
+          {groups.length === 0 && (
+            <p className="note">
+              {t('WDX 플러그인이 없습니다 — 플러그인 관리에서 추가하세요.', 'No WDX plugins — add one in the plugin manager.')}{' '}
+              <button onClick={() => ops.runAction('plugins')}>{t('플러그인 관리…', 'Manage plugins…')}</button>
+            </p>
+          )}
+          {groups.map(({ plugin, fields }) => (
+            <div key={plugin.id} data-plugin={plugin.name}>
+              <h5>{plugin.name}</h5>
+              <ul>
+                {fields.length === 0 && <li className="empty">{t('필드 없음', 'No fields')}</li>}
+                {fields.map((f) => (
+                  <li key={f.index} data-field={`${plugin.id}:${f.index}`}>
+                    <span title={`${f.name} · ${fieldTypeLabel(f.ftype)}`}>{f.name}</span> <small>{fieldTypeLabel(f.ftype)}</small>
+                    <button onClick={() => add(contentColumn(plugin, f))}>{t('추가', 'Add')}</button>
+                  </li>
+                ))}
+              </ul>
+            </div>
+          ))}
+        </section>
+        <section className="columns-pane">
+          <h4>{t('표시 중인 컬럼', 'Active columns')} — {chosen.name}</h4>
+          {chosen.columns.length === 0 && <p className="empty">{t('아직 컬럼이 없습니다 — 왼쪽에서 추가하세요.', 'No columns yet — add some on the left.')}</p>}
+          <ul>
+            {chosen.columns.map((c, i) => (
+              <li key={`${i}-${c.kind === 'builtin' ? c.builtin : c.col.id}`} data-column={i}
+                onDragOver={(e) => {
+                  e.preventDefault();
+                  const from = dragFrom.current;
+                  if (from === null || from === i) return;
+                  write(withColumnMoved(presets, chosen.id, from, i));
+                  dragFrom.current = i;
+                }}>
+                <span className="grip" draggable title={t('드래그해 순서 변경', 'Drag to reorder')}
+                  onDragStart={(e) => {
+                    dragFrom.current = i;
+                    e.dataTransfer.setData('text/x-col', String(i));
+                  }}
+                  onDragEnd={() => (dragFrom.current = null)}>⠿</span>
+                {c.kind === 'builtin' && <span title={t('기본 컬럼', 'Built-in column')}>◈</span>}
+                <input value={columnLabel(c)} onChange={(e) => write(withColumnChanged(presets, chosen.id, i,
+                  c.kind === 'builtin' ? { ...c, label: e.target.value } : { ...c, col: { ...c.col, label: e.target.value } }))} />
+                <ColumnUnit c={c} change={(next) => write(withColumnChanged(presets, chosen.id, i, next))} groups={groups} />
+                {c.kind === 'builtin' && c.builtin === 'name' ? (
+                  <input type="number" disabled title={t('이름 컬럼은 남는 공간을 채웁니다(가변)', 'Name column fills remaining space (flexible)')} />
+                ) : (
+                  <input type="number" min={50} max={400} title={t('너비(px)', 'Width (px)')}
+                    value={c.kind === 'builtin' ? c.width : c.col.width}
+                    onChange={(e) => {
+                      const width = typedWidth(e.target.value);
+                      write(withColumnChanged(presets, chosen.id, i, c.kind === 'builtin' ? { ...c, width } : { ...c, col: { ...c.col, width } }));
+                    }} />
+                )}
+                <button onClick={() => write(withColumnRemoved(presets, chosen.id, i))}>{t('제거', 'Remove')}</button>
+              </li>
+            ))}
+          </ul>
+        </section>
       </div>
-    </div>
+      <div className="dialog-buttons">
+        <button onClick={close}>{t('닫기', 'Close')}</button>
+      </div>
+    </ManagerFrame>
   );
 }
 
