@@ -72,7 +72,10 @@ export function useStages(commands: string[]): void {
  */
 export async function stage(
   skip: () => void, needs: string[], left: Tree, right: Tree,
-  opts: { env?: Record<string, string>; storage?: Record<string, string>; before?: (left: string, right: string) => void } = {},
+  opts: {
+    env?: Record<string, string>; storage?: Record<string, string>; args?: string[];
+    before?: (left: string, right: string) => void;
+  } = {},
 ): Promise<Stage> {
   if (['list_dir', ...needs].some((c) => absent.has(c))) skip();
   const root = mkdtempSync(join(tmpdir(), 'bm-ops-'));
@@ -83,7 +86,7 @@ export async function stage(
   makeTree(l, left);
   makeTree(r, right);
   opts.before?.(l, r);
-  const backend = await startBackend({ args: [`/l=${l}`, `/r=${r}`, '/p=L'], env: opts.env });
+  const backend = await startBackend({ args: [`/l=${l}`, `/r=${r}`, '/p=L', ...(opts.args ?? [])], env: opts.env });
   const cleanup = async () => {
     await backend.stop();
     rmSync(root, { recursive: true, force: true });

@@ -1,8 +1,9 @@
 // @vitest-environment node
 // Code that must stay out of the pages' main chunk is reached only through
 // `import()`: the viewers (`viewers/kinds/`), the overlays
-// (`main/ops/overlays/views/`), and the heavy libraries, which only viewer
-// modules may import.
+// (`main/ops/overlays/views/`), the terminal pane (`main/terminal/pane/`), and
+// the heavy libraries, which only viewer modules and the terminal pane may
+// import.
 import { readFileSync, readdirSync } from 'node:fs';
 import { join, relative } from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -28,7 +29,9 @@ function staticImports(text: string): string[] {
   return out;
 }
 
-const LAZY_FOLDERS = ['viewers/kinds/', 'main/ops/overlays/views/'];
+const LAZY_FOLDERS = ['viewers/kinds/', 'main/ops/overlays/views/', 'main/terminal/pane/'];
+/** Folders whose modules may import heavy libraries. */
+const HEAVY_FOLDERS = ['viewers/kinds/', 'main/terminal/pane/'];
 const HEAVY = ['pdfjs-dist', 'three', 'codemirror', '@codemirror/', '@e965/xlsx', 'mermaid', '@excalidraw/', 'docx-preview', 'ag-psd', '@xterm/'];
 
 const files = sources(root).map((path) => ({ file: relative(root, path).replace(/\\/g, '/'), text: readFileSync(path, 'utf8') }));
@@ -47,11 +50,11 @@ describe('lazy chunks', () => {
     expect(offenders).toEqual([]);
   });
 
-  it('heavy libraries are imported by viewer modules only', () => {
+  it('heavy libraries are imported by viewer modules and the terminal pane only', () => {
     const offenders = files.flatMap(({ file, text }) =>
       staticImports(text)
         .filter((spec) => HEAVY.some((lib) => spec === lib || spec.startsWith(lib.endsWith('/') ? lib : `${lib}/`)))
-        .filter(() => !file.startsWith('viewers/kinds/'))
+        .filter(() => !HEAVY_FOLDERS.some((folder) => file.startsWith(folder)))
         .map((spec) => `${file} → ${spec}`));
     expect(offenders).toEqual([]);
   });

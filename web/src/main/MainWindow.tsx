@@ -33,7 +33,15 @@ import { type TabList, singleTab } from './tabs/tabOps';
 import { TitleBar } from './titlebar/TitleBar';
 import type { Side, ViewMode } from './types';
 import { OpsMenuBar, OpsOverlays, useOpsRoot } from './ops/OpsRoot';
+import { keysOf } from './ops/keys/keymap';
+import { TerminalDock, useTerminalDock } from './terminal/TerminalDock';
 import { menuText } from './ops/actions/labels';
+import { bookmarkWindow, localFolderOf } from './bookmarks/actions';
+import { TopRow } from './bookmarks/TopRow';
+import { type ProjectCommands, registerProjectCommands } from './projects/commands';
+import { useProjectFollow } from './projects/follow';
+import { Sidebar } from './sidebar/Sidebar';
+import { projectWindow } from './startup/startUp';
 import { shortcutOf } from './ops/menus/items';
 import './main.css';
 
@@ -135,6 +143,8 @@ export function MainWindow() {
     });
   }, []);
 
+  const terminal = useTerminalDock();
+
   // Actions of the window itself; every other action lives in the operations' registry.
   const rootActions = useMemo(
     () => ({
@@ -150,6 +160,8 @@ export function MainWindow() {
         const next = nextPresetId(settingsStore.get().columnPresets, presetIdsRef.current[side]);
         if (next !== null) choosePreset(side, next);
       },
+      terminal: terminal.toggle,
+      'terminal-pane': terminal.toggle,
     }),
     [changeZoom, choosePreset],
   );
@@ -165,6 +177,7 @@ export function MainWindow() {
     grid: (side) => grids.current[side],
     presets: { ids: () => presetIdsRef.current, choose: choosePreset },
     rootActions,
+    terminalShown: terminal.shown,
   });
   const { ops } = opsView;
   const runningJobs = opsView.jobs.filter((j) => j.status === 'running');
@@ -202,10 +215,21 @@ export function MainWindow() {
       setActive: (side) => updateActive(() => side),
       activePanel: () => activeRef.current,
       setDual: (on) => updateDual(() => on),
+      folders: () => [panelsRef.current[0].cwd, panelsRef.current[1].cwd],
       toast: showToast,
     }),
     [ctl],
   );
+  const projectCommands: ProjectCommands = useMemo(() => {
+    const c = { w: projectWindow(host), services, dual: () => dualRef.current };
+    registerProjectCommands(c);
+    return c;
+  }, [host, services]);
+  const bookmarks = useMemo(
+    () => bookmarkWindow({ ctl, panels: storeOf(panelsRef, updatePanels), active: storeOf(activeRef, updateActive) }, services),
+    [ctl, services],
+  );
+  useProjectFollow(started && settings.projectBar, tabs, dual);
 
   // A later launch that arrives while start-up runs waits for it, in order.
   const launches = useRef<{ started: boolean; waiting: LaunchRequest[] }>({ started: false, waiting: [] });
@@ -352,7 +376,9 @@ export function MainWindow() {
         {settings.pointerGlow && <PointerGlow />}
         <TitleBar weather={settings.weatherEnabled} city={settings.weatherCity} unit={settings.weatherUnit} />
         <OpsMenuBar />
+        <TopRow projects={projectCommands} bookmarks={bookmarks} folder={localFolderOf(panels[active])} />
         <div className="app-body">
+          <Sidebar home={ctl.home()} folder={localFolderOf(panels[active])} projects={projectCommands} bookmarks={bookmarks} />
           <div className="panels" ref={panelArea}>
             <div className="panel-slot" style={{ flexGrow: dual ? split : 1 }}>
               {panel(0)}
@@ -376,6 +402,13 @@ export function MainWindow() {
             )}
           </div>
         </div>
+        <TerminalDock
+          control={terminal}
+          panel={panels[active]}
+          settings={settings}
+          combos={keysOf(opsView.keymap, 'terminal')}
+          toast={showToast}
+        />
         <FunctionBar keys={keyLabel} run={runAction} zoom={zoom} dual={dual} archive={!!panels[active].archive} />
         <OpsOverlays />
       </div>

@@ -31,7 +31,8 @@ export const KEYS = {
   treeExpanded: 'vq-tree-expanded',
   treeSort: 'vq-tree-sort',
   treeFocus: 'vq-tree-focus',
-  vcsGraph: (repo: string) => `vq-vcsgraph:${repo.toLowerCase()}`,
+  // Exact paths: on this system /x/Repo and /x/repo are two repositories.
+  vcsGraph: (repo: string) => `vq-vcsgraph:${repo}`,
   vcsGraphIndex: 'vq-vcsgraph-index',
   themeGallery: 'vq-theme-gallery',
   viewerScrollView: 'vq-viewer-scrollview',
@@ -229,8 +230,13 @@ export const readTreeExpanded = () => strings(getJson(KEYS.treeExpanded));
 export const readTreeSort = () => oneOf(getRaw(KEYS.treeSort), ['name-asc', 'name-desc', 'mtime-desc'] as const, 'name-asc');
 export const readTreeFocus = () => getFlag(KEYS.treeFocus);
 export const readViewerScrollView = () => getFlag(KEYS.viewerScrollView);
-export const readTermHeight = () => getNumber(KEYS.termHeight, 240, 120, 800);
-export const readTermFollow = () => getJson(KEYS.termFollow) === true || getRaw(KEYS.termFollow) === '1';
+/** A stored height outside 120 … 800 is ignored, not clamped. */
+export function readTermHeight(): number {
+  const n = Number(getRaw(KEYS.termHeight) ?? NaN);
+  return Number.isFinite(n) && n >= 120 && n <= 800 ? n : 240;
+}
+/** Following is on unless switched off. */
+export const readTermFollow = () => getRaw(KEYS.termFollow) !== '0';
 export const readOnboarded = () => getRaw(KEYS.onboarded) === '1';
 
 export const VCS_GRAPH_LIMIT = 20;
@@ -241,11 +247,14 @@ export function readVcsGraph(repo: string): unknown {
 
 /** Stores one repository's graph as the newest and removes those beyond the limit. */
 export function writeVcsGraph(repo: string, graph: unknown): void {
-  const id = repo.toLowerCase();
-  const index = [id, ...strings(getJson(KEYS.vcsGraphIndex)).filter((r) => r !== id)];
+  const index = [repo, ...strings(getJson(KEYS.vcsGraphIndex)).filter((r) => r !== repo)];
   for (const old of index.slice(VCS_GRAPH_LIMIT)) remove(KEYS.vcsGraph(old));
-  setJson(KEYS.vcsGraph(repo), graph);
-  setJson(KEYS.vcsGraphIndex, index.slice(0, VCS_GRAPH_LIMIT));
+  try {
+    setJson(KEYS.vcsGraph(repo), graph);
+    setJson(KEYS.vcsGraphIndex, index.slice(0, VCS_GRAPH_LIMIT));
+  } catch {
+    /* a full storage keeps the older cache */
+  }
 }
 
 export const GALLERY_FRESH_MS = 86_400_000;

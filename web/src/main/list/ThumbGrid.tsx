@@ -1,14 +1,14 @@
 // The thumbnail view: tiles in lines; only the visible lines and one more on
-// each side are in the document. Pictures are loaded by the web view itself,
-// lazily, from the local-file scheme.
+// each side are in the document. Pictures come through the page's thumbnail
+// cache (reduced copies of large files, the small ones as they are).
 import { memo, useLayoutEffect, useRef } from 'react';
 import { shownText } from '../../api/format';
-import { fileUrl } from '../../shell';
 import {
   THUMB_PAD, scrollToShow, thumbGrid, thumbIconSize, thumbInnerHeight, thumbLayout, thumbPosition, thumbRange,
 } from './geometry';
 import { type ListProps, isSelected, rowMouseHandlers, useGridReport } from './listProps';
 import { Decorations, iconOf, rowClass, rowData } from './rowParts';
+import { TilePicture } from './TilePicture';
 import { useViewport } from './useViewport';
 import type { Row } from '../types';
 
@@ -23,7 +23,7 @@ const Tile = memo(function Tile(props: {
     <div className={className} style={{ left, top, width: size }} {...rowData(row, index, git, props.pathTip)}>
       <div className="tile-box" style={{ width: size, height: size }}>
         {picture ? (
-          <img src={fileUrl(row.path)} loading="lazy" decoding="async" alt="" draggable={false} />
+          <TilePicture row={row} />
         ) : (
           <span className="ico" style={{ fontSize: thumbIconSize(size) }}>
             {iconOf(row)}

@@ -64,6 +64,7 @@ export function useOpsRoot(win: OpsWindow): OpsView {
       viewMode: (s) => w.current.viewMode(s),
       grid: (s) => w.current.grid(s),
       overlayOpen: () => w.current.overlayOpen?.() ?? false,
+      terminalShown: () => w.current.terminalShown?.() ?? false,
     };
     return createOps(view, { ui: uiStore, toasts: toastStore, jobs: jobStore, activity: activityStore, keymap: keymapStore });
   }, []);

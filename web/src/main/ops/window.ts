@@ -52,6 +52,8 @@ export interface OpsWindow {
   rootActions?: Partial<Record<ActionId, () => void>>;
   /** The column preset each panel shows, and choosing one. */
   presets?: { ids(): [string, string]; choose(side: Side, id: string): void };
+  /** The terminal pane is shown. */
+  terminalShown?(): boolean;
   /** Another overlay of the window is open (viewer, settings…). */
   overlayOpen?(): boolean;
 }

@@ -7,7 +7,7 @@ import { t } from '../../i18n/lang';
 import type { Controller } from '../controller';
 import { mostRecent } from './frecency';
 import { NETWORK, RECENT, baseName, breadcrumb, displayName, isVirtual, parentPath } from '../path/pathKinds';
-import type { ContextMenuItem } from '../services/context';
+import { type ContextMenuItem, useWindow } from '../services/context';
 import type { MenuOptions } from '../ops/menus/items';
 import type { Side, ViewMode } from '../types';
 import { type VcsStatus, vcsChipTitle } from './vcsStatus';
@@ -60,6 +60,8 @@ function PathEditor({ cwd, done }: { cwd: string; done: (path: string | null) =>
 
 export function PanelHeader(p: PanelHeaderProps) {
   const { side, cwd, ctl } = p;
+  const { ops } = useWindow();
+  const openVcs = (root: string) => ops.openOverlay({ kind: 'vcs', root });
   const crumbs = useRef<HTMLDivElement>(null);
 
   // The breadcrumb shows its right end whenever the folder changes or the bar resizes.
@@ -186,9 +188,9 @@ export function PanelHeader(p: PanelHeaderProps) {
         </button>
         <span className="spacer" />
         {p.vcs && (
-          <span className={`vcs-chip${p.vcs.dirty ? ' dirty' : ''}`} title={vcsChipTitle(p.vcs)}>
+          <button className={`vcs-chip${p.vcs.dirty ? ' dirty' : ''}`} title={vcsChipTitle(p.vcs)} onClick={() => openVcs(p.vcs!.root)}>
             ⎇ {p.vcs.branch}
-          </span>
+          </button>
         )}
         <div className="view-switch" role="group">
           {MODES.map(([mode, glyph, label, keys]) => {

@@ -8,6 +8,8 @@ import { isVirtual } from '../path/pathKinds';
 
 export interface VcsStatus {
   vcs: 'git' | 'svn';
+  /** The working copy's root folder. */
+  root: string;
   branch: string;
   dirty: boolean;
   /** Row name → status letter. */
@@ -41,19 +43,29 @@ export function statusByName(folder: string, entries: Record<string, string>): M
 }
 
 function parseStatus(folder: string, raw: unknown): VcsStatus | null {
-  const r = raw as { vcs?: string; branch?: string; dirty?: boolean; entries?: Record<string, string> } | null;
+  const r = raw as { vcs?: string; repoRoot?: string; branch?: string; dirty?: boolean; entries?: Record<string, string> } | null;
   if (!r || (r.vcs !== 'git' && r.vcs !== 'svn')) return null;
   return {
     vcs: r.vcs,
+    root: typeof r.repoRoot === 'string' && r.repoRoot !== '' ? r.repoRoot : folder,
     branch: typeof r.branch === 'string' ? r.branch : '',
     dirty: r.dirty === true,
     entries: statusByName(folder, r.entries && typeof r.entries === 'object' ? r.entries : {}),
   };
 }
 
+/** The window event sent after every version-control operation ({root}). */
+export const VCS_CHANGED_EVENT = 'vq-vcs-changed';
+
 export function useVcsStatus(cwd: string, archive: boolean, enabled: boolean, refreshKey: unknown): VcsStatus | null {
   const [status, setStatus] = useState<VcsStatus | null>(null);
   const latest = useRef(0);
+  const [changes, setChanges] = useState(0);
+  useEffect(() => {
+    const changed = () => setChanges((n) => n + 1);
+    window.addEventListener(VCS_CHANGED_EVENT, changed);
+    return () => window.removeEventListener(VCS_CHANGED_EVENT, changed);
+  }, []);
   useEffect(() => {
     const id = ++latest.current;
     if (!enabled || archive || cwd === '' || isVirtual(cwd)) {
@@ -64,7 +76,7 @@ export function useVcsStatus(cwd: string, archive: boolean, enabled: boolean, re
       (raw) => id === latest.current && setStatus(parseStatus(cwd, raw)),
       () => id === latest.current && setStatus(null),
     );
-  }, [cwd, archive, enabled, refreshKey]);
+  }, [cwd, archive, enabled, refreshKey, changes]);
   return status;
 }
 

@@ -1,9 +1,7 @@
 // The start-up sequence of the main window and the handling of later launches.
 import { api } from '../../api/api';
 import type { LaunchRequest, PluginDef } from '../../api/records';
-import { t } from '../../i18n/lang';
 import type { Settings } from '../../settings/settings';
-import { readProjects } from '../../settings/stored';
 import { applyTheme } from '../../theme/apply';
 import { type ThemeMode, loadThemeState, saveThemeState } from '../../theme/state';
 import type { Controller } from '../controller';
@@ -11,6 +9,8 @@ import { restoreStoredTabs } from '../tabs/tabStorage';
 import { type TabList, activeTab } from '../tabs/tabOps';
 import type { Side } from '../types';
 import { laterTargets, planSide, startPaths } from './launch';
+import { type ProjectWindow, missingText, openProjectByName, openedText, planOpen } from '../projects/open';
+import { editProjects, findProject, readProjects, setCurrent } from '../projects/store';
 
 export interface StartupHost {
   ctl: Controller;
@@ -20,6 +20,8 @@ export interface StartupHost {
   setActive(side: Side): void;
   activePanel(): Side;
   setDual(on: boolean): void;
+  /** The folders both panels show. */
+  folders(): [string, string];
   toast(message: string, type?: 'info' | 'ok' | 'error'): void;
 }
 
@@ -44,20 +46,6 @@ export function setThemeMode(mode: string | null): void {
   applyTheme(s).catch(ignore);
 }
 
-function projectTabs(name: string): { lists: [TabList, TabList]; dual: boolean } | null {
-  const found = readProjects().projects.find((p) => p.name === name);
-  if (!found || found.tabs[0].length === 0 || found.tabs[1].length === 0) return null;
-  const list = (side: Side): TabList => ({
-    tabs: found.tabs[side],
-    active: Math.max(0, Math.min(found.active[side] ?? 0, found.tabs[side].length - 1)),
-  });
-  return { lists: [list(0), list(1)], dual: found.dual };
-}
-
-function missingProject(host: StartupHost, name: string) {
-  host.toast(t("'{name}' 프로젝트가 없습니다", "No project named '{name}'", { name }), 'error');
-}
-
 /** Probes a start folder; a side that cannot list falls back to the home folder. */
 async function openSide(host: StartupHost, side: Side, start: string, cursor: string | null, home: string) {
   const ok = await host.ctl.loadFolder(side, start, cursor, start !== home);
@@ -75,11 +63,13 @@ export async function startUp(host: StartupHost): Promise<void> {
   host.ctl.setPlugins(plugins);
   const s = host.settings();
 
-  const project = req?.project ? projectTabs(req.project) : null;
+  const project = req?.project ? findProject(readProjects().projects, req.project) : null;
   let plans;
   if (project) {
-    host.setDual(project.dual);
-    plans = project.lists.map((l) => ({ list: l, start: activeTab(l).cwd, cursor: null }));
+    editProjects((p) => setCurrent(p, project.id));
+    const plan = planOpen(project, [home, home], req, s.cliPathsToActive);
+    host.setDual(plan.dual);
+    plans = ([0, 1] as const).map((side) => ({ list: plan.lists[side], start: plan.starts[side].path, cursor: plan.starts[side].cursor }));
   } else {
     const restored = restoreStoredTabs(s.restoreSession);
     const paths = startPaths(req, s.cliPathsToActive);
@@ -92,10 +82,24 @@ export async function startUp(host: StartupHost): Promise<void> {
   else if (req?.active === 'L') host.setActive(0);
   setThemeMode(req?.theme ?? null);
   if (req?.project) {
-    if (project) host.toast(t("프로젝트 '{name}' 열기", "Opened project '{name}'", { name: req.project }), 'ok');
-    else missingProject(host, req.project);
+    if (project) host.toast(openedText(project.name), 'info');
+    else host.toast(missingText(req.project), 'error');
   }
   host.ctl.markStarted();
+}
+
+/** The window as opening a project sees it. */
+export function projectWindow(host: StartupHost): ProjectWindow {
+  return {
+    tabs: host.tabs,
+    setTabs: host.setTabs,
+    setDual: host.setDual,
+    setActive: host.setActive,
+    folders: host.folders,
+    navigate: (side, path, cursor) => host.ctl.navigateSoft(side, path, cursor),
+    cliPathsToActive: () => host.settings().cliPathsToActive,
+    toast: host.toast,
+  };
 }
 
 /** A later launch handed over by the running instance. */
@@ -103,14 +107,7 @@ export function applyLaterLaunch(host: StartupHost, req: LaunchRequest): void {
   if (!req.any) return;
   setThemeMode(req.theme);
   if (req.project) {
-    const project = projectTabs(req.project);
-    if (!project) missingProject(host, req.project);
-    else {
-      host.setDual(project.dual);
-      host.setTabs(project.lists);
-      ([0, 1] as const).forEach((side) => host.ctl.navigateSoft(side, activeTab(project.lists[side]).cwd));
-      host.toast(t("프로젝트 '{name}' 열기", "Opened project '{name}'", { name: req.project }), 'ok');
-    }
+    openProjectByName(projectWindow(host), req.project, req);
   } else {
     for (const target of laterTargets(req, host.activePanel(), host.settings().cliPathsToActive)) {
       if (target.panel === 1) host.setDual(true);

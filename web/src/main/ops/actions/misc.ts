@@ -1,5 +1,6 @@
 // Views, sorting, hidden files, the key map and the outside programs.
 import { chooseThemeMode } from '../../../theme/apply';
+import { toggleSidebar } from '../../sidebar/state';
 import type { SortKey } from '../../types';
 import { type ActionContext, type GroupBodies, inActive } from './context';
 
@@ -25,6 +26,7 @@ export function miscActions(c: ActionContext): GroupBodies<'misc'> {
       c.closeOverlay('cheatsheet');
       c.openOverlay({ kind: 'keymap' });
     },
+    tree: toggleSidebar,
     cheatsheet: () => c.openOverlay({ kind: 'cheatsheet' }),
     settings: () => c.openOverlay({ kind: 'settings' }),
     'theme-editor': () => c.openOverlay({ kind: 'settings', tab: 'theme' }),
@@ -34,10 +36,6 @@ export function miscActions(c: ActionContext): GroupBodies<'misc'> {
     'sort-ext': sortNew('ext'),
     'sort-size': sortNew('size'),
     'sort-date': sortNew('modified'),
-    terminal: () => {
-      const st = win.settings();
-      c.api.openTerminal(c.panel(c.side()).cwd, st.terminal, st.wtProfile).catch(c.report);
-    },
     'net-manager': () => c.openOverlay({ kind: 'net-manager' }),
     'wfx-manager': () => c.openOverlay({ kind: 'wfx-manager' }),
     'smart-manager': () => c.openOverlay({ kind: 'smart-manager' }),

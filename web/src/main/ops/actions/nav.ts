@@ -1,11 +1,13 @@
 // Navigation: history, tabs, panels, places and the palette.
 import { t } from '../../../i18n/lang';
+import { toggleCurrentFolder, localFolderOf } from '../../bookmarks/actions';
 import { NETWORK, RECENT, SMART } from '../../path/pathKinds';
 import { type ActionContext, type GroupBodies, inActive } from './context';
 
 export function navActions(c: ActionContext): GroupBodies<'nav'> {
   const { ctl } = c;
   const go = (path: string) => () => ctl.navigate(c.side(), path);
+  const fav = () => toggleCurrentFolder(localFolderOf(c.panel(c.side())), c.toast);
   return {
     palette: () => {
       c.closeOverlay('menu');
@@ -22,6 +24,8 @@ export function navActions(c: ActionContext): GroupBodies<'nav'> {
     refresh: c.refreshBoth,
     filter: { perform: () => c.openFilter(), when: () => !c.panel(c.side()).archive },
     branch: inActive(c, ctl.toggleBranchView),
+    fav,
+    'fav-toggle': fav,
     recent: go(RECENT),
     network: go(NETWORK),
     mirror: { perform: () => ctl.mirror(), when: c.win.dual },

@@ -37,7 +37,7 @@ export type ActionState = 'hidden' | 'dual' | 'branch' | 'tree' | 'terminalShown
 /** Subsystems whose actions are in the table before the subsystem itself. */
 export type PendingPart =
   | 'search' | 'favorites' | 'clipboard' | 'zip' | 'rename' | 'quickview' | 'info' | 'sidebar'
-  | 'columns' | 'terminal' | 'links' | 'plugins' | 'remote' | 'onboarding' | 'help' | 'updater' | 'conversion';
+  | 'columns' | 'links' | 'plugins' | 'remote' | 'onboarding' | 'help' | 'updater' | 'conversion';
 
 export interface PlaceTexts {
   context?: TextPair;
@@ -102,7 +102,6 @@ export const ACTIONS = {
     toggle: 'branch', words: ['branch flat subfolders files 브랜치 하위 폴더 전체', 'branch flat subfolders files'] },
   fav: {
     group: 'nav', label: ['즐겨찾기 토글', 'Toggle Favorites'], keys: ['Ctrl+D'], sheet: ['즐겨찾기에 추가', 'Add to Favorites'],
-    pending: 'favorites',
   },
   recent: { group: 'nav', label: ['최근 항목 (가상 폴더)', 'Recent items (virtual folder)'], keys: ['Ctrl+J'] },
   network: { group: 'nav', label: ['네트워크 (WFX 마운트)', 'Network (WFX mounts)'], keys: ['Ctrl+N'] },
@@ -196,10 +195,11 @@ export const ACTIONS = {
   },
   tree: {
     group: 'misc', label: ['폴더 트리 사이드바', 'Folder tree sidebar'], keys: ['Ctrl+F8'],
-    title: ['사이드바 접기', 'Collapse sidebar'], on: ['사이드바 펼치기', 'Expand sidebar'], toggle: 'tree', pending: 'sidebar', words: ['tree sidebar folders 트리 사이드바 폴더', 'tree sidebar folders'] },
+    title: ['사이드바 접기', 'Collapse sidebar'], on: ['사이드바 펼치기', 'Expand sidebar'], toggle: 'tree', words: ['tree sidebar folders 트리 사이드바 폴더', 'tree sidebar folders'] },
   terminal: {
     group: 'misc', label: ['터미널 패널', 'Terminal panel'], keys: ['Ctrl+`'],
-    title: ['여기서 터미널 열기 (새 창)', 'Open terminal here (new window)'], words: ['terminal shell console 터미널 셸 콘솔', 'terminal shell console'] },
+    title: ['여기서 터미널 열기 (새 창)', 'Open terminal here (new window)'], window: true,
+    words: ['terminal shell console 터미널 셸 콘솔', 'terminal shell console'] },
   'view-detail': { group: 'misc', label: ['보기: 상세', 'View: details'], keys: ['Ctrl+1'], menu: ['상세', 'Details'],
     words: ['view details list 보기 상세', 'view details list'],
   },
@@ -298,7 +298,7 @@ export const ACTIONS = {
   'terminal-pane': {
     group: 'misc', label: ['터미널 패널', 'Terminal panel'],
     title: ['터미널 패널 열기', 'Open terminal panel'], on: ['터미널 패널 숨기기', 'Hide terminal panel'], toggle: 'terminalShown',
-    pending: 'terminal', words: ['terminal pane panel 터미널 패널', 'terminal pane panel'] },
+    window: true, words: ['terminal pane panel 터미널 패널', 'terminal pane panel'] },
   explorer: { group: 'misc', label: ['탐색기에서 보기', 'Reveal in Explorer'],
     words: ['reveal explorer file manager show 탐색기 보기 위치', 'reveal explorer file manager show'],
   },
@@ -348,7 +348,7 @@ export const ACTIONS = {
   },
   'fav-toggle': {
     group: 'nav', label: ['현재 폴더 즐겨찾기에 추가', 'Add current folder to Favorites'],
-    on: ['현재 폴더 즐겨찾기 제거', 'Remove current folder from Favorites'], toggle: 'favorite', pending: 'favorites', words: ['favorites bookmark folder 즐겨찾기 북마크', 'favorites bookmark folder'] },
+    on: ['현재 폴더 즐겨찾기 제거', 'Remove current folder from Favorites'], toggle: 'favorite', words: ['favorites bookmark folder 즐겨찾기 북마크', 'favorites bookmark folder'] },
   'convert-image': { group: 'fileops', label: ['이미지 포맷 변환…', 'Convert image format…'], pending: 'conversion' },
   'convert-video': { group: 'fileops', label: ['영상 포맷 변환…', 'Convert video format…'], pending: 'conversion' },
 } as const satisfies Record<string, ActionSpec>;

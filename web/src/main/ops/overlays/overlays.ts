@@ -1,6 +1,7 @@
 // The overlays of the main window as one union. The window keeps at most one
 // of each kind open; opening a kind again replaces it. Adding an overlay is a
 // member here and a line in `registry.tsx`.
+import type { EditTarget } from '../../bookmarks/editor';
 import type { ConflictRequest, DialogRequest } from '../flows/requests';
 import type { WfxRequest } from '../flows/remote';
 import type { MenuRequest } from '../menus/items';
@@ -21,7 +22,9 @@ export type Overlay =
   | { kind: 'smart-manager' }
   | { kind: 'plugin-mgr'; view: 'installed' | 'directory' }
   | { kind: 'col-mgr' }
-  | { kind: 'wfx-request'; req: WfxRequest };
+  | { kind: 'vcs'; root: string }
+  | { kind: 'wfx-request'; req: WfxRequest }
+  | { kind: 'bm-edit'; target: EditTarget };
 
 export type OverlayKind = Overlay['kind'];
 export type OverlayOf<K extends OverlayKind> = Extract<Overlay, { kind: K }>;

@@ -26,7 +26,9 @@ export const OVERLAY_VIEWS: Views = {
   'smart-manager': lazyView(() => import('./views/smartManager')),
   'plugin-mgr': lazyView(() => import('./views/pluginManager')),
   'col-mgr': lazyView(() => import('./views/columnManager')),
+  vcs: lazyView(() => import('./views/vcs')),
   'wfx-request': lazyView(() => import('./views/wfxRequest')),
+  'bm-edit': lazyView(() => import('./views/bm-edit')),
   menu: lazyView(() => import('./views/menu')),
 };
 

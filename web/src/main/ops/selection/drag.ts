@@ -3,7 +3,7 @@
 // drop targets, and a hand-over when the pointer leaves the window.
 
 export interface DragPayload {
-  kind: 'files' | 'tab';
+  kind: 'files' | 'tab' | 'bm-group' | 'bm-item';
   data: unknown;
   label: string;
   count: number;

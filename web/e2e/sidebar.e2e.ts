@@ -1,0 +1,179 @@
+// The sidebar's notes and calendar, the bookmark bar and projects, against
+// the real back end: note names, day notes that never overwrite a file,
+// bookmarks dragged onto the bar and into a group, switching projects, and a
+// launch through a project link.
+import { mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import type { Locator, Page } from 'playwright-core';
+import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import { openPage, startBackend } from './harness';
+import { panel, row, stage, toast, useStages } from './stage';
+
+useStages(['notes_dir', 'create_file', 'write_text_file', 'read_text_preview']);
+
+let notes: string;
+beforeAll(() => {
+  notes = mkdtempSync(join(tmpdir(), 'bm-notes-'));
+});
+afterAll(() => rmSync(notes, { recursive: true, force: true }));
+
+const settingsWith = (notesPath: string) => ({ 'vq-settings': JSON.stringify({ notesPath }) });
+
+const pad = (n: number) => String(n).padStart(2, '0');
+function thisMonthDay(day: number): string {
+  const now = new Date();
+  return `${now.getFullYear()}-${pad(now.getMonth() + 1)}-${pad(day)}`;
+}
+
+async function openSection(page: Page, id: string) {
+  await page.locator(`.sb-rail-btn[data-section="${id}"]`).click();
+  await page.locator(`.sidebar[data-section="${id}"] .sb-frame`).waitFor();
+}
+
+/** Drags with the mouse in steps, as a user does, so every pointer move reaches the page. */
+async function dragTo(page: Page, from: Locator, to: Locator, at: { x: number; y: number } = { x: 0.5, y: 0.5 }) {
+  const a = (await from.boundingBox())!;
+  const b = (await to.boundingBox())!;
+  await page.mouse.move(a.x + a.width / 2, a.y + a.height / 2);
+  await page.mouse.down();
+  const x = b.x + b.width * at.x;
+  const y = b.y + b.height * at.y;
+  await page.mouse.move(a.x + a.width / 2 + 10, a.y + a.height / 2 + 10, { steps: 3 });
+  await page.mouse.move(x, y, { steps: 8 });
+  await page.mouse.up();
+}
+
+describe('notes and day notes', () => {
+  it('a note named "a/b:c" becomes a_b_c.md with its heading', async ({ skip }) => {
+    const dir = join(notes, 'named');
+    mkdirSync(dir);
+    const s = await stage(skip, [], { 'x.txt': 'x' }, {}, { storage: settingsWith(dir) });
+    await openSection(s.page, 'notes');
+    await s.page.locator('.sb-note-new').click();
+    await s.page.locator('.dialog-field').fill('a/b:c');
+    await s.page.keyboard.press('Enter');
+    await s.page.locator(`.sb-editor[data-note-path="${join(dir, 'a_b_c.md')}"] .sb-editor-text`).waitFor();
+    expect(readFileSync(join(dir, 'a_b_c.md'), 'utf8')).toBe('# a_b_c\n\n');
+  });
+
+  it('a click on a day creates its note; an existing day note opens untouched', async ({ skip }) => {
+    const dir = join(notes, 'days');
+    mkdirSync(dir);
+    const kept = thisMonthDay(16);
+    writeFileSync(join(dir, `${kept}.md`), 'keep me\n');
+    const s = await stage(skip, [], { 'x.txt': 'x' }, {}, { storage: settingsWith(dir) });
+    const fresh = thisMonthDay(15);
+
+    await s.page.locator(`.cal-cell[data-date="${fresh}"]`).click();
+    const editor = s.page.locator(`.sb-editor[data-note-path="${join(dir, `${fresh}.md`)}"] .sb-editor-text`);
+    await expect.poll(() => editor.inputValue()).toBe(`# ${fresh}\n\n`);
+    expect(readFileSync(join(dir, `${fresh}.md`), 'utf8')).toBe(`# ${fresh}\n\n`);
+    await s.page.locator(`.cal-cell.has-note[data-date="${fresh}"]`).waitFor();
+
+    await s.page.locator(`.cal-cell.has-note[data-date="${kept}"]`).click();
+    const old = s.page.locator(`.sb-editor[data-note-path="${join(dir, `${kept}.md`)}"] .sb-editor-text`);
+    await expect.poll(() => old.inputValue()).toBe('keep me\n');
+    expect(readFileSync(join(dir, `${kept}.md`), 'utf8')).toBe('keep me\n');
+  });
+});
+
+describe('bookmarks', () => {
+  it('a folder dragged to the bar and then onto a folder chip stays there after a reload', async ({ skip }) => {
+    const groups = { groups: [{ name: 'Work', items: [] }] };
+    const s = await stage(skip, [], { proj: null, 'x.txt': 'x' }, {}, {
+      storage: { ...settingsWith(notes), 'vq-favorites': JSON.stringify(groups) },
+    });
+    const bar = s.page.locator('.bookmark-bar');
+    await dragTo(s.page, row(s.page, 0, '[proj]'), bar, { x: 0.9, y: 0.5 });
+    const link = bar.locator('.bm-chip.link', { hasText: 'proj' });
+    await link.waitFor();
+
+    await dragTo(s.page, link, bar.locator('.bm-chip', { hasText: 'Work' }));
+    await link.waitFor({ state: 'detached' });
+
+    await s.page.reload();
+    await s.page.locator('.app[data-started="1"]').waitFor();
+    await s.page.locator('.bm-chip', { hasText: 'Work' }).click();
+    await s.page.locator('.bm-popup .bm-item', { hasText: 'proj' }).waitFor();
+    const stored = await s.page.evaluate(() => localStorage.getItem('vq-favorites'));
+    expect(JSON.parse(stored!)).toEqual({
+      groups: [{ name: 'Work', items: [{ kind: 'folder', path: join(s.left, 'proj'), label: 'proj' }] }],
+    });
+  });
+});
+
+const tabTitles = (page: Page, side: 0 | 1) =>
+  panel(page, side).locator('.tab').evaluateAll((tabs) => tabs.map((t) => (t.getAttribute('title') ?? '').split('\n')[0]));
+
+describe('projects', () => {
+  it('switching projects restores their tabs', async ({ skip }) => {
+    const root = mkdtempSync(join(tmpdir(), 'bm-proj-'));
+    try {
+      for (const d of ['a1', 'a2', 'b1', 'b2']) {
+        mkdirSync(join(root, d));
+        writeFileSync(join(root, d, `${d}.txt`), d);
+      }
+      const tab = (d: string) => ({ cwd: join(root, d), lock: 'none' });
+      const projects = {
+        projects: [
+          { id: 'wa', name: 'Alpha', tabs: [[tab('a1'), tab('a2')], [tab('b1')]], active: [1, 0], dual: true },
+          { id: 'wb', name: 'Beta', tabs: [[tab('b1')], [tab('b2')]], active: [0, 0], dual: true },
+        ],
+        current: null,
+      };
+      const s = await stage(skip, [], { 'x.txt': 'x' }, {}, { storage: { ...settingsWith(notes), 'vq-projects': JSON.stringify(projects) } });
+      const chooseProject = async (name: string) => {
+        await s.page.locator('.project-chip').click();
+        await s.page.locator(`.pj-popup .pj-entry[data-project="${name}"]`).click();
+        await s.page.locator('.project-chip', { hasText: name }).waitFor();
+      };
+
+      await chooseProject('Alpha');
+      await row(s.page, 0, 'a2').waitFor();
+      expect(await tabTitles(s.page, 0)).toEqual([join(root, 'a1'), join(root, 'a2')]);
+      await row(s.page, 1, 'b1').waitFor();
+
+      await chooseProject('Beta');
+      await row(s.page, 0, 'b1').waitFor();
+      await row(s.page, 1, 'b2').waitFor();
+      expect(await tabTitles(s.page, 0)).toEqual([join(root, 'b1')]);
+
+      await chooseProject('Alpha');
+      await row(s.page, 0, 'a2').waitFor();
+      expect(await tabTitles(s.page, 0)).toEqual([join(root, 'a1'), join(root, 'a2')]);
+    } finally {
+      rmSync(root, { recursive: true, force: true });
+    }
+  });
+
+  it('a launch with a project link opens that project', async () => {
+    const root = mkdtempSync(join(tmpdir(), 'bm-projlink-'));
+    const backend = await startBackend({ args: ['brindlemoss://project/Alpha%20One'] });
+    const { page, close } = await openPage(backend, { locale: 'ko-KR' });
+    try {
+      mkdirSync(join(root, 'left'));
+      mkdirSync(join(root, 'right'));
+      writeFileSync(join(root, 'left', 'inside-left.txt'), 'l');
+      writeFileSync(join(root, 'right', 'inside-right.txt'), 'r');
+      const projects = {
+        projects: [{
+          id: 'w1', name: 'Alpha One', active: [0, 0], dual: true,
+          tabs: [[{ cwd: join(root, 'left'), lock: 'none' }], [{ cwd: join(root, 'right'), lock: 'none' }]],
+        }],
+        current: null,
+      };
+      await page.locator('.app[data-started="1"]').waitFor();
+      await page.evaluate((v) => localStorage.setItem('vq-projects', v), JSON.stringify(projects));
+      await page.reload();
+      await toast(page, "프로젝트 'Alpha One' 열기").waitFor();
+      await row(page, 0, 'inside-left').waitFor();
+      await row(page, 1, 'inside-right').waitFor();
+      await page.locator('.project-chip.on', { hasText: 'Alpha One' }).waitFor();
+    } finally {
+      await close();
+      await backend.stop();
+      rmSync(root, { recursive: true, force: true });
+    }
+  });
+});

@@ -1,0 +1,41 @@
+// The thumbnail view against the real back end: a large picture's tile
+// shows the reduced copy from the thumbnail cache, not the whole file.
+import { writeFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { describe, expect, it } from 'vitest';
+import { panel, stage, useStages } from './stage';
+
+useStages(['list_dir', 'thumb_get']);
+
+/** A 24-bit BMP of w × h (rows bottom-up), large enough to go through the back end. */
+function bmp(w: number, h: number): Buffer {
+  const stride = Math.ceil((w * 3) / 4) * 4;
+  const out = Buffer.alloc(54 + stride * h);
+  out.write('BM', 0, 'latin1');
+  out.writeUInt32LE(out.length, 2);
+  out.writeUInt32LE(54, 10);
+  out.writeUInt32LE(40, 14);
+  out.writeInt32LE(w, 18);
+  out.writeInt32LE(h, 22);
+  out.writeUInt16LE(1, 26);
+  out.writeUInt16LE(24, 28);
+  for (let y = 0; y < h; y++) {
+    for (let x = 0; x < w; x++) out.writeUIntLE(((x * 255) / w) | (((y * 255) / h) << 8), 54 + y * stride + x * 3, 3);
+  }
+  return out;
+}
+
+describe('thumbnail view', () => {
+  it('a large picture tile loads its reduced copy and shows the picture size', async ({ skip }) => {
+    const s = await stage(skip, ['thumb_get'], { 'small.txt': 'x' }, {}, {
+      before: (left) => writeFileSync(join(left, 'wide.bmp'), bmp(900, 600)),
+    });
+    await s.page.keyboard.press('Control+3');
+    const tile = panel(s.page, 0).locator('.tile', { hasText: 'wide.bmp' });
+    const img = tile.locator('img');
+    await expect.poll(async () => decodeURIComponent((await img.getAttribute('src')) ?? ''), { timeout: 15_000 })
+      .toMatch(/\/thumbs\/i[0-9a-f]{32}\.jpg$/);
+    await expect.poll(() => img.evaluate((e: HTMLImageElement) => e.naturalWidth)).toBe(512);
+    await expect.poll(() => tile.locator('.tile-dim').textContent()).toBe('900×600');
+  });
+});

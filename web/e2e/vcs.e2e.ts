@@ -1,0 +1,81 @@
+// The version-control panel against the real back end and real git: a
+// working copy with a bare remote, a new file saved with the suggested
+// message after the identity form, then uploaded.
+import { execFileSync } from 'node:child_process';
+import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { afterEach, describe, expect, it } from 'vitest';
+import { type Backend, type OpenedPage, openPage, startBackend } from './harness';
+
+let cleanup: (() => Promise<void>) | null = null;
+afterEach(async () => {
+  await cleanup?.();
+  cleanup = null;
+});
+
+/** git with no user or system configuration of this machine. */
+function git(cwd: string, ...args: string[]): string {
+  return execFileSync('git', args, {
+    cwd,
+    encoding: 'utf8',
+    env: { ...process.env, HOME: cwd, GIT_CONFIG_NOSYSTEM: '1', GIT_CONFIG_GLOBAL: '/dev/null' },
+  }).trim();
+}
+
+/** A working copy `work` with one pushed commit and a bare remote; git may not guess an identity in it. */
+function repository(root: string): { work: string; remote: string } {
+  const remote = join(root, 'remote.git');
+  const work = join(root, 'work');
+  git(root, 'init', '-q', '--bare', '-b', 'main', remote);
+  git(root, 'init', '-q', '-b', 'main', work);
+  writeFileSync(join(work, 'README'), 'readme\n');
+  git(work, 'add', 'README');
+  git(work, '-c', 'user.name=Setup', '-c', 'user.email=setup@example.com', 'commit', '-q', '-m', 'start');
+  git(work, 'remote', 'add', 'origin', remote);
+  git(work, 'push', '-q', '-u', 'origin', 'main');
+  git(work, 'config', 'user.useConfigOnly', 'true');
+  return { work, remote };
+}
+
+describe('version-control panel', () => {
+  it('saves with the suggested message after the identity form, then uploads', async () => {
+    const root = mkdtempSync(join(tmpdir(), 'bm-vcs-'));
+    const { work, remote } = repository(root);
+    writeFileSync(join(work, 'a.txt'), 'new file\n');
+    let backend: Backend | null = null;
+    let opened: OpenedPage | null = null;
+    cleanup = async () => {
+      await opened?.close();
+      await backend?.stop();
+      rmSync(root, { recursive: true, force: true });
+    };
+    backend = await startBackend({ args: [`/l=${work}`, `/r=${root}`, '/p=L'], env: { GIT_CONFIG_NOSYSTEM: '1' } });
+    opened = await openPage(backend, { locale: 'en-US' });
+    const { page } = opened;
+    await page.locator('.app[data-started="1"]').waitFor();
+    await page.locator('.panel[data-panel="0"] .vcs-chip').click();
+    const panel = page.locator('.vcs-dialog .vcs-panel');
+    await panel.locator('.vcs-file[data-path="a.txt"]').waitFor();
+    await expect.poll(() => panel.locator('.vcs-message').getAttribute('placeholder')).toBe('What did you change? (empty: add a.txt)');
+
+    // git knows no name here: the save fails and asks for one.
+    await panel.locator('[data-op="commit"]').click();
+    await panel.locator('.vcs-identity').waitFor();
+    expect(await panel.locator('.vcs-result.fail').textContent()).toContain('이름·메일');
+    await panel.locator('input[name="vcs-name"]').fill('Tess Ter');
+    await panel.locator('input[name="vcs-email"]').fill('tess@example.com');
+    await panel.locator('[data-op="identity"]').click();
+    await panel.locator('.vcs-result.ok', { hasText: '저장 지점을 만들었어요 (파일 1개).' }).waitFor();
+    expect(git(work, 'log', '-1', '--format=%s|%an|%ae')).toBe('add a.txt|Tess Ter|tess@example.com');
+    expect(git(work, 'config', '--local', 'user.name')).toBe('Tess Ter');
+    await panel.locator('.vg-row', { hasText: 'add a.txt' }).locator('.vg-badge.unpushed').waitFor();
+
+    const upload = panel.locator('[data-op="push"]');
+    await expect.poll(() => upload.isEnabled()).toBe(true);
+    await upload.click();
+    await panel.locator('.vcs-result.ok', { hasText: '서버에 올렸어요.' }).waitFor();
+    expect(git(remote, 'rev-parse', 'main')).toBe(git(work, 'rev-parse', 'HEAD'));
+    await panel.locator('.vcs-headline', { hasText: 'Everything is up to date.' }).waitFor();
+  });
+});

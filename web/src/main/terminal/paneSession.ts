@@ -1,0 +1,110 @@
+// One terminal session of the pane: the back end's pseudo-terminal tied to an
+// emulator. Output for other sessions is not shown; writes, resizes and the
+// final kill never report failures (the session may already be gone).
+import { cdLine } from './shellText';
+
+/** What the session needs of the terminal emulator. */
+export interface Emulator {
+  readonly cols: number;
+  readonly rows: number;
+  write(data: string): void;
+  /** Fits the emulator to its box. */
+  fit(): void;
+  focus(): void;
+  dispose(): void;
+}
+
+export interface SessionApi {
+  termOpen(id: number, dir: string, shell: string, cols: number, rows: number): Promise<unknown>;
+  termWrite(id: number, data: string): Promise<unknown>;
+  termResize(id: number, cols: number, rows: number): Promise<unknown>;
+  termKill(id: number): Promise<unknown>;
+  homeDir(): Promise<string>;
+  listen(name: 'term-data' | 'term-exit', handler: (p: { id: number; data?: string }) => void): Promise<() => void>;
+}
+
+export interface SessionHooks {
+  /** The shell ended. */
+  exited(): void;
+  /** The session could not start. */
+  failed(error: unknown): void;
+}
+
+export interface PaneSession {
+  readonly id: number;
+  /** Subscribes to the session's events, then opens it in `dir` (else the home folder, else "/"). */
+  start(dir: string): Promise<void>;
+  /** Types keyboard input unchanged. */
+  type(data: string): void;
+  /** Types a change of folder; false (nothing typed) for a folder that cannot be typed. */
+  cd(folder: string): boolean;
+  /** Fits the emulator and tells the back end its size. */
+  resize(): void;
+  /** Unsubscribes, ends the shell and disposes of the emulator. */
+  close(): void;
+}
+
+/** The shell the back end starts is the user's login shell; this names it to the command. */
+const SHELL = 'login';
+const ignore = () => undefined;
+
+let lastId = 0;
+/** Session ids count from 1 across the page. */
+export const nextSessionId = () => ++lastId;
+
+export function createPaneSession(id: number, em: Emulator, api: SessionApi, hooks: SessionHooks): PaneSession {
+  let closed = false;
+  const stops: (() => void)[] = [];
+
+  async function start(dir: string) {
+    const subscriptions = await Promise.all([
+      api.listen('term-data', (p) => {
+        if (p.id === id && !closed && typeof p.data === 'string') em.write(p.data);
+      }),
+      api.listen('term-exit', (p) => {
+        if (p.id === id && !closed) hooks.exited();
+      }),
+    ]);
+    if (closed) {
+      for (const stop of subscriptions) stop();
+      return;
+    }
+    stops.push(...subscriptions);
+    const folder = dir || (await api.homeDir().catch(() => '')) || '/';
+    if (closed) return;
+    try {
+      await api.termOpen(id, folder, SHELL, em.cols, em.rows);
+      if (!closed) em.focus();
+    } catch (e) {
+      if (!closed) hooks.failed(e);
+    }
+  }
+
+  const type = (data: string) => {
+    if (!closed) api.termWrite(id, data).catch(ignore);
+  };
+
+  return {
+    id,
+    start,
+    type,
+    cd(folder) {
+      const line = cdLine(folder);
+      if (line === null) return false;
+      type(line);
+      return true;
+    },
+    resize() {
+      if (closed) return;
+      em.fit();
+      api.termResize(id, em.cols, em.rows).catch(ignore);
+    },
+    close() {
+      if (closed) return;
+      closed = true;
+      for (const stop of stops.splice(0)) stop();
+      api.termKill(id).catch(ignore);
+      em.dispose();
+    },
+  };
+}
