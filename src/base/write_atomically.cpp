@@ -11,6 +11,7 @@
 
 #include "base/os_error.h"
 #include "base/paths.h"
+#include "base/xattrs.h"
 
 namespace bm {
 namespace {
@@ -98,6 +99,12 @@ Status write_atomically(const fs::path& path, std::string_view bytes) {
       (void)::fchown(fd, static_cast<uid_t>(-1), old.st_gid);
     }
     (void)::fchmod(fd, old.st_mode & 07777);
+    // The comment and tags of the file live in its attributes: they stay.
+    int in = ::open(file->c_str(), O_RDONLY | O_CLOEXEC);
+    if (in >= 0) {
+      copy_extended_attributes(in, fd);
+      ::close(in);
+    }
   }
   int err = fill_and_close(fd, bytes);
   if (err == 0 && ::rename(temp.c_str(), file->c_str()) != 0) err = errno;

@@ -1,12 +1,14 @@
 #include "fsops/fsops_tree_transfer.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 
+#include "base/xattrs.h"
 #include "fsops/fsops_write_util.h"
 
 namespace bm::fsops {
@@ -136,6 +138,19 @@ Status TreeTransfer::make_dest_dir(const std::string& dst, bool& fresh) {
   return Error::msg("폴더 생성 실패 " + path_text(dst) + ": " + os_text(err));
 }
 
+// A folder made afresh gets its source's extended attributes (its comment and
+// tags), as copied files do; a folder that was there keeps its own.
+static void copy_folder_attributes(const std::string& src, const std::string& dst) {
+  int in = ::open(src.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (in < 0) return;
+  int out = ::open(dst.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (out >= 0) {
+    copy_extended_attributes(in, out);
+    ::close(out);
+  }
+  ::close(in);
+}
+
 Status TreeTransfer::visit_dir(Frame& frame, const struct stat& st, bool is_link,
                                std::vector<Frame>& stack) {
   if (frame.move) {
@@ -150,6 +165,7 @@ Status TreeTransfer::visit_dir(Frame& frame, const struct stat& st, bool is_link
   if (destinations_.count(id) != 0) return Error::msg(into_itself_text(frame.src));
   bool fresh = false;
   if (auto failure = make_dest_dir(frame.dst, fresh); !failure) return failure;
+  if (fresh) copy_folder_attributes(frame.src, frame.dst);
   add_destination(frame.dst);
   if (frame.move) cleanups_.push_back({frame.src, is_link});
   // What a link leads to is copied; only the link itself leaves the source.

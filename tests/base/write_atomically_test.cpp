@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 
 #include "fsops/fsops_write_fixture.h"
 
@@ -37,6 +38,22 @@ TEST(WriteAtomically, AnOldFileIsReplacedWholeAndKeepsItsMode) {
     EXPECT_NE(inode_of(t.path("f.txt")), old_inode);  // renamed into place
     EXPECT_EQ(t.names(), std::vector<std::string>{"f.txt"});
   }
+}
+
+TEST(WriteAtomically, AnOldFileKeepsItsExtendedAttributes) {
+  TempTree t;
+  t.write("f.txt", "old");
+  const std::string note = R"({"comment":"keep me","tags":["a"]})";
+  if (::setxattr(t.path("f.txt").c_str(), "user.brindlemoss.meta", note.data(), note.size(), 0) != 0) {
+    GTEST_SKIP() << "no user attributes on this file system";
+  }
+  ASSERT_TRUE(write_atomically(t.path("f.txt"), "new"));
+  std::string got(64, '\0');
+  ssize_t n = ::getxattr(t.path("f.txt").c_str(), "user.brindlemoss.meta", got.data(), got.size());
+  ASSERT_GT(n, 0);
+  got.resize(static_cast<size_t>(n));
+  EXPECT_EQ(got, note);
+  EXPECT_EQ(t.read("f.txt"), "new");
 }
 
 TEST(WriteAtomically, ALinkIsWrittenThroughToItsTarget) {

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "base/path_codec.h"
+#include "fsops/fsops_meta.h"
 #include "fsops/fsops_write.h"
 #include "fsops/fsops_write_util.h"
 #include "fsops_write_fixture.h"
@@ -671,6 +672,9 @@ TEST(MoveItems, AcrossDevicesCopiesThenRemoves) {
   t.write("outside/kept.txt", "kept");
   t.link(t.path("outside"), "src/d/link");
   t.write("src/f.txt", "f");
+  // Comments and tags live in the items' own attributes and travel with them.
+  ASSERT_TRUE(write_file_meta(t.path("src/d"), "folder note", {"a"}).ok());
+  ASSERT_TRUE(write_file_meta(t.path("src/d/sub/b.txt"), "file note", {"b", "c"}).ok());
   Recorder rec;
   auto r = move_items({t.path("src/d"), t.path("src/f.txt")}, other, ConflictPolicy::Overwrite, rec.hooks());
   ASSERT_TRUE(r.ok()) << r.message();
@@ -681,6 +685,11 @@ TEST(MoveItems, AcrossDevicesCopiesThenRemoves) {
   in >> content;
   EXPECT_EQ(content, "b");
   EXPECT_EQ(std::get<0>(rec.events.back()), "move");
+  auto folder_meta = read_file_meta(other + "/d");
+  auto file_meta = read_file_meta(other + "/d/sub/b.txt");
+  ASSERT_TRUE(folder_meta.ok() && file_meta.ok());
+  EXPECT_EQ(folder_meta.value().comment, "folder note");
+  EXPECT_EQ(file_meta.value().tags, (std::vector<std::string>{"b", "c"}));
   std::filesystem::remove_all(other);
 }
 

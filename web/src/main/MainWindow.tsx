@@ -33,6 +33,8 @@ import { type TabList, singleTab } from './tabs/tabOps';
 import { TitleBar } from './titlebar/TitleBar';
 import type { Side, ViewMode } from './types';
 import { OpsMenuBar, OpsOverlays, useOpsRoot } from './ops/OpsRoot';
+import { lazyView } from '../app/lazyView';
+import { setAt } from './services/store';
 import { keysOf } from './ops/keys/keymap';
 import { TerminalDock, useTerminalDock } from './terminal/TerminalDock';
 import { menuText } from './ops/actions/labels';
@@ -48,6 +50,7 @@ import './main.css';
 const ignore = () => undefined;
 const DEFAULT_GRID: GridInfo = { cross: 0, page: 10 };
 const FS_REFRESH_DELAY = 400;
+const QuickView = lazyView(() => import('./quickview/QuickView'));
 
 function storeOf<T>(ref: { readonly current: T }, set: (f: (p: T) => T) => void): Store<T> {
   return { get: () => ref.current, set };
@@ -95,6 +98,7 @@ export function MainWindow() {
   presetIdsRef.current = presetIds;
   const [editRequests, setEditRequests] = useState<[number, number]>([0, 0]);
   const [started, setStarted] = useState(false);
+  const [quickview, quickviewRef, updateQuickview] = useLatest(false);
   const [valuesVersion, setValuesVersion] = useState(0);
   const values = useMemo(() => new ContentValueCache(api.wdxValues, () => setValuesVersion((v) => v + 1)), []);
   values.setColumns(
@@ -155,6 +159,7 @@ export function MainWindow() {
         const side = activeRef.current;
         setEditRequests((r) => (side === 0 ? [r[0] + 1, r[1]] : [r[0], r[1] + 1]));
       },
+      quickview: () => updateQuickview((on) => !on),
       'cols-cycle': () => {
         const side = activeRef.current;
         const next = nextPresetId(settingsStore.get().columnPresets, presetIdsRef.current[side]);
@@ -177,6 +182,7 @@ export function MainWindow() {
     grid: (side) => grids.current[side],
     presets: { ids: () => presetIdsRef.current, choose: choosePreset },
     rootActions,
+    quickview: () => quickviewRef.current,
     terminalShown: terminal.shown,
   });
   const { ops } = opsView;
@@ -369,6 +375,13 @@ export function MainWindow() {
     />
   );
 
+  // The quick preview of a panel's cursor row, in the other panel's slot (or a slot of its own).
+  const preview = (side: Side) => (
+    <QuickView panel={panels[side]} showHidden={settings.showHidden} autoplay={settings.previewAutoplay} loop={settings.previewLoop}
+      moveCursor={(i) => setAt({ get: () => panelsRef.current, set: updatePanels }, side, (p) => ({ ...p, cursor: i }))}
+      close={() => updateQuickview(() => false)} />
+  );
+
   return (
     <WindowProvider value={windowView}>
       <div className="app" data-started={started ? '1' : '0'}>
@@ -381,22 +394,22 @@ export function MainWindow() {
           <Sidebar home={ctl.home()} folder={localFolderOf(panels[active])} projects={projectCommands} bookmarks={bookmarks} />
           <div className="panels" ref={panelArea}>
             <div className="panel-slot" style={{ flexGrow: dual ? split : 1 }}>
-              {panel(0)}
+              {dual && quickview && active === 1 ? preview(1) : panel(0)}
             </div>
-            {dual && (
+            {(dual || quickview) && (
               <>
                 <div
                   className={`split-handle${runningJobs.length > 0 ? ' busy' : ''}`}
                   style={{ '--job-progress': `${jobProgress(runningJobs)}%` } as React.CSSProperties}
-                  title={t('드래그로 패널 크기 조절 · 더블클릭 균등', 'Drag to resize panels · double-click to reset')}
-                  onMouseDown={startSplitDrag}
-                  onDoubleClick={() => {
+                  title={dual ? t('드래그로 패널 크기 조절 · 더블클릭 균등', 'Drag to resize panels · double-click to reset') : undefined}
+                  onMouseDown={dual ? startSplitDrag : undefined}
+                  onDoubleClick={dual ? () => {
                     setSplit(0.5);
                     setRaw(KEYS.panelSplit, '0.5');
-                  }}
+                  } : undefined}
                 />
-                <div className="panel-slot" style={{ flexGrow: 1 - split }}>
-                  {panel(1)}
+                <div className="panel-slot" style={{ flexGrow: dual ? 1 - split : 1 }}>
+                  {!dual ? preview(0) : quickview && active === 0 ? preview(0) : panel(1)}
                 </div>
               </>
             )}

@@ -224,6 +224,13 @@ export function createController(d: ControllerDeps) {
     );
   }
 
+  /** Rows found elsewhere (search hits) shown as the panel's flat list; the folder goes to the history. */
+  function showFlatList(side: Side, rows: FileEntry[]) {
+    dropPendingListing(side);
+    histories[side] = pushVisit(histories[side], panel(side).cwd);
+    updatePanel(side, (q) => ({ ...q, entries: rows, archive: null, branch: true, selected: new Set(), cursor: 0, filter: '' }));
+  }
+
   function lockedToNewTab(side: Side, target: string): boolean {
     const p = panel(side);
     return !p.archive && target !== p.cwd && activeTab(d.tabs.get()[side]).lock === 'tab';
@@ -578,6 +585,7 @@ export function createController(d: ControllerDeps) {
     softRefresh: (side: Side) => void softRefresh(side),
     mirror,
     toggleBranchView,
+    showFlatList,
     swapPanels,
     toggleDual,
     setCursor,

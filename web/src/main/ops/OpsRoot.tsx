@@ -64,6 +64,7 @@ export function useOpsRoot(win: OpsWindow): OpsView {
       viewMode: (s) => w.current.viewMode(s),
       grid: (s) => w.current.grid(s),
       overlayOpen: () => w.current.overlayOpen?.() ?? false,
+      quickview: () => w.current.quickview?.() ?? false,
       terminalShown: () => w.current.terminalShown?.() ?? false,
     };
     return createOps(view, { ui: uiStore, toasts: toastStore, jobs: jobStore, activity: activityStore, keymap: keymapStore });
@@ -111,7 +112,7 @@ export function OpsMenuBar() {
   const p = win.panels.get()[side];
   const menus = menuBar(ops.registry, keymap, {
     dual: win.dual(), branch: p.branch, viewMode: win.viewMode(side), sortKey: p.sortKey, showHidden: st.showHidden,
-    quickview: false, bookmarkBar: st.bookmarkBar, projectBar: st.projectBar, menuBar: st.menuBar,
+    quickview: win.quickview?.() ?? false, bookmarkBar: st.bookmarkBar, projectBar: st.projectBar, menuBar: st.menuBar,
   }, {
     sort: (key) => win.ctl.sortBy(win.active.get(), key),
     toggleSetting: (key) => win.updateSettings({ [key]: !st[key] }),

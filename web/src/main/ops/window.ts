@@ -56,6 +56,8 @@ export interface OpsWindow {
   terminalShown?(): boolean;
   /** Another overlay of the window is open (viewer, settings…). */
   overlayOpen?(): boolean;
+  /** The quick preview is shown. */
+  quickview?(): boolean;
 }
 
 /** The window's panels as the parts of the operations read and change them. */

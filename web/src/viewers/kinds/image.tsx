@@ -6,6 +6,7 @@ import { t } from '../../i18n/lang';
 import { extOf } from '../extensions';
 import { HeaderControls, ctrlKey, onWindowKey, typingTarget } from '../frame';
 import { ViewerBody, type ViewerProps } from '../registry';
+import { useElementSize } from '../useElementSize';
 import { type Zoom, fitFactor, rotatedBox, zoomLabel, zoomStep } from '../zoom';
 import { ScrollView, scrollList, useScrollViewSwitch } from './scrollView';
 
@@ -16,21 +17,14 @@ export default function ImageViewer({ descriptor, nav }: ViewerProps<'image'>) {
   const [zoom, setZoom] = useState<Zoom>('fit');
   const [rotation, setRotation] = useState(0);
   const [natural, setNatural] = useState<{ w: number; h: number } | null>(null);
-  const [body, setBody] = useState<{ w: number; h: number } | null>(null);
   const [scrollOn, setScrollOn] = useScrollViewSwitch();
   const area = useRef<HTMLDivElement>(null);
   const reached = useRef(path);
   const list = source ? null : scrollList(nav, path);
   const scrolling = scrollOn && list !== null;
   const normal = !source && !scrolling;
+  const body = useElementSize(area, null, [scrolling, source]);
 
-  useEffect(() => {
-    const el = area.current;
-    if (!el || typeof ResizeObserver === 'undefined') return;
-    const ro = new ResizeObserver(() => setBody({ w: el.clientWidth, h: el.clientHeight }));
-    ro.observe(el);
-    return () => ro.disconnect();
-  }, [scrolling, source]);
 
   const fit = fitFactor(natural, body);
   const step = (dir: 1 | -1) => setZoom((z) => zoomStep(z, fit, dir));

@@ -1,5 +1,7 @@
 // Views, sorting, hidden files, the key map and the outside programs.
+import { t } from '../../../i18n/lang';
 import { chooseThemeMode } from '../../../theme/apply';
+import { placeKind } from '../../places';
 import { toggleSidebar } from '../../sidebar/state';
 import type { SortKey } from '../../types';
 import { type ActionContext, type GroupBodies, inActive } from './context';
@@ -44,6 +46,16 @@ export function miscActions(c: ActionContext): GroupBodies<'misc'> {
     'wlx-close': () => void c.api.wlxClose().catch(c.report),
     'cols-config': () => c.openOverlay({ kind: 'col-mgr' }),
     columns: () => c.openOverlay({ kind: 'col-mgr' }),
+    info: () => {
+      const p = c.panel(c.side());
+      const cur = c.rows(c.side())[p.cursor];
+      if (p.archive || placeKind(p.cwd) !== 'local') {
+        c.toast(t('로컬 항목만 정보를 볼 수 있습니다', 'Properties are shown for local items only'), 'error');
+        return;
+      }
+      const path = !cur || cur.isUp ? p.cwd : cur.path;
+      if (path) c.openOverlay({ kind: 'info', path });
+    },
     explorer: () => {
       const p = c.panel(c.side());
       const cur = c.rows(c.side())[p.cursor];

@@ -36,7 +36,7 @@ export type ActionState = 'hidden' | 'dual' | 'branch' | 'tree' | 'terminalShown
 
 /** Subsystems whose actions are in the table before the subsystem itself. */
 export type PendingPart =
-  | 'search' | 'favorites' | 'clipboard' | 'zip' | 'rename' | 'quickview' | 'info' | 'sidebar'
+  | 'smart' | 'favorites' | 'clipboard' | 'zip' | 'rename' | 'sidebar'
   | 'columns' | 'links' | 'plugins' | 'remote' | 'onboarding' | 'help' | 'updater' | 'conversion';
 
 export interface PlaceTexts {
@@ -94,7 +94,7 @@ export const ACTIONS = {
   },
   search: {
     group: 'nav', label: ['전역 파일 검색', 'Global file search'], keys: ['Alt+F7'],
-    menu: ['전역 파일 검색…', 'Global file search…'], words: ['search find 검색 찾기', 'search find'], pending: 'search',
+    menu: ['전역 파일 검색…', 'Global file search…'], words: ['search find 검색 찾기', 'search find'],
   },
   branch: {
     group: 'nav', label: ['브랜치 뷰 (하위 폴더 전체 파일)', 'Branch view (all files in subfolders)'], keys: ['Ctrl+B'],
@@ -187,11 +187,11 @@ export const ACTIONS = {
     pending: 'rename', words: ['batch rename multi 일괄 이름 변경', 'batch rename multi'] },
   quickview: {
     group: 'misc', label: ['퀵 미리보기 토글', 'Toggle quick preview'], keys: ['Ctrl+Q'], menu: ['퀵 미리보기', 'Quick preview'],
-    pending: 'quickview', words: ['quick preview 퀵 미리보기', 'quick preview'] },
+    window: true, words: ['quick preview 퀵 미리보기', 'quick preview'] },
   info: {
     group: 'misc', label: ['정보 패널', 'Info panel'], keys: ['Alt+Enter'], menu: ['속성 / 정보', 'Properties / Info'],
     context: ['정보', 'Properties'], sheet: ['정보 패널 (속성·해시)', 'Info panel (properties / hash)'],
-    title: ['정보 패널', 'Properties panel'], words: ['properties hash 속성 정보', 'properties hash'], pending: 'info',
+    title: ['정보 패널', 'Properties panel'], words: ['properties hash 속성 정보', 'properties hash'],
   },
   tree: {
     group: 'misc', label: ['폴더 트리 사이드바', 'Folder tree sidebar'], keys: ['Ctrl+F8'],

@@ -22,6 +22,8 @@ export type Overlay =
   | { kind: 'smart-manager' }
   | { kind: 'plugin-mgr'; view: 'installed' | 'directory' }
   | { kind: 'col-mgr' }
+  | { kind: 'search'; root: string }
+  | { kind: 'info'; path: string }
   | { kind: 'vcs'; root: string }
   | { kind: 'wfx-request'; req: WfxRequest }
   | { kind: 'bm-edit'; target: EditTarget };

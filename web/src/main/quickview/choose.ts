@@ -1,0 +1,161 @@
+// What the quick preview shows for a row: decided a moment after the cursor
+// last moved, and only the latest decision may land, so a fast run over many
+// files shows the last one only.
+import type { FileEntry, TextPreview } from '../../api/records';
+import { t } from '../../i18n/lang';
+import { IMAGE_EXTS, MODEL_EXTS, PAINT_EXTS, extOf, mediaKind } from '../../viewers/extensions';
+import { overrideFor } from '../../viewers/overrides';
+import { type ViewerDescriptor, routeByName } from '../../viewers/routing';
+import { type ArchiveItem, type Breakdown, archiveBreakdown } from '../info/breakdown';
+import { errorText } from '../services/toasts';
+
+export type Preview =
+  | { kind: 'note'; text: string }
+  | { kind: 'dir'; path: string; breakdown: Breakdown }
+  | { kind: 'image'; path: string; name: string }
+  | { kind: 'text'; text: string; truncated: boolean }
+  | { kind: 'view'; descriptor: ViewerDescriptor }
+  | { kind: 'arc'; breakdown: Breakdown; packed: number; folders: string[]; files: string[] };
+
+export interface PreviewApi {
+  dirBreakdown(path: string): Promise<unknown>;
+  readTextPreview(path: string, maxBytes: number): Promise<TextPreview>;
+  /** The entries of a ZIP archive. */
+  zipList?(archivePath: string): Promise<ArchiveItem[]>;
+}
+
+export interface PreviewRow {
+  path: string;
+  name: string;
+  isDir: boolean;
+}
+
+/** Bytes read for text previews. */
+export const PREVIEW_TEXT_BYTES = 262_144;
+/** The pause after the cursor's last move before a row is previewed. */
+export const PREVIEW_DELAY_MS = 200;
+
+export const HOVER_NOTE = () => t('커서를 항목 위에 두면 미리보기가 표시됩니다', 'Hover an item to see a preview');
+
+/** Kinds the preview shows with the shared viewers; the rest have no preview form yet. */
+const VIEWED = new Set(['media', 'pdf', 'csv', 'font', 'icns']);
+
+async function textPreview(api: PreviewApi, path: string): Promise<Preview> {
+  try {
+    const p = await api.readTextPreview(path, PREVIEW_TEXT_BYTES);
+    if (p.binary) return { kind: 'note', text: t('바이너리 파일 — F3로 보기', 'Binary file — view with F3') };
+    return { kind: 'text', text: p.text, truncated: p.truncated };
+  } catch {
+    return { kind: 'note', text: t('파일을 읽을 수 없습니다', 'Cannot read file') };
+  }
+}
+
+/** Decides the preview of one row (null: no row or the parent row). */
+export async function choosePreview(row: PreviewRow | null, elsewhere: boolean, api: PreviewApi): Promise<Preview> {
+  if (!row) return { kind: 'note', text: HOVER_NOTE() };
+  if (elsewhere) {
+    return row.isDir
+      ? { kind: 'note', text: t('폴더 — Enter로 열기', 'Folder — press Enter to open') }
+      : { kind: 'note', text: t('아카이브/원격 항목은 F3로 봐주세요', 'Use F3 to view archive or remote items') };
+  }
+  if (row.isDir) {
+    try {
+      return { kind: 'dir', path: row.path, breakdown: (await api.dirBreakdown(row.path)) as Breakdown };
+    } catch {
+      return { kind: 'note', text: t('폴더를 열 수 없습니다', 'Cannot open folder') };
+    }
+  }
+  const x = extOf(row.name);
+  if (api.zipList && ARCHIVE_EXTS.has(x) && !overrideFor(x)) return archivePreview(api.zipList, row.path);
+  const d = routeByName(row.path, row.name);
+  if (!d) return textPreview(api, row.path);
+  if (d.kind === 'image') return { kind: 'image', path: row.path, name: row.name };
+  if (d.kind === 'edit' || d.kind === 'code' || d.kind === 'markdown') return textPreview(api, row.path);
+  if (VIEWED.has(d.kind)) return { kind: 'view', descriptor: d };
+  return { kind: 'note', text: t('이 형식은 미리보기가 없습니다 — F3로 보기', 'No preview for this kind — view with F3') };
+}
+
+/** Archives whose entries the preview lists. */
+const ARCHIVE_EXTS = new Set(['zip']);
+
+/** The names at the archive's top: folders (also those only implied by deeper paths) and files, sorted. */
+export function topLevel(items: readonly ArchiveItem[]): { folders: string[]; files: string[] } {
+  const folders = new Set<string>();
+  const files = new Set<string>();
+  for (const item of items) {
+    const parts = item.path.replace(/\\/g, '/').split('/').filter(Boolean);
+    if (parts.length === 0) continue;
+    if (parts.length > 1 || item.isDir) folders.add(parts[0]);
+    else files.add(parts[0]);
+  }
+  const sorted = (s: Set<string>) => [...s].sort((a, b) => a.localeCompare(b));
+  return { folders: sorted(folders), files: sorted(files) };
+}
+
+async function archivePreview(list: NonNullable<PreviewApi['zipList']>, path: string): Promise<Preview> {
+  try {
+    const items = await list(path);
+    const { breakdown, packed } = archiveBreakdown(items);
+    return { kind: 'arc', breakdown, packed, ...topLevel(items) };
+  } catch {
+    return { kind: 'note', text: t('압축을 열 수 없습니다 — F3로 보기', 'Cannot open archive — view with F3') };
+  }
+}
+
+/**
+ * Runs choices one after another for a moving cursor: each `choose` waits the
+ * delay, and only the latest choice calls `show`.
+ */
+export function createChooser(api: PreviewApi, show: (p: Preview, row: PreviewRow | null) => void, delayMs = PREVIEW_DELAY_MS) {
+  let counter = 0;
+  let timer: ReturnType<typeof setTimeout> | undefined;
+  return {
+    choose(row: PreviewRow | null, elsewhere: boolean) {
+      const id = ++counter;
+      clearTimeout(timer);
+      timer = setTimeout(() => {
+        choosePreview(row, elsewhere, api).then(
+          (p) => id === counter && show(p, row),
+          (e) => id === counter && show({ kind: 'note', text: errorText(e) }, row),
+        );
+      }, delayMs);
+    },
+    stop() {
+      ++counter;
+      clearTimeout(timer);
+    },
+  };
+}
+
+// ---- the folder introduction ------------------------------------------------------------------
+
+const README_ORDER = [
+  'index.md', 'readme.md', 'read.md', 'claude.md', 'agents.md', 'release.md', 'changelog.md', 'index.txt', 'readme.txt', 'read.txt',
+];
+/** Bytes of the introduction file read. */
+export const README_BYTES = 16_384;
+
+export interface FolderIntro {
+  folders: FileEntry[];
+  pictures: FileEntry[];
+  readme: FileEntry | null;
+}
+
+function isPicture(name: string): boolean {
+  const x = extOf(name);
+  return IMAGE_EXTS.has(x) || PAINT_EXTS.has(x) || MODEL_EXTS.has(x) || mediaKind(x) === 'video';
+}
+
+const byName = (a: FileEntry, b: FileEntry) => a.name.localeCompare(b.name);
+
+/** The visible subfolders and pictures sorted by name, and the first introduction file present. */
+export function folderIntro(entries: readonly FileEntry[]): FolderIntro {
+  const shown = entries.filter((e) => !e.hidden);
+  const files = new Map(entries.filter((e) => !e.isDir).map((e) => [e.name.toLowerCase(), e]));
+  const readme = README_ORDER.map((n) => files.get(n)).find((e) => e !== undefined) ?? null;
+  return {
+    folders: shown.filter((e) => e.isDir).sort(byName),
+    pictures: shown.filter((e) => !e.isDir && isPicture(e.name)).sort(byName),
+    readme,
+  };
+}
