@@ -2,7 +2,10 @@
 
 #include <unistd.h>
 
+#include <sys/stat.h>
+
 #include <cerrno>
+#include <filesystem>
 #include <cstdlib>
 
 #include "base/reply_of.h"
@@ -12,6 +15,7 @@
 #include "fsops/fsops_write_util.h"
 #include "fsops/recent_shell_link.h"
 #include "base/os_error.h"
+#include "base/write_atomically.h"
 
 namespace bm::fsops {
 namespace {
@@ -33,6 +37,30 @@ std::string shell_double_quoted(std::string_view text) {
     out += c;
   }
   return out + "\"";
+}
+
+// A value of a desktop entry: backslash, line breaks and tabs escaped.
+std::string desktop_value(std::string_view text) {
+  std::string out;
+  for (char c : text) {
+    if (c == '\\') out += "\\\\";
+    else if (c == '\n') out += "\\n";
+    else if (c == '\r') out += "\\r";
+    else if (c == '\t') out += "\\t";
+    else out += c;
+  }
+  return out;
+}
+
+// One argument of a desktop entry's Exec key: quoted as for a shell, with
+// "%" doubled so that no field code is read into it.
+std::string exec_argument(std::string_view arg) {
+  std::string out;
+  for (char c : shell_double_quoted(arg)) {
+    out += c;
+    if (c == '%') out += '%';
+  }
+  return out;
 }
 
 bool is_control(char32_t c) { return c <= 0x1F || (c >= 0x7F && c <= 0x9F); }
@@ -101,13 +129,25 @@ std::string clean_shortcut_name(std::string_view name) {
   return cleaned.empty() ? "project" : cleaned;
 }
 
-std::string free_shortcut_path(const std::string& desktop, std::string_view clean) {
+std::string free_shortcut_path(const std::string& desktop, std::string_view clean, std::string_view extension) {
   std::string base = std::string(kProductWord) + " \u2013 " + std::string(clean);
-  std::string candidate = join_path(desktop, base + ".lnk");
+  std::string candidate = join_path(desktop, base + std::string(extension));
   for (uint64_t n = 2; exists_follow(candidate); ++n) {
-    candidate = join_path(desktop, base + " (" + std::to_string(n) + ").lnk");
+    candidate = join_path(desktop, base + " (" + std::to_string(n) + ")" + std::string(extension));
   }
   return candidate;
+}
+
+std::string desktop_entry(std::string_view executable, std::string_view name, std::string_view title,
+                          std::string_view desc) {
+  std::string folder = std::filesystem::path(std::string(executable)).parent_path().string();
+  std::string text = "[Desktop Entry]\nType=Application\nVersion=1.0\n";
+  text += "Name=" + desktop_value(title) + "\n";
+  text += "Comment=" + desktop_value(desc) + "\n";
+  text += "Exec=" + desktop_value(exec_argument(executable) + " " + exec_argument(project_argument(name))) + "\n";
+  if (!folder.empty()) text += "Path=" + desktop_value(folder) + "\n";
+  text += "Terminal=false\n";
+  return text;
 }
 
 Result<std::string> executable_path() {
@@ -128,12 +168,15 @@ Result<std::string> create_project_shortcut(std::string_view name, std::string_v
   if (!executable.ok()) return executable.error();
   const char* home = std::getenv("HOME");
   if (home == nullptr) return Error::msg("바탕 화면 폴더를 찾을 수 없습니다");
-  std::string path = free_shortcut_path(join_path(home, "Desktop"), clean_shortcut_name(name));
-  // What a shortcut would hold is fixed (target, project argument, folder,
-  // description); no shortcut format is written on this platform.
-  (void)path;
-  (void)desc;
-  return Error::msg("unsupported");
+  // The desktop's own launcher format: a desktop entry that runs the program
+  // with the project argument, executable so that the desktop starts it.
+  const std::string clean = clean_shortcut_name(name);
+  std::string path = free_shortcut_path(join_path(home, "Desktop"), clean, kShortcutExtension);
+  std::string title = std::string(kProductWord) + " \u2013 " + clean;
+  Status written = write_atomically(path, desktop_entry(executable.value(), name, title, desc));
+  if (!written.ok()) return written.error();
+  if (::chmod(path.c_str(), 0755) != 0) return Error::msg(os_error_text(errno));
+  return path_text(path);
 }
 
 Result<ShortcutInfo> resolve_shortcut(const std::string& path) {

@@ -34,13 +34,22 @@ bm::Json project_link_json(const ProjectLink& link);
 // The shortcut's base name made safe as a file name ("project" when nothing
 // is left).
 std::string clean_shortcut_name(std::string_view name);
-// "brindlemoss – {clean}.lnk" in `desktop`, or "… (n).lnk" from n = 2 while
-// the name is taken.
-std::string free_shortcut_path(const std::string& desktop, std::string_view clean);
+// "brindlemoss – {clean}{extension}" in `desktop`, or "… (n){extension}"
+// from n = 2 while the name is taken.
+std::string free_shortcut_path(const std::string& desktop, std::string_view clean, std::string_view extension);
+
+// Desktop shortcuts here are freedesktop desktop entries.
+inline constexpr std::string_view kShortcutExtension = ".desktop";
+
+// The desktop entry that runs `executable` with the project argument of
+// `name`, its working folder the executable's folder.
+std::string desktop_entry(std::string_view executable, std::string_view name, std::string_view title,
+                          std::string_view desc);
 
 // The running program's executable, as bytes.
 Result<std::string> executable_path();
 
+// Writes the desktop entry into "Desktop" of HOME and answers its path.
 Result<std::string> create_project_shortcut(std::string_view name, std::string_view desc);
 
 struct ShortcutInfo {

@@ -2,6 +2,7 @@
 // JSON with its keys in record order out.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <map>
 
 #include "fsops/fsops.h"
@@ -38,6 +39,11 @@ class ContentCommands : public ::testing::Test {
 TEST_F(ContentCommands, AnswerTheirRecords) {
   std::string file = tree_.write("a.txt", "hi");
   std::string saved = tree_.path("saved.txt");
+  // The desktop shortcut goes to "Desktop" of HOME: the tree's, for this test.
+  tree_.mkdir("Desktop");
+  const char* old_home = std::getenv("HOME");
+  std::string home_before = old_home != nullptr ? old_home : "";
+  ::setenv("HOME", tree_.root().c_str(), 1);
   struct Case {
     const char* command;
     bm::Json args;
@@ -58,7 +64,8 @@ TEST_F(ContentCommands, AnswerTheirRecords) {
       {"scan_nfd", {{"path", tree_.root()}, {"recursive", true}},
        R"({"items":[],"siblings":{},"truncated":false})"},
       {"project_link", {{"name", "p"}}, ""},
-      {"create_project_shortcut", {{"name", "p"}, {"desc", "d"}}, "error: unsupported"},
+      {"create_project_shortcut", {{"name", "p"}, {"desc", "d"}},
+       "\"" + tree_.path("Desktop/brindlemoss \u2013 p.desktop") + "\""},
       {"resolve_shortcut", {{"path", file}}, "error: 바로 가기를 해석할 수 없습니다"},
   };
   for (auto& c : cases) {
@@ -69,6 +76,8 @@ TEST_F(ContentCommands, AnswerTheirRecords) {
       EXPECT_EQ(answer, c.answer) << c.command;
     }
   }
+  if (old_home != nullptr) ::setenv("HOME", home_before.c_str(), 1);
+  else ::unsetenv("HOME");
   EXPECT_EQ(tree_.read("saved.txt"), "y");
 }
 

@@ -1,8 +1,13 @@
-// Project links, and the names a project shortcut would take.
+// Project links, the names a project shortcut takes, and the desktop entry written.
 #include <gtest/gtest.h>
 #include <stdio.h>
 
+#include <sys/stat.h>
+
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <optional>
 
 #include "fsops/shortcut.h"
 #include "fsops_write_fixture.h"
@@ -46,19 +51,64 @@ TEST(ProjectShortcut, CleanNamesAndFreeFileNames) {
   TempTree tree;
   std::string desktop = tree.mkdir("Desktop");
   std::string first = desktop + "/brindlemoss \u2013 p.lnk";
-  EXPECT_EQ(free_shortcut_path(desktop, "p"), first);
+  EXPECT_EQ(free_shortcut_path(desktop, "p", ".lnk"), first);
   tree.write("Desktop/brindlemoss \u2013 p.lnk", "");
-  EXPECT_EQ(free_shortcut_path(desktop, "p"), desktop + "/brindlemoss \u2013 p (2).lnk");
+  EXPECT_EQ(free_shortcut_path(desktop, "p", ".lnk"), desktop + "/brindlemoss \u2013 p (2).lnk");
   tree.write("Desktop/brindlemoss \u2013 p (2).lnk", "");
-  EXPECT_EQ(free_shortcut_path(desktop, "p"), desktop + "/brindlemoss \u2013 p (3).lnk");
+  EXPECT_EQ(free_shortcut_path(desktop, "p", ".lnk"), desktop + "/brindlemoss \u2013 p (3).lnk");
 }
 
-TEST(ProjectShortcut, AnswersUnsupportedOrMissingHome) {
-  EXPECT_EQ(create_project_shortcut("p", "d").message(), "unsupported");
-  std::string home = std::getenv("HOME");
-  ::unsetenv("HOME");
-  EXPECT_EQ(create_project_shortcut("p", "d").message(), "바탕 화면 폴더를 찾을 수 없습니다");
-  ::setenv("HOME", home.c_str(), 1);
+// HOME pointed at a folder of the test for as long as it lives.
+class ScopedHome {
+ public:
+  explicit ScopedHome(const std::string& home) : old_(std::getenv("HOME")) { ::setenv("HOME", home.c_str(), 1); }
+  ~ScopedHome() {
+    if (old_) ::setenv("HOME", old_->c_str(), 1);
+    else ::unsetenv("HOME");
+  }
+
+ private:
+  std::optional<std::string> old_;
+};
+
+std::string read_all(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+TEST(ProjectShortcut, WritesAnExecutableDesktopEntryUnderAFreeName) {
+  TempTree tree;
+  std::string desktop = tree.mkdir("Desktop");
+  ScopedHome home(tree.root());
+  auto first = create_project_shortcut("50% \"off\" $x", "Open it\nnow");
+  ASSERT_TRUE(first.ok()) << first.message();
+  EXPECT_EQ(first.value(), desktop + "/brindlemoss \u2013 50% off $x.desktop");
+  auto exe = executable_path();
+  ASSERT_TRUE(exe.ok());
+  std::string text = read_all(first.value());
+  EXPECT_NE(text.find("Name=brindlemoss \u2013 50% off $x\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("Comment=Open it\\nnow\n"), std::string::npos) << text;
+  // Exec: each argument quoted for the desktop (\" \$ \\ escaped, then
+  // backslashes doubled as in every value) and "%" doubled.
+  EXPECT_NE(text.find("Exec=\"" + exe.value() + R"(" "/PROJECT=\\"50%% \\\\\\"off\\\\\\" \\$x\\"")" "\n"), std::string::npos) << text;
+  struct stat st {};
+  ASSERT_EQ(::stat(first.value().c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0755u);
+  auto second = create_project_shortcut("50% \"off\" $x", "d");
+  ASSERT_TRUE(second.ok());
+  EXPECT_EQ(second.value(), desktop + "/brindlemoss \u2013 50% off $x (2).desktop");
+}
+
+TEST(ProjectShortcut, FailsWithoutHomeOrDesktopFolder) {
+  TempTree tree;
+  {
+    ScopedHome home(tree.root());
+    auto missing = create_project_shortcut("p", "d");
+    EXPECT_FALSE(missing.ok());
+    EXPECT_NE(missing.message().find("(os error 2)"), std::string::npos) << missing.message();
+    ::unsetenv("HOME");
+    EXPECT_EQ(create_project_shortcut("p", "d").message(), "바탕 화면 폴더를 찾을 수 없습니다");
+  }
 }
 
 }  // namespace

@@ -78,10 +78,11 @@ export function FolderTree({ home, folder }: { home: string; folder: string | nu
   const focusPaths = useMemo(() => {
     if (!focus) return null;
     const marked = flatten(readBookmarks()).filter((i) => i.kind === 'folder').map((i) => i.path);
-    const sets = focusSets([...marked, ...mostRecent(win.ctl.frecency(), RECENT_COUNT)], roots);
-    for (const p of sets.revealed) void load(p);
-    return sets;
+    return focusSets([...marked, ...mostRecent(win.ctl.frecency(), RECENT_COUNT)], roots);
   }, [focus, folder, bookmarkVersion, roots]);
+  useEffect(() => {
+    for (const p of focusPaths?.revealed ?? []) void load(p);
+  }, [focusPaths]);
 
   const rows = treeRows({ roots, cache, expanded, sort, showHidden: settings.showHidden, filter, focus: focusPaths });
   const locked = filter.trim() !== '' || focus;
