@@ -31,11 +31,7 @@ Status spawn_detached(const std::string& program, const std::vector<std::string>
   posix_spawn_file_actions_addclosefrom_np(&actions, 3);
   posix_spawnattr_t attr;
   posix_spawnattr_init(&attr);
-  sigset_t defaults;
-  sigemptyset(&defaults);
-  sigaddset(&defaults, SIGPIPE);
-  posix_spawnattr_setsigdefault(&attr, &defaults);
-  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSID);
+  reset_child_signals(attr, POSIX_SPAWN_SETSID);
   pid_t pid = 0;
   int err = posix_spawnp(&pid, program.c_str(), &actions, &attr, argv.data(), environ);
   posix_spawnattr_destroy(&attr);
@@ -43,6 +39,17 @@ Status spawn_detached(const std::string& program, const std::vector<std::string>
   if (err != 0) return Error::msg(os_error_text(err));
   reap_in_background(pid);
   return {};
+}
+
+void reset_child_signals(posix_spawnattr_t& attr, short extra_flags) {
+  sigset_t none, defaults;
+  sigemptyset(&none);
+  sigemptyset(&defaults);
+  sigaddset(&defaults, SIGPIPE);
+  sigaddset(&defaults, SIGCHLD);
+  posix_spawnattr_setsigmask(&attr, &none);
+  posix_spawnattr_setsigdefault(&attr, &defaults);
+  posix_spawnattr_setflags(&attr, static_cast<short>(POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | extra_flags));
 }
 
 void reap_in_background(pid_t pid) {

@@ -1,5 +1,6 @@
 #pragma once
 // Starting outside programs that the application does not wait for.
+#include <spawn.h>
 #include <sys/types.h>
 
 #include <filesystem>
@@ -19,6 +20,11 @@ namespace bm {
 // Collects the child `pid` on a thread of its own when it ends, so that a
 // program nobody waits for does not linger as a zombie.
 void reap_in_background(pid_t pid);
+
+// A child starts with no blocked signals and with SIGPIPE and SIGCHLD at
+// their defaults, whatever this process set for itself; `extra_flags` adds
+// further POSIX_SPAWN_* flags (a session of its own, say).
+void reset_child_signals(posix_spawnattr_t& attr, short extra_flags = 0);
 
 Status spawn_detached(const std::string& program, const std::vector<std::string>& args,
                       const std::filesystem::path& dir = {});

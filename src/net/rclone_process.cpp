@@ -11,6 +11,7 @@
 #include <chrono>
 
 #include "base/os_error.h"
+#include "base/spawn.h"
 
 extern char** environ;
 
@@ -32,14 +33,7 @@ struct SpawnSetup {
   SpawnSetup() {
     posix_spawn_file_actions_init(&actions);
     posix_spawnattr_init(&attr);
-    sigset_t none, defaults;
-    sigemptyset(&none);
-    sigemptyset(&defaults);
-    sigaddset(&defaults, SIGPIPE);
-    sigaddset(&defaults, SIGCHLD);
-    posix_spawnattr_setsigmask(&attr, &none);
-    posix_spawnattr_setsigdefault(&attr, &defaults);
-    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    reset_child_signals(attr);
   }
   ~SpawnSetup() {
     posix_spawn_file_actions_destroy(&actions);

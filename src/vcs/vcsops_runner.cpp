@@ -22,6 +22,7 @@
 #include "base/utf8.h"
 #include "base/path_codec.h"
 #include "base/os_error.h"
+#include "base/spawn.h"
 #include "vcs/vcsops_text.h"
 
 extern char** environ;
@@ -147,14 +148,7 @@ std::variant<RawRun, RunFailure> spawn_and_wait(const std::string& program,
 
   posix_spawnattr_t attr;
   posix_spawnattr_init(&attr);
-  sigset_t none, defaults;
-  sigemptyset(&none);
-  sigemptyset(&defaults);
-  sigaddset(&defaults, SIGPIPE);
-  sigaddset(&defaults, SIGCHLD);
-  posix_spawnattr_setsigmask(&attr, &none);
-  posix_spawnattr_setsigdefault(&attr, &defaults);
-  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+  reset_child_signals(attr, POSIX_SPAWN_SETSID);
 
   std::vector<std::string> argv_items;
   argv_items.push_back(program);

@@ -5,7 +5,7 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import type { Locator, Page } from 'playwright-core';
 import { afterEach, beforeAll } from 'vitest';
-import { type Backend, openPage, startBackend } from './harness';
+import { type Backend, type OpenedPage, openPage, startBackend } from './harness';
 
 export type Tree = Record<string, string | null>; // relative path → content, null for a folder
 
@@ -102,6 +102,29 @@ export async function stage(
   await page.locator('.panel[data-panel="0"] .row[data-index="1"]').waitFor();
   open = { backend, page, left: l, right: r, close: async () => (await close(), await cleanup()) };
   return open;
+}
+
+/**
+ * The English window of a back end started with `args` and `env`, once it has
+ * started; `close` ends both and removes `root`, also when start-up failed.
+ */
+export async function windowOn(root: string, args: string[], env?: Record<string, string>): Promise<{ page: Page; close(): Promise<void> }> {
+  let backend: Backend | null = null;
+  let opened: OpenedPage | null = null;
+  const close = async () => {
+    await opened?.close();
+    await backend?.stop();
+    rmSync(root, { recursive: true, force: true });
+  };
+  try {
+    backend = await startBackend({ args, env });
+    opened = await openPage(backend, { locale: 'en-US' });
+    await opened.page.locator('.app[data-started="1"]').waitFor();
+  } catch (e) {
+    await close();
+    throw e;
+  }
+  return { page: opened.page, close };
 }
 
 export const panel = (page: Page, side: 0 | 1) => page.locator(`.panel[data-panel="${side}"]`);

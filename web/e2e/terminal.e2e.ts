@@ -1,12 +1,12 @@
 // The terminal pane against the real back end: a shell over a
 // pseudo-terminal that starts in the active panel's folder, follows the panel
 // into a folder whose name needs quoting, and survives hiding.
-import { mkdirSync, mkdtempSync, rmSync } from 'node:fs';
+import { mkdirSync, mkdtempSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import type { Page } from 'playwright-core';
 import { afterEach, describe, expect, it } from 'vitest';
-import { type Backend, type OpenedPage, openPage, startBackend } from './harness';
+import { windowOn } from './stage';
 
 let cleanup: (() => Promise<void>) | null = null;
 afterEach(async () => {
@@ -30,17 +30,9 @@ describe('terminal pane', () => {
     const plain = join(root, 'plain');
     const odd = join(plain, `it's "x"`);
     mkdirSync(odd, { recursive: true });
-    let backend: Backend | null = null;
-    let opened: OpenedPage | null = null;
-    cleanup = async () => {
-      await opened?.close();
-      await backend?.stop();
-      rmSync(root, { recursive: true, force: true });
-    };
-    backend = await startBackend({ args: [`/l=${plain}`, `/r=${root}`, '/p=L'], env: { SHELL: '/bin/sh' } });
-    opened = await openPage(backend, { locale: 'en-US' });
-    const { page } = opened;
-    await page.locator('.app[data-started="1"]').waitFor();
+    const win = await windowOn(root, [`/l=${plain}`, `/r=${root}`, '/p=L'], { SHELL: '/bin/sh' });
+    cleanup = win.close;
+    const { page } = win;
     const oddRow = page.locator('.panel[data-panel="0"] .row', { hasText: `it's "x"` });
     await oddRow.waitFor();
 

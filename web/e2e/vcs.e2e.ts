@@ -2,11 +2,11 @@
 // working copy with a bare remote, a new file saved with the suggested
 // message after the identity form, then uploaded.
 import { execFileSync } from 'node:child_process';
-import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { mkdtempSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { afterEach, describe, expect, it } from 'vitest';
-import { type Backend, type OpenedPage, openPage, startBackend } from './harness';
+import { windowOn } from './stage';
 
 let cleanup: (() => Promise<void>) | null = null;
 afterEach(async () => {
@@ -43,17 +43,9 @@ describe('version-control panel', () => {
     const root = mkdtempSync(join(tmpdir(), 'bm-vcs-'));
     const { work, remote } = repository(root);
     writeFileSync(join(work, 'a.txt'), 'new file\n');
-    let backend: Backend | null = null;
-    let opened: OpenedPage | null = null;
-    cleanup = async () => {
-      await opened?.close();
-      await backend?.stop();
-      rmSync(root, { recursive: true, force: true });
-    };
-    backend = await startBackend({ args: [`/l=${work}`, `/r=${root}`, '/p=L'], env: { GIT_CONFIG_NOSYSTEM: '1' } });
-    opened = await openPage(backend, { locale: 'en-US' });
-    const { page } = opened;
-    await page.locator('.app[data-started="1"]').waitFor();
+    const win = await windowOn(root, [`/l=${work}`, `/r=${root}`, '/p=L'], { GIT_CONFIG_NOSYSTEM: '1' });
+    cleanup = win.close;
+    const { page } = win;
     await page.locator('.panel[data-panel="0"] .vcs-chip').click();
     const panel = page.locator('.vcs-dialog .vcs-panel');
     await panel.locator('.vcs-file[data-path="a.txt"]').waitFor();
