@@ -43,7 +43,8 @@ describe('settings load rules', () => {
   });
 
   it('has one descriptor per edited setting and 66 keys in all', () => {
-    expect(settingDescriptors('en')).toHaveLength(61);
+    // The Windows Terminal profile is kept as a key without a descriptor: no terminal here takes one.
+    expect(settingDescriptors('en')).toHaveLength(60);
     expect(Object.keys(defaultSettings('ko'))).toHaveLength(66);
     expect(defaultSettings('ko').lang).toBe('ko');
   });

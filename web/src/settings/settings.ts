@@ -39,7 +39,8 @@ export interface Settings {
   shellOverlays: boolean;
   quickSearchMode: 'jump' | 'filter';
   folderSearch: 'builtin' | 'everything';
-  terminal: 'powershell' | 'cmd' | 'wt';
+  terminal: string;
+  /** Kept for settings files of other platforms; no terminal here takes a profile. */
   wtProfile: string;
   editorPath: string;
   rcloneEnabled: boolean;
@@ -90,6 +91,7 @@ export function defaultSettings(lang: 'ko' | 'en' = systemLang()): Settings {
     ...table,
     customColumns: [],
     columnPresets: defaultPresets([]),
+    wtProfile: '',
     aiProvider: 'openrouter',
     aiModel: '',
     previewOverrides: {},

@@ -7,7 +7,7 @@ import { api } from '../../api/api';
 import { dialogs } from '../../api/desktop';
 import { pageLang, t, type TextPair, tp } from '../../i18n/lang';
 import { TEXTS, THEME_EXPORT_FILE } from '../../i18n/texts';
-import { applyTheme } from '../../theme/apply';
+import { THEME_APPLIED_EVENT, applyTheme } from '../../theme/apply';
 import { type EffectKind, effectOpts, ownEffectColor } from '../../theme/bgScene';
 import { colorToHex } from '../../theme/color';
 import { importThemeText, resetAdjustments, withTheme, withoutTheme } from '../../theme/edits';
@@ -57,6 +57,12 @@ const baseName = (p: string) => p.split(/[\\/]/).pop() ?? p;
 
 function useThemeState(): [ThemeState, (patch: Partial<ThemeState> | ((s: ThemeState) => ThemeState)) => void] {
   const [state, setState] = useState(loadThemeState);
+  // Changes made elsewhere (the theme-mode actions) show here too.
+  useEffect(() => {
+    const reread = () => setState(loadThemeState());
+    window.addEventListener(THEME_APPLIED_EVENT, reread);
+    return () => window.removeEventListener(THEME_APPLIED_EVENT, reread);
+  }, []);
   const edit = (patch: Partial<ThemeState> | ((s: ThemeState) => ThemeState)) => {
     const current = loadThemeState();
     const next = typeof patch === 'function' ? patch(current) : { ...current, ...patch };
@@ -109,11 +115,18 @@ function Gallery({ s, edit, toast }: { s: ThemeState; edit: ReturnType<typeof us
   const [busy, setBusy] = useState<string | null>(null);
   const listRef = useRef(list);
   listRef.current = list;
+  // Only the latest load shows: a check started while the first load runs wins over it.
+  const latestLoad = useRef(0);
+  const load = async (force: boolean) => {
+    const id = ++latestLoad.current;
+    const next = await loadGallery(force);
+    if (id === latestLoad.current) setList(next);
+    return next;
+  };
   useEffect(() => {
-    let live = true;
-    void loadGallery(false).then((l) => live && setList(l));
+    void load(false);
     return () => {
-      live = false;
+      latestLoad.current = -1;
     };
   }, []);
   const lang = pageLang();
@@ -122,8 +135,7 @@ function Gallery({ s, edit, toast }: { s: ThemeState; edit: ReturnType<typeof us
   const check = async () => {
     setChecking(true);
     const before = listRef.current.length;
-    const next = await loadGallery(true);
-    setList(next);
+    const next = await load(true);
     setChecking(false);
     const n = next.length - before;
     if (n > 0) toast(t('새 테마 {n}개를 찾았습니다', 'Found {n} new themes', { n }), 'ok');

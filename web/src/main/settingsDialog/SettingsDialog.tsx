@@ -93,7 +93,7 @@ export function SettingsDialog(props: SettingsDialogProps) {
   // The focused setting: scrolled to the middle and flashing for a moment.
   useEffect(() => {
     if (!focusKey) return;
-    const row = body.current?.querySelector(`.set-row[data-key="${CSS.escape(focusKey)}"]`);
+    const row = [...(body.current?.querySelectorAll('.set-row[data-key]') ?? [])].find((r) => r.getAttribute('data-key') === focusKey);
     row?.scrollIntoView?.({ block: 'center' });
     const timer = setTimeout(() => setFlashKey(null), FLASH_MS);
     return () => clearTimeout(timer);

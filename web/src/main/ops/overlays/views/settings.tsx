@@ -14,6 +14,7 @@ export default function SettingsOverlay({ overlay, close }: OverlayProps<'settin
   const settings = useSettings();
   return (
     <SettingsDialog
+      key={`${overlay.tab ?? ''}|${overlay.focus ?? ''}`}
       request={{ focus: overlay.focus, tab: overlay.tab }}
       settings={settings}
       update={(patch) => settingsStore.update(patch)}
