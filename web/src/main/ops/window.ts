@@ -35,6 +35,7 @@ export type OpsApi = FlowApi & ActivityApi & ArchiveApi & RemoteApi & {
   homeDir(): Promise<string>;
   copyImageToClipboard(path: string): Promise<unknown>;
   readTextPreview(path: string, maxBytes: number): Promise<{ text?: string }>;
+  wlxClose(): Promise<unknown>;
 };
 
 export interface OpsWindow {
@@ -49,6 +50,8 @@ export interface OpsWindow {
   grid(side: Side): GridInfo;
   /** Actions the window carries out itself (zoom, editing the path…); they replace built-in ones. */
   rootActions?: Partial<Record<ActionId, () => void>>;
+  /** The column preset each panel shows, and choosing one. */
+  presets?: { ids(): [string, string]; choose(side: Side, id: string): void };
   /** The terminal pane is shown. */
   terminalShown?(): boolean;
   /** Another overlay of the window is open (viewer, settings…). */
