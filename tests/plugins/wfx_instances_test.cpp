@@ -82,7 +82,8 @@ TEST(WfxInstances, ABlockedPluginHoldsTheQueueAndLaterJobsAreAnsweredAfterwards)
   EXPECT_EQ(outcome(third.get()), "ok: []");
   auto finds = host.recorded("FsFindFirst");
   ASSERT_EQ(finds.size(), 3u);
-  EXPECT_EQ(finds[2], "FsFindFirst \\a thread=wfx");
+  // The two later jobs start together, so either may reach the queue first.
+  EXPECT_TRUE(finds[1] == "FsFindFirst \\a thread=wfx" || finds[2] == "FsFindFirst \\a thread=wfx");
 }
 
 }  // namespace

@@ -44,6 +44,9 @@ describe('terminal pane', () => {
 
     await oddRow.dblclick();
     await expect.poll(() => page.locator('.term-pane .term-cwd').textContent()).toContain(`it's "x"`);
+    // The pane types its cd into the shell; keys typed before the shell has
+    // taken it and prompted again could land in the middle of that line.
+    await expect.poll(() => screen(page)).toMatch(/s "x"'\s*[#$] \s*$/);
     await runPwd(page);
     await expect.poll(() => screen(page)).toContain(odd);
 

@@ -181,6 +181,7 @@ export function MainWindow() {
     updateSettings: (patch) => settingsStore.update(patch),
     viewMode: (side) => viewModesRef.current[side],
     grid: (side) => grids.current[side],
+    presets: { ids: () => presetIdsRef.current, choose: choosePreset },
     rootActions,
     quickview: () => quickviewRef.current,
     terminalShown: terminal.shown,

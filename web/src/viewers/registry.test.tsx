@@ -7,7 +7,7 @@ describe('viewer registry', () => {
   it('shows a kind through its lazily loaded viewer', async () => {
     render(<ViewerShell descriptor={{ kind: 'text', path: '/a/notes', name: 'notes', text: 'first line', truncated: false, binary: false }} onClose={() => undefined} />);
     expect((await screen.findByText('first line', {}, { timeout: 15_000 })).className).toBe('viewer-text');
-  });
+  }, 20_000);
 
   it('a kind without a viewer shows the shell alone', () => {
     expect(hasViewer('docx')).toBe(false);

@@ -177,10 +177,13 @@ export function usePanelBody(side: Side) {
       },
       drop: (p, e) => {
         el.classList.remove('drop-hover');
-        const folder = marked?.getAttribute('data-folder-path') ?? win.panels.get()[side].cwd;
+        const under = marked?.getAttribute('data-folder-path') ?? null;
+        const folder = under ?? win.panels.get()[side].cwd;
         mark(null);
-        const items = (p.data as { items: { name: string; path: string; isDir: boolean; size: number; modified: number }[] }).items;
-        ops.drops.confirmDrop(items, folder);
+        const data = p.data as { items: { name: string; path: string; isDir: boolean; size: number; modified: number }[]; srcPanel: Side };
+        const rows = data.items.map((i) => ({ ...i, ext: '', hidden: false, readonly: false }));
+        if (ops.archives.drop(side, rows, data.srcPanel, under)) return;
+        ops.drops.confirmDrop(data.items, folder);
       },
     });
   }, [drag, ops, side]);

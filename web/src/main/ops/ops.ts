@@ -74,19 +74,20 @@ export function createOps(w: OpsWindow, s: OpsStores, api: OpsApi = sharedApi as
     panel, rows, updatePanel, openOverlay, toast, newWindow: () => w.settings().viewerNewWindow,
   });
 
-  const archives = createArchiveFlows({
+  /** What every file-operation flow is given. */
+  const flowBase = {
     api,
-    panels: ctl,
     panel,
     rows,
     active: side,
     settings: w.settings,
     toast,
-    dialog: (req) => setOverlay('dialog', req && { kind: 'dialog', req }),
+    dialog: (req: DialogRequest | null) => setOverlay('dialog', req && { kind: 'dialog', req }),
     jobs,
     newJobId: () => newJobId(),
-    showViewer: (x, row) => void viewing.show(x, row),
-  });
+    showViewer: (x: Side, row: Row) => void viewing.show(x, row),
+  };
+  const archives = createArchiveFlows({ ...flowBase, panels: ctl });
   ctl.setArchiveHooks(archives);
 
   const remote = createRemote({
@@ -97,21 +98,12 @@ export function createOps(w: OpsWindow, s: OpsStores, api: OpsApi = sharedApi as
   });
 
   const flows: Flows = createFlows({
-    api,
-    panel,
-    rows,
-    active: side,
-    settings: w.settings,
-    toast,
-    dialog: (req) => setOverlay('dialog', req && { kind: 'dialog', req }),
+    ...flowBase,
     conflict: (req) => setOverlay('conflict', req && { kind: 'conflict', req }),
-    jobs,
     record: activity.push,
     refreshPanel: ctl.refreshPanel,
     loadFolder: ctl.loadFolder,
     setRenaming: (r) => setUi({ renaming: r }),
-    newJobId: () => newJobId(),
-    showViewer: (x, row) => void viewing.show(x, row),
     archives,
   });
 

@@ -36,6 +36,7 @@ export type OpsApi = FlowApi & ActivityApi & ArchiveApi & RemoteApi & ClipApi & 
   shellContextMenu(paths: string[], extended: boolean): Promise<unknown>;
   homeDir(): Promise<string>;
   readTextPreview(path: string, maxBytes: number): Promise<{ text?: string }>;
+  wlxClose(): Promise<unknown>;
 };
 
 export interface OpsWindow {
@@ -50,6 +51,8 @@ export interface OpsWindow {
   grid(side: Side): GridInfo;
   /** Actions the window carries out itself (zoom, editing the path…); they replace built-in ones. */
   rootActions?: Partial<Record<ActionId, () => void>>;
+  /** The column preset each panel shows, and choosing one. */
+  presets?: { ids(): [string, string]; choose(side: Side, id: string): void };
   /** The terminal pane is shown. */
   terminalShown?(): boolean;
   /** Another overlay of the window is open (viewer, settings…). */

@@ -60,6 +60,21 @@ describe('a terminal session', () => {
     expect(h.calls.filter((c) => c.startsWith('write'))).toEqual([`write 7 "cd -- '/w/it'\\\\''s'\\r"`]);
   });
 
+  it('keeps keys typed before the shell runs and sends them once it does, in order', async () => {
+    let opened!: () => void;
+    const h = harness({ open: () => new Promise((done) => (opened = () => done(null))) });
+    const started = h.s.start('/work');
+    h.s.type('l');
+    await Promise.resolve();
+    h.s.type('s\r');
+    await new Promise((done) => setTimeout(done, 0));
+    expect(h.calls.some((c) => c.startsWith('write'))).toBe(false);
+    opened();
+    await started;
+    h.s.type('x');
+    expect(h.calls.filter((c) => c.startsWith('write'))).toEqual(['write 7 "ls\\r"', 'write 7 "x"']);
+  });
+
   it('ends the shell on close and stops hearing it', async () => {
     const h = harness();
     await h.s.start('/work');

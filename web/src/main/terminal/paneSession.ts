@@ -34,7 +34,7 @@ export interface PaneSession {
   readonly id: number;
   /** Subscribes to the session's events, then opens it in `dir` (else the home folder, else "/"). */
   start(dir: string): Promise<void>;
-  /** Types keyboard input unchanged. */
+  /** Types keyboard input unchanged; input before the shell runs is sent once it does. */
   type(data: string): void;
   /** Types a change of folder; false (nothing typed) for a folder that cannot be typed. */
   cd(folder: string): boolean;
@@ -54,6 +54,8 @@ export const nextSessionId = () => ++lastId;
 
 export function createPaneSession(id: number, em: Emulator, api: SessionApi, hooks: SessionHooks): PaneSession {
   let closed = false;
+  /** Keys typed before the shell is there wait for it, in order; null once it runs. */
+  let waiting: string[] | null = [];
   const stops: (() => void)[] = [];
 
   async function start(dir: string) {
@@ -74,14 +76,22 @@ export function createPaneSession(id: number, em: Emulator, api: SessionApi, hoo
     if (closed) return;
     try {
       await api.termOpen(id, folder, SHELL, em.cols, em.rows);
-      if (!closed) em.focus();
     } catch (e) {
       if (!closed) hooks.failed(e);
+      return;
     }
+    if (closed) return;
+    const early = (waiting ?? []).join('');
+    waiting = null;
+    if (early !== '') write(early);
+    em.focus();
   }
 
+  const write = (data: string) => void api.termWrite(id, data).catch(ignore);
   const type = (data: string) => {
-    if (!closed) api.termWrite(id, data).catch(ignore);
+    if (closed) return;
+    if (waiting) waiting.push(data);
+    else write(data);
   };
 
   return {

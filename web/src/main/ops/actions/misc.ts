@@ -38,6 +38,14 @@ export function miscActions(c: ActionContext): GroupBodies<'misc'> {
     'sort-ext': sortNew('ext'),
     'sort-size': sortNew('size'),
     'sort-date': sortNew('modified'),
+    'net-manager': () => c.openOverlay({ kind: 'net-manager' }),
+    'wfx-manager': () => c.openOverlay({ kind: 'wfx-manager' }),
+    'smart-manager': () => c.openOverlay({ kind: 'smart-manager' }),
+    plugins: () => c.openOverlay({ kind: 'plugin-mgr', view: 'installed' }),
+    'plugin-directory': () => c.openOverlay({ kind: 'plugin-mgr', view: 'directory' }),
+    'wlx-close': () => void c.api.wlxClose().catch(c.report),
+    'cols-config': () => c.openOverlay({ kind: 'col-mgr' }),
+    columns: () => c.openOverlay({ kind: 'col-mgr' }),
     info: () => {
       const p = c.panel(c.side());
       const cur = c.rows(c.side())[p.cursor];

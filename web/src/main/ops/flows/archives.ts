@@ -125,6 +125,11 @@ export function createArchiveFlows(d: ArchiveFlowDeps) {
     });
   }
 
+  /** A confirm of one action and Cancel; true when the action was chosen. */
+  async function confirmGo(title: string, message: string, label: string, look: { primary?: boolean; danger?: boolean } = { primary: true }) {
+    return (await confirm(title, message, [{ label, ...look, value: 'go' }, { label: t('취소', 'Cancel'), value: 'cancel' }])) === 'go';
+  }
+
   // ---- the password loop and extraction jobs ---------------------------------------
 
   interface Extraction {
@@ -301,17 +306,14 @@ export function createArchiveFlows(d: ArchiveFlowDeps) {
     const dest = target.cwd;
     const files = filesUnder(view, rows);
     const vars = { count: rows.length, fileCount: files.length, size: formatSize(files.reduce((s, e) => s + e.size, 0)), dest };
-    const choice = await confirm(
+    const go = await confirmGo(
       move ? t('압축에서 꺼내 옮기기', 'Move out of archive') : t('압축 풀기', 'Extract'),
       move
         ? t('{count}개 항목 (파일 {fileCount}개, {size})을 다음 위치로 옮깁니다 — 풀어 둔 뒤 압축에서 지웁니다:\n{dest}', 'Move {count} items (files {fileCount}, {size}) to the folder below — extracted, then removed from the archive:\n{dest}', vars)
         : t('{count}개 항목 (파일 {fileCount}개, {size})을 다음 위치로 추출합니다:\n{dest}', 'Extract {count} items (files {fileCount}, {size}) to:\n{dest}', vars),
-      [
-        { label: move ? t('옮기기', 'Move') : t('추출', 'Extract'), primary: true, value: 'go' },
-        { label: t('취소', 'Cancel'), value: 'cancel' },
-      ],
+      move ? t('옮기기', 'Move') : t('추출', 'Extract'),
     );
-    if (choice !== 'go') return;
+    if (!go) return;
     await extractRowsTo(side, view, rows, dest, move);
   }
 
@@ -346,17 +348,14 @@ export function createArchiveFlows(d: ArchiveFlowDeps) {
     if (!isBuiltin(view.plugin)) return d.toast(CANNOT_ADD(), 'error');
     if (p.archive || isVirtual(p.cwd)) return d.toast(CANNOT_ADD(), 'error');
     const vars = { n: rows.length, archive: archiveShownName(view) };
-    const choice = await confirm(
+    const go = await confirmGo(
       move ? t('압축에 옮겨 넣기', 'Move into archive') : t('아카이브에 추가', 'Add to archive'),
       move
         ? t('{n}개 항목을 압축에 넣고, 원래 자리의 것은 휴지통으로 보냅니다:\n{archive}', 'Put {n} items into the archive and send the originals to the Recycle Bin:\n{archive}', vars)
         : t('{n}개 항목을 아카이브에 추가합니다:\n{archive}', 'Add {n} items to the archive:\n{archive}', vars),
-      [
-        { label: move ? t('옮기기', 'Move') : t('추가', 'Add'), primary: true, value: 'go' },
-        { label: t('취소', 'Cancel'), value: 'cancel' },
-      ],
+      move ? t('옮기기', 'Move') : t('추가', 'Add'),
     );
-    if (choice !== 'go') return;
+    if (!go) return;
     await addPaths(view, rows.map((r) => r.path), view.inner, move);
   }
 
@@ -379,6 +378,41 @@ export function createArchiveFlows(d: ArchiveFlowDeps) {
     if (d.panel(side).archive) return void transferOut(move), true;
     if (d.panel(other(side)).archive) return void addInto(move), true;
     return false;
+  }
+
+  /**
+   * Rows dropped on a panel: into the archive it shows (into the folder under
+   * the pointer, else the one shown), or out of an archive onto a folder.
+   * False when no archive is involved.
+   */
+  function drop(target: Side, rows: Row[], source: Side, folder: string | null): boolean {
+    const into = d.panel(target).archive;
+    const from = d.panel(source).archive;
+    if (into && source !== target) {
+      void dropInto(into, rows, folder ?? into.inner);
+      return true;
+    }
+    if (!from || into) return !!into;
+    void dropOut(source, from, rows, folder ?? d.panel(target).cwd);
+    return true;
+  }
+
+  async function dropInto(view: ArchiveView, rows: Row[], inner: string) {
+    if (!isBuiltin(view.plugin)) return d.toast(CANNOT_ADD(), 'error');
+    const shown = { ...view, inner };
+    const go = await confirmGo(t('아카이브에 추가', 'Add to archive'),
+      t('{n}개 항목을 아카이브에 추가합니다:\n{archive}', 'Add {n} items to the archive:\n{archive}', { n: rows.length, archive: archiveShownName(shown) }),
+      t('추가', 'Add'));
+    if (go) await addPaths(view, rows.map((r) => r.path), inner, false);
+  }
+
+  async function dropOut(source: Side, view: ArchiveView, rows: Row[], dest: string) {
+    if (isVirtual(dest)) return d.toast(NORMAL_FOLDERS_ONLY(), 'error');
+    const go = await confirmGo(t('압축 풀기', 'Extract'),
+      t('{n}개 항목을 다음 위치로 추출합니다:\n{dest}', 'Extract {n} items to:\n{dest}', { n: rows.length, dest }), t('추출', 'Extract'));
+    if (!go) return;
+    await extractRowsTo(source, view, rows, dest, false);
+    d.panels.refreshPanel(source);
   }
 
   // ---- create and extract whole archives -----------------------------------------------
@@ -413,11 +447,9 @@ export function createArchiveFlows(d: ArchiveFlowDeps) {
     }
     const dest = baseName(path);
     if (listing.some((e) => e.path.toLowerCase() === path.toLowerCase() || e.name.toLowerCase() === dest.toLowerCase())) {
-      const choice = await confirm(t('덮어쓰기', 'Overwrite'), t("'{name}' 파일이 이미 있습니다. 덮어쓸까요?", "'{name}' already exists. Overwrite?", { name: dest }), [
-        { label: t('덮어쓰기', 'Overwrite'), danger: true, primary: true, value: 'go' },
-        { label: t('취소', 'Cancel'), value: 'cancel' },
-      ]);
-      if (choice !== 'go') return;
+      const go = await confirmGo(t('덮어쓰기', 'Overwrite'), t("'{name}' 파일이 이미 있습니다. 덮어쓸까요?", "'{name}' already exists. Overwrite?", { name: dest }),
+        t('덮어쓰기', 'Overwrite'), { danger: true, primary: true });
+      if (!go) return;
     }
     const jobId = d.newJobId();
     d.jobs.start(jobId, 'pack', t('압축 {n}개 → {dest}', 'Archive {n} → {dest}', { n: rows.length, dest }));
@@ -500,15 +532,12 @@ export function createArchiveFlows(d: ArchiveFlowDeps) {
     const rows = actedOnRows(d.panel(side), d.rows(side));
     if (rows.length === 0) return d.toast(NO_ITEMS(), 'info');
     const n = rows.length;
-    const choice = await confirm(
+    const go = await confirmGo(
       t('아카이브에서 삭제', 'Delete from archive'),
       t('{n}개 항목을 아카이브에서 삭제합니다 (복구 불가):\n{names}', 'Delete {n} items from the archive (cannot be undone):\n{names}', { n, names: namesLine(rows.map((r) => r.name)) }),
-      [
-        { label: t('삭제', 'Delete'), danger: true, value: 'go' },
-        { label: t('취소', 'Cancel'), value: 'cancel' },
-      ],
+      t('삭제', 'Delete'), { danger: true },
     );
-    if (choice !== 'go') return;
+    if (!go) return;
     try {
       await d.api.zipDelete(view.path, rows.map((r) => ({ path: r.path, isDir: r.isDir })));
       d.toast(t('아카이브에서 {n}개 항목 삭제 완료', 'Deleted {n} items from the archive', { n }), 'ok');
@@ -608,6 +637,7 @@ export function createArchiveFlows(d: ArchiveFlowDeps) {
     extractToTemp,
     extractWithPassword,
     transfer,
+    drop,
     addPaths,
     extractRowsTo,
     pack,

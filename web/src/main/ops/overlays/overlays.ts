@@ -17,6 +17,11 @@ export type Overlay =
   | { kind: 'keymap' }
   | { kind: 'settings'; focus?: string | null; tab?: string | null }
   | { kind: 'viewer'; descriptor: ViewerDescriptor; side: Side }
+  | { kind: 'net-manager' }
+  | { kind: 'wfx-manager' }
+  | { kind: 'smart-manager' }
+  | { kind: 'plugin-mgr'; view: 'installed' | 'directory' }
+  | { kind: 'col-mgr' }
   | { kind: 'search'; root: string }
   | { kind: 'info'; path: string }
   | { kind: 'vcs'; root: string }

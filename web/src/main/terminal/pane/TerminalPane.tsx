@@ -124,6 +124,8 @@ export default function TerminalPane(p: TerminalPaneProps) {
     });
     emulator.onData((data) => s.type(data));
     s.resize();
+    // Keys typed while the shell starts belong to it, not to the panels.
+    emulator.focus();
     void s.start(latest.current.cwd);
     const watch = new ResizeObserver(() => {
       if (el.clientHeight > 0) s.resize();

@@ -7,6 +7,7 @@ import { useWindow } from '../../../services/context';
 import { requestTitle } from '../../flows/remote';
 import { useEscape } from '../../ui/dismiss';
 import type { OverlayProps } from '../registry';
+import '../../ui/managers.css';
 
 export default function WfxRequestOverlay({ overlay }: OverlayProps<'wfx-request'>) {
   const { ops } = useWindow();
