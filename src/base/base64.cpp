@@ -1,6 +1,7 @@
 #include "base/base64.h"
 
 #include <cstdint>
+#include <utility>
 
 namespace bm {
 namespace {
@@ -37,25 +38,44 @@ std::string base64_encode(std::string_view bytes) {
   return out;
 }
 
-std::optional<std::string> base64_decode(std::string_view text) {
-  if (text.size() % 4 != 0) return std::nullopt;
-  size_t pad = 0;
-  while (pad < 2 && pad < text.size() && text[text.size() - 1 - pad] == '=') ++pad;
+Result<std::string> base64_decode_checked(std::string_view text) {
+  if (text.size() % 4 != 0) return Error::msg("Invalid input length.");
   std::string out;
   out.reserve(text.size() / 4 * 3);
-  uint32_t acc = 0;
-  int bits = 0;
-  for (size_t i = 0; i < text.size() - pad; ++i) {
-    int v = sextet(text[i]);
-    if (v < 0) return std::nullopt;
-    acc = (acc << 6) | static_cast<uint32_t>(v);
-    bits += 6;
-    if (bits >= 8) {
-      bits -= 8;
-      out.push_back(static_cast<char>((acc >> bits) & 0xFF));
+  for (size_t i = 0; i < text.size(); i += 4) {
+    const bool last = i + 4 == text.size();
+    int v[4];
+    int padding = 0;
+    for (int k = 0; k < 4; ++k) {
+      const char c = text[i + k];
+      if (c == '=' && last && k >= 2) {
+        v[k] = 0;
+        ++padding;
+        continue;
+      }
+      v[k] = padding ? -1 : sextet(c);
+      if (v[k] < 0) {
+        return Error::msg("Invalid symbol " + std::to_string(static_cast<unsigned char>(c)) + ", offset " +
+                          std::to_string(i + k) + ".");
+      }
+    }
+    const uint32_t n = uint32_t(v[0]) << 18 | uint32_t(v[1]) << 12 | uint32_t(v[2]) << 6 | uint32_t(v[3]);
+    out.push_back(char(n >> 16));
+    if (padding < 2) out.push_back(char(n >> 8 & 0xFF));
+    if (padding < 1) out.push_back(char(n & 0xFF));
+    // Bits left over beside the padding must be zero, as the standard asks.
+    if ((padding == 1 && (n & 0xFF) != 0) || (padding == 2 && (n & 0xFFFF) != 0)) {
+      return Error::msg("Invalid last symbol " + std::to_string(static_cast<unsigned char>(text[i + 3 - padding])) +
+                        ", offset " + std::to_string(i + 3 - padding) + ".");
     }
   }
   return out;
+}
+
+std::optional<std::string> base64_decode(std::string_view text) {
+  auto bytes = base64_decode_checked(text);
+  if (!bytes) return std::nullopt;
+  return std::move(bytes).value();
 }
 
 }  // namespace bm

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/base64.h"
 #include "base/os_error.h"
 #include "base/utf8.h"
 
@@ -28,27 +29,8 @@ std::string strip_space(std::string_view text) {
   return out;
 }
 
-std::optional<std::string> base64_decode(std::string_view text) {
-  std::string clean = strip_space(text);
-  if (clean.size() % 4 != 0) return std::nullopt;
-  std::string out(clean.size() / 4 * 3, '\0');
-  int n = EVP_DecodeBlock(reinterpret_cast<unsigned char*>(out.data()),
-                          reinterpret_cast<const unsigned char*>(clean.data()), static_cast<int>(clean.size()));
-  if (n < 0) return std::nullopt;
-  size_t pad = 0;
-  if (!clean.empty() && clean.back() == '=') ++pad;
-  if (clean.size() > 1 && clean[clean.size() - 2] == '=') ++pad;
-  out.resize(static_cast<size_t>(n) - pad);
-  return out;
-}
-
-std::string base64_encode(std::string_view bytes) {
-  std::string out(4 * ((bytes.size() + 2) / 3) + 1, '\0');
-  int n = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()),
-                          reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<int>(bytes.size()));
-  out.resize(static_cast<size_t>(n));
-  return out;
-}
+// Key files break their base64 into lines.
+std::optional<std::string> base64_decode_lines(std::string_view text) { return base64_decode(strip_space(text)); }
 
 // Reads the SSH wire format: uint32 lengths before strings.
 class WireReader {
@@ -88,7 +70,7 @@ bool openssh_key_encrypted(std::string_view text) {
   auto b = text.find(begin);
   auto e = text.find(end);
   if (b == std::string_view::npos || e == std::string_view::npos || e < b) return false;
-  auto blob = base64_decode(text.substr(b + begin.size(), e - b - begin.size()));
+  auto blob = base64_decode_lines(text.substr(b + begin.size(), e - b - begin.size()));
   constexpr std::string_view magic{"openssh-key-v1\0", 15};
   if (!blob || blob->compare(0, magic.size(), magic) != 0) return false;
   WireReader r(std::string_view(*blob).substr(magic.size()));
@@ -130,7 +112,7 @@ std::optional<std::string> base64_lines(std::istringstream& in, std::string_view
     if (!std::getline(in, line)) return std::nullopt;
     text += line;
   }
-  return base64_decode(text);
+  return base64_decode_lines(text);
 }
 
 Result<PuttyFile> parse_putty(const std::string& text) {

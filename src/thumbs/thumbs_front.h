@@ -10,9 +10,6 @@
 
 namespace bm {
 
-// Standard base64 with the padding the standard requires; no line breaks.
-Result<std::string> decode_base64_strict(std::string_view text);
-
 // Stores a PNG or JPEG data URL under `key`; answers the picture's path.
 Result<std::string> put_front_thumb(const std::filesystem::path& dir, std::string_view key, std::string_view data_url,
                                     const std::optional<std::string>& meta);
