@@ -114,21 +114,6 @@ std::string resolve_remote_path(const std::optional<std::string>& remote_root, s
   return root + "/" + rel;
 }
 
-bm::Json remote_entries_json(const std::vector<RemoteEntry>& entries) {
-  bm::Json out = bm::Json::array();
-  for (const auto& e : entries) {
-    bm::Json item = bm::Json::object();
-    item["name"] = e.name;
-    item["isDir"] = e.is_dir;
-    item["size"] = e.size;
-    item["modified"] = e.modified;
-    item["hidden"] = e.hidden;
-    item["readonly"] = e.readonly;
-    out.push_back(std::move(item));
-  }
-  return out;
-}
-
 std::vector<WfxItem> wfx_items_from_json(const bm::Json& items) {
   std::vector<WfxItem> out;
   for (const auto& item : items) {

@@ -12,6 +12,7 @@
 
 #include "base/json.h"
 #include "base/result.h"
+#include "vfs/remote_entry.h"
 
 namespace bm::net {
 
@@ -54,16 +55,8 @@ bool drop_cached_session(const std::string& conn_id);
 // connection's root folder: "." for the login folder when there is no root.
 std::string resolve_remote_path(const std::optional<std::string>& remote_root, std::string_view path);
 
-struct RemoteEntry {
-  std::string name;
-  bool is_dir = false;
-  uint64_t size = 0;
-  int64_t modified = 0;  // milliseconds since 1970, 0 when unknown
-  bool hidden = false;
-  bool readonly = false;
-};
-
-bm::Json remote_entries_json(const std::vector<RemoteEntry>& entries);
+using vfs::RemoteEntry;
+using vfs::remote_entries_json;
 
 struct WfxItem {
   std::string path;  // front-end path, decoded to the bytes it stands for

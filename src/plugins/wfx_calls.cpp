@@ -40,21 +40,6 @@ void find_all(const WfxPlugin& p, FirstFn first, NextFn next, auto&& path_arg, D
 
 }  // namespace
 
-bm::Json remote_entries_to_json(const std::vector<RemoteEntry>& entries) {
-  bm::Json list = bm::Json::array();
-  for (const auto& e : entries) {
-    bm::Json j = bm::Json::object();
-    j["name"] = e.name;
-    j["isDir"] = e.is_dir;
-    j["size"] = e.size;
-    j["modified"] = e.modified;
-    j["hidden"] = e.hidden;
-    j["readonly"] = e.readonly;
-    list.push_back(std::move(j));
-  }
-  return list;
-}
-
 int64_t filetime_to_ms(uint64_t filetime) {
   if (filetime == 0) return 0;
   // 100-ns ticks since 1601; the difference to 1970 fits a signed 64-bit value.

@@ -7,21 +7,11 @@
 #include <vector>
 
 #include "plugins/wfx_host.h"
+#include "vfs/remote_entry.h"
 
 namespace bm::plugins {
 
-// One listed entry, as the remote listings answer it.
-struct RemoteEntry {
-  std::string name;
-  bool is_dir = false;
-  uint64_t size = 0;
-  int64_t modified = 0;  // ms since 1970 UTC; 0 unknown
-  bool hidden = false;
-  bool readonly = false;
-};
-
-// Keys `name`, `isDir`, `size`, `modified`, `hidden`, `readonly`.
-bm::Json remote_entries_to_json(const std::vector<RemoteEntry>& entries);
+using vfs::RemoteEntry;
 
 // The entries of `path` through the find functions, at most 50,000, ".",
 // ".." and empty names left out, bracketed by the listing status calls. A

@@ -87,7 +87,7 @@ void register_wfx_commands(ModuleSetup& setup) {
     auto entries = with_plugin(ctx, a.path("pluginPath"), [path](const WfxPlugin& p) -> Result<std::vector<RemoteEntry>> {
       return wfx_list_remote(p, path);
     });
-    return reply_of(entries, remote_entries_to_json);
+    return reply_of(entries, vfs::remote_entries_json);
   });
   setup.add("wfx_fetch", [](CommandContext& ctx, const Args& a) {
     std::string remote = a.str("remote");
