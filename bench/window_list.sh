@@ -56,7 +56,8 @@ else
   "$exe" "/l=$folder" >/dev/null 2>&1
   if wait_for "page timing from main: {\"path\":\"$folder\""; then
     timing=$(grep "page timing from main: {\"path\":\"$folder\"" "$log" | tail -1 | sed 's/.*page timing from main: //')
-    answer=$(grep 'answer list_dir after' "$log" | tail -1 | sed 's/.*after \([0-9.]*\) ms, \([0-9]*\) bytes/{"backEndMs":\1,"bytes":\2}/')
+    # The folder's own listing is the largest answer (the path bar lists the parent too).
+    answer=$(grep 'answer list_dir after' "$log" | sort -t, -k2 -n | tail -1 | sed 's/.*after \([0-9.]*\) ms, \([0-9]*\) bytes/{"backEndMs":\1,"bytes":\2}/')
     echo "{\"window\":\"webkitgtk\",\"entries\":$entries,\"steps\":$timing,\"answer\":$answer,\"peakRssKb\":$(peak_rss)}"
   else
     echo "window bench: the folder was never drawn"

@@ -71,9 +71,9 @@ it('lists and scrolls a folder of 100,000 entries', async (ctx) => {
       const at = (k: string) => (performance.getEntriesByName(`bm:${k}`)[0] as PerformanceMark | undefined)?.detail ?? Number.NaN;
       const r = (ms: number) => Math.round(ms * 10) / 10;
       return {
-        backEnd: r(at('list_dir:backEndMs')),
-        carrying: r(at('list_dir:answered') - at('list_dir:sent') - at('list_dir:backEndMs')),
-        parsing: r(at('list_dir:parsed') - at('list_dir:answered')),
+        backEnd: r(at('folder:backEndMs')),
+        carrying: r(at('folder:answered') - at('folder:sent') - at('folder:backEndMs')),
+        parsing: r(at('folder:parsed') - at('folder:answered')),
         sorting: r(at('rows:sorted') - at('rows:sortStart')),
         drawing: r(at('rows:drawn') - at('rows:sorted')),
       };

@@ -14,7 +14,7 @@ import { THUMB_CLASS_PX, clampThumbSize, getFolderThumbSize, setFolderThumbSize 
 import { type History, emptyHistory, pushVisit, stepBack, stepForward } from './panel/history';
 import { type Frecency, recordVisit } from './panel/frecency';
 import { type PanelState, clampCursor, indexOfName, visibleRows } from './panel/panelState';
-import { folderApplied, folderAsked } from './panel/loadTiming';
+import { folderApplied, folderAsked, folderListed } from './panel/loadTiming';
 import { RECENT, isVirtual, normaliseTypedPath } from './path/pathKinds';
 import { createPlaces } from './places';
 import {
@@ -202,6 +202,7 @@ export function createController(d: ControllerDeps) {
   function loadFolder(side: Side, path: string, cursor?: CursorWish, quiet = false): Promise<boolean> {
     folderAsked();
     const applied = (rows: FileEntry[]) => {
+      folderListed();
       applyListing(side, path, rows, cursor);
       folderApplied(path);
     };

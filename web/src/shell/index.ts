@@ -1,7 +1,7 @@
 // The one door from the pages to the back end. In the application window the
 // WebKit message channel carries commands; in a plain browser (the loopback
 // host used by browser tests) HTTP does. Nothing else in the pages knows which.
-import { record, stamp } from './timings';
+import { callParsed } from './timings';
 
 export { timings } from './timings';
 
@@ -98,10 +98,10 @@ function unwrap<T>(reply: WireReply): T {
 
 /** Invokes a back-end command; rejects with the command's error string. */
 export async function invoke<T = unknown>(cmd: string, args: unknown = {}): Promise<T> {
-  stamp(`${cmd}:sent`);
+  const sent = performance.now();
   if (native) {
     const text = await native.post(commandMessage(native.key, cmd, args));
-    return unwrap<T>(parsed(cmd, text));
+    return unwrap<T>(parsed(cmd, sent, Number.NaN, text));
   }
   const res = await fetch(`/__bm/invoke/${encodeURIComponent(cmd)}`, {
     method: 'POST',
@@ -113,15 +113,14 @@ export async function invoke<T = unknown>(cmd: string, args: unknown = {}): Prom
   if (type.startsWith('application/octet-stream')) return (await res.arrayBuffer()) as T;
   if (!type.startsWith('application/json')) throw `HTTP ${res.status}`;
   const server = /dur=([0-9.]+)/.exec(res.headers.get('Server-Timing') ?? '');
-  if (server) record(`${cmd}:backEndMs`, Number(server[1]));
-  return unwrap<T>(parsed(cmd, await res.text()));
+  return unwrap<T>(parsed(cmd, sent, server ? Number(server[1]) : Number.NaN, await res.text()));
 }
 
 // The answer's text parsed once, with the times it arrived and was read.
-function parsed(cmd: string, text: string): WireReply {
-  stamp(`${cmd}:answered`);
+function parsed(cmd: string, sent: number, backEndMs: number, text: string): WireReply {
+  const answered = performance.now();
   const reply = JSON.parse(text) as WireReply;
-  stamp(`${cmd}:parsed`);
+  callParsed({ cmd, sent, answered, parsed: performance.now(), backEndMs });
   return reply;
 }
 

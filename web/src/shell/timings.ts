@@ -16,6 +16,32 @@ export function record(step: string, value: number): void {
   performance.mark(`bm:${step}`, { detail: value });
 }
 
+/** The steps of one command call. */
+export interface CallSteps {
+  cmd: string;
+  sent: number;
+  answered: number;
+  parsed: number;
+  /** The back end's own time, where the transport reports it. */
+  backEndMs: number;
+}
+
+let lastParsed: CallSteps | null = null;
+
+/** Notes a call whose answer has just been parsed. */
+export function callParsed(steps: CallSteps): void {
+  lastParsed = steps;
+}
+
+/**
+ * The call parsed most recently. Read it in the same turn as the answer is
+ * handed over (no await in between) and it is that answer's own call, even
+ * while other calls of the same command are on their way.
+ */
+export function lastParsedCall(): CallSteps | null {
+  return lastParsed;
+}
+
 declare global {
   interface Window {
     /** Set by the window host when the back end writes its trace. */

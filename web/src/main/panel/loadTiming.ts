@@ -2,7 +2,7 @@
 // time is stamped once the rows are drawn and, in a window whose back end
 // writes a trace, the durations are sent there (benches read them).
 import { shellOp, timings } from '../../shell';
-import { stamp } from '../../shell/timings';
+import { lastParsedCall, record, stamp } from '../../shell/timings';
 
 const round = (ms: number) => Math.round(ms * 10) / 10;
 
@@ -10,9 +10,9 @@ const round = (ms: number) => Math.round(ms * 10) / 10;
 export function folderLoadSteps(): Record<string, number> {
   const at = (step: string) => timings[step] ?? Number.NaN;
   return {
-    listingAndCarrying: round(at('list_dir:answered') - at('list_dir:sent')),
-    backEnd: round(at('list_dir:backEndMs')),
-    parsing: round(at('list_dir:parsed') - at('list_dir:answered')),
+    listingAndCarrying: round(at('folder:answered') - at('folder:sent')),
+    backEnd: round(at('folder:backEndMs')),
+    parsing: round(at('folder:parsed') - at('folder:answered')),
     sorting: round(at('rows:sorted') - at('rows:sortStart')),
     drawing: round(at('rows:drawn') - at('rows:sorted')),
     total: round(at('rows:drawn') - at('folder:asked')),
@@ -21,6 +21,20 @@ export function folderLoadSteps(): Record<string, number> {
 
 export function folderAsked(): void {
   stamp('folder:asked');
+}
+
+/**
+ * Called in the turn the folder's listing came back, before anything else is
+ * awaited: the call parsed last is then the listing's own (another listing of
+ * the same command, such as the path bar's, may be on its way meanwhile).
+ */
+export function folderListed(): void {
+  const call = lastParsedCall();
+  if (!call) return;
+  record('folder:sent', call.sent);
+  record('folder:answered', call.answered);
+  record('folder:parsed', call.parsed);
+  record('folder:backEndMs', call.backEndMs);
 }
 
 /** Called when a listing went into a panel: stamps the next painted frame. */
