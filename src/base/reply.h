@@ -1,11 +1,23 @@
 #pragma once
 // The one answer of a command: a JSON value, raw bytes, or an error text.
+#include <memory>
 #include <string>
 #include <utility>
 
 #include "base/json.h"
 
 namespace bm {
+
+// A listing kept as records until it is sent, then written out in the form
+// the receiver reads: plain JSON, or packed for the pages (see shell/wire.h),
+// which is a sixth of the size and so crosses the page's channel that much
+// faster.
+class ReplyRecords {
+ public:
+  virtual ~ReplyRecords() = default;
+  virtual std::string json_text() const = 0;
+  virtual std::string packed_text() const = 0;
+};
 
 struct Reply {
   enum class Kind { Json, Bytes, Error };
@@ -18,6 +30,8 @@ struct Reply {
   // `value` when not empty (large listings write their JSON directly instead
   // of building a tree first).
   std::string json_text;
+  // Kind::Json: a listing written out only when sent; takes the place of both.
+  std::shared_ptr<const ReplyRecords> records;
 
   static Reply ok(bm::Json v = nullptr) {
     Reply r;
@@ -27,6 +41,11 @@ struct Reply {
   static Reply ok_json_text(std::string text) {
     Reply r;
     r.json_text = std::move(text);
+    return r;
+  }
+  static Reply ok_records(std::shared_ptr<const ReplyRecords> records) {
+    Reply r;
+    r.records = std::move(records);
     return r;
   }
   static Reply raw(std::string b) {
@@ -43,7 +62,10 @@ struct Reply {
   }
   bool is_error() const { return kind == Kind::Error; }
   // The JSON text of a Kind::Json reply, however it was given.
-  std::string json_dump() const { return json_text.empty() ? value.dump() : json_text; }
+  std::string json_dump() const {
+    if (records) return records->json_text();
+    return json_text.empty() ? value.dump() : json_text;
+  }
 };
 
 }  // namespace bm

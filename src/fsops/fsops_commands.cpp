@@ -123,9 +123,9 @@ void register_changes(ModuleSetup& table) {
 // ---- listing and information ----
 
 // Listings can hold 100,000 records: their JSON is written out directly.
-Reply listing_reply(const Result<std::vector<fsops::FileEntry>>& listing) {
+Reply listing_reply(Result<std::vector<fsops::FileEntry>> listing) {
   if (!listing.ok()) return Reply::fail(listing.message());
-  return Reply::ok_json_text(fsops::entries_json_text(listing.value()));
+  return fsops::entries_reply(std::move(listing).value());
 }
 
 Reply list_dir_body(CommandContext&, const Args& args) {

@@ -1,7 +1,10 @@
 #include "fsops/fsops_entry.h"
 
 #include <cerrno>
+#include <algorithm>
 #include <charconv>
+#include <memory>
+#include <optional>
 
 #include "base/os_error.h"
 #include "base/path_codec.h"
@@ -138,6 +141,120 @@ std::string entries_json_text(const std::vector<FileEntry>& entries) {
   }
   out.push_back(']');
   return out;
+}
+
+namespace {
+
+// The extension the pages derive from a record's name (see entries_packed_text).
+std::string_view derived_ext(const FileEntry& e) {
+  if (e.is_dir) return {};
+  std::string_view name = e.name;
+  auto slash = name.rfind('/');
+  return name_ext(slash == std::string_view::npos ? name : name.substr(slash + 1));
+}
+
+// The folder part every path shares with its name: the first record's path
+// without its name, or nothing when that path does not end in it.
+std::string_view common_dir(const std::vector<FileEntry>& entries) {
+  if (entries.empty()) return {};
+  std::string_view path = entries[0].path;
+  std::string_view name = entries[0].name;
+  if (path.size() < name.size() || path.substr(path.size() - name.size()) != name) return {};
+  return path.substr(0, path.size() - name.size());
+}
+
+bool path_is(std::string_view dir, const FileEntry& e) {
+  return e.path.size() == dir.size() + e.name.size() && std::string_view(e.path).starts_with(dir) &&
+         std::string_view(e.path).ends_with(e.name);
+}
+
+// "[[i,"text"],…]" for the records where `text_of` answers something else than `usual`.
+template <class TextOf, class Usual>
+void append_exceptions(std::string& out, const std::vector<FileEntry>& entries, TextOf text_of, Usual usual) {
+  out.push_back('[');
+  bool first = true;
+  for (size_t i = 0; i < entries.size(); ++i) {
+    std::optional<std::string_view> text = text_of(entries[i]);
+    if (!text || usual(entries[i], *text)) continue;
+    if (!first) out.push_back(',');
+    first = false;
+    out.push_back('[');
+    append_int(out, i);
+    out.push_back(',');
+    append_json_string(out, *text);
+    out.push_back(']');
+  }
+  out.push_back(']');
+}
+
+template <class Field>
+void append_int_array(std::string& out, const std::vector<FileEntry>& entries, Field field) {
+  out.push_back('[');
+  for (size_t i = 0; i < entries.size(); ++i) {
+    if (i) out.push_back(',');
+    append_int(out, field(entries[i]));
+  }
+  out.push_back(']');
+}
+
+class EntriesRecords final : public ReplyRecords {
+ public:
+  explicit EntriesRecords(std::vector<FileEntry> entries) : entries_(std::move(entries)) {}
+  std::string json_text() const override { return entries_json_text(entries_); }
+  std::string packed_text() const override { return entries_packed_text(entries_); }
+
+ private:
+  std::vector<FileEntry> entries_;
+};
+
+}  // namespace
+
+std::string entries_packed_text(const std::vector<FileEntry>& entries) {
+  std::string out;
+  size_t guess = 200;
+  for (const auto& e : entries) guess += e.name.size() + 40;
+  out.reserve(guess);
+  const std::string_view dir = common_dir(entries);
+  int64_t mbase = 0;
+  for (size_t i = 0; i < entries.size(); ++i) mbase = i ? std::min(mbase, entries[i].modified) : entries[i].modified;
+
+  out.append("{\"n\":");
+  append_int(out, entries.size());
+  out.append(",\"dir\":");
+  append_json_string(out, dir);
+  out.append(",\"names\":[");
+  for (size_t i = 0; i < entries.size(); ++i) {
+    if (i) out.push_back(',');
+    append_json_string(out, entries[i].name);
+  }
+  out.append("],\"flags\":\"");
+  for (const auto& e : entries) out.push_back(static_cast<char>('0' + (e.is_dir | e.hidden << 1 | e.readonly << 2)));
+  out.append("\",\"sizes\":");
+  append_int_array(out, entries, [](const FileEntry& e) { return e.size; });
+  out.append(",\"mbase\":");
+  append_int(out, mbase);
+  out.append(",\"mtimes\":");
+  append_int_array(out, entries, [mbase](const FileEntry& e) { return e.modified - mbase; });
+  out.append(",\"paths\":");
+  append_exceptions(
+      out, entries, [](const FileEntry& e) { return std::optional<std::string_view>(e.path); },
+      [dir](const FileEntry& e, std::string_view) { return path_is(dir, e); });
+  out.append(",\"exts\":");
+  append_exceptions(
+      out, entries, [](const FileEntry& e) { return std::optional<std::string_view>(e.ext); },
+      [](const FileEntry& e, std::string_view ext) { return ext == derived_ext(e); });
+  auto code = [](const char* c) { return c ? std::optional<std::string_view>(c) : std::nullopt; };
+  auto never_usual = [](const FileEntry&, std::string_view) { return false; };
+  out.append(",\"clouds\":");
+  append_exceptions(out, entries, [&](const FileEntry& e) { return code(e.cloud); }, never_usual);
+  out.append(",\"links\":");
+  append_exceptions(out, entries, [&](const FileEntry& e) { return code(e.link); }, never_usual);
+  out.push_back('}');
+  return out;
+}
+
+Reply entries_reply(std::vector<FileEntry> entries) {
+  return Reply::ok_records(std::make_shared<const EntriesRecords>(std::move(entries)));
 }
 
 }  // namespace bm::fsops

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "base/json.h"
+#include "base/reply.h"
 #include "base/result.h"
 #include "fsops/fsops_write_util.h"
 
@@ -73,5 +74,18 @@ void append_json_string(std::string& out, std::string_view text);
 void append_entry_json(std::string& out, const FileEntry& entry);
 std::string entries_json_text(const std::vector<FileEntry>& entries);
 bm::Json entry_to_json(const FileEntry& entry);
+
+// The same records packed for the pages, one array per field, in order:
+//   {"n":count,"dir":D,"names":[…],"flags":"…","sizes":[…],"mbase":M,"mtimes":[…],
+//    "paths":[[i,path]…],"exts":[[i,ext]…],"clouds":[[i,code]…],"links":[[i,code]…]}
+// flags holds one character per record, '0' + (isDir | hidden << 1 | readonly << 2);
+// modified = mbase + mtimes[i]; path = D + name except where "paths" says;
+// ext is the text after the last '.' of the name's last '/'-part (none when
+// that '.' leads the part, none for folders) except where "exts" says; the
+// optional keys are present only where listed.
+std::string entries_packed_text(const std::vector<FileEntry>& entries);
+
+// A listing answer: its records, written out only when sent.
+Reply entries_reply(std::vector<FileEntry> entries);
 
 }  // namespace bm::fsops

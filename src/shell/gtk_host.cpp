@@ -256,7 +256,7 @@ struct GtkHost::Impl {
                             });
   }
 
-  // A page posted {key, cmd, args}; the reply is a JSON text (see wire.h).
+  // A page posted {key, cmd, args, wire?}; the reply is a JSON text (see wire.h).
   // Every frame of a page can post here, so only the run's command key,
   // which only the top frame of an application page holds, lets a command
   // through.
@@ -283,8 +283,9 @@ struct GtkHost::Impl {
     ShellCore& core = win->host->core;
     std::string name = message["cmd"].get<std::string>();
     auto asked = std::chrono::steady_clock::now();
-    auto deliver = [&core, reply, value, name, asked](Reply r) {
-      std::string text = wire_reply(std::move(r));
+    WireForm form = message.contains("wire") && message["wire"] == "packed" ? WireForm::Packed : WireForm::Plain;
+    auto deliver = [&core, reply, value, name, asked, form](Reply r) {
+      std::string text = wire_reply(std::move(r), form);
       if (shell_trace_enabled()) trace_answer(name, asked, text.size());
       core.run_on_main([reply, value, text = std::move(text)] {
         JSCValue* v = jsc_value_new_string(jsc_value_get_context(value), text.c_str());

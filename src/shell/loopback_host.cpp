@@ -162,7 +162,9 @@ struct LoopbackHost::Impl {
     if (reply.kind == Reply::Kind::Bytes) {
       res.set_content(std::move(reply.bytes), "application/octet-stream");
     } else {
-      res.body = wire_reply(std::move(reply));  // taken over, not copied
+      // The application's pages read listings packed; other callers get plain JSON.
+      WireForm form = req.get_header_value("X-BM-Wire") == "packed" ? WireForm::Packed : WireForm::Plain;
+      res.body = wire_reply(std::move(reply), form);  // taken over, not copied
       res.set_header("Content-Type", "application/json");
     }
   }

@@ -6,10 +6,25 @@
 
 namespace bm {
 
-std::string wire_reply(const Reply& reply) {
+namespace {
+
+// Wraps a large text where it lies: a listing is most of the reply.
+std::string wrapped(std::string_view key, std::string text) {
+  text.insert(0, "{\"" + std::string(key) + "\":");
+  text += '}';
+  return text;
+}
+
+}  // namespace
+
+std::string wire_reply(const Reply& reply, WireForm form) {
   bm::Json out = bm::Json::object();
   switch (reply.kind) {
     case Reply::Kind::Json:
+      if (reply.records) {
+        return form == WireForm::Packed ? wrapped("entries", reply.records->packed_text())
+                                        : wrapped("ok", reply.records->json_text());
+      }
       // Large listings arrive as ready JSON text (always valid UTF-8).
       if (!reply.json_text.empty()) return "{\"ok\":" + reply.json_text + "}";
       out["ok"] = reply.value;
@@ -25,14 +40,11 @@ std::string wire_reply(const Reply& reply) {
   return out.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
-std::string wire_reply(Reply&& reply) {
-  if (reply.kind != Reply::Kind::Json || reply.json_text.empty()) return wire_reply(std::as_const(reply));
-  // A listing's text is most of the reply (16 MB for 100,000 entries): it is
-  // wrapped where it lies.
-  std::string text = std::move(reply.json_text);
-  text.insert(0, "{\"ok\":");
-  text += '}';
-  return text;
+std::string wire_reply(Reply&& reply, WireForm form) {
+  if (reply.kind != Reply::Kind::Json || reply.json_text.empty() || reply.records) {
+    return wire_reply(std::as_const(reply), form);
+  }
+  return wrapped("ok", std::move(reply.json_text));
 }
 
 }  // namespace bm

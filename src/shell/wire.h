@@ -1,6 +1,8 @@
 #pragma once
 // The text form of a reply as both hosts hand it to a page:
-// {"ok":value} | {"err":"text"} | {"bytes":"base64"}.
+// {"ok":value} | {"err":"text"} | {"bytes":"base64"}, and for a page that
+// reads it, a listing as {"entries":packed} (fsops/fsops_entry.h describes
+// the packed form; web/src/shell/packedEntries.ts reads it).
 #include <string>
 #include <string_view>
 
@@ -8,8 +10,11 @@
 
 namespace bm {
 
-std::string wire_reply(const Reply& reply);
+// How the page asked for its answers.
+enum class WireForm { Plain, Packed };
+
+std::string wire_reply(const Reply& reply, WireForm form = WireForm::Plain);
 // The same, taking over a listing's text instead of copying it.
-std::string wire_reply(Reply&& reply);
+std::string wire_reply(Reply&& reply, WireForm form = WireForm::Plain);
 
 }  // namespace bm

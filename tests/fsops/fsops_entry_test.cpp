@@ -55,5 +55,23 @@ TEST(FsopsEntry, JsonTextIsWhatTheJsonLibraryWrites) {
   EXPECT_EQ(entries_json_text({}), "[]");
 }
 
+TEST(FsopsEntry, PackedTextListsOnlyWhatTheUsualRulesDoNotGive) {
+  std::vector<FileEntry> entries = {
+      {"a.txt", "/d/a.txt", false, 5, 2000, "txt", false, false},
+      {".cfg.json", "/d/.cfg.json", false, 0, 1000, "json", true, true},
+      {"sub.d", "/d/sub.d", true, 0, 1500, "", false, false},
+      {"odd", "/elsewhere/odd", false, 1, 1000, "x", false, false, cloud_code::pinned, link_code::symbolic},
+      {"s/b.tar.gz", "/d/s/b.tar.gz", false, 3, 1000, "gz", false, false},
+      {"t.d/noext", "/d/t.d/noext", false, 3, 1000, "", false, false},
+  };
+  EXPECT_EQ(entries_packed_text(entries),
+            R"({"n":6,"dir":"/d/","names":["a.txt",".cfg.json","sub.d","odd","s/b.tar.gz","t.d/noext"],)"
+            R"("flags":"061000","sizes":[5,0,0,1,3,3],"mbase":1000,"mtimes":[1000,0,500,0,0,0],)"
+            R"("paths":[[3,"/elsewhere/odd"]],"exts":[[3,"x"]],"clouds":[[3,"P"]],"links":[[3,"S"]]})");
+  EXPECT_EQ(entries_packed_text({}),
+            R"({"n":0,"dir":"","names":[],"flags":"","sizes":[],"mbase":0,"mtimes":[],)"
+            R"("paths":[],"exts":[],"clouds":[],"links":[]})");
+}
+
 }  // namespace
 }  // namespace bm::fsops

@@ -202,7 +202,7 @@ export function createController(d: ControllerDeps) {
   function loadFolder(side: Side, path: string, cursor?: CursorWish, quiet = false): Promise<boolean> {
     folderAsked();
     const applied = (rows: FileEntry[]) => {
-      folderListed();
+      folderListed(rows);
       applyListing(side, path, rows, cursor);
       folderApplied(path);
     };

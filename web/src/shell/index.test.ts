@@ -62,7 +62,7 @@ describe('shell adapter in the application window', () => {
     const { shell, sent } = await loadInWindow('00ff', JSON.stringify({ bytes: btoa('\u0000\u0001') }));
     const bytes = await shell.invoke<ArrayBuffer>('skp_mesh', { path: '/a' });
     expect(new Uint8Array(bytes)).toEqual(new Uint8Array([0, 1]));
-    expect(JSON.parse(sent[0])).toEqual({ key: '00ff', cmd: 'skp_mesh', args: { path: '/a' } });
+    expect(JSON.parse(sent[0])).toEqual({ key: '00ff', cmd: 'skp_mesh', args: { path: '/a' }, wire: 'packed' });
     expect(shell.fileUrl('/home/u/사진 1.png')).toBe(
       'bmfile://localhost/home/u/%EC%82%AC%EC%A7%84%201.png',
     );
@@ -96,7 +96,7 @@ describe('shell adapter in the application window', () => {
       JSON.stringify = original;
       delete (Object.prototype as { toJSON?: unknown }).toJSON;
     }
-    expect(JSON.parse(sent[0])).toEqual({ key: 'beef', cmd: 'c', args: { n: 1 } });
+    expect(JSON.parse(sent[0])).toEqual({ key: 'beef', cmd: 'c', args: { n: 1 }, wire: 'packed' });
     expect(original(seen)).not.toContain('beef');
   });
 
@@ -104,7 +104,7 @@ describe('shell adapter in the application window', () => {
     for (const key of [undefined, 'not hex"}']) {
       const { shell, sent } = await loadInWindow(key, JSON.stringify({ ok: null }));
       await shell.invoke('d');
-      expect(JSON.parse(sent[0])).toEqual({ key: '', cmd: 'd', args: {} });
+      expect(JSON.parse(sent[0])).toEqual({ key: '', cmd: 'd', args: {}, wire: 'packed' });
     }
   });
 });

@@ -1,6 +1,7 @@
 // The one door from the pages to the back end. In the application window the
 // WebKit message channel carries commands; in a plain browser (the loopback
 // host used by browser tests) HTTP does. Nothing else in the pages knows which.
+import { type PackedEntries, unpackEntries } from './packedEntries';
 import { callParsed } from './timings';
 
 export { timings } from './timings';
@@ -16,6 +17,7 @@ interface WireReply {
   ok?: unknown;
   err?: string;
   bytes?: string; // base64
+  entries?: PackedEntries; // a listing, packed
 }
 
 interface WebKitChannel {
@@ -68,7 +70,7 @@ const stringify = JSON.stringify;
  * neither a replaced `JSON.stringify` nor a planted `toJSON` ever sees it.
  */
 export function commandMessage(key: string, cmd: string, args: unknown): string {
-  return `{"key":"${key}","cmd":${stringify(cmd)},"args":${stringify(args ?? {})}}`;
+  return `{"key":"${key}","cmd":${stringify(cmd)},"args":${stringify(args ?? {})},"wire":"packed"}`;
 }
 
 export function isNativeWindow(): boolean {
@@ -93,6 +95,7 @@ function decodeBase64(b64: string): ArrayBuffer {
 function unwrap<T>(reply: WireReply): T {
   if (reply.err !== undefined) throw reply.err;
   if (reply.bytes !== undefined) return decodeBase64(reply.bytes) as T;
+  if (reply.entries !== undefined) return unpackEntries(reply.entries) as T;
   return reply.ok as T;
 }
 
@@ -101,27 +104,28 @@ export async function invoke<T = unknown>(cmd: string, args: unknown = {}): Prom
   const sent = performance.now();
   if (native) {
     const text = await native.post(commandMessage(native.key, cmd, args));
-    return unwrap<T>(parsed(cmd, sent, Number.NaN, text));
+    return parsed<T>(cmd, sent, Number.NaN, text);
   }
   const res = await fetch(`/__bm/invoke/${encodeURIComponent(cmd)}`, {
     method: 'POST',
     credentials: 'same-origin',
-    headers: { 'Content-Type': 'application/json', 'X-BM-Window': windowLabel() },
+    // Listings come packed (see packedEntries.ts).
+    headers: { 'Content-Type': 'application/json', 'X-BM-Window': windowLabel(), 'X-BM-Wire': 'packed' },
     body: JSON.stringify(args ?? {}),
   });
   const type = res.headers.get('Content-Type') ?? '';
   if (type.startsWith('application/octet-stream')) return (await res.arrayBuffer()) as T;
   if (!type.startsWith('application/json')) throw `HTTP ${res.status}`;
   const server = /dur=([0-9.]+)/.exec(res.headers.get('Server-Timing') ?? '');
-  return unwrap<T>(parsed(cmd, sent, server ? Number(server[1]) : Number.NaN, await res.text()));
+  return parsed<T>(cmd, sent, server ? Number(server[1]) : Number.NaN, await res.text());
 }
 
-// The answer's text parsed once, with the times it arrived and was read.
-function parsed(cmd: string, sent: number, backEndMs: number, text: string): WireReply {
+// The answer's text parsed once (a packed listing unpacked), with the times it arrived and was read.
+function parsed<T>(cmd: string, sent: number, backEndMs: number, text: string): T {
   const answered = performance.now();
-  const reply = JSON.parse(text) as WireReply;
+  const value = unwrap<T>(JSON.parse(text) as WireReply);
   callParsed({ cmd, sent, answered, parsed: performance.now(), backEndMs });
-  return reply;
+  return value;
 }
 
 /** Invokes a built-in operation of the desktop shell (family and name). */

@@ -6,6 +6,19 @@ import { lastParsedCall, record, stamp } from '../../shell/timings';
 
 const round = (ms: number) => Math.round(ms * 10) / 10;
 
+// The entries of the latest folder load: only their sort is its sorting step
+// (the other panel, a filter or a tree may sort rows meanwhile).
+let loading: readonly unknown[] | null = null;
+
+/** Runs the sort of a panel's entries, stamping it when they are the folder load's. */
+export function timedSort<T>(entries: readonly unknown[], sort: () => T): T {
+  if (entries !== loading) return sort();
+  stamp('rows:sortStart');
+  const rows = sort();
+  stamp('rows:sorted');
+  return rows;
+}
+
 /** Durations of the latest folder load, in milliseconds. */
 export function folderLoadSteps(): Record<string, number> {
   const at = (step: string) => timings[step] ?? Number.NaN;
@@ -28,7 +41,8 @@ export function folderAsked(): void {
  * awaited: the call parsed last is then the listing's own (another listing of
  * the same command, such as the path bar's, may be on its way meanwhile).
  */
-export function folderListed(): void {
+export function folderListed(entries: readonly unknown[]): void {
+  loading = entries;
   const call = lastParsedCall();
   if (!call) return;
   record('folder:sent', call.sent);

@@ -2,7 +2,7 @@
 import { isRoot } from '../path/pathKinds';
 import type { ArchiveView } from '../places/archive';
 import { sortEntries } from '../list/sort';
-import { stamp } from '../../shell/timings';
+import { timedSort } from './loadTiming';
 import type { FileEntry, Row, SortKey } from '../types';
 
 export interface PanelState {
@@ -66,9 +66,7 @@ export function visibleRows(p: PanelState, opts: VisibleOptions): Row[] {
   const key = JSON.stringify([p.cwd, p.filter, p.sortKey, p.sortAsc, p.archive, opts.showHidden]);
   const hit = cache.get(p.entries);
   if (hit && hit.key === key) return hit.rows;
-  stamp('rows:sortStart');
-  const rows = computeVisibleRows(p, opts);
-  stamp('rows:sorted');
+  const rows = timedSort(p.entries, () => computeVisibleRows(p, opts));
   cache.set(p.entries, { key, rows });
   return rows;
 }
