@@ -145,6 +145,16 @@ std::string entries_json_text(const std::vector<FileEntry>& entries) {
 
 namespace {
 
+// Length in UTF-16 units, as the pages count (names are valid UTF-8).
+size_t utf16_length(std::string_view text) {
+  size_t units = 0;
+  for (unsigned char c : text) {
+    if ((c & 0xC0) != 0x80) ++units;  // a character starts here
+    if (c >= 0xF0) ++units;           // beyond the first plane: two units
+  }
+  return units;
+}
+
 // The extension the pages derive from a record's name (see entries_packed_text).
 std::string_view derived_ext(const FileEntry& e) {
   if (e.is_dir) return {};
@@ -222,10 +232,17 @@ std::string entries_packed_text(const std::vector<FileEntry>& entries) {
   append_int(out, entries.size());
   out.append(",\"dir\":");
   append_json_string(out, dir);
-  out.append(",\"names\":[");
+  // The names as one text and their lengths: one string is read far faster
+  // than a million small ones.
+  std::string names;
+  names.reserve(guess);
+  for (const auto& e : entries) names.append(e.name);
+  out.append(",\"names\":");
+  append_json_string(out, names);
+  out.append(",\"lengths\":[");
   for (size_t i = 0; i < entries.size(); ++i) {
     if (i) out.push_back(',');
-    append_json_string(out, entries[i].name);
+    append_int(out, utf16_length(entries[i].name));
   }
   out.append("],\"flags\":\"");
   for (const auto& e : entries) out.push_back(static_cast<char>('0' + (e.is_dir | e.hidden << 1 | e.readonly << 2)));

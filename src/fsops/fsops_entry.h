@@ -76,8 +76,9 @@ std::string entries_json_text(const std::vector<FileEntry>& entries);
 bm::Json entry_to_json(const FileEntry& entry);
 
 // The same records packed for the pages, one array per field, in order:
-//   {"n":count,"dir":D,"names":[…],"flags":"…","sizes":[…],"mbase":M,"mtimes":[…],
-//    "paths":[[i,path]…],"exts":[[i,ext]…],"clouds":[[i,code]…],"links":[[i,code]…]}
+//   {"n":count,"dir":D,"names":"…","lengths":[…],"flags":"…","sizes":[…],"mbase":M,
+//    "mtimes":[…],"paths":[[i,path]…],"exts":[[i,ext]…],"clouds":[[i,code]…],"links":[[i,code]…]}
+// names holds every name one after the other, lengths their lengths in UTF-16 units;
 // flags holds one character per record, '0' + (isDir | hidden << 1 | readonly << 2);
 // modified = mbase + mtimes[i]; path = D + name except where "paths" says;
 // ext is the text after the last '.' of the name's last '/'-part (none when

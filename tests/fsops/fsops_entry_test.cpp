@@ -65,12 +65,15 @@ TEST(FsopsEntry, PackedTextListsOnlyWhatTheUsualRulesDoNotGive) {
       {"t.d/noext", "/d/t.d/noext", false, 3, 1000, "", false, false},
   };
   EXPECT_EQ(entries_packed_text(entries),
-            R"({"n":6,"dir":"/d/","names":["a.txt",".cfg.json","sub.d","odd","s/b.tar.gz","t.d/noext"],)"
+            R"({"n":6,"dir":"/d/","names":"a.txt.cfg.jsonsub.dodds/b.tar.gzt.d/noext","lengths":[5,9,5,3,10,9],)"
             R"("flags":"061000","sizes":[5,0,0,1,3,3],"mbase":1000,"mtimes":[1000,0,500,0,0,0],)"
             R"("paths":[[3,"/elsewhere/odd"]],"exts":[[3,"x"]],"clouds":[[3,"P"]],"links":[[3,"S"]]})");
   EXPECT_EQ(entries_packed_text({}),
-            R"({"n":0,"dir":"","names":[],"flags":"","sizes":[],"mbase":0,"mtimes":[],)"
+            R"({"n":0,"dir":"","names":"","lengths":[],"flags":"","sizes":[],"mbase":0,"mtimes":[],)"
             R"("paths":[],"exts":[],"clouds":[],"links":[]})");
+  // Lengths count UTF-16 units: Hangul is one each, a character beyond the first plane two.
+  std::vector<FileEntry> wide = {{"\xEA\xB0\x80\xF0\x9F\x98\x80", "/w/\xEA\xB0\x80\xF0\x9F\x98\x80", false, 0, 0, "", false, false}};
+  EXPECT_NE(entries_packed_text(wide).find(R"("lengths":[3])"), std::string::npos);
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 // The one door from the pages to the back end. In the application window the
 // WebKit message channel carries commands; in a plain browser (the loopback
 // host used by browser tests) HTTP does. Nothing else in the pages knows which.
-import { type PackedEntries, unpackEntries } from './packedEntries';
+import { type PackedEntries, unpackEntriesInSlices } from './packedEntries';
 import { callParsed } from './timings';
 
 export { timings } from './timings';
@@ -95,7 +95,6 @@ function decodeBase64(b64: string): ArrayBuffer {
 function unwrap<T>(reply: WireReply): T {
   if (reply.err !== undefined) throw reply.err;
   if (reply.bytes !== undefined) return decodeBase64(reply.bytes) as T;
-  if (reply.entries !== undefined) return unpackEntries(reply.entries) as T;
   return reply.ok as T;
 }
 
@@ -104,7 +103,7 @@ export async function invoke<T = unknown>(cmd: string, args: unknown = {}): Prom
   const sent = performance.now();
   if (native) {
     const text = await native.post(commandMessage(native.key, cmd, args));
-    return parsed<T>(cmd, sent, Number.NaN, text);
+    return await parsed<T>(cmd, sent, Number.NaN, text);
   }
   const res = await fetch(`/__bm/invoke/${encodeURIComponent(cmd)}`, {
     method: 'POST',
@@ -117,13 +116,14 @@ export async function invoke<T = unknown>(cmd: string, args: unknown = {}): Prom
   if (type.startsWith('application/octet-stream')) return (await res.arrayBuffer()) as T;
   if (!type.startsWith('application/json')) throw `HTTP ${res.status}`;
   const server = /dur=([0-9.]+)/.exec(res.headers.get('Server-Timing') ?? '');
-  return parsed<T>(cmd, sent, server ? Number(server[1]) : Number.NaN, await res.text());
+  return await parsed<T>(cmd, sent, server ? Number(server[1]) : Number.NaN, await res.text());
 }
 
 // The answer's text parsed once (a packed listing unpacked), with the times it arrived and was read.
-function parsed<T>(cmd: string, sent: number, backEndMs: number, text: string): T {
+async function parsed<T>(cmd: string, sent: number, backEndMs: number, text: string): Promise<T> {
   const answered = performance.now();
-  const value = unwrap<T>(JSON.parse(text) as WireReply);
+  const reply = JSON.parse(text) as WireReply;
+  const value = reply.entries !== undefined ? ((await unpackEntriesInSlices(reply.entries)) as T) : unwrap<T>(reply);
   callParsed({ cmd, sent, answered, parsed: performance.now(), backEndMs });
   return value;
 }

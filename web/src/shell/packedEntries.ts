@@ -7,7 +7,9 @@
 export interface PackedEntries {
   n: number;
   dir: string;
-  names: string[];
+  /** Every name one after the other; `lengths` gives each one's length. */
+  names: string;
+  lengths: number[];
   flags: string;
   sizes: number[];
   mbase: number;
@@ -40,11 +42,40 @@ function extOf(name: string): string {
   return dot <= part ? '' : name.slice(dot + 1);
 }
 
+/** The records of a packed listing, all at once. */
 export function unpackEntries(p: PackedEntries): UnpackedEntry[] {
-  const { n, dir, names, flags, sizes, mbase, mtimes } = p;
-  const out = new Array<UnpackedEntry>(n);
-  for (let i = 0; i < n; i++) {
-    const name = names[i];
+  const out = new Array<UnpackedEntry>(p.n);
+  unpackSlice(p, out, 0, 0, p.n);
+  applyExceptions(p, out);
+  return out;
+}
+
+// Rows unpacked between two looks at the clock: a huge listing is unpacked
+// in slices so the window keeps answering meanwhile.
+const SLICE = 100_000;
+
+/** The same, in slices of a few hundred milliseconds at most, each its own task. */
+export async function unpackEntriesInSlices(p: PackedEntries, pause: () => Promise<void> = nextTask): Promise<UnpackedEntry[]> {
+  if (p.n <= SLICE) return unpackEntries(p);
+  const out = new Array<UnpackedEntry>(p.n);
+  let at = 0;
+  for (let from = 0; from < p.n; from += SLICE) {
+    if (from > 0) await pause();
+    at = unpackSlice(p, out, from, at, Math.min(p.n, from + SLICE));
+  }
+  applyExceptions(p, out);
+  return out;
+}
+
+function nextTask(): Promise<void> {
+  return new Promise((resolve) => setTimeout(resolve, 0));
+}
+
+// Rows [from, to) whose names start at `at` in the names text; answers where the next name starts.
+function unpackSlice(p: PackedEntries, out: UnpackedEntry[], from: number, at: number, to: number): number {
+  const { dir, names, lengths, flags, sizes, mbase, mtimes } = p;
+  for (let i = from; i < to; i++) {
+    const name = names.slice(at, (at += lengths[i]));
     const f = flags.charCodeAt(i) - ZERO;
     const isDir = (f & 1) !== 0;
     out[i] = {
@@ -58,9 +89,12 @@ export function unpackEntries(p: PackedEntries): UnpackedEntry[] {
       readonly: (f & 4) !== 0,
     };
   }
+  return at;
+}
+
+function applyExceptions(p: PackedEntries, out: UnpackedEntry[]): void {
   for (const [i, path] of p.paths) out[i].path = path;
   for (const [i, ext] of p.exts) out[i].ext = ext;
   for (const [i, cloud] of p.clouds) out[i].cloud = cloud;
   for (const [i, link] of p.links) out[i].link = link;
-  return out;
 }
