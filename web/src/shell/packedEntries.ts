@@ -3,6 +3,7 @@
 // per entry, which is what carrying and reading 100,000 entries costs. This
 // turns them back into the records every other part of the page reads, key
 // for key as the plain form has them.
+import type { FileEntry } from '../api/records';
 
 export interface PackedEntries {
   n: number;
@@ -20,18 +21,6 @@ export interface PackedEntries {
   links: [number, string][];
 }
 
-export interface UnpackedEntry {
-  name: string;
-  path: string;
-  isDir: boolean;
-  size: number;
-  modified: number;
-  ext: string;
-  hidden: boolean;
-  readonly: boolean;
-  cloud?: string;
-  link?: string;
-}
 
 const ZERO = 48; // '0'
 
@@ -43,8 +32,8 @@ function extOf(name: string): string {
 }
 
 /** The records of a packed listing, all at once. */
-export function unpackEntries(p: PackedEntries): UnpackedEntry[] {
-  const out = new Array<UnpackedEntry>(p.n);
+export function unpackEntries(p: PackedEntries): FileEntry[] {
+  const out = new Array<FileEntry>(p.n);
   unpackSlice(p, out, 0, 0, p.n);
   applyExceptions(p, out);
   return out;
@@ -55,9 +44,9 @@ export function unpackEntries(p: PackedEntries): UnpackedEntry[] {
 const SLICE = 100_000;
 
 /** The same, in slices of a few hundred milliseconds at most, each its own task. */
-export async function unpackEntriesInSlices(p: PackedEntries, pause: () => Promise<void> = nextTask): Promise<UnpackedEntry[]> {
+export async function unpackEntriesInSlices(p: PackedEntries, pause: () => Promise<void> = nextTask): Promise<FileEntry[]> {
   if (p.n <= SLICE) return unpackEntries(p);
-  const out = new Array<UnpackedEntry>(p.n);
+  const out = new Array<FileEntry>(p.n);
   let at = 0;
   for (let from = 0; from < p.n; from += SLICE) {
     if (from > 0) await pause();
@@ -72,7 +61,7 @@ function nextTask(): Promise<void> {
 }
 
 // Rows [from, to) whose names start at `at` in the names text; answers where the next name starts.
-function unpackSlice(p: PackedEntries, out: UnpackedEntry[], from: number, at: number, to: number): number {
+function unpackSlice(p: PackedEntries, out: FileEntry[], from: number, at: number, to: number): number {
   const { dir, names, lengths, flags, sizes, mbase, mtimes } = p;
   for (let i = from; i < to; i++) {
     const name = names.slice(at, (at += lengths[i]));
@@ -92,7 +81,7 @@ function unpackSlice(p: PackedEntries, out: UnpackedEntry[], from: number, at: n
   return at;
 }
 
-function applyExceptions(p: PackedEntries, out: UnpackedEntry[]): void {
+function applyExceptions(p: PackedEntries, out: FileEntry[]): void {
   for (const [i, path] of p.paths) out[i].path = path;
   for (const [i, ext] of p.exts) out[i].ext = ext;
   for (const [i, cloud] of p.clouds) out[i].cloud = cloud;
