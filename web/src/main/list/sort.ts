@@ -184,7 +184,7 @@ function encodeName(name: string, a: Alphabet, out: Uint8Array, to: Cursor): voi
   const n = name.length;
   for (let i = 0; i < n; ) {
     const c = name.charCodeAt(i);
-    // Control characters are ignored by the collator, so they are left out of the exact names too.
+    // `checked` looked at the printable characters only.
     if (c < 0x20 || c > 0x7e) exact = false;
     if (a.numeric && isDigit(c)) {
       let start = i;
