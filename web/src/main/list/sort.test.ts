@@ -146,7 +146,7 @@ describe('the fast sort against a plain collator sort', () => {
     }
   });
 
-  it.each(['cs', 'da', 'hu', 'en', 'tr', 'ko'])('agrees in the %s locale', (locale) => {
+  it.each(['cs', 'da', 'hu', 'en', 'tr', 'ko', 'en-US-POSIX'])('agrees in the %s locale', (locale) => {
     const sorter = sorterWith(collatorsFor(locale));
     const rows = [...asciiRows(), ...trickyRows(), ...LOCAL.map((n, i) => entry(n, i % 5 === 0, i % 2))];
     for (const [key, asc] of ORDERS) {
@@ -158,7 +158,7 @@ describe('the fast sort against a plain collator sort', () => {
   it('trusts the keys of ASCII names only where letter pairs sort as two letters', () => {
     const trusts = (locale: string) => sorterWith(collatorsFor(locale)).trustsAsciiKeys();
     for (const locale of ['cs', 'da', 'hu', 'hr']) expect(trusts(locale)).toEqual({ natural: false, plain: false });
-    for (const locale of ['en', 'de', 'ko', 'tr']) expect(trusts(locale)).toEqual({ natural: true, plain: true });
+    for (const locale of ['en', 'de', 'ko', 'tr', 'en-US-POSIX']) expect(trusts(locale)).toEqual({ natural: true, plain: true });
   });
 
   it('asks the collator about few ASCII neighbours, and about all of them where the keys are not trusted', () => {

@@ -49,6 +49,8 @@ export function sorterWith(c: Collators): Sorter {
   // Built on first use: a few thousand collator calls.
   const theAlphabets = () => {
     if (!alphabets) {
+      // Each order its own table: reading digits as numbers may also move
+      // where numbers go (a code-order locale puts them first).
       const naturalRanks = rankTable(c.natural);
       alphabets = {
         natural: checked({ ranks: naturalRanks, numeric: true, numberMark: naturalRanks[48], exact: false }, c.natural),
@@ -92,7 +94,7 @@ export function sorterWith(c: Collators): Sorter {
       const out: T[] = new Array(sorted.length + (lead ? 1 : 0));
       let k = 0;
       if (lead) out[k++] = lead;
-      for (const i of sorted) out[k++] = rows[i];
+      for (let i = 0; i < sorted.length; i++) out[k++] = rows[sorted[i]];
       return out;
     },
     trustsAsciiKeys() {
@@ -119,8 +121,8 @@ export function nextSort(curKey: SortKey, curAsc: boolean, clicked: SortKey): { 
 // the order looks at) followed by its name as a string of small numbers
 // ("symbols") that follow the collator's first level: each character's rank
 // among the characters the collator tells apart, a run of digits as a number.
-// The rows are put in key order by a radix sort on several symbols at a time,
-// with typed-array sorts and no comparison function.
+// The rows are put in key order by a radix sort, one symbol at a time, with
+// no comparison function.
 
 type Ranks = Uint8Array;
 
@@ -237,108 +239,117 @@ function checked(a: Alphabet, primary: Compare): Alphabet {
   if (a.numeric) samples.push('0', '7', '10', '99', '100', '12345678901234567890');
   const pairs = 'abcdefghijklmnopqrstuvwxyz0129 -._';
   for (const x of pairs) for (const y of pairs) samples.push(x + y);
-  const out = new Uint8Array(64);
-  const cursor: Cursor = { at: 0, exact: true };
-  const keys = samples.map((s) => {
-    cursor.at = 0;
-    encodeName(s, a, out, cursor);
-    return String.fromCharCode(...out.subarray(0, cursor.at));
-  });
-  const byKey = samples.map((_, i) => i).sort((i, j) => (keys[i] < keys[j] ? -1 : keys[i] > keys[j] ? 1 : 0));
+  const rows = samples.map((name): FileEntry => ({ name, path: '', isDir: false, size: 0, modified: 0, ext: '', hidden: false, readonly: false }));
+  const trial = { ...a, exact: true };
+  const { order, apart } = presorted(rows, 'name', trial);
   // Both orders are total, so agreeing on neighbours is agreeing on every pair.
   let exact = true;
-  for (let k = 1; k < byKey.length && exact; k++) {
-    const x = byKey[k - 1];
-    const y = byKey[k];
-    exact = Math.sign(primary(samples[x], samples[y])) === (keys[x] === keys[y] ? 0 : -1);
+  for (let p = 1; p < order.length && exact; p++) {
+    exact = Math.sign(primary(samples[order[p - 1]], samples[order[p]])) === (apart[p] ? -1 : 0);
   }
   return { ...a, exact };
 }
 
-// Zero symbols after each name: a chunk of up to this many symbols can be
-// read past its end without looking at the length.
-const PAD = 6;
-// Symbols further in are left to the collator pass.
-const MAX_SKIP = 256;
-// Ranges this small are sorted by comparing symbols directly.
-const SMALL = 8;
+// Symbols past this many in a name are left to the collator pass.
+const MAX_NAME_SYMBOLS = 256;
+// Ranges this small are sorted by insertion rather than counting.
+const SMALL = 16;
+// What a row's key is trusted for.
+const SURE_GROUP = 1;
+const EXACT_NAME = 2;
 
-/** Every row's symbols in one buffer: row r's start at `start[r]`, followed by at least PAD zeros. */
-interface Symbols {
+/**
+ * Every row's key in one buffer, row r's from `start[r]`: `groupLength`
+ * bytes of its group, then its name's symbols and a zero.
+ */
+interface Keys {
   buf: Uint8Array;
   start: Int32Array;
-  /** 1 where the row's key is exact. */
-  exact: Uint8Array;
+  groupLength: number;
+  /** SURE_GROUP where the group is what the order compares; EXACT_NAME where the name's symbols are exact. */
+  trust: Uint8Array;
 }
 
-function symbolsOf(rows: readonly FileEntry[], a: Alphabet): Symbols {
+function keysOf(rows: readonly FileEntry[], key: SortKey, a: Alphabet): Keys {
   const n = rows.length;
+  const group = groupWriter(rows, key);
+  const groupLength = group.length;
   let chars = 0;
   for (let r = 0; r < n; r++) chars += rows[r].name.length;
-  let buf = new Uint8Array(chars + (PAD + 2) * n + 64);
+  // Room for the most a name can take; the pages past what is written stay untouched.
+  const buf = new Uint8Array(3 * chars + (groupLength + 1) * n);
   const start = new Int32Array(n);
-  const exact = new Uint8Array(n);
+  const trust = new Uint8Array(n);
   const cursor: Cursor = { at: 0, exact: true };
   for (let r = 0; r < n; r++) {
-    const name = rows[r].name;
-    if (cursor.at + 3 * name.length + PAD > buf.length) {
-      const bigger = new Uint8Array(2 * buf.length + 3 * name.length + PAD);
-      bigger.set(buf.subarray(0, cursor.at));
-      buf = bigger;
-    }
     start[r] = cursor.at;
-    encodeName(name, a, buf, cursor);
-    exact[r] = cursor.exact ? 1 : 0;
-    cursor.at += PAD;
+    const sure = group.write(r, buf, cursor.at);
+    cursor.at += groupLength;
+    encodeName(rows[r].name, a, buf, cursor);
+    trust[r] = (sure ? SURE_GROUP : 0) | (cursor.exact ? EXACT_NAME : 0);
+    cursor.at++; // the zero that ends the name
   }
-  return { buf, start, exact };
-}
-
-// Symbols skip … skip + width - 1 of a row packed into one number (base 256).
-function chunkAt(s: Symbols, row: number, skip: number, width: number): number {
-  const { buf } = s;
-  let at = s.start[row] + skip;
-  let code = buf[at];
-  for (let k = 1; k < width; k++) code = code * 256 + buf[++at];
-  return code;
-}
-
-// The key order of two rows from symbol `skip` on: negative, 0 or positive.
-function symbolOrder(s: Symbols, a: number, b: number, skip: number): number {
-  const { buf } = s;
-  let i = s.start[a] + skip;
-  let j = s.start[b] + skip;
-  for (;;) {
-    const x = buf[i++];
-    const y = buf[j++];
-    if (x !== y) return x - y;
-    if (x === 0) return 0;
-  }
+  return { buf, start, groupLength, trust };
 }
 
 /**
- * What the sort key looks at before the name, with 1 where the comparison of
- * two different values is certainly the one the order makes (a number that
- * is not finite is not).
+ * The group bytes: what the sort key looks at before the name, in an order
+ * plain byte comparison follows. `write` answers whether two rows whose
+ * groups differ are certainly in the order compareEntries gives them (a
+ * number that is not finite is not).
  */
-function groupsOf(rows: readonly FileEntry[], key: SortKey): { groups: Float64Array; sure: Uint8Array } {
-  const n = rows.length;
-  const groups = new Float64Array(n);
-  const sure = new Uint8Array(n).fill(1);
+function groupWriter(rows: readonly FileEntry[], key: SortKey): { length: number; write(row: number, out: Uint8Array, at: number): boolean } {
   if (key === 'ext') {
-    // Plain code order, as compareEntries compares extensions.
-    const exts = new Map<string, number>();
-    for (const r of rows) exts.set(r.ext.toLowerCase(), 0);
-    [...exts.keys()].sort().forEach((e, i) => exts.set(e, i));
-    rows.forEach((r, i) => (groups[i] = exts.get(r.ext.toLowerCase())!));
-  } else if (key === 'size' || key === 'modified') {
-    rows.forEach((r, i) => {
-      const v = r[key];
-      if (Number.isFinite(v)) groups[i] = v;
-      else sure[i] = 0;
-    });
+    // Extensions in plain code order, as compareEntries compares them.
+    const lower = new Map<string, string>();
+    for (const r of rows) if (!lower.has(r.ext)) lower.set(r.ext, r.ext.toLowerCase());
+    const places = new Map([...new Set(lower.values())].sort().map((e, i) => [e, i]));
+    const place = new Map([...lower].map(([ext, low]) => [ext, places.get(low)!]));
+    return {
+      length: 3,
+      write(row, out, at) {
+        const p = place.get(rows[row].ext)!;
+        out[at] = p >> 16;
+        out[at + 1] = p >> 8;
+        out[at + 2] = p;
+        return true;
+      },
+    };
   }
-  return { groups, sure };
+  if (key === 'size' || key === 'modified') {
+    const view = new DataView(new ArrayBuffer(8));
+    return {
+      length: 8,
+      write(row, out, at) {
+        const v = rows[row][key];
+        const sure = Number.isFinite(v);
+        // The bits of a double, sign flipped (all bits for negatives), order as the numbers do.
+        view.setFloat64(0, sure && v !== 0 ? v : 0);
+        const flip = view.getUint8(0) & 0x80 ? 0xff : 0;
+        out[at] = view.getUint8(0) ^ (flip | 0x80);
+        for (let k = 1; k < 8; k++) out[at + k] = view.getUint8(k) ^ flip;
+        return sure;
+      },
+    };
+  }
+  return { length: 0, write: () => true };
+}
+
+// How many symbols from `depth` on the rows of order[from, to) share, not
+// counting the end of a name.
+function sharedSymbols(keys: Keys, order: Int32Array, from: number, to: number, depth: number): number {
+  const { buf, start, groupLength } = keys;
+  const first = start[order[from]] + depth;
+  const most = groupLength + MAX_NAME_SYMBOLS - depth;
+  let shared = 0;
+  while (shared < most && (buf[first + shared] !== 0 || depth + shared < groupLength)) shared++;
+  for (let k = from + 1; k < to && shared > 0; k++) {
+    const at = start[order[k]] + depth;
+    let i = 0;
+    while (i < shared && buf[at + i] === buf[first + i]) i++;
+    shared = i;
+  }
+  return shared;
 }
 
 /**
@@ -355,122 +366,88 @@ function presorted(rows: readonly FileEntry[], key: SortKey, a: Alphabet): { ord
   for (let r = 0, k = dirs; r < n; r++) if (!rows[r].isDir) order[k++] = r;
   if (dirs > 0 && dirs < n) apart[dirs] = 1;
   if (n < 2) return { order, apart, dirs };
-  const sym = symbolsOf(rows, a);
-  const todo: number[] = []; // from, to, skip
-  const { groups, sure } = groupsOf(rows, key);
-  for (const [from, to] of [[0, dirs], [dirs, n]]) {
-    if (to - from < 2) continue;
-    if (key === 'name') {
-      todo.push(from, to, 0);
-      continue;
-    }
-    const sorted = sortByGroup(order, from, to, groups);
-    forRuns(sorted, from, to, apart, (p) => sure[order[p - 1]] & sure[order[p]], (i, j) => todo.push(i, j, 0));
-  }
-  const codes = new Float64Array(n);
+  const keys = keysOf(rows, key, a);
+  const { buf, start, groupLength, trust } = keys;
+  const maxDepth = groupLength + MAX_NAME_SYMBOLS;
+  // A most-significant-symbol-first radix sort, each range on its own.
+  const todo = [0, dirs, 0, dirs, n, 0]; // from, to, depth
   const held = new Int32Array(n);
-  const exactPair = (p: number) => sym.exact[order[p - 1]] & sym.exact[order[p]];
+  const symbols = new Uint8Array(n);
+  const ends = new Int32Array(256);
   while (todo.length > 0) {
-    const skip = todo.pop()!;
+    const depth = todo.pop()!;
     const to = todo.pop()!;
     const from = todo.pop()!;
-    const m = to - from;
-    if (m <= SMALL) {
-      sortSmall(order, from, to, sym, skip, apart);
+    if (to - from < 2 || depth >= maxDepth) continue;
+    let low = 255;
+    let high = 0;
+    for (let k = from; k < to; k++) {
+      const c = buf[start[order[k]] + depth];
+      symbols[k] = c;
+      if (c < low) low = c;
+      if (c > high) high = c;
+    }
+    const ended = depth >= groupLength; // a zero symbol is the end of a name
+    if (low === high) {
+      // A common stem ("IMG_", "file"): skip it whole.
+      if (low !== 0 || !ended) todo.push(from, to, depth + 1 + sharedSymbols(keys, order, from, to, depth + 1));
       continue;
     }
-    // One numeric sort orders the range by the next few symbols: each code
-    // carries the row's place in the range below them, which also keeps
-    // equal codes in their given order.
-    const bits = 32 - Math.clz32(m - 1);
-    const scale = 2 ** bits;
-    const width = Math.floor((53 - bits) / 8);
-    const first = chunkAt(sym, order[from], skip, width);
-    let same = true;
-    for (let k = 0; k < m; k++) {
-      const row = order[from + k];
-      held[k] = row;
-      const code = chunkAt(sym, row, skip, width);
-      same &&= code === first;
-      codes[k] = code * scale + k;
+    if (to - from <= SMALL) insertionSort(order, symbols, from, to);
+    else countingSort(order, symbols, from, to, low, high, ends, held);
+    // Neighbours with different symbols here are told apart; names that
+    // end here (0) have equal keys.
+    const told = ended ? EXACT_NAME : SURE_GROUP;
+    for (let i = from; i < to; ) {
+      const c = symbols[i];
+      let j = i + 1;
+      while (j < to && symbols[j] === c) j++;
+      if (i > from) apart[i] = trust[order[i - 1]] & trust[order[i]] & told ? 1 : 0;
+      if (j - i > 1 && (c !== 0 || !ended)) todo.push(i, j, depth + 1);
+      i = j;
     }
-    const next = skip + width;
-    if (same) {
-      // A common stem ("IMG_", "file"): nothing to sort at this level.
-      if (first % 256 !== 0 && next < MAX_SKIP) todo.push(from, to, next);
-      continue;
-    }
-    const part = codes.subarray(0, m).sort();
-    for (let k = 0; k < m; k++) {
-      const code = Math.floor(part[k] / scale);
-      order[from + k] = held[part[k] - code * scale];
-      part[k] = code;
-    }
-    forRuns(part, from, to, apart, exactPair, (i, j) => {
-      // A chunk ending in 0 holds the end of the names: nothing more to tell apart.
-      if (part[i - from] % 256 !== 0 && next < MAX_SKIP) todo.push(i, j, next);
-    });
   }
   return { order, apart, dirs };
 }
 
-// For sorted `codes` of order[from, to): marks the pairs of different codes
-// in `apart` as `told(p)` says, and calls `each` for every run of two or more
-// equal codes.
-function forRuns(
-  codes: Float64Array,
-  from: number,
-  to: number,
-  apart: Uint8Array,
-  told: (p: number) => number,
-  each: (i: number, j: number) => void,
-): void {
-  for (let i = from; i < to; ) {
-    let j = i + 1;
-    while (j < to && codes[j - from] === codes[i - from]) j++;
-    if (j - i > 1) each(i, j);
-    if (j < to) apart[j] = told(j);
-    i = j;
-  }
-}
-
-// Insertion sort of order[from, to) by symbols from `skip` on, marking the pairs whose keys differ.
-function sortSmall(order: Int32Array, from: number, to: number, s: Symbols, skip: number, apart: Uint8Array): void {
+// Stable sorts of order[from, to) by symbols[from, to), which are sorted along.
+function insertionSort(order: Int32Array, symbols: Uint8Array, from: number, to: number): void {
   for (let k = from + 1; k < to; k++) {
+    const c = symbols[k];
     const row = order[k];
     let j = k;
-    while (j > from && symbolOrder(s, order[j - 1], row, skip) > 0) order[j] = order[--j];
+    for (; j > from && symbols[j - 1] > c; j--) {
+      symbols[j] = symbols[j - 1];
+      order[j] = order[j - 1];
+    }
+    symbols[j] = c;
     order[j] = row;
-  }
-  for (let p = from + 1; p < to; p++) {
-    const x = order[p - 1];
-    const y = order[p];
-    apart[p] = symbolOrder(s, x, y, skip) !== 0 ? s.exact[x] & s.exact[y] : 0;
   }
 }
 
-/** Sorts order[from, to) by group, keeping equal groups in their order; answers the sorted groups. */
-function sortByGroup(order: Int32Array, from: number, to: number, groups: Float64Array): Float64Array {
-  const m = to - from;
-  const sorted = new Float64Array(m);
-  for (let k = 0; k < m; k++) sorted[k] = groups[order[from + k]];
-  sorted.sort();
-  const used = new Int32Array(m);
-  const out = new Int32Array(m);
-  for (let k = 0; k < m; k++) {
-    const row = order[from + k];
-    const g = groups[row];
-    let lo = 0;
-    let hi = m;
-    while (lo < hi) {
-      const mid = (lo + hi) >>> 1;
-      if (sorted[mid] < g) lo = mid + 1;
-      else hi = mid;
-    }
-    out[lo + used[lo]++] = row;
+function countingSort(
+  order: Int32Array,
+  symbols: Uint8Array,
+  from: number,
+  to: number,
+  low: number,
+  high: number,
+  ends: Int32Array,
+  held: Int32Array,
+): void {
+  ends.fill(0, low, high + 1);
+  for (let k = from; k < to; k++) ends[symbols[k]]++;
+  for (let c = low, at = from; c <= high; c++) {
+    const size = ends[c];
+    ends[c] = at;
+    at += size;
   }
-  order.set(out, from);
-  return sorted;
+  for (let k = from; k < to; k++) held[ends[symbols[k]]++] = order[k];
+  order.set(held.subarray(from, to), from);
+  for (let c = low, at = from; c <= high; c++) {
+    symbols.fill(c, at, ends[c]);
+    at = ends[c];
+  }
 }
 
 // ---- the collator pass ----
