@@ -4,11 +4,11 @@
 // The order is the collators' (see compareEntries), but a folder of 100,000
 // names sorted with the collator alone costs about 1.7 million collator
 // calls. So each row first gets a key of small numbers that orders nearly
-// every name as the collator does; the rows are sorted by those keys with
-// numeric sorts, and the collator then mends the nearly sorted result in
-// about one comparison per row (see collatorOrder). Where the keys are known
-// to be exact (plain ASCII names in a locale whose order was checked), even
-// that comparison is skipped.
+// every name as the collator does; a radix sort puts the rows in key order,
+// and the collator then mends the nearly sorted result in about one
+// comparison per row (see collatorOrder). Where the keys are known to be
+// exact (plain ASCII names in a locale whose order was checked), even that
+// comparison is skipped.
 import type { FileEntry, SortKey } from '../types';
 
 type Compare = (a: string, b: string) => number;
