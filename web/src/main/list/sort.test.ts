@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import type { FileEntry, SortKey } from '../types';
-import { collatorOrder, compareEntries, nextSort, sortEntries } from './sort';
+import { collatorOrder, collatorsFor, compareEntries, nextSort, sorterWith, sortEntries, type Collators } from './sort';
 
 function entry(name: string, isDir = false, size = 0, modified = 0): FileEntry {
   const dot = name.lastIndexOf('.');
@@ -87,6 +87,27 @@ function generatedRows(n: number): FileEntry[] {
   return rows;
 }
 
+// Plain ASCII names, whose neighbours the keys alone may order: long shared
+// stems, numbers with and without leading zeros, names equal under the
+// natural order ("a01", "a1"; "File", "file") or only at the plain level,
+// numbers near the length the keys follow, and non-ASCII and control
+// characters next to them.
+function asciiRows(): FileEntry[] {
+  const names: string[] = [];
+  const stem = 'project-report-final-version-';
+  for (let i = 0; i < 40; i++) names.push(`${stem}${i}.txt`, `${stem}${String(i).padStart(3, '0')}.txt`, `${stem}${i}b.TXT`);
+  for (let i = 0; i < 30; i++) names.push(`IMG_2024${String(101 + i * 37).padStart(4, '0')}_${String(i * 4513).padStart(6, '0')}.JPG`);
+  names.push('a01', 'a1', 'a001', 'A1', 'a1 ', 'a1-', 'a1.', 'a1a', 'a10', 'a2', 'File', 'file', 'FILE', 'file ', 'fil', 'filE.txt');
+  names.push('x-y', 'x_y', 'x y', 'x.y', 'xy', 'x0y', 'x~y', 'x`y', "x'y", 'x"y', 'x$y', 'x^y', 'x|y');
+  names.push('résumé', 'resume', 'Resume', 'resumé', 'file1é', 'file1', 'file1e', 'ﬁle1', 'file2', 'file2', 'file3', 'file3');
+  const long = (d: number, last: string) => 'n' + '4'.repeat(d - 1) + last;
+  for (const d of [198, 199, 200, 201, 254, 255, 256]) names.push(long(d, '3'), long(d, '5'), '0'.repeat(d) + long(d, '4'));
+  return names.map((n, i) => entry(n, i % 9 === 0, i % 4, i % 3));
+}
+
+// Names a locale may sort its own way.
+const LOCAL = ['cha', 'Chata', 'chz', 'cia', 'hra', 'hz', 'aa', 'Aa', 'ab', 'zz', 'å', 'csa', 'cz', 'cs', 'dzs', 'dz', 'gy', 'Istanbul', 'istanbul', 'ılık', 'İzmir', 'izmir', '가나', 'ab1', 'aa10'];
+
 const ORDERS: [SortKey, boolean][] = (['name', 'ext', 'size', 'modified'] as SortKey[]).flatMap((k) => [
   [k, true],
   [k, false],
@@ -108,6 +129,58 @@ describe('the fast sort against a plain collator sort', () => {
     expect(got.every((r, i) => r === want[i])).toBe(true);
   });
 
+  it.each(ORDERS)('agrees on plain ASCII neighbours whose keys decide by %s ascending=%s', (key, asc) => {
+    const rows = asciiRows();
+    const got = sortEntries(rows, key, asc);
+    const want = [...rows].sort(compareEntries(key, asc));
+    expect(got.map((r) => r.name)).toEqual(want.map((r) => r.name));
+    expect(got.every((r, i) => r === want[i])).toBe(true);
+  });
+
+  it.each(ORDERS)('agrees on small folders by %s ascending=%s', (key, asc) => {
+    const all = [...trickyRows(), ...asciiRows()];
+    for (let i = 0; i < all.length; i += 7) {
+      const rows = all.slice(i, i + 7);
+      const want = [...rows].sort(compareEntries(key, asc));
+      expect(sortEntries(rows, key, asc).every((r, k) => r === want[k])).toBe(true);
+    }
+  });
+
+  it.each(['cs', 'da', 'hu', 'en', 'tr', 'ko', 'en-US-POSIX'])('agrees in the %s locale', (locale) => {
+    const sorter = sorterWith(collatorsFor(locale));
+    const rows = [...asciiRows(), ...trickyRows(), ...LOCAL.map((n, i) => entry(n, i % 5 === 0, i % 2))];
+    for (const [key, asc] of ORDERS) {
+      const want = [...rows].sort(sorter.compareEntries(key, asc));
+      expect(sorter.sortEntries(rows, key, asc).every((r, i) => r === want[i])).toBe(true);
+    }
+  });
+
+  it('trusts the keys of ASCII names only where letter pairs sort as two letters', () => {
+    const trusts = (locale: string) => sorterWith(collatorsFor(locale)).trustsAsciiKeys();
+    for (const locale of ['cs', 'da', 'hu', 'hr']) expect(trusts(locale)).toEqual({ natural: false, plain: false });
+    for (const locale of ['en', 'de', 'ko', 'tr', 'en-US-POSIX']) expect(trusts(locale)).toEqual({ natural: true, plain: true });
+  });
+
+  it('asks the collator about few ASCII neighbours, and about all of them where the keys are not trusted', () => {
+    const counted = (locale: string) => {
+      const c = collatorsFor(locale);
+      const count = { calls: 0 };
+      const counting = (f: (a: string, b: string) => number) => (a: string, b: string) => (count.calls++, f(a, b));
+      const sorter = sorterWith({ natural: counting(c.natural), plain: counting(c.plain), base: counting(c.base) } as Collators);
+      sorter.trustsAsciiKeys();
+      return { sorter, count };
+    };
+    const rows = Array.from({ length: 3000 }, (_, i) => entry(`IMG_${20240101 + (i * 7919) % 3000}_${i % 7}.JPG`));
+    const en = counted('en');
+    en.count.calls = 0;
+    en.sorter.sortEntries(rows, 'name', true);
+    expect(en.count.calls).toBe(0);
+    const cs = counted('cs');
+    cs.count.calls = 0;
+    cs.sorter.sortEntries(rows, 'name', true);
+    expect(cs.count.calls).toBeGreaterThanOrEqual(rows.length - 1);
+  });
+
   it('puts the lead row first', () => {
     const lead = entry('..', true);
     expect(sortEntries(rows, 'name', true, lead).map((r) => r.name)).toEqual(['..', 'adir', 'zdir', 'a9.txt', 'a10.txt', 'B.md']);
@@ -125,6 +198,11 @@ describe('mending a nearly sorted order', () => {
     ['scrambled', [5, 1, 4, 9, 2, 8, 3, 7, 6, 0]],
     ['empty', []],
   ])('%s', (_, items) => expect(collatorOrder(items, byValue)).toEqual([...items].sort(byValue)));
+
+  it('trusts a known pair only right after its first row was kept', () => {
+    const items = [5, 1, 3];
+    expect(collatorOrder(items, byValue, (i) => items[i - 1] < items[i])).toEqual([1, 3, 5]);
+  });
 
   it('needs about one comparison per row when one row is out of place', () => {
     const items = Array.from({ length: 10_000 }, (_, i) => i);

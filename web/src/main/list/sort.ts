@@ -3,54 +3,111 @@
 //
 // The order is the collators' (see compareEntries), but a folder of 100,000
 // names sorted with the collator alone costs about 1.7 million collator
-// calls. So each row first gets a plain text key that orders nearly every
-// name as the collator does; the rows are sorted by those keys with plain
-// string comparisons, and the collator then mends the nearly sorted result
-// in about one comparison per row (see collatorOrder).
+// calls. So each row first gets a key of small numbers that orders nearly
+// every name as the collator does; a radix sort puts the rows in key order,
+// and the collator then mends the nearly sorted result in about one
+// comparison per row (see collatorOrder). Where the keys are known to be
+// exact (plain ASCII names in a locale whose order was checked), even that
+// comparison is skipped.
 import type { FileEntry, SortKey } from '../types';
 
-const natural = new Intl.Collator(undefined, { numeric: true, sensitivity: 'base' });
-const plain = new Intl.Collator();
+type Compare = (a: string, b: string) => number;
 
-function byKey(key: SortKey, a: FileEntry, b: FileEntry): number {
-  switch (key) {
-    case 'name':
-      return natural.compare(a.name, b.name);
-    case 'ext': {
-      const ea = a.ext.toLowerCase();
-      const eb = b.ext.toLowerCase();
-      if (ea !== eb) return ea < eb ? -1 : 1;
-      return natural.compare(a.name, b.name);
-    }
-    case 'size':
-      return a.size - b.size;
-    case 'modified':
-      return a.modified - b.modified;
-  }
+/**
+ * The comparisons of names an order is made of: `natural` (numbers by value,
+ * letters as their base letter), `plain` (the final tie-break) and `base`
+ * (plain, letters as their base letter; the first level of `plain`).
+ */
+export interface Collators {
+  natural: Compare;
+  plain: Compare;
+  base: Compare;
 }
 
-/** The row order itself, one pair at a time. */
-export function compareEntries(key: SortKey, asc: boolean): (a: FileEntry, b: FileEntry) => number {
-  return (a, b) => {
-    if (a.isDir !== b.isDir) return a.isDir ? -1 : 1;
-    const c = byKey(key, a, b) || plain.compare(a.name, b.name);
-    return asc ? c : -c;
+export function collatorsFor(locale?: string): Collators {
+  return {
+    natural: new Intl.Collator(locale, { numeric: true, sensitivity: 'base' }).compare,
+    plain: new Intl.Collator(locale).compare,
+    base: new Intl.Collator(locale, { sensitivity: 'base' }).compare,
   };
 }
 
-/**
- * The rows in panel order, `lead` (the parent row) first when given. Rows
- * that compare equal keep their given order, as a stable sort would.
- */
-export function sortEntries<T extends FileEntry>(rows: readonly T[], key: SortKey, asc: boolean, lead?: T): T[] {
-  const order = presorted(rows, key);
-  if (!asc) reverseWithinGroups(order, rows);
-  const cmp = compareEntries(key, asc);
-  const sorted = collatorOrder(order, (i, j) => cmp(rows[i], rows[j]) || i - j);
-  const out: T[] = lead ? [lead] : [];
-  for (const i of sorted) out.push(rows[i]);
-  return out;
+export interface Sorter {
+  /** The row order itself, one pair at a time. */
+  compareEntries(key: SortKey, asc: boolean): (a: FileEntry, b: FileEntry) => number;
+  /**
+   * The rows in panel order, `lead` (the parent row) first when given. Rows
+   * that compare equal keep their given order, as a stable sort would.
+   */
+  sortEntries<T extends FileEntry>(rows: readonly T[], key: SortKey, asc: boolean, lead?: T): T[];
+  /** Whether keys alone may order two printable ASCII names, for the natural and the plain order. */
+  trustsAsciiKeys(): { natural: boolean; plain: boolean };
 }
+
+export function sorterWith(c: Collators): Sorter {
+  let alphabets: { natural: Alphabet; plain: Alphabet } | null = null;
+  // Built on first use: a few thousand collator calls.
+  const theAlphabets = () => {
+    if (!alphabets) {
+      // Each order its own table: reading digits as numbers may also move
+      // where numbers go (a code-order locale puts them first).
+      const naturalRanks = rankTable(c.natural);
+      alphabets = {
+        natural: checked({ ranks: naturalRanks, numeric: true, numberMark: naturalRanks[48], exact: false }, c.natural),
+        plain: checked({ ranks: rankTable(c.base), numeric: false, numberMark: 0, exact: false }, c.base),
+      };
+    }
+    return alphabets;
+  };
+
+  const byKey = (key: SortKey, a: FileEntry, b: FileEntry): number => {
+    switch (key) {
+      case 'name':
+        return c.natural(a.name, b.name);
+      case 'ext': {
+        const ea = a.ext.toLowerCase();
+        const eb = b.ext.toLowerCase();
+        if (ea !== eb) return ea < eb ? -1 : 1;
+        return c.natural(a.name, b.name);
+      }
+      case 'size':
+        return a.size - b.size;
+      case 'modified':
+        return a.modified - b.modified;
+    }
+  };
+
+  const compareEntries = (key: SortKey, asc: boolean) => (a: FileEntry, b: FileEntry) => {
+    if (a.isDir !== b.isDir) return a.isDir ? -1 : 1;
+    const d = byKey(key, a, b) || c.plain(a.name, b.name);
+    return asc ? d : -d;
+  };
+
+  return {
+    compareEntries,
+    sortEntries<T extends FileEntry>(rows: readonly T[], key: SortKey, asc: boolean, lead?: T): T[] {
+      const { natural, plain } = theAlphabets();
+      const { order, apart, dirs } = presorted(rows, key, key === 'size' || key === 'modified' ? plain : natural);
+      if (!asc) reverseWithinGroups(order, apart, dirs);
+      const cmp = compareEntries(key, asc);
+      const sorted = collatorOrder(order, (i, j) => cmp(rows[i], rows[j]) || i - j, (i) => apart[i] === 1);
+      const out: T[] = new Array(sorted.length + (lead ? 1 : 0));
+      let k = 0;
+      if (lead) out[k++] = lead;
+      for (let i = 0; i < sorted.length; i++) out[k++] = rows[sorted[i]];
+      return out;
+    },
+    trustsAsciiKeys() {
+      const { natural, plain } = theAlphabets();
+      return { natural: natural.exact, plain: plain.exact };
+    },
+  };
+}
+
+const inThisLocale = sorterWith(collatorsFor());
+
+export const compareEntries = inThisLocale.compareEntries;
+export const sortEntries = inThisLocale.sortEntries;
 
 /** A header click: the same key flips the direction; a new key starts in its natural direction. */
 export function nextSort(curKey: SortKey, curAsc: boolean, clicked: SortKey): { key: SortKey; asc: boolean } {
@@ -58,14 +115,14 @@ export function nextSort(curKey: SortKey, curAsc: boolean, clicked: SortKey): { 
   return { key: clicked, asc: clicked === 'name' || clicked === 'ext' };
 }
 
-// ---- the plain keys ----
+// ---- the keys ----
 //
 // A row's key is its group (folders first, then the extension or the number
 // the order looks at) followed by its name as a string of small numbers
 // ("symbols") that follow the collator's first level: each character's rank
 // among the characters the collator tells apart, a run of digits as a number.
-// The rows are put in key order by a radix sort on six symbols at a time,
-// with typed-array sorts and no comparison function.
+// The rows are put in key order by a radix sort, one symbol at a time, with
+// no comparison function.
 
 type Ranks = Uint8Array;
 
@@ -74,88 +131,88 @@ type Ranks = Uint8Array;
 // accents are ignored); all other characters follow in code order.
 const RANKED = 0x370;
 const NO_RANK = 0;
+// Marks a character of the table that has no rank of its own.
+const UNRANKED = 255;
 
 function hasRank(c: number): boolean {
   return c < 0x80 || (c >= 0xc0 && c < 0x180) || c >= 0x300;
 }
 
 /** Each character's first-level rank under `primary`, 1..127; 0 where the collator ignores it. */
-function rankTable(primary: Intl.Collator): Ranks {
+function rankTable(primary: Compare): Ranks {
   const chars: string[] = [];
   for (let c = 0; c < RANKED; c++) {
     const ch = String.fromCharCode(c);
-    if (hasRank(c) && primary.compare(`a${ch}b`, 'ab') !== 0) chars.push(ch);
+    if (hasRank(c) && primary(`a${ch}b`, 'ab') !== 0) chars.push(ch);
   }
-  chars.sort((a, b) => primary.compare(a, b) || (a < b ? -1 : 1));
+  chars.sort((a, b) => primary(a, b) || (a < b ? -1 : 1));
   const ranks = new Uint8Array(RANKED).fill(UNRANKED);
   for (let c = 0; c < RANKED; c++) if (hasRank(c)) ranks[c] = NO_RANK;
   let rank = 1;
   chars.forEach((ch, i) => {
-    if (i > 0 && rank < 127 && primary.compare(chars[i - 1], ch) !== 0) rank++;
+    if (i > 0 && rank < 127 && primary(chars[i - 1], ch) !== 0) rank++;
     ranks[ch.charCodeAt(0)] = rank;
   });
   return ranks;
 }
 
-// Marks a character of the table that has no rank of its own.
-const UNRANKED = 255;
-
 interface Alphabet {
   ranks: Ranks;
   numeric: boolean;
   numberMark: number;
+  /** Two printable ASCII names whose keys differ are in key order under the collator too. */
+  exact: boolean;
 }
 
-let alphabets: { natural: Alphabet; plain: Alphabet } | null = null;
+// Past this many digits a number's key no longer follows the collator's
+// (it splits long numbers into pieces).
+const EXACT_DIGITS = 200;
 
-// Built on first use: a few thousand collator calls.
-function theAlphabets(): { natural: Alphabet; plain: Alphabet } {
-  if (!alphabets) {
-    const naturalRanks = rankTable(natural);
-    alphabets = {
-      natural: { ranks: naturalRanks, numeric: true, numberMark: naturalRanks[48] },
-      plain: { ranks: rankTable(new Intl.Collator(undefined, { sensitivity: 'base' })), numeric: false, numberMark: 0 },
-    };
-  }
-  return alphabets;
+/** Where the next symbol goes, and whether the name so far is one whose key is exact. */
+interface Cursor {
+  at: number;
+  exact: boolean;
 }
 
 /**
- * Symbols `skip` … `skip + width - 1` of a name packed into one number (base 256),
- * 0 for symbols past the end; a symbol is never 0. A run of digits (natural
- * order) gives the number mark, its length without leading zeros and its
- * digits; a character without a rank gives two symbols from its code.
+ * Writes the symbols of `name` at `to.at`, at most three per character; a
+ * symbol is never 0. A run of digits (natural order) gives the number mark,
+ * its length without leading zeros and its digits; a character without a
+ * rank gives three symbols from its code.
  */
-function nameChunk(name: string, skip: number, width: number, a: Alphabet): number {
-  let code = 0;
-  let taken = 0;
-  let seen = 0;
+function encodeName(name: string, a: Alphabet, out: Uint8Array, to: Cursor): void {
+  let at = to.at;
+  let exact = a.exact;
   const n = name.length;
-  for (let i = 0; i < n && taken < width; ) {
+  for (let i = 0; i < n; ) {
     const c = name.charCodeAt(i);
-    if (a.numeric && c >= 48 && c <= 57) {
+    // `checked` looked at the printable characters only.
+    if (c < 0x20 || c > 0x7e) exact = false;
+    if (a.numeric && isDigit(c)) {
       let start = i;
       while (i < n && isDigit(name.charCodeAt(i))) i++;
       while (start < i - 1 && name.charCodeAt(start) === 48) start++;
-      if (seen++ >= skip) (code = code * 256 + a.numberMark), taken++;
-      if (seen++ >= skip && taken < width) (code = code * 256 + Math.min(255, i - start)), taken++;
-      for (let j = start; j < i && taken < width; j++)
-        if (seen++ >= skip) (code = code * 256 + name.charCodeAt(j)), taken++;
+      if (i - start >= EXACT_DIGITS) exact = false;
+      out[at++] = a.numberMark;
+      out[at++] = Math.min(255, i - start);
+      while (start < i) out[at++] = name.charCodeAt(start++);
       continue;
     }
     i++;
     const r = c < RANKED ? a.ranks[c] : UNRANKED;
     if (r === NO_RANK) continue;
     if (r !== UNRANKED) {
-      if (seen++ >= skip) (code = code * 256 + r), taken++;
+      out[at++] = r;
       continue;
     }
+    // All 16 bits of the code, so that neighbours such as "가" and "각" stay apart.
     const f = foldedCase(c);
-    if (seen++ >= skip) (code = code * 256 + (0x80 | (f >> 9))), taken++;
-    if (seen++ >= skip && taken < width) (code = code * 256 + (((f >> 1) & 0xff) || 1)), taken++;
+    out[at++] = 0x80 | (f >> 10);
+    out[at++] = ((f >> 5) & 31) + 1;
+    out[at++] = (f & 31) + 1;
   }
-  for (; taken < width; taken++) code *= 256;
-  return code;
+  to.at = at;
+  to.exact = exact;
 }
 
 // Capital Greek and Cyrillic letters as small ones (the rank table folds the Latin ones).
@@ -170,114 +227,240 @@ function isDigit(c: number): boolean {
   return c >= 48 && c <= 57;
 }
 
-// The group of a row: folders first, then what the sort key looks at before the name.
-function groupsOf(rows: readonly FileEntry[], key: SortKey): Float64Array {
-  const groups = new Float64Array(rows.length);
-  if (key === 'ext') {
-    const exts = new Map<string, number>();
-    rows.forEach((r) => exts.set(r.ext.toLowerCase(), 0));
-    [...exts.keys()].sort().forEach((e, i) => exts.set(e, i));
-    rows.forEach((r, i) => (groups[i] = r.isDir ? -1 : exts.get(r.ext.toLowerCase())!));
-  } else {
-    rows.forEach((r, i) => {
-      const v = key === 'size' ? r.size : key === 'modified' ? r.modified : 0;
-      groups[i] = r.isDir ? -Infinity : Number.isFinite(v) ? v : 0;
-    });
+/**
+ * `a` with `exact` set when its keys order the printable ASCII characters,
+ * some numbers and all pairs of small letters, digits and common signs as
+ * `primary` does. Locales that sort letter pairs as one letter (Czech "ch",
+ * Danish "aa", Hungarian "cs") fail here and leave every name to the collator.
+ */
+function checked(a: Alphabet, primary: Compare): Alphabet {
+  const samples: string[] = [];
+  for (let c = 0x20; c < 0x7f; c++) if (!(a.numeric && isDigit(c))) samples.push(String.fromCharCode(c));
+  if (a.numeric) samples.push('0', '7', '10', '99', '100', '12345678901234567890');
+  const pairs = 'abcdefghijklmnopqrstuvwxyz0129 -._';
+  for (const x of pairs) for (const y of pairs) samples.push(x + y);
+  const rows = samples.map((name): FileEntry => ({ name, path: '', isDir: false, size: 0, modified: 0, ext: '', hidden: false, readonly: false }));
+  const trial = { ...a, exact: true };
+  const { order, apart } = presorted(rows, 'name', trial);
+  // Both orders are total, so agreeing on neighbours is agreeing on every pair.
+  let exact = true;
+  for (let p = 1; p < order.length && exact; p++) {
+    exact = Math.sign(primary(samples[order[p - 1]], samples[order[p]])) === (apart[p] ? -1 : 0);
   }
-  return groups;
+  return { ...a, exact };
 }
 
-/** Row indexes in key order (ascending); equal keys keep the given order. */
-function presorted(rows: readonly FileEntry[], key: SortKey): number[] {
+// Symbols past this many in a name are left to the collator pass.
+const MAX_NAME_SYMBOLS = 256;
+// Ranges this small are sorted by insertion rather than counting.
+const SMALL = 16;
+// What a row's key is trusted for.
+const SURE_GROUP = 1;
+const EXACT_NAME = 2;
+
+/**
+ * Every row's key in one buffer, row r's from `start[r]`: `groupLength`
+ * bytes of its group, then its name's symbols and a zero.
+ */
+interface Keys {
+  buf: Uint8Array;
+  start: Int32Array;
+  groupLength: number;
+  /** SURE_GROUP where the group is what the order compares; EXACT_NAME where the name's symbols are exact. */
+  trust: Uint8Array;
+}
+
+function keysOf(rows: readonly FileEntry[], key: SortKey, a: Alphabet): Keys {
   const n = rows.length;
-  const order = Array.from({ length: n }, (_, i) => i);
-  if (n < 2) return order;
-  const { natural: nat, plain: pl } = theAlphabets();
-  const alphabet = key === 'size' || key === 'modified' ? pl : nat;
-  const todo: [number, number, number][] = [];
-  const groups = groupsOf(rows, key);
-  if (groups.every((g) => g === groups[0])) todo.push([0, n, 0]);
-  else runsOf(order, sortByGroup(order, groups), 0, n, (from, to) => todo.push([from, to, 0]));
-  // Each pass sorts one range by the next few symbols of the names, the row
-  // index packed in below them, so that one plain numeric sort does it.
-  const indexBits = Math.max(1, Math.ceil(Math.log2(n)));
-  const scale = 2 ** indexBits;
-  const width = Math.floor((53 - indexBits) / 8);
+  const group = groupWriter(rows, key);
+  const groupLength = group.length;
+  let chars = 0;
+  for (let r = 0; r < n; r++) chars += rows[r].name.length;
+  // Room for the most a name can take; the pages past what is written stay untouched.
+  const buf = new Uint8Array(3 * chars + (groupLength + 1) * n);
+  const start = new Int32Array(n);
+  const trust = new Uint8Array(n);
+  const cursor: Cursor = { at: 0, exact: true };
+  for (let r = 0; r < n; r++) {
+    start[r] = cursor.at;
+    const sure = group.write(r, buf, cursor.at);
+    cursor.at += groupLength;
+    encodeName(rows[r].name, a, buf, cursor);
+    trust[r] = (sure ? SURE_GROUP : 0) | (cursor.exact ? EXACT_NAME : 0);
+    cursor.at++; // the zero that ends the name
+  }
+  return { buf, start, groupLength, trust };
+}
+
+/**
+ * The group bytes: what the sort key looks at before the name, in an order
+ * plain byte comparison follows. `write` answers whether two rows whose
+ * groups differ are certainly in the order compareEntries gives them (a
+ * number that is not finite is not).
+ */
+function groupWriter(rows: readonly FileEntry[], key: SortKey): { length: number; write(row: number, out: Uint8Array, at: number): boolean } {
+  if (key === 'ext') {
+    // Extensions in plain code order, as compareEntries compares them.
+    const lower = new Map<string, string>();
+    for (const r of rows) if (!lower.has(r.ext)) lower.set(r.ext, r.ext.toLowerCase());
+    const places = new Map([...new Set(lower.values())].sort().map((e, i) => [e, i]));
+    const place = new Map([...lower].map(([ext, low]) => [ext, places.get(low)!]));
+    return {
+      length: 3,
+      write(row, out, at) {
+        const p = place.get(rows[row].ext)!;
+        out[at] = p >> 16;
+        out[at + 1] = p >> 8;
+        out[at + 2] = p;
+        return true;
+      },
+    };
+  }
+  if (key === 'size' || key === 'modified') {
+    const view = new DataView(new ArrayBuffer(8));
+    return {
+      length: 8,
+      write(row, out, at) {
+        const v = rows[row][key];
+        const sure = Number.isFinite(v);
+        // The bits of a double, sign flipped (all bits for negatives), order as the numbers do.
+        view.setFloat64(0, sure && v !== 0 ? v : 0);
+        const flip = view.getUint8(0) & 0x80 ? 0xff : 0;
+        out[at] = view.getUint8(0) ^ (flip | 0x80);
+        for (let k = 1; k < 8; k++) out[at + k] = view.getUint8(k) ^ flip;
+        return sure;
+      },
+    };
+  }
+  return { length: 0, write: () => true };
+}
+
+// How many symbols from `depth` on the rows of order[from, to) share, not
+// counting the end of a name.
+function sharedSymbols(keys: Keys, order: Int32Array, from: number, to: number, depth: number): number {
+  const { buf, start, groupLength } = keys;
+  const first = start[order[from]] + depth;
+  const most = groupLength + MAX_NAME_SYMBOLS - depth;
+  let shared = 0;
+  while (shared < most && (buf[first + shared] !== 0 || depth + shared < groupLength)) shared++;
+  for (let k = from + 1; k < to && shared > 0; k++) {
+    const at = start[order[k]] + depth;
+    let i = 0;
+    while (i < shared && buf[at + i] === buf[first + i]) i++;
+    shared = i;
+  }
+  return shared;
+}
+
+/**
+ * Row indexes in ascending key order, equal keys in their given order, and
+ * for each position p whether the pair (p - 1, p) is known to be in order
+ * under the collators (1) or still needs a comparison (0).
+ */
+function presorted(rows: readonly FileEntry[], key: SortKey, a: Alphabet): { order: Int32Array; apart: Uint8Array; dirs: number } {
+  const n = rows.length;
+  const order = new Int32Array(n);
+  const apart = new Uint8Array(n + 1);
+  let dirs = 0;
+  for (let r = 0; r < n; r++) if (rows[r].isDir) order[dirs++] = r;
+  for (let r = 0, k = dirs; r < n; r++) if (!rows[r].isDir) order[k++] = r;
+  if (dirs > 0 && dirs < n) apart[dirs] = 1;
+  if (n < 2) return { order, apart, dirs };
+  const keys = keysOf(rows, key, a);
+  const { buf, start, groupLength, trust } = keys;
+  const maxDepth = groupLength + MAX_NAME_SYMBOLS;
+  // A most-significant-symbol-first radix sort, each range on its own.
+  const todo = [0, dirs, 0, dirs, n, 0]; // from, to, depth
+  const held = new Int32Array(n);
+  const symbols = new Uint8Array(n);
+  const ends = new Int32Array(256);
   while (todo.length > 0) {
-    const [from, to, level] = todo.pop()!;
-    const m = to - from;
-    const packed = new Float64Array(m);
-    const first = nameChunk(rows[order[from]].name, level * width, width, alphabet);
-    let same = true;
-    for (let k = 0; k < m; k++) {
-      const row = order[from + k];
-      const code = nameChunk(rows[row].name, level * width, width, alphabet);
-      same &&= code === first;
-      packed[k] = code * scale + row;
+    const depth = todo.pop()!;
+    const to = todo.pop()!;
+    const from = todo.pop()!;
+    if (to - from < 2 || depth >= maxDepth) continue;
+    let low = 255;
+    let high = 0;
+    for (let k = from; k < to; k++) {
+      const c = buf[start[order[k]] + depth];
+      symbols[k] = c;
+      if (c < low) low = c;
+      if (c > high) high = c;
     }
-    if (same) {
-      // A common stem ("IMG_", "file"): nothing to sort at this level.
-      if (first % 256 !== 0 && level < 64) todo.push([from, to, level + 1]);
+    const ended = depth >= groupLength; // a zero symbol is the end of a name
+    if (low === high) {
+      // A common stem ("IMG_", "file"): skip it whole.
+      if (low !== 0 || !ended) todo.push(from, to, depth + 1 + sharedSymbols(keys, order, from, to, depth + 1));
       continue;
     }
-    packed.sort();
-    const codes = new Float64Array(m);
-    for (let k = 0; k < m; k++) {
-      const code = Math.floor(packed[k] / scale);
-      codes[k] = code;
-      order[from + k] = packed[k] - code * scale;
+    if (to - from <= SMALL) insertionSort(order, symbols, from, to);
+    else countingSort(order, symbols, from, to, low, high, ends, held);
+    // Neighbours with different symbols here are told apart; names that
+    // end here (0) have equal keys.
+    const told = ended ? EXACT_NAME : SURE_GROUP;
+    for (let i = from; i < to; ) {
+      const c = symbols[i];
+      let j = i + 1;
+      while (j < to && symbols[j] === c) j++;
+      if (i > from) apart[i] = trust[order[i - 1]] & trust[order[i]] & told ? 1 : 0;
+      if (j - i > 1 && (c !== 0 || !ended)) todo.push(i, j, depth + 1);
+      i = j;
     }
-    if (level >= 64) continue; // what is left is the collator pass's
-    runsOf(order, codes, from, to, (i, j) => {
-      // A chunk ending in 0 holds the end of the names: nothing more to tell apart.
-      if (codes[i - from] % 256 !== 0) todo.push([i, j, level + 1]);
-    });
   }
-  return order;
+  return { order, apart, dirs };
 }
 
-// Calls `each` for every run of two or more equal codes in order[from, to).
-function runsOf(order: number[], codes: Float64Array, from: number, to: number, each: (i: number, j: number) => void) {
-  for (let i = from; i < to; ) {
-    let j = i + 1;
-    while (j < to && codes[j - from] === codes[i - from]) j++;
-    if (j - i > 1) each(i, j);
-    i = j;
+// Stable sorts of order[from, to) by symbols[from, to), which are sorted along.
+function insertionSort(order: Int32Array, symbols: Uint8Array, from: number, to: number): void {
+  for (let k = from + 1; k < to; k++) {
+    const c = symbols[k];
+    const row = order[k];
+    let j = k;
+    for (; j > from && symbols[j - 1] > c; j--) {
+      symbols[j] = symbols[j - 1];
+      order[j] = order[j - 1];
+    }
+    symbols[j] = c;
+    order[j] = row;
   }
 }
 
-/** Sorts `order` by group, keeping equal groups in their order; answers the sorted groups. */
-function sortByGroup(order: number[], groups: Float64Array): Float64Array {
-  const m = order.length;
-  const sorted = groups.slice().sort();
-  const used = new Int32Array(m);
-  for (let row = 0; row < m; row++) {
-    const g = groups[row];
-    let lo = 0;
-    let hi = m;
-    while (lo < hi) {
-      const mid = (lo + hi) >>> 1;
-      if (sorted[mid] < g) lo = mid + 1;
-      else hi = mid;
-    }
-    order[lo + used[lo]++] = row;
+function countingSort(
+  order: Int32Array,
+  symbols: Uint8Array,
+  from: number,
+  to: number,
+  low: number,
+  high: number,
+  ends: Int32Array,
+  held: Int32Array,
+): void {
+  ends.fill(0, low, high + 1);
+  for (let k = from; k < to; k++) ends[symbols[k]]++;
+  for (let c = low, at = from; c <= high; c++) {
+    const size = ends[c];
+    ends[c] = at;
+    at += size;
   }
-  return sorted;
+  for (let k = from; k < to; k++) held[ends[symbols[k]]++] = order[k];
+  order.set(held.subarray(from, to), from);
+  for (let c = low, at = from; c <= high; c++) {
+    symbols.fill(c, at, ends[c]);
+    at = ends[c];
+  }
 }
 
 // ---- the collator pass ----
 
 // Descending reverses steps 2 and 3 of the order but not folders-first, so the
-// ascending key order is turned within the folders and within the files.
-function reverseWithinGroups(order: number[], rows: readonly FileEntry[]): void {
-  let dirs = 0;
-  while (dirs < order.length && rows[order[dirs]].isDir) dirs++;
-  reverseRange(order, 0, dirs);
-  reverseRange(order, dirs, order.length);
-}
-
-function reverseRange(a: number[], from: number, to: number): void {
-  for (let i = from, j = to - 1; i < j; i++, j--) [a[i], a[j]] = [a[j], a[i]];
+// ascending key order is turned within the folders and within the files. A
+// pair known to be in order, (p - 1, p) of a turned range [from, to), is then
+// the pair (q - 1, q) with q = from + to - p.
+function reverseWithinGroups(order: Int32Array, apart: Uint8Array, dirs: number): void {
+  for (const [from, to] of [[0, dirs], [dirs, order.length]]) {
+    order.subarray(from, to).reverse();
+    if (to - from > 1) apart.subarray(from + 1, to).reverse();
+  }
 }
 
 /**
@@ -285,22 +468,29 @@ function reverseRange(a: number[], from: number, to: number): void {
  * one pass keeps the rows that are in order and sets the others aside, which
  * are then sorted on their own and merged in by binary search. On nearly
  * sorted input this costs little more than one comparison per row; on any
- * other input it stays n log n.
+ * other input it stays n log n. `inOrder(i)`, where given, says that
+ * items[i - 1] is known to come before items[i] and spares that comparison.
  */
-export function collatorOrder(items: readonly number[], cmp: (a: number, b: number) => number): number[] {
-  const kept: number[] = [];
+export function collatorOrder(
+  items: ArrayLike<number>,
+  cmp: (a: number, b: number) => number,
+  inOrder?: (i: number) => boolean,
+): number[] {
+  const n = items.length;
+  const kept: number[] = new Array(n);
+  let length = 0;
   const aside: number[] = [];
-  for (let i = 0; i < items.length; i++) {
+  for (let i = 0; i < n; i++) {
     const x = items[i];
-    const last = kept.length - 1;
-    if (last < 0 || cmp(kept[last], x) < 0) {
-      kept.push(x);
+    const last = length - 1;
+    if (last < 0 || (inOrder && kept[last] === items[i - 1] && inOrder(i)) || cmp(kept[last], x) < 0) {
+      kept[length++] = x;
     } else if (
       // x fits after the row before the last one and before the next one:
       // the last row is the one out of place.
       last > 0 &&
       cmp(kept[last - 1], x) < 0 &&
-      (i + 1 === items.length || cmp(x, items[i + 1]) < 0)
+      (i + 1 === n || cmp(x, items[i + 1]) < 0)
     ) {
       aside.push(kept[last]);
       kept[last] = x;
@@ -308,6 +498,7 @@ export function collatorOrder(items: readonly number[], cmp: (a: number, b: numb
       aside.push(x);
     }
   }
+  kept.length = length;
   if (aside.length === 0) return kept;
   aside.sort(cmp);
   return mergeInto(kept, aside, cmp);
