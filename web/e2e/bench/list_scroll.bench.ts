@@ -46,6 +46,7 @@ it('lists and scrolls a folder of 100,000 entries', async (ctx) => {
     await invokeInPage(o.page, 'list_dir', { path: folder });
     const listMs = Date.now() - listStart;
 
+    await o.page.evaluate(() => (window.__bmMeasure = true));
     await o.page.keyboard.press('Control+l');
     await o.page.fill('.panel.active .path-input', folder);
     const firstRowsMs = await o.page.evaluate(async (path) => {
@@ -76,6 +77,7 @@ it('lists and scrolls a folder of 100,000 entries', async (ctx) => {
         parsing: r(at('folder:parsed') - at('folder:answered')),
         sorting: r(at('rows:sorted') - at('rows:sortStart')),
         drawing: r(at('rows:drawn') - at('rows:sorted')),
+        longestStall: r(at('folder:longestStallMs')),
       };
     });
 

@@ -46,5 +46,7 @@ declare global {
   interface Window {
     /** Set by the window host when the back end writes its trace. */
     __bmTrace?: boolean;
+    /** Set by a bench: folder loads also measure how long the page stalled. */
+    __bmMeasure?: boolean;
   }
 }

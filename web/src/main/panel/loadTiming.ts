@@ -29,11 +29,45 @@ export function folderLoadSteps(): Record<string, number> {
     sorting: round(at('rows:sorted') - at('rows:sortStart')),
     drawing: round(at('rows:drawn') - at('rows:sorted')),
     total: round(at('rows:drawn') - at('folder:asked')),
+    longestStall: round(at('folder:longestStallMs')),
   };
 }
 
 export function folderAsked(): void {
   stamp('folder:asked');
+  watchStalls();
+}
+
+// While a folder loads in a window being measured, a heartbeat notes the
+// longest time the page went without running it: how long the window froze.
+let heartbeat: ReturnType<typeof setInterval> | null = null;
+let lastBeat = 0;
+let longestStall = 0;
+
+function measuring(): boolean {
+  return typeof window !== 'undefined' && (window.__bmTrace === true || window.__bmMeasure === true);
+}
+
+function watchStalls(): void {
+  if (!measuring()) return;
+  if (heartbeat !== null) clearInterval(heartbeat);
+  lastBeat = performance.now();
+  longestStall = 0;
+  heartbeat = setInterval(beat, 10);
+}
+
+function beat(): number {
+  const now = performance.now();
+  longestStall = Math.max(longestStall, now - lastBeat);
+  lastBeat = now;
+  return longestStall;
+}
+
+function stopWatchingStalls(): void {
+  if (heartbeat === null) return;
+  record('folder:longestStallMs', beat());
+  clearInterval(heartbeat);
+  heartbeat = null;
 }
 
 /**
@@ -59,6 +93,7 @@ export function folderApplied(path: string): void {
       // A test environment may be torn down before the frame fires.
       if (typeof window === 'undefined') return;
       stamp('rows:drawn');
+      stopWatchingStalls();
       if (window.__bmTrace) void shellOp('event', 'emit', { event: 'page-timing', payload: { path, ...folderLoadSteps() } }).catch(() => {});
     }),
   );
