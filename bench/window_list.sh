@@ -53,6 +53,9 @@ if ! wait_for 'page timing from main'; then
   echo "window bench: the start folder was never drawn"
   status=1
 else
+  # Work of the start (cloud remotes, plug-ins) settles first, so the figures
+  # are the folder's own.
+  sleep 3
   "$exe" "/l=$folder" >/dev/null 2>&1
   if wait_for "page timing from main: {\"path\":\"$folder\""; then
     timing=$(grep "page timing from main: {\"path\":\"$folder\"" "$log" | tail -1 | sed 's/.*page timing from main: //')
