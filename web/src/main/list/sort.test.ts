@@ -227,6 +227,25 @@ describe('sorting in slices', () => {
     }
   });
 
+  it('gives the same rows where the keys order the names poorly and many are set aside', async () => {
+    // Names compared from their end: the keys, read from the start, are of little help.
+    const fromEnd = (a: string, b: string) => {
+      const ra = [...a].reverse().join('');
+      const rb = [...b].reverse().join('');
+      return ra < rb ? -1 : ra > rb ? 1 : 0;
+    };
+    const sorter = sorterWith({ natural: fromEnd, plain: fromEnd, base: fromEnd });
+    const rows = generatedRows(8000);
+    for (const [key, asc] of [['name', true], ['size', false]] as [SortKey, boolean][]) {
+      const want = [...rows].sort(sorter.compareEntries(key, asc));
+      let pauses = 0;
+      const got = await sorter.sortEntriesInSlices(rows, key, asc, undefined, async () => void pauses++, 0);
+      expect(got.every((r, i) => r === want[i])).toBe(true);
+      expect(sorter.sortEntries(rows, key, asc).every((r, i) => r === want[i])).toBe(true);
+      expect(pauses).toBeGreaterThan(20);
+    }
+  });
+
   it('never pauses on a small folder with the default budget', async () => {
     const rows = trickyRows();
     sortEntries(rows, 'name', true);

@@ -267,7 +267,7 @@ function checked(a: Alphabet, primary: Compare): Alphabet {
   // Both orders are total, so agreeing on neighbours is agreeing on every pair.
   let exact = true;
   for (let p = 1; p < order.length && exact; p++) {
-    exact = Math.sign(primary(samples[order[p - 1]], samples[order[p]])) === (apart[p] ? -1 : 0);
+    exact = Math.sign(primary(samples[order[p - 1]], samples[order[p]])) === (apart[p] === 1 ? -1 : 0);
   }
   return { ...a, exact };
 }
@@ -393,10 +393,14 @@ function sharedSymbols(keys: Keys, order: Int32Array, from: number, to: number, 
   return shared;
 }
 
+// A pair of rows whose keys are equal (the names may still differ).
+const SAME_KEY = 2;
+
 /**
  * Row indexes in ascending key order, equal keys in their given order, and
  * for each position p whether the pair (p - 1, p) is known to be in order
- * under the collators (1) or still needs a comparison (0).
+ * under the collators (1), has equal keys (SAME_KEY) or else still needs a
+ * comparison (0).
  */
 function* presorted(rows: readonly FileEntry[], key: SortKey, a: Alphabet): Steps<Presorted> {
   const n = rows.length;
@@ -466,6 +470,7 @@ function sortRanges(radix: Radix, rows: number): boolean {
     if (low === high) {
       // A common stem ("IMG_", "file"): skip it whole.
       if (low !== 0 || !ended) todo.push(from, to, depth + 1 + sharedSymbols(keys, order, from, to, depth + 1));
+      else apart.fill(SAME_KEY, from + 1, to);
       continue;
     }
     if (to - from <= SMALL) insertionSort(order, symbols, from, to);
@@ -478,7 +483,10 @@ function sortRanges(radix: Radix, rows: number): boolean {
       let j = i + 1;
       while (j < to && symbols[j] === c) j++;
       if (i > from) apart[i] = trust[order[i - 1]] & trust[order[i]] & told ? 1 : 0;
-      if (j - i > 1 && (c !== 0 || !ended)) todo.push(i, j, depth + 1);
+      if (j - i > 1) {
+        if (c !== 0 || !ended) todo.push(i, j, depth + 1);
+        else apart.fill(SAME_KEY, i + 1, j);
+      }
       i = j;
     }
   }
@@ -531,10 +539,18 @@ function countingSort(
 // ascending key order is turned within the folders and within the files. A
 // pair known to be in order, (p - 1, p) of a turned range [from, to), is then
 // the pair (q - 1, q) with q = from + to - p.
+// Rows with equal keys are turned back: the collator pass wants equal rows
+// (same name and key, as in a branch view) in their given order.
 function reverseWithinGroups(order: Int32Array, apart: Uint8Array, dirs: number): void {
   for (const [from, to] of [[0, dirs], [dirs, order.length]]) {
     order.subarray(from, to).reverse();
     if (to - from > 1) apart.subarray(from + 1, to).reverse();
+  }
+  for (let p = 1; p < order.length; p++) {
+    if (apart[p] !== SAME_KEY) continue;
+    const first = p - 1;
+    while (p + 1 < order.length && apart[p + 1] === SAME_KEY) p++;
+    order.subarray(first, p + 1).reverse();
   }
 }
 
