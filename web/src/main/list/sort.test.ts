@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import type { FileEntry, SortKey } from '../types';
-import { collatorOrder, collatorsFor, compareEntries, nextSort, sorterWith, sortEntries, type Collators } from './sort';
+import { collatorOrder, collatorsFor, compareEntries, nextSort, sorterWith, sortEntries, sortEntriesInSlices, type Collators } from './sort';
 
 function entry(name: string, isDir = false, size = 0, modified = 0): FileEntry {
   const dot = name.lastIndexOf('.');
@@ -108,6 +108,8 @@ function asciiRows(): FileEntry[] {
 // Names a locale may sort its own way.
 const LOCAL = ['cha', 'Chata', 'chz', 'cia', 'hra', 'hz', 'aa', 'Aa', 'ab', 'zz', 'å', 'csa', 'cz', 'cs', 'dzs', 'dz', 'gy', 'Istanbul', 'istanbul', 'ılık', 'İzmir', 'izmir', '가나', 'ab1', 'aa10'];
 
+const PARENT = entry('..', true);
+
 const ORDERS: [SortKey, boolean][] = (['name', 'ext', 'size', 'modified'] as SortKey[]).flatMap((k) => [
   [k, true],
   [k, false],
@@ -184,6 +186,72 @@ describe('the fast sort against a plain collator sort', () => {
   it('puts the lead row first', () => {
     const lead = entry('..', true);
     expect(sortEntries(rows, 'name', true, lead).map((r) => r.name)).toEqual(['..', 'adir', 'zdir', 'a9.txt', 'a10.txt', 'B.md']);
+  });
+});
+
+describe('sorting in slices', () => {
+  const counting = () => {
+    const count = { pauses: 0 };
+    return { count, pause: async () => void count.pauses++ };
+  };
+
+  it.each(ORDERS)('gives what sortEntries gives, pausing at every chance with no budget, by %s ascending=%s', async (key, asc) => {
+    for (const rows of [trickyRows(), [...trickyRows()].reverse(), asciiRows()]) {
+      const { count, pause } = counting();
+      const got = await sortEntriesInSlices(rows, key, asc, PARENT, pause, 0);
+      const want = sortEntries(rows, key, asc, PARENT);
+      expect(got.map((r) => r.name)).toEqual(want.map((r) => r.name));
+      expect(got.every((r, i) => r === want[i])).toBe(true);
+      expect(count.pauses).toBeGreaterThan(0);
+    }
+  });
+
+  it.each(ORDERS)('gives what sortEntries gives on a large scrambled folder by %s ascending=%s', async (key, asc) => {
+    const rows = generatedRows(30_000);
+    const { count, pause } = counting();
+    const got = await sortEntriesInSlices(rows, key, asc, undefined, pause, 0);
+    const want = sortEntries(rows, key, asc);
+    expect(got.length).toBe(want.length);
+    expect(got.every((r, i) => r === want[i])).toBe(true);
+    // A pause at least every few thousand rows of each pass.
+    expect(count.pauses).toBeGreaterThan(20);
+  });
+
+  it('a locale whose keys are not trusted gives the same rows', async () => {
+    const sorter = sorterWith(collatorsFor('cs'));
+    const rows = [...generatedRows(5000), ...LOCAL.map((n, i) => entry(n, i % 5 === 0, i % 2))];
+    for (const [key, asc] of ORDERS) {
+      const got = await sorter.sortEntriesInSlices(rows, key, asc, undefined, async () => {}, 0);
+      const want = sorter.sortEntries(rows, key, asc);
+      expect(got.every((r, i) => r === want[i])).toBe(true);
+    }
+  });
+
+  it('gives the same rows where the keys order the names poorly and many are set aside', async () => {
+    // Names compared from their end: the keys, read from the start, are of little help.
+    const fromEnd = (a: string, b: string) => {
+      const ra = [...a].reverse().join('');
+      const rb = [...b].reverse().join('');
+      return ra < rb ? -1 : ra > rb ? 1 : 0;
+    };
+    const sorter = sorterWith({ natural: fromEnd, plain: fromEnd, base: fromEnd });
+    const rows = generatedRows(8000);
+    for (const [key, asc] of [['name', true], ['size', false]] as [SortKey, boolean][]) {
+      const want = [...rows].sort(sorter.compareEntries(key, asc));
+      let pauses = 0;
+      const got = await sorter.sortEntriesInSlices(rows, key, asc, undefined, async () => void pauses++, 0);
+      expect(got.every((r, i) => r === want[i])).toBe(true);
+      expect(sorter.sortEntries(rows, key, asc).every((r, i) => r === want[i])).toBe(true);
+      expect(pauses).toBeGreaterThan(20);
+    }
+  });
+
+  it('never pauses on a small folder with the default budget', async () => {
+    const rows = trickyRows();
+    sortEntries(rows, 'name', true);
+    const { count, pause } = counting();
+    for (const [key, asc] of ORDERS) await sortEntriesInSlices(rows, key, asc, undefined, pause);
+    expect(count.pauses).toBe(0);
   });
 });
 

@@ -10,6 +10,7 @@
 // exact (plain ASCII names in a locale whose order was checked), even that
 // comparison is skipped.
 import type { FileEntry, SortKey } from '../types';
+import { runInSlices, runToEnd, STEP_ROWS, type Steps } from './slices';
 
 type Compare = (a: string, b: string) => number;
 
@@ -40,6 +41,17 @@ export interface Sorter {
    * that compare equal keep their given order, as a stable sort would.
    */
   sortEntries<T extends FileEntry>(rows: readonly T[], key: SortKey, asc: boolean, lead?: T): T[];
+  /** sortEntries as steps that may pause between them (see slices). */
+  sortSteps<T extends FileEntry>(rows: readonly T[], key: SortKey, asc: boolean, lead?: T): Steps<T[]>;
+  /** sortEntries, awaiting `pause()` whenever about `budgetMs` of work has passed, so that a window stays responsive. */
+  sortEntriesInSlices<T extends FileEntry>(
+    rows: readonly T[],
+    key: SortKey,
+    asc: boolean,
+    lead: T | undefined,
+    pause: () => Promise<void>,
+    budgetMs?: number,
+  ): Promise<T[]>;
   /** Whether keys alone may order two printable ASCII names, for the natural and the plain order. */
   trustsAsciiKeys(): { natural: boolean; plain: boolean };
 }
@@ -83,20 +95,28 @@ export function sorterWith(c: Collators): Sorter {
     return asc ? d : -d;
   };
 
+  function* sortSteps<T extends FileEntry>(rows: readonly T[], key: SortKey, asc: boolean, lead?: T): Steps<T[]> {
+    const { natural, plain } = theAlphabets();
+    const { order, apart, dirs } = yield* presorted(rows, key, key === 'size' || key === 'modified' ? plain : natural);
+    if (!asc) reverseWithinGroups(order, apart, dirs);
+    const cmp = compareEntries(key, asc);
+    const sorted = yield* collatorOrderSteps(order, (i, j) => cmp(rows[i], rows[j]) || i - j, (i) => apart[i] === 1);
+    const out: T[] = new Array(sorted.length + (lead ? 1 : 0));
+    let k = 0;
+    if (lead) out[k++] = lead;
+    for (let from = 0; from < sorted.length; from += STEP_ROWS) {
+      if (from > 0) yield;
+      const to = Math.min(sorted.length, from + STEP_ROWS);
+      for (let i = from; i < to; i++) out[k++] = rows[sorted[i]];
+    }
+    return out;
+  }
+
   return {
     compareEntries,
-    sortEntries<T extends FileEntry>(rows: readonly T[], key: SortKey, asc: boolean, lead?: T): T[] {
-      const { natural, plain } = theAlphabets();
-      const { order, apart, dirs } = presorted(rows, key, key === 'size' || key === 'modified' ? plain : natural);
-      if (!asc) reverseWithinGroups(order, apart, dirs);
-      const cmp = compareEntries(key, asc);
-      const sorted = collatorOrder(order, (i, j) => cmp(rows[i], rows[j]) || i - j, (i) => apart[i] === 1);
-      const out: T[] = new Array(sorted.length + (lead ? 1 : 0));
-      let k = 0;
-      if (lead) out[k++] = lead;
-      for (let i = 0; i < sorted.length; i++) out[k++] = rows[sorted[i]];
-      return out;
-    },
+    sortSteps,
+    sortEntries: (rows, key, asc, lead) => runToEnd(sortSteps(rows, key, asc, lead)),
+    sortEntriesInSlices: (rows, key, asc, lead, pause, budgetMs) => runInSlices(sortSteps(rows, key, asc, lead), pause, budgetMs),
     trustsAsciiKeys() {
       const { natural, plain } = theAlphabets();
       return { natural: natural.exact, plain: plain.exact };
@@ -108,6 +128,8 @@ const inThisLocale = sorterWith(collatorsFor());
 
 export const compareEntries = inThisLocale.compareEntries;
 export const sortEntries = inThisLocale.sortEntries;
+export const sortEntriesInSlices = inThisLocale.sortEntriesInSlices;
+export const sortSteps = inThisLocale.sortSteps;
 
 /** A header click: the same key flips the direction; a new key starts in its natural direction. */
 export function nextSort(curKey: SortKey, curAsc: boolean, clicked: SortKey): { key: SortKey; asc: boolean } {
@@ -241,11 +263,11 @@ function checked(a: Alphabet, primary: Compare): Alphabet {
   for (const x of pairs) for (const y of pairs) samples.push(x + y);
   const rows = samples.map((name): FileEntry => ({ name, path: '', isDir: false, size: 0, modified: 0, ext: '', hidden: false, readonly: false }));
   const trial = { ...a, exact: true };
-  const { order, apart } = presorted(rows, 'name', trial);
+  const { order, apart } = runToEnd(presorted(rows, 'name', trial));
   // Both orders are total, so agreeing on neighbours is agreeing on every pair.
   let exact = true;
   for (let p = 1; p < order.length && exact; p++) {
-    exact = Math.sign(primary(samples[order[p - 1]], samples[order[p]])) === (apart[p] ? -1 : 0);
+    exact = Math.sign(primary(samples[order[p - 1]], samples[order[p]])) === (apart[p] === 1 ? -1 : 0);
   }
   return { ...a, exact };
 }
@@ -270,18 +292,26 @@ interface Keys {
   trust: Uint8Array;
 }
 
-function keysOf(rows: readonly FileEntry[], key: SortKey, a: Alphabet): Keys {
+function* keysOf(rows: readonly FileEntry[], key: SortKey, a: Alphabet): Steps<Keys> {
   const n = rows.length;
-  const group = groupWriter(rows, key);
+  const group = yield* groupWriter(rows, key);
   const groupLength = group.length;
   let chars = 0;
   for (let r = 0; r < n; r++) chars += rows[r].name.length;
+  yield;
   // Room for the most a name can take; the pages past what is written stay untouched.
-  const buf = new Uint8Array(3 * chars + (groupLength + 1) * n);
-  const start = new Int32Array(n);
-  const trust = new Uint8Array(n);
+  const keys: Keys = { buf: new Uint8Array(3 * chars + (groupLength + 1) * n), start: new Int32Array(n), groupLength, trust: new Uint8Array(n) };
   const cursor: Cursor = { at: 0, exact: true };
-  for (let r = 0; r < n; r++) {
+  for (let from = 0; from < n; from += STEP_ROWS) {
+    yield;
+    writeKeys(rows, from, Math.min(n, from + STEP_ROWS), group, a, keys, cursor);
+  }
+  return keys;
+}
+
+function writeKeys(rows: readonly FileEntry[], from: number, to: number, group: GroupWriter, a: Alphabet, keys: Keys, cursor: Cursor): void {
+  const { buf, start, trust, groupLength } = keys;
+  for (let r = from; r < to; r++) {
     start[r] = cursor.at;
     const sure = group.write(r, buf, cursor.at);
     cursor.at += groupLength;
@@ -289,7 +319,11 @@ function keysOf(rows: readonly FileEntry[], key: SortKey, a: Alphabet): Keys {
     trust[r] = (sure ? SURE_GROUP : 0) | (cursor.exact ? EXACT_NAME : 0);
     cursor.at++; // the zero that ends the name
   }
-  return { buf, start, groupLength, trust };
+}
+
+interface GroupWriter {
+  length: number;
+  write(row: number, out: Uint8Array, at: number): boolean;
 }
 
 /**
@@ -298,11 +332,18 @@ function keysOf(rows: readonly FileEntry[], key: SortKey, a: Alphabet): Keys {
  * groups differ are certainly in the order compareEntries gives them (a
  * number that is not finite is not).
  */
-function groupWriter(rows: readonly FileEntry[], key: SortKey): { length: number; write(row: number, out: Uint8Array, at: number): boolean } {
+function* groupWriter(rows: readonly FileEntry[], key: SortKey): Steps<GroupWriter> {
   if (key === 'ext') {
     // Extensions in plain code order, as compareEntries compares them.
     const lower = new Map<string, string>();
-    for (const r of rows) if (!lower.has(r.ext)) lower.set(r.ext, r.ext.toLowerCase());
+    for (let from = 0; from < rows.length; from += STEP_ROWS) {
+      if (from > 0) yield;
+      const to = Math.min(rows.length, from + STEP_ROWS);
+      for (let r = from; r < to; r++) {
+        const ext = rows[r].ext;
+        if (!lower.has(ext)) lower.set(ext, ext.toLowerCase());
+      }
+    }
     const places = new Map([...new Set(lower.values())].sort().map((e, i) => [e, i]));
     const place = new Map([...lower].map(([ext, low]) => [ext, places.get(low)!]));
     return {
@@ -352,12 +393,16 @@ function sharedSymbols(keys: Keys, order: Int32Array, from: number, to: number, 
   return shared;
 }
 
+// A pair of rows whose keys are equal (the names may still differ).
+const SAME_KEY = 2;
+
 /**
  * Row indexes in ascending key order, equal keys in their given order, and
  * for each position p whether the pair (p - 1, p) is known to be in order
- * under the collators (1) or still needs a comparison (0).
+ * under the collators (1), has equal keys (SAME_KEY) or else still needs a
+ * comparison (0).
  */
-function presorted(rows: readonly FileEntry[], key: SortKey, a: Alphabet): { order: Int32Array; apart: Uint8Array; dirs: number } {
+function* presorted(rows: readonly FileEntry[], key: SortKey, a: Alphabet): Steps<Presorted> {
   const n = rows.length;
   const order = new Int32Array(n);
   const apart = new Uint8Array(n + 1);
@@ -366,19 +411,53 @@ function presorted(rows: readonly FileEntry[], key: SortKey, a: Alphabet): { ord
   for (let r = 0, k = dirs; r < n; r++) if (!rows[r].isDir) order[k++] = r;
   if (dirs > 0 && dirs < n) apart[dirs] = 1;
   if (n < 2) return { order, apart, dirs };
-  const keys = keysOf(rows, key, a);
+  yield;
+  const keys = yield* keysOf(rows, key, a);
+  // A most-significant-symbol-first radix sort, each range on its own.
+  const radix: Radix = {
+    keys,
+    order,
+    apart,
+    todo: [0, dirs, 0, dirs, n, 0], // from, to, depth
+    held: new Int32Array(n),
+    symbols: new Uint8Array(n),
+    ends: new Int32Array(256),
+  };
+  yield;
+  while (!sortRanges(radix, STEP_ROWS)) yield;
+  return { order, apart, dirs };
+}
+
+interface Presorted {
+  order: Int32Array;
+  apart: Uint8Array;
+  dirs: number;
+}
+
+/** The radix sort in progress: the ranges still `todo`, and room for one range's work. */
+interface Radix {
+  keys: Keys;
+  order: Int32Array;
+  apart: Uint8Array;
+  todo: number[];
+  held: Int32Array;
+  symbols: Uint8Array;
+  ends: Int32Array;
+}
+
+/** Sorts ranges until about `rows` rows were handled; answers whether none is left. */
+function sortRanges(radix: Radix, rows: number): boolean {
+  const { keys, order, apart, todo, held, symbols, ends } = radix;
   const { buf, start, groupLength, trust } = keys;
   const maxDepth = groupLength + MAX_NAME_SYMBOLS;
-  // A most-significant-symbol-first radix sort, each range on its own.
-  const todo = [0, dirs, 0, dirs, n, 0]; // from, to, depth
-  const held = new Int32Array(n);
-  const symbols = new Uint8Array(n);
-  const ends = new Int32Array(256);
+  let handled = 0;
   while (todo.length > 0) {
+    if (handled >= rows) return false;
     const depth = todo.pop()!;
     const to = todo.pop()!;
     const from = todo.pop()!;
     if (to - from < 2 || depth >= maxDepth) continue;
+    handled += to - from;
     let low = 255;
     let high = 0;
     for (let k = from; k < to; k++) {
@@ -391,6 +470,7 @@ function presorted(rows: readonly FileEntry[], key: SortKey, a: Alphabet): { ord
     if (low === high) {
       // A common stem ("IMG_", "file"): skip it whole.
       if (low !== 0 || !ended) todo.push(from, to, depth + 1 + sharedSymbols(keys, order, from, to, depth + 1));
+      else apart.fill(SAME_KEY, from + 1, to);
       continue;
     }
     if (to - from <= SMALL) insertionSort(order, symbols, from, to);
@@ -403,11 +483,14 @@ function presorted(rows: readonly FileEntry[], key: SortKey, a: Alphabet): { ord
       let j = i + 1;
       while (j < to && symbols[j] === c) j++;
       if (i > from) apart[i] = trust[order[i - 1]] & trust[order[i]] & told ? 1 : 0;
-      if (j - i > 1 && (c !== 0 || !ended)) todo.push(i, j, depth + 1);
+      if (j - i > 1) {
+        if (c !== 0 || !ended) todo.push(i, j, depth + 1);
+        else apart.fill(SAME_KEY, i + 1, j);
+      }
       i = j;
     }
   }
-  return { order, apart, dirs };
+  return true;
 }
 
 // Stable sorts of order[from, to) by symbols[from, to), which are sorted along.
@@ -456,10 +539,18 @@ function countingSort(
 // ascending key order is turned within the folders and within the files. A
 // pair known to be in order, (p - 1, p) of a turned range [from, to), is then
 // the pair (q - 1, q) with q = from + to - p.
+// Rows with equal keys are turned back: the collator pass wants equal rows
+// (same name and key, as in a branch view) in their given order.
 function reverseWithinGroups(order: Int32Array, apart: Uint8Array, dirs: number): void {
   for (const [from, to] of [[0, dirs], [dirs, order.length]]) {
     order.subarray(from, to).reverse();
     if (to - from > 1) apart.subarray(from + 1, to).reverse();
+  }
+  for (let p = 1; p < order.length; p++) {
+    if (apart[p] !== SAME_KEY) continue;
+    const first = p - 1;
+    while (p + 1 < order.length && apart[p + 1] === SAME_KEY) p++;
+    order.subarray(first, p + 1).reverse();
   }
 }
 
@@ -476,11 +567,46 @@ export function collatorOrder(
   cmp: (a: number, b: number) => number,
   inOrder?: (i: number) => boolean,
 ): number[] {
+  return runToEnd(collatorOrderSteps(items, cmp, inOrder));
+}
+
+type CompareItems = (a: number, b: number) => number;
+
+function* collatorOrderSteps(items: ArrayLike<number>, cmp: CompareItems, inOrder?: (i: number) => boolean): Steps<number[]> {
   const n = items.length;
-  const kept: number[] = new Array(n);
-  let length = 0;
-  const aside: number[] = [];
-  for (let i = 0; i < n; i++) {
+  const pass: Pass = { kept: new Array(n), length: 0, aside: [] };
+  for (let from = 0; from < n; from += STEP_ROWS) {
+    if (from > 0) yield;
+    keepInOrder(items, from, Math.min(n, from + STEP_ROWS), cmp, inOrder, pass);
+  }
+  const { kept, aside } = pass;
+  kept.length = pass.length;
+  if (aside.length === 0) return kept;
+  yield;
+  const sortedAside = yield* mergeSorted(aside, cmp);
+  yield;
+  return yield* mergeInto(kept, sortedAside, cmp);
+}
+
+/** The rows kept in order so far, `kept[0, length)`, and the rows set aside. */
+interface Pass {
+  kept: number[];
+  length: number;
+  aside: number[];
+}
+
+function keepInOrder(
+  items: ArrayLike<number>,
+  from: number,
+  to: number,
+  cmp: CompareItems,
+  inOrder: ((i: number) => boolean) | undefined,
+  pass: Pass,
+): void {
+  const { kept, aside } = pass;
+  const n = items.length;
+  let length = pass.length;
+  for (let i = from; i < to; i++) {
     const x = items[i];
     const last = length - 1;
     if (last < 0 || (inOrder && kept[last] === items[i - 1] && inOrder(i)) || cmp(kept[last], x) < 0) {
@@ -498,16 +624,79 @@ export function collatorOrder(
       aside.push(x);
     }
   }
-  kept.length = length;
-  if (aside.length === 0) return kept;
-  aside.sort(cmp);
-  return mergeInto(kept, aside, cmp);
+  pass.length = length;
+}
+
+/**
+ * `items` sorted by `cmp`, a strict total order: a merge sort of the runs the
+ * items already form (a set-aside often has long ones, rising or falling)
+ * that yields every few thousand comparisons, so that a large set-aside is
+ * not one long call.
+ */
+function* mergeSorted(items: number[], cmp: CompareItems): Steps<number[]> {
+  const n = items.length;
+  let from = items.slice();
+  let to: number[] = new Array(n);
+  let budget = STEP_ROWS;
+  // Run r is from[bounds[r], bounds[r + 1]); falling runs are turned.
+  let bounds = [0];
+  for (let i = 0; i < n; ) {
+    let j = i + 1;
+    if (j < n) {
+      const falling = cmp(from[i], from[j]) > 0;
+      for (j++; j < n && cmp(from[j - 1], from[j]) > 0 === falling; ) j++;
+      if (falling) reverseRange(from, i, j);
+    }
+    bounds.push(j);
+    budget -= j - i;
+    if (budget <= 0) {
+      budget = STEP_ROWS;
+      yield;
+    }
+    i = j;
+  }
+  while (bounds.length > 2) {
+    const merged = [0];
+    for (let r = 0; r + 1 < bounds.length; r += 2) {
+      const lo = bounds[r];
+      const mid = bounds[r + 1];
+      const hi = r + 2 < bounds.length ? bounds[r + 2] : mid;
+      let i = lo;
+      let j = mid;
+      let k = lo;
+      // Runs already in order one after the other cost one comparison.
+      const apart = mid < hi && cmp(from[mid - 1], from[mid]) > 0;
+      while (apart && i < mid && j < hi) {
+        to[k++] = cmp(from[j], from[i]) < 0 ? from[j++] : from[i++];
+        if (--budget <= 0) {
+          budget = STEP_ROWS;
+          yield;
+        }
+      }
+      while (i < mid) to[k++] = from[i++];
+      while (j < hi) to[k++] = from[j++];
+      merged.push(hi);
+    }
+    [from, to] = [to, from];
+    bounds = merged;
+  }
+  return from;
+}
+
+function reverseRange(items: number[], from: number, to: number): void {
+  for (let i = from, j = to - 1; i < j; i++, j--) {
+    const x = items[i];
+    items[i] = items[j];
+    items[j] = x;
+  }
 }
 
 // Merges sorted `few` into sorted `many`, finding each place by binary search.
-function mergeInto(many: number[], few: number[], cmp: (a: number, b: number) => number): number[] {
-  const out: number[] = [];
+function* mergeInto(many: number[], few: number[], cmp: CompareItems): Steps<number[]> {
+  const out: number[] = new Array(many.length + few.length);
+  let k = 0;
   let from = 0;
+  let work = 0;
   for (const x of few) {
     let lo = from;
     let hi = many.length;
@@ -516,10 +705,14 @@ function mergeInto(many: number[], few: number[], cmp: (a: number, b: number) =>
       if (cmp(many[mid], x) < 0) lo = mid + 1;
       else hi = mid;
     }
-    for (let i = from; i < lo; i++) out.push(many[i]);
-    out.push(x);
-    from = lo;
+    work += lo - from + 16;
+    while (from < lo) out[k++] = many[from++];
+    out[k++] = x;
+    if (work >= STEP_ROWS) {
+      work = 0;
+      yield;
+    }
   }
-  for (let i = from; i < many.length; i++) out.push(many[i]);
+  while (from < many.length) out[k++] = many[from++];
   return out;
 }

@@ -12,11 +12,25 @@ let loading: readonly unknown[] | null = null;
 
 /** Runs the sort of a panel's entries, stamping it when they are the folder load's. */
 export function timedSort<T>(entries: readonly unknown[], sort: () => T): T {
-  if (entries !== loading) return sort();
-  stamp('rows:sortStart');
+  const sorted = sortStarted(entries);
   const rows = sort();
-  stamp('rows:sorted');
+  sorted();
   return rows;
+}
+
+/** timedSort for a sort done in slices; its time includes what ran in its pauses. */
+export async function timedSortInSlices<T>(entries: readonly unknown[], sort: () => Promise<T>): Promise<T> {
+  const sorted = sortStarted(entries);
+  const rows = await sort();
+  sorted();
+  return rows;
+}
+
+// Stamps the start of a sort of the folder load's entries; the call returned stamps its end.
+function sortStarted(entries: readonly unknown[]): () => void {
+  if (entries !== loading) return () => {};
+  stamp('rows:sortStart');
+  return () => stamp('rows:sorted');
 }
 
 /** Durations of the latest folder load, in milliseconds. */

@@ -1,8 +1,9 @@
 // The state of one panel and the rows it shows.
 import { isRoot } from '../path/pathKinds';
 import type { ArchiveView } from '../places/archive';
-import { sortEntries } from '../list/sort';
-import { timedSort } from './loadTiming';
+import { sortSteps } from '../list/sort';
+import { runInSlices, runToEnd, STEP_ROWS, type Steps } from '../list/slices';
+import { timedSort, timedSortInSlices } from './loadTiming';
 import type { FileEntry, Row, SortKey } from '../types';
 
 export interface PanelState {
@@ -50,25 +51,52 @@ export interface VisibleOptions {
 
 /** Hidden and filtered rows dropped, sorted, the parent row first unless at a root. */
 export function computeVisibleRows(p: PanelState, opts: VisibleOptions): Row[] {
+  return runToEnd(visibleRowSteps(p, opts));
+}
+
+function* visibleRowSteps(p: PanelState, opts: VisibleOptions): Steps<Row[]> {
   const needle = p.filter.toLowerCase();
-  const kept = p.entries.filter(
-    (e) => (opts.showHidden || !e.hidden) && (needle === '' || e.name.toLowerCase().includes(needle)),
-  );
+  const { entries } = p;
+  const kept: Row[] = [];
+  for (let from = 0; from < entries.length; from += STEP_ROWS) {
+    if (from > 0) yield;
+    const to = Math.min(entries.length, from + STEP_ROWS);
+    for (let i = from; i < to; i++) {
+      const e = entries[i];
+      if ((opts.showHidden || !e.hidden) && (needle === '' || e.name.toLowerCase().includes(needle))) kept.push(e);
+    }
+  }
   const atRoot = p.archive === null && isRoot(p.cwd);
-  return sortEntries<Row>(kept, p.sortKey, p.sortAsc, atRoot ? undefined : PARENT_ROW);
+  return yield* sortSteps<Row>(kept, p.sortKey, p.sortAsc, atRoot ? undefined : PARENT_ROW);
 }
 
 // Moving the cursor or selecting must not sort a large folder again: the rows
 // are kept per entries list for the inputs that decide them.
 const cache = new WeakMap<FileEntry[], { key: string; rows: Row[] }>();
 
+const cacheKey = (p: PanelState, opts: VisibleOptions) => JSON.stringify([p.cwd, p.filter, p.sortKey, p.sortAsc, p.archive, opts.showHidden]);
+
 export function visibleRows(p: PanelState, opts: VisibleOptions): Row[] {
-  const key = JSON.stringify([p.cwd, p.filter, p.sortKey, p.sortAsc, p.archive, opts.showHidden]);
+  const key = cacheKey(p, opts);
   const hit = cache.get(p.entries);
   if (hit && hit.key === key) return hit.rows;
   const rows = timedSort(p.entries, () => computeVisibleRows(p, opts));
   cache.set(p.entries, { key, rows });
   return rows;
+}
+
+/**
+ * Computes what visibleRows(p, opts) gives, awaiting `pause()` every few tens
+ * of milliseconds so that a large folder does not freeze the window, and keeps
+ * it where visibleRows finds it.
+ */
+export async function presortVisibleRows(p: PanelState, opts: VisibleOptions, pause: () => Promise<void>): Promise<void> {
+  const key = cacheKey(p, opts);
+  const before = cache.get(p.entries);
+  if (before && before.key === key) return;
+  const rows = await timedSortInSlices(p.entries, () => runInSlices(visibleRowSteps(p, opts), pause));
+  // Rows sorted meanwhile (for the same inputs or for newer ones) stay.
+  if (cache.get(p.entries) === before) cache.set(p.entries, { key, rows });
 }
 
 /** Index of the visible row named `name` (the parent row excluded), compared without case. */
