@@ -9,6 +9,9 @@ export function footerText(rows: readonly Row[], selected: Set<string>): string 
   let size = 0;
   let selCount = 0;
   let selSize = 0;
+  // Looking a name up hashes it: with nothing selected, a fresh listing's
+  // names are left alone (that is most of the first drawing of a large folder).
+  const anySelected = selected.size > 0;
   for (const r of rows) {
     if (r.isUp) continue;
     if (r.isDir) dirs++;
@@ -16,7 +19,7 @@ export function footerText(rows: readonly Row[], selected: Set<string>): string 
       files++;
       size += r.size;
     }
-    if (selected.has(r.name)) {
+    if (anySelected && selected.has(r.name)) {
       selCount++;
       if (!r.isDir) selSize += r.size;
     }
