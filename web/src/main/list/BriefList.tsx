@@ -2,7 +2,7 @@
 // the visible columns and one more on each side are in the document.
 import { memo, useEffect, useLayoutEffect, useRef } from 'react';
 import {
-  BRIEF_COL_WIDTH, briefColumnRange, briefGrid, briefLayout, briefPosition, scrollToShow,
+  BRIEF_COL_WIDTH, briefCapacity, briefColumnRange, briefGrid, briefLayout, briefPosition, scrollToShow, slotOrder, steadyRange,
 } from './geometry';
 import { type ListProps, isSelected, rowMouseHandlers, useGridReport } from './listProps';
 import { Decorations, iconOf, rowClass, rowData, shownName } from './rowParts';
@@ -14,7 +14,7 @@ const BriefRow = memo(function BriefRow(props: {
 }) {
   const { row, index, left, top, height, className, git } = props;
   return (
-    <div className={className} style={{ left, top, height, width: BRIEF_COL_WIDTH }} {...rowData(row, index, git, props.pathTip)}>
+    <div className={className} style={{ transform: `translate(${left}px, ${top}px)`, height, width: BRIEF_COL_WIDTH }} {...rowData(row, index, git, props.pathTip)}>
       <span className="ico">{iconOf(row)}</span>
       <span className="nm r-name">{shownName(row, true)}</span>
       <Decorations row={row} git={git} />
@@ -28,7 +28,8 @@ export function BriefList(p: ListProps & { rowHeight: number }) {
   const r = p.rowHeight;
   const count = p.rows.length;
   const layout = briefLayout(vp.h, vp.w, r);
-  const range = briefColumnRange(vp.left, vp.w, layout.perColumn, count);
+  const capacity = briefCapacity(vp.w, layout.perColumn);
+  const range = steadyRange(briefColumnRange(vp.left, vp.w, layout.perColumn, count), capacity, count);
   useGridReport(p.onGrid, vp.h > 0 ? briefGrid(layout) : null);
 
   // A vertical wheel scrolls sideways unless Shift is held.
@@ -53,12 +54,12 @@ export function BriefList(p: ListProps & { rowHeight: number }) {
   }, [p.cursor, count, layout.perColumn, vp.w]);
 
   const items = [];
-  for (let i = range.start; i < range.end; i++) {
+  for (const { index: i, slot } of slotOrder(range, capacity)) {
     const row = p.rows[i];
     const pos = briefPosition(i, layout.perColumn, r);
     items.push(
       <BriefRow
-        key={row.isUp ? '..' : row.path || row.name}
+        key={slot}
         row={row}
         index={i}
         left={pos.left}

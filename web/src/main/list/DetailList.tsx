@@ -7,7 +7,7 @@ import { type Column, columnKey, resetWidth } from '../../settings/columns';
 import type { SortKey } from '../types';
 import { columnLabel, columnWidth, dragWidth } from './columns';
 import { type ContentColumn, type ContentValueCache, asContentColumn } from './contentValues';
-import { detailGrid, detailRange, scrollToShow } from './geometry';
+import { detailCapacity, detailGrid, detailRange, scrollToShow, slotOrder, steadyRange } from './geometry';
 import { type ListProps, isSelected, rowMouseHandlers, useGridReport } from './listProps';
 import { Decorations, folderSizeText, iconOf, rowClass, rowData, shownName } from './rowParts';
 import { useViewport } from './useViewport';
@@ -62,7 +62,7 @@ const DetailRow = memo(function DetailRow(props: {
 }) {
   const { row, index, top, height, className, columns, values, git } = props;
   return (
-    <div className={className} style={{ top, height }} role="row" {...rowData(row, index, git, props.pathTip)}>
+    <div className={className} style={{ transform: `translateY(${top}px)`, height }} role="row" aria-rowindex={index + 1} {...rowData(row, index, git, props.pathTip)}>
       {columns.map((c) => {
         const key = columnKey(c);
         if (c.kind === 'builtin' && c.builtin === 'name')
@@ -164,7 +164,8 @@ export function DetailList(p: DetailProps) {
   const vp = useViewport(scroller);
   const r = p.rowHeight;
   const count = p.rows.length;
-  const range = detailRange(vp.top, vp.h, r, count);
+  const capacity = detailCapacity(vp.h, r);
+  const range = steadyRange(detailRange(vp.top, vp.h, r, count), capacity, count);
   useGridReport(p.onGrid, vp.h > 0 ? detailGrid(vp.h, r) : null);
 
   useLayoutEffect(() => {
@@ -189,11 +190,11 @@ export function DetailList(p: DetailProps) {
 
   const nameIndex = p.columns.findIndex((c) => c.kind === 'builtin' && c.builtin === 'name');
   const rowsInView = [];
-  for (let i = range.start; i < range.end; i++) {
+  for (const { index: i, slot } of slotOrder(range, capacity)) {
     const row = p.rows[i];
     rowsInView.push(
       <DetailRow
-        key={row.isUp ? '..' : row.path || row.name}
+        key={slot}
         row={row}
         index={i}
         top={i * r}

@@ -4,7 +4,8 @@
 import { memo, useLayoutEffect, useRef } from 'react';
 import { shownText } from '../../api/format';
 import {
-  THUMB_PAD, scrollToShow, thumbGrid, thumbIconSize, thumbInnerHeight, thumbLayout, thumbPosition, thumbRange,
+  THUMB_PAD, scrollToShow, slotOrder, steadyRange, thumbCapacity, thumbGrid, thumbIconSize, thumbInnerHeight, thumbLayout, thumbPosition,
+  thumbRange,
 } from './geometry';
 import { type ListProps, isSelected, rowMouseHandlers, useGridReport } from './listProps';
 import { Decorations, iconOf, rowClass, rowData } from './rowParts';
@@ -20,10 +21,11 @@ const Tile = memo(function Tile(props: {
   const { row, index, left, top, size, className, git } = props;
   const picture = props.pictures && !row.isDir && PICTURES.has(row.ext.toLowerCase()) && row.path.startsWith('/');
   return (
-    <div className={className} style={{ left, top, width: size }} {...rowData(row, index, git, props.pathTip)}>
+    <div className={className} style={{ transform: `translate(${left}px, ${top}px)`, width: size }} {...rowData(row, index, git, props.pathTip)}>
       <div className="tile-box" style={{ width: size, height: size }}>
         {picture ? (
-          <TilePicture row={row} />
+          // Keyed by file: a recycled tile must not show the previous file's picture for a frame.
+          <TilePicture key={row.path} row={row} />
         ) : (
           <span className="ico" style={{ fontSize: thumbIconSize(size) }}>
             {iconOf(row)}
@@ -43,7 +45,8 @@ export function ThumbGrid(p: ListProps & { size: number; pictures: boolean }) {
   const vp = useViewport(scroller);
   const count = p.rows.length;
   const layout = thumbLayout(vp.w, vp.h, p.size);
-  const range = thumbRange(vp.top, vp.h, layout, count);
+  const capacity = thumbCapacity(vp.h, layout);
+  const range = steadyRange(thumbRange(vp.top, vp.h, layout, count), capacity, count);
   useGridReport(p.onGrid, vp.h > 0 ? thumbGrid(layout) : null);
 
   useLayoutEffect(() => {
@@ -55,12 +58,12 @@ export function ThumbGrid(p: ListProps & { size: number; pictures: boolean }) {
   }, [p.cursor, count, layout.perLine, layout.pitch, vp.h]);
 
   const tiles = [];
-  for (let i = range.start; i < range.end; i++) {
+  for (const { index: i, slot } of slotOrder(range, capacity)) {
     const row = p.rows[i];
     const pos = thumbPosition(i, layout);
     tiles.push(
       <Tile
-        key={row.isUp ? '..' : row.path || row.name}
+        key={slot}
         row={row}
         index={i}
         left={pos.left}

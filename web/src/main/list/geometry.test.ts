@@ -1,7 +1,8 @@
 import { describe, expect, it } from 'vitest';
 import {
-  briefColumnRange, briefGrid, briefLayout, briefPosition, detailGrid, detailRange, moveCursor,
-  scrollToShow, thumbGrid, thumbIconSize, thumbInnerHeight, thumbLayout, thumbPosition, thumbRange,
+  briefCapacity, briefColumnRange, briefGrid, briefLayout, briefPosition, detailCapacity, detailGrid, detailRange,
+  moveCursor, scrollToShow, slotOrder, steadyRange, thumbCapacity, thumbGrid, thumbIconSize, thumbInnerHeight,
+  thumbLayout, thumbPosition, thumbRange,
 } from './geometry';
 
 describe('details geometry', () => {
@@ -63,4 +64,45 @@ describe('scrolling and cursor steps', () => {
     [5, -3, 10, 2],
     [0, 1, 0, 0],
   ])('cursor %i moved %i among %i is %i', (c, d, n, want) => expect(moveCursor(c, d, n)).toBe(want));
+});
+
+describe('recycled rows', () => {
+  const size = (r: { start: number; end: number }) => r.end - r.start;
+  // Every scroll offset over a few rows, columns or lines: odd sizes and offsets included.
+  const offsets = Array.from({ length: 400 }, (_, i) => i * 1.7);
+
+  it.each([[260, 26], [250, 26], [700, 22], [0, 26]])('details never need more rows than their capacity (h %i, r %i)', (h, r) => {
+    for (const top of offsets) expect(size(detailRange(top, h, r, 100_000))).toBeLessThanOrEqual(detailCapacity(h, r));
+  });
+  it.each([[650, 10], [601, 7], [199, 3]])('brief never needs more rows than its capacity (w %i, %i a column)', (w, per) => {
+    for (const left of offsets) expect(size(briefColumnRange(left * 3, w, per, 100_000))).toBeLessThanOrEqual(briefCapacity(w, per));
+  });
+  it.each([[400, 104], [333, 56], [900, 320]])('thumbnails never need more tiles than their capacity (h %i, tile %i)', (h, s) => {
+    const t = thumbLayout(500, h, s);
+    for (const top of offsets) expect(size(thumbRange(top * 3, h, t, 100_000))).toBeLessThanOrEqual(thumbCapacity(h, t));
+  });
+
+  it('keeps the count of rows steady while scrolling, and within the list at its ends', () => {
+    expect(steadyRange({ start: 95, end: 115 }, 21, 100_000)).toEqual({ start: 95, end: 116 });
+    expect(steadyRange({ start: 99_985, end: 100_000 }, 21, 100_000)).toEqual({ start: 99_979, end: 100_000 });
+    expect(steadyRange({ start: 0, end: 3 }, 21, 3)).toEqual({ start: 0, end: 3 });
+    expect(steadyRange({ start: 10, end: 40 }, 21, 100)).toEqual({ start: 10, end: 40 });
+  });
+
+  it('gives a row the same slot, of its own parity, while it stays in view', () => {
+    const before = slotOrder({ start: 100, end: 121 }, 21);
+    const after = slotOrder({ start: 103, end: 124 }, 21);
+    const slotOf = (list: { index: number; slot: number }[], i: number) => list.find((x) => x.index === i)?.slot;
+    for (let i = 103; i < 121; i++) expect(slotOf(after, i)).toBe(slotOf(before, i));
+    for (const { index, slot } of after) expect(slot % 2).toBe(index % 2);
+    expect(after.map((x) => x.index).sort((a, b) => a - b)).toEqual(Array.from({ length: 21 }, (_, i) => 103 + i));
+    expect(new Set(after.map((x) => x.slot)).size).toBe(21);
+  });
+
+  it('lists an unscrolled view in order and handles an empty one', () => {
+    expect(slotOrder({ start: 0, end: 4 }, 21).map((x) => x.index)).toEqual([0, 1, 2, 3]);
+    expect(slotOrder({ start: 0, end: 0 }, 21)).toEqual([]);
+    // A range longer than the capacity still gets a slot per row.
+    expect(new Set(slotOrder({ start: 5, end: 40 }, 21).map((x) => x.slot)).size).toBe(35);
+  });
 });

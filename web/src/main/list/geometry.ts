@@ -26,6 +26,11 @@ export function detailRange(scrollTop: number, h: number, r: number, count: numb
   return clampRange(Math.floor(scrollTop / r) - MARGIN_ROWS, Math.ceil((scrollTop + h) / r) + MARGIN_ROWS, count);
 }
 
+/** The most rows `detailRange` gives for a viewport of height `h`, wherever it is scrolled. */
+export function detailCapacity(h: number, r: number): number {
+  return Math.ceil(h / r) + 1 + 2 * MARGIN_ROWS;
+}
+
 export function detailGrid(h: number, r: number): GridInfo {
   return { cross: 0, page: Math.max(1, Math.floor(h / r) - 1) };
 }
@@ -44,6 +49,11 @@ export function briefColumnRange(scrollLeft: number, w: number, perColumn: numbe
   const first = Math.floor(scrollLeft / BRIEF_COL_WIDTH) - 1;
   const last = Math.ceil((scrollLeft + w) / BRIEF_COL_WIDTH) + 1;
   return clampRange(first * perColumn, (last + 1) * perColumn, count);
+}
+
+/** The most rows `briefColumnRange` gives for a viewport of width `w`, wherever it is scrolled. */
+export function briefCapacity(w: number, perColumn: number): number {
+  return (Math.ceil(w / BRIEF_COL_WIDTH) + 4) * perColumn;
 }
 
 export function briefPosition(i: number, perColumn: number, r: number): { left: number; top: number } {
@@ -89,12 +99,50 @@ export function thumbRange(scrollTop: number, h: number, t: ThumbLayout, count: 
   return clampRange(first * t.perLine, (last + 1) * t.perLine, count);
 }
 
+/** The most tiles `thumbRange` gives for a viewport of height `h`, wherever it is scrolled. */
+export function thumbCapacity(h: number, t: ThumbLayout): number {
+  return (Math.ceil((h + THUMB_PAD) / t.pitch) + 4) * t.perLine;
+}
+
 export function thumbGrid(t: ThumbLayout): GridInfo {
   return { cross: t.perLine, page: t.perLine * t.visibleLines };
 }
 
 export function thumbIconSize(s: number): number {
   return Math.max(20, Math.min(80, Math.round(s * 0.35)));
+}
+
+/**
+ * `range` widened to `capacity` rows where the list has them, so that the
+ * number of rows in the document stays the same while scrolling (a row added
+ * or dropped lays out the whole list again).
+ */
+export function steadyRange(range: Range, capacity: number, count: number): Range {
+  if (range.end - range.start >= capacity) return range;
+  const end = Math.min(count, range.start + capacity);
+  return { start: Math.max(0, end - capacity), end };
+}
+
+/**
+ * The indexes of `range` in the order of their slots, a slot being the index
+ * modulo `capacity` (at least the range's length). A row keeps its slot, and
+ * so its element, while it stays in view; a row scrolling in takes over the
+ * element of one that scrolled out, so scrolling neither makes, drops nor
+ * moves elements. The document order then differs from the order on screen
+ * once the view is scrolled; each row tells its own place.
+ */
+export function slotOrder(range: Range, capacity: number): { index: number; slot: number }[] {
+  const size = range.end - range.start;
+  if (size <= 0) return [];
+  // An even count keeps every slot on rows of one parity, so striped rows keep their class.
+  const slots = Math.max(capacity, size) + (Math.max(capacity, size) % 2);
+  const first = range.start % slots;
+  const out: { index: number; slot: number }[] = [];
+  for (let slot = 0; slot < slots; slot++) {
+    const index = range.start + ((slot - first + slots) % slots);
+    if (index < range.end) out.push({ index, slot });
+  }
+  return out;
 }
 
 /** The least scroll that brings [start, end) into a viewport of `size` at `scroll`. */

@@ -1,4 +1,5 @@
 import { type RefObject, useEffect, useState } from 'react';
+import { flushSync } from 'react-dom';
 
 export interface Viewport {
   w: number;
@@ -7,7 +8,11 @@ export interface Viewport {
   left: number;
 }
 
-/** Size and scroll position of a scrolling element, at most one update a frame. */
+/**
+ * Size and scroll position of a scrolling element, at most one update a frame.
+ * The update is drawn in the frame that scrolled, before it is painted, so
+ * rows never lag a frame behind the scroll position.
+ */
 export function useViewport(ref: RefObject<HTMLElement | null>): Viewport {
   const [vp, setVp] = useState<Viewport>({ w: 0, h: 0, top: 0, left: 0 });
   useEffect(() => {
@@ -15,14 +20,17 @@ export function useViewport(ref: RefObject<HTMLElement | null>): Viewport {
     if (!el) return;
     let frame = 0;
     const measure = () => {
-      frame = 0;
       setVp((prev) => {
         const next = { w: el.clientWidth, h: el.clientHeight, top: el.scrollTop, left: el.scrollLeft };
         return prev.w === next.w && prev.h === next.h && prev.top === next.top && prev.left === next.left ? prev : next;
       });
     };
+    const inFrame = () => {
+      frame = 0;
+      flushSync(measure);
+    };
     const schedule = () => {
-      if (!frame) frame = requestAnimationFrame(measure);
+      if (!frame) frame = requestAnimationFrame(inFrame);
     };
     measure();
     el.addEventListener('scroll', schedule, { passive: true });
