@@ -6,6 +6,7 @@
 import { api as sharedApi } from '../api/api';
 import type { PluginDef } from '../api/records';
 import { type RemoteSources, remoteSources } from '../api/remote';
+import { nextTask } from '../shell/tasks';
 import { t } from '../i18n/lang';
 import type { Settings } from '../settings/settings';
 import { KEYS, readFolderViewMode, readFrecency, writeFolderViewMode } from '../settings/stored';
@@ -13,7 +14,7 @@ import { setJson } from '../settings/storage';
 import { THUMB_CLASS_PX, clampThumbSize, getFolderThumbSize, setFolderThumbSize } from '../settings/thumbsizes';
 import { type History, emptyHistory, pushVisit, stepBack, stepForward } from './panel/history';
 import { type Frecency, recordVisit } from './panel/frecency';
-import { type PanelState, clampCursor, indexOfName, visibleRows } from './panel/panelState';
+import { type PanelState, clampCursor, indexOfName, presortVisibleRows, visibleRows } from './panel/panelState';
 import { folderApplied, folderAsked, folderListed } from './panel/loadTiming';
 import { RECENT, isVirtual, normaliseTypedPath } from './path/pathKinds';
 import { createPlaces } from './places';
@@ -31,6 +32,9 @@ import { type Store, setAt } from './services/store';
 import { errorText } from './services/toasts';
 import type { ToastType } from './services/toasts';
 import type { FileEntry, Row, Side, SortKey, ViewMode } from './types';
+
+// Folders from this many entries are sorted in slices before they go in.
+const SORT_IN_SLICES_FROM = 200_000;
 
 /** The commands the panels call. */
 export type PanelApi = Pick<
@@ -140,21 +144,26 @@ export function createController(d: ControllerDeps) {
     return at >= 0 ? at : clampCursor(p.cursor, rows.length);
   }
 
+  /** The panel as a listing of `path` leaves it (the cursor aside). */
+  function listedState(p: PanelState, path: string, rows: FileEntry[]): PanelState {
+    const toRecent = path === RECENT && p.cwd !== RECENT;
+    return {
+      ...p,
+      cwd: path,
+      entries: rows,
+      archive: null,
+      branch: false,
+      selected: new Set(),
+      cursor: 0,
+      filter: '',
+      sortKey: toRecent ? 'modified' : p.sortKey,
+      sortAsc: toRecent ? false : p.sortAsc,
+    };
+  }
+
   function applyListing(side: Side, path: string, rows: FileEntry[], cursor: CursorWish) {
     updatePanel(side, (p) => {
-      const toRecent = path === RECENT && p.cwd !== RECENT;
-      const next: PanelState = {
-        ...p,
-        cwd: path,
-        entries: rows,
-        archive: null,
-        branch: false,
-        selected: new Set(),
-        cursor: 0,
-        filter: '',
-        sortKey: toRecent ? 'modified' : p.sortKey,
-        sortAsc: toRecent ? false : p.sortAsc,
-      };
+      const next = listedState(p, path, rows);
       return { ...next, cursor: cursorAfter(p, next, cursor) };
     });
     if (!isVirtual(path)) recordFolderVisit(path);
@@ -201,12 +210,21 @@ export function createController(d: ControllerDeps) {
   /** Lists `path` into the panel; only the panel's latest request may change it. */
   function loadFolder(side: Side, path: string, cursor?: CursorWish, quiet = false): Promise<boolean> {
     folderAsked();
-    const applied = (rows: FileEntry[]) => {
+    const listed = async () => {
+      const rows = await listing(path);
       folderListed(rows);
+      // A huge folder is sorted before it goes in, a slice per task, so the
+      // window keeps answering; the panel then finds its rows ready.
+      if (rows.length >= SORT_IN_SLICES_FROM) {
+        await presortVisibleRows(listedState(panel(side), path, rows), { showHidden: d.settings().showHidden }, nextTask);
+      }
+      return rows;
+    };
+    const applied = (rows: FileEntry[]) => {
       applyListing(side, path, rows, cursor);
       folderApplied(path);
     };
-    return latestListing(side, () => listing(path), applied, quiet);
+    return latestListing(side, listed, applied, quiet);
   }
 
   /** The branch view: every file below the folder in one list; asked again, it returns to the folder. */

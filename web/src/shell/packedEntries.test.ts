@@ -32,7 +32,7 @@ describe('unpackEntries', () => {
 
 describe('unpackEntriesInSlices', () => {
   it('gives a huge listing in several tasks, the same records as at once', async () => {
-    const n = 250_001;
+    const n = 2_501;
     const names = Array.from({ length: n }, (_, i) => (i % 7 ? `f${i}.txt` : `한${i}😀`));
     const p: PackedEntries = {
       n,
@@ -49,7 +49,7 @@ describe('unpackEntriesInSlices', () => {
       links: [],
     };
     let pauses = 0;
-    const sliced = await unpackEntriesInSlices(p, async () => void pauses++);
+    const sliced = await unpackEntriesInSlices(p, async () => void pauses++, 1000);
     expect(pauses).toBe(2);
     expect(sliced).toEqual(unpackEntries(p));
     expect(sliced[7].name).toBe('한7😀');

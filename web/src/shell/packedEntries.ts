@@ -4,6 +4,7 @@
 // turns them back into the records every other part of the page reads, key
 // for key as the plain form has them.
 import type { FileEntry } from '../api/records';
+import { nextTask } from './tasks';
 
 export interface PackedEntries {
   n: number;
@@ -44,20 +45,20 @@ export function unpackEntries(p: PackedEntries): FileEntry[] {
 const SLICE = 100_000;
 
 /** The same, in slices of a few hundred milliseconds at most, each its own task. */
-export async function unpackEntriesInSlices(p: PackedEntries, pause: () => Promise<void> = nextTask): Promise<FileEntry[]> {
-  if (p.n <= SLICE) return unpackEntries(p);
+export async function unpackEntriesInSlices(
+  p: PackedEntries,
+  pause: () => Promise<void> = nextTask,
+  slice = SLICE,
+): Promise<FileEntry[]> {
+  if (p.n <= slice) return unpackEntries(p);
   const out = new Array<FileEntry>(p.n);
   let at = 0;
-  for (let from = 0; from < p.n; from += SLICE) {
+  for (let from = 0; from < p.n; from += slice) {
     if (from > 0) await pause();
-    at = unpackSlice(p, out, from, at, Math.min(p.n, from + SLICE));
+    at = unpackSlice(p, out, from, at, Math.min(p.n, from + slice));
   }
   applyExceptions(p, out);
   return out;
-}
-
-function nextTask(): Promise<void> {
-  return new Promise((resolve) => setTimeout(resolve, 0));
 }
 
 // Rows [from, to) whose names start at `at` in the names text; answers where the next name starts.
