@@ -1,4 +1,4 @@
-// Speed of the list with a 100,000-entry folder: time from navigating to the
+// Speed of the list with a 100,000-entry folder (or BM_BENCH_ENTRIES): time from navigating to the
 // first rows drawn with its steps (the back end's listing, carrying the answer,
 // parsing, sorting, drawing), and frame times while scrolling, measured in Chromium.
 // Figures are printed, not asserted.
@@ -9,7 +9,8 @@ import { afterAll, beforeAll, it } from 'vitest';
 import { type Backend, openPage, startBackend } from '../harness';
 import { invokeInPage, missing, started } from '../mainwin_tree';
 
-const ENTRIES = 100_000;
+// BM_BENCH_ENTRIES=1000000 measures a folder of a million entries.
+const ENTRIES = Number(process.env.BM_BENCH_ENTRIES ?? 100_000);
 const SCROLL_FRAMES = 600;
 
 let folder: string;
@@ -34,17 +35,25 @@ function summary(times: number[]) {
   return { frames: s.length, median: at(0.5), p95: at(0.95), max: at(1) };
 }
 
-it('lists and scrolls a folder of 100,000 entries', async (ctx) => {
+it(`lists and scrolls a folder of ${ENTRIES} entries`, async (ctx) => {
   const o = await openPage(backend, { locale: 'en-US' });
   // The loopback host compresses what the browser accepts; a 14 MB listing
   // would then measure the compressor, which the application window never uses.
   await o.context.setExtraHTTPHeaders({ 'Accept-Encoding': 'identity' });
   try {
     await started(o.page);
-    if (missing(await invokeInPage(o.page, 'list_dir', { path: folder }), 'list_dir')) ctx.skip();
-    const listStart = Date.now();
-    await invokeInPage(o.page, 'list_dir', { path: folder });
-    const listMs = Date.now() - listStart;
+    if (missing(await invokeInPage(o.page, 'list_dir', { path: '/' }), 'list_dir')) ctx.skip();
+    // The listing asked from the page as the panels ask it (packed), read as text.
+    const listDir = await o.page.evaluate(async (path) => {
+      const t0 = performance.now();
+      const res = await fetch('/__bm/invoke/list_dir', {
+        method: 'POST',
+        headers: { 'Content-Type': 'application/json', 'X-BM-Window': 'main', 'X-BM-Wire': 'packed' },
+        body: JSON.stringify({ path }),
+      });
+      const bytes = (await res.text()).length;
+      return { ms: Math.round(performance.now() - t0), bytes };
+    }, folder);
 
     await o.page.evaluate(() => (window.__bmMeasure = true));
     await o.page.keyboard.press('Control+l');
@@ -98,7 +107,8 @@ it('lists and scrolls a folder of 100,000 entries', async (ctx) => {
     console.log(
       JSON.stringify({
         entries: ENTRIES,
-        listDirMs: listMs,
+        listDirMs: listDir.ms,
+        replyBytes: listDir.bytes,
         navigateToFirstRowsMs: Math.round(firstRowsMs),
         steps,
         scrollFrameMs: summary(scroll.times),
