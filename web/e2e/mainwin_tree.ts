@@ -56,10 +56,16 @@ export async function started(page: Page): Promise<void> {
 export async function typePath(page: Page, path: string): Promise<void> {
   await page.keyboard.press('Control+l');
   await page.fill('.panel.active .path-input', path);
+  const asked = await page.evaluate(() => performance.now());
   await page.keyboard.press('Enter');
+  // The panel may show that folder already (a page restored there): wait for
+  // this load's own rows, or keys sent next would act on the rows it replaces.
   await page.waitForFunction(
-    (p) => document.querySelector('.panel.active')?.getAttribute('data-cwd') === p,
-    path,
+    ({ p, t0 }) => {
+      const drawn = performance.getEntriesByName('bm:rows:drawn').at(-1) as PerformanceMark | undefined;
+      return document.querySelector('.panel.active')?.getAttribute('data-cwd') === p && (drawn?.detail ?? 0) > t0;
+    },
+    { p: path, t0: asked },
   );
   // The editor swallows keys until it is gone; a key sent before would be lost.
   await page.waitForSelector('.panel.active .path-input', { state: 'detached' });
