@@ -71,7 +71,8 @@ export function FolderTree({ home, folder }: { home: string; folder: string | nu
   useEffect(() => {
     if (!folder) return;
     expand(ancestorsWithin(folder, roots), true);
-    const timer = setTimeout(() => box.current?.querySelector('.tree-row.active')?.scrollIntoView({ block: 'nearest' }), SCROLL_DELAY_MS);
+    // A page without layout (tests) has no scrollIntoView; the timer may fire there too.
+    const timer = setTimeout(() => box.current?.querySelector('.tree-row.active')?.scrollIntoView?.({ block: 'nearest' }), SCROLL_DELAY_MS);
     return () => clearTimeout(timer);
   }, [folder, roots]);
 
