@@ -53,9 +53,8 @@ FileEntry entry_from_stat(std::string_view name, std::string_view path, std::str
   return e;
 }
 
-void append_json_string(std::string& out, std::string_view text) {
+void append_json_chars(std::string& out, std::string_view text) {
   static constexpr char hex[] = "0123456789abcdef";
-  out.push_back('"');
   size_t plain_from = 0;
   for (size_t i = 0; i < text.size(); ++i) {
     unsigned char c = static_cast<unsigned char>(text[i]);
@@ -77,6 +76,11 @@ void append_json_string(std::string& out, std::string_view text) {
     }
   }
   out.append(text.substr(plain_from));
+}
+
+void append_json_string(std::string& out, std::string_view text) {
+  out.push_back('"');
+  append_json_chars(out, text);
   out.push_back('"');
 }
 
@@ -197,14 +201,21 @@ void append_exceptions(std::string& out, const std::vector<FileEntry>& entries, 
   out.push_back(']');
 }
 
-template <class Field>
-void append_int_array(std::string& out, const std::vector<FileEntry>& entries, Field field) {
-  out.push_back('[');
-  for (size_t i = 0; i < entries.size(); ++i) {
-    if (i) out.push_back(',');
-    append_int(out, field(entries[i]));
-  }
-  out.push_back(']');
+// Numbers the page reads exactly only below 2^53 (it counts in doubles).
+constexpr uint64_t kExactLimit = uint64_t{1} << 53;
+
+bool is_wide(const FileEntry& e) {
+  return e.size >= kExactLimit || e.modified < 0 || static_cast<uint64_t>(e.modified) >= kExactLimit;
+}
+
+// One number in the digits form of entries_packed_text: base 32, most
+// significant digit first, every digit but the last '0' + d, the last ']' + d.
+void append_digits(std::string& out, uint64_t value) {
+  char buf[13];
+  char* at = buf + sizeof buf;
+  *--at = static_cast<char>(']' + (value & 31));
+  for (value >>= 5; value; value >>= 5) *--at = static_cast<char>('0' + (value & 31));
+  out.append(at, buf + sizeof buf);
 }
 
 class EntriesRecords final : public ReplyRecords {
@@ -222,37 +233,50 @@ class EntriesRecords final : public ReplyRecords {
 std::string entries_packed_text(const std::vector<FileEntry>& entries) {
   std::string out;
   size_t guess = 200;
-  for (const auto& e : entries) guess += e.name.size() + 40;
+  for (const auto& e : entries) guess += e.name.size() + 12;
   out.reserve(guess);
   const std::string_view dir = common_dir(entries);
   int64_t mbase = 0;
-  for (size_t i = 0; i < entries.size(); ++i) mbase = i ? std::min(mbase, entries[i].modified) : entries[i].modified;
+  bool any = false;
+  for (const auto& e : entries) {
+    if (is_wide(e)) continue;
+    mbase = any ? std::min(mbase, e.modified) : e.modified;
+    any = true;
+  }
 
   out.append("{\"n\":");
   append_int(out, entries.size());
   out.append(",\"dir\":");
   append_json_string(out, dir);
-  // The names as one text and their lengths: one string is read far faster
-  // than a million small ones.
-  std::string names;
-  names.reserve(guess);
-  for (const auto& e : entries) names.append(e.name);
-  out.append(",\"names\":");
-  append_json_string(out, names);
-  out.append(",\"lengths\":[");
-  for (size_t i = 0; i < entries.size(); ++i) {
-    if (i) out.push_back(',');
-    append_int(out, utf16_length(entries[i].name));
-  }
-  out.append("],\"flags\":\"");
+  // The names as one text and the numbers as digits in texts: one string is
+  // read far faster than many small values, and the digits take a fraction
+  // of the bytes of decimal numbers.
+  out.append(",\"names\":\"");
+  for (const auto& e : entries) append_json_chars(out, e.name);
+  out.append("\",\"lengths\":\"");
+  for (const auto& e : entries) append_digits(out, utf16_length(e.name));
+  out.append("\",\"flags\":\"");
   for (const auto& e : entries) out.push_back(static_cast<char>('0' + (e.is_dir | e.hidden << 1 | e.readonly << 2)));
-  out.append("\",\"sizes\":");
-  append_int_array(out, entries, [](const FileEntry& e) { return e.size; });
-  out.append(",\"mbase\":");
+  out.append("\",\"sizes\":\"");
+  for (const auto& e : entries) append_digits(out, is_wide(e) ? 0 : e.size);
+  out.append("\",\"mbase\":");
   append_int(out, mbase);
-  out.append(",\"mtimes\":");
-  append_int_array(out, entries, [mbase](const FileEntry& e) { return e.modified - mbase; });
-  out.append(",\"paths\":");
+  out.append(",\"mtimes\":\"");
+  for (const auto& e : entries) append_digits(out, is_wide(e) ? 0 : static_cast<uint64_t>(e.modified - mbase));
+  out.append("\",\"wide\":[");
+  bool first = true;
+  for (size_t i = 0; i < entries.size(); ++i) {
+    if (!is_wide(entries[i])) continue;
+    out.append(first ? "[" : ",[");
+    first = false;
+    append_int(out, i);
+    out.push_back(',');
+    append_int(out, entries[i].size);
+    out.push_back(',');
+    append_int(out, entries[i].modified);
+    out.push_back(']');
+  }
+  out.append("],\"paths\":");
   append_exceptions(
       out, entries, [](const FileEntry& e) { return std::optional<std::string_view>(e.path); },
       [dir](const FileEntry& e, std::string_view) { return path_is(dir, e); });

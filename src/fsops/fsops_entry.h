@@ -71,16 +71,23 @@ FileEntry entry_from_stat(std::string_view name, std::string_view path, std::str
 // space. Listings write it straight into text (no tree per record: 100,000
 // records cost a tenth of building and dumping a tree).
 void append_json_string(std::string& out, std::string_view text);
+void append_json_chars(std::string& out, std::string_view text);  // the same without the quotes
 void append_entry_json(std::string& out, const FileEntry& entry);
 std::string entries_json_text(const std::vector<FileEntry>& entries);
 bm::Json entry_to_json(const FileEntry& entry);
 
-// The same records packed for the pages, one array per field, in order:
-//   {"n":count,"dir":D,"names":"…","lengths":[…],"flags":"…","sizes":[…],"mbase":M,
-//    "mtimes":[…],"paths":[[i,path]…],"exts":[[i,ext]…],"clouds":[[i,code]…],"links":[[i,code]…]}
+// The same records packed for the pages, one field after the other, in order:
+//   {"n":count,"dir":D,"names":"…","lengths":"…","flags":"…","sizes":"…","mbase":M,"mtimes":"…",
+//    "wide":[[i,size,modified]…],"paths":[[i,path]…],"exts":[[i,ext]…],"clouds":[[i,code]…],
+//    "links":[[i,code]…]}
 // names holds every name one after the other, lengths their lengths in UTF-16 units;
 // flags holds one character per record, '0' + (isDir | hidden << 1 | readonly << 2);
-// modified = mbase + mtimes[i]; path = D + name except where "paths" says;
+// lengths, sizes and mtimes hold one number per record as digits: base 32, most
+// significant digit first, every digit but the last '0' + d (48..79), the last
+// ']' + d (93..124); modified = mbase + mtimes[i];
+// a record whose size or modified is not within [0, 2^53) has 0 in sizes and
+// mtimes and its exact numbers in "wide" (mbase is the least of the others);
+// path = D + name except where "paths" says;
 // ext is the text after the last '.' of the name's last '/'-part (none when
 // that '.' leads the part, none for folders) except where "exts" says; the
 // optional keys are present only where listed.

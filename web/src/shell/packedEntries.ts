@@ -1,8 +1,8 @@
-// Listings cross the page's channel packed, one array per field (the back
-// end's fsops_entry.h describes the form): a sixth of the size of one object
-// per entry, which is what carrying and reading 100,000 entries costs. This
-// turns them back into the records every other part of the page reads, key
-// for key as the plain form has them.
+// Listings cross the page's channel packed, one text per field (the back
+// end's fsops_entry.h describes the form): a tenth of the size of one object
+// per entry, read with one JSON.parse of a few long strings. This turns them
+// back into the records every other part of the page reads, key for key as
+// the plain form has them.
 import type { FileEntry } from '../api/records';
 import { nextTask } from './tasks';
 
@@ -11,31 +11,35 @@ export interface PackedEntries {
   dir: string;
   /** Every name one after the other; `lengths` gives each one's length. */
   names: string;
-  lengths: number[];
+  /** One number per record in digits (see readDigit). */
+  lengths: string;
   flags: string;
-  sizes: number[];
+  sizes: string;
   mbase: number;
-  mtimes: number[];
+  mtimes: string;
+  /** [i, size, modified] where those are beyond what digits carry exactly. */
+  wide: [number, number, number][];
   paths: [number, string][];
   exts: [number, string][];
   clouds: [number, string][];
   links: [number, string][];
 }
 
+const ZERO = 48; // '0': flags, and every digit of a number but its last
+const LAST = 93; // ']': the last digit of a number
 
-const ZERO = 48; // '0'
-
-/** The extension of a file's name: after the last '.' of its last part, none when the '.' leads that part. */
-function extOf(name: string): string {
-  const part = name.lastIndexOf('/') + 1;
-  const dot = name.lastIndexOf('.');
-  return dot <= part ? '' : name.slice(dot + 1);
+/** Where the reading of each text has got to. */
+interface Cursor {
+  name: number;
+  length: number;
+  size: number;
+  mtime: number;
 }
 
 /** The records of a packed listing, all at once. */
 export function unpackEntries(p: PackedEntries): FileEntry[] {
   const out = new Array<FileEntry>(p.n);
-  unpackSlice(p, out, 0, 0, p.n);
+  unpackSlice(p, out, 0, p.n, { name: 0, length: 0, size: 0, mtime: 0 });
   applyExceptions(p, out);
   return out;
 }
@@ -52,37 +56,79 @@ export async function unpackEntriesInSlices(
 ): Promise<FileEntry[]> {
   if (p.n <= slice) return unpackEntries(p);
   const out = new Array<FileEntry>(p.n);
-  let at = 0;
+  const cursor: Cursor = { name: 0, length: 0, size: 0, mtime: 0 };
   for (let from = 0; from < p.n; from += slice) {
     if (from > 0) await pause();
-    at = unpackSlice(p, out, from, at, Math.min(p.n, from + slice));
+    unpackSlice(p, out, from, Math.min(p.n, from + slice), cursor);
   }
   applyExceptions(p, out);
   return out;
 }
 
-// Rows [from, to) whose names start at `at` in the names text; answers where the next name starts.
-function unpackSlice(p: PackedEntries, out: FileEntry[], from: number, at: number, to: number): number {
+// Rows [from, to), reading each text from where the cursor says; moves the cursor on.
+// The numbers are read in line: this loop is most of the time a huge folder takes to read.
+function unpackSlice(p: PackedEntries, out: FileEntry[], from: number, to: number, cursor: Cursor): void {
   const { dir, names, lengths, flags, sizes, mbase, mtimes } = p;
+  let { name: at, length: li, size: si, mtime: mi } = cursor;
+  // Most names of a big folder share their extension: the previous one's text is kept, not sliced anew.
+  let ext = '';
+  let dotExt = '\u0000';
   for (let i = from; i < to; i++) {
-    const name = names.slice(at, (at += lengths[i]));
+    let c: number;
+    let length = 0;
+    while ((c = lengths.charCodeAt(li++)) < LAST) length = length * 32 + c - ZERO;
+    length = length * 32 + c - LAST;
+    let size = 0;
+    while ((c = sizes.charCodeAt(si++)) < LAST) size = size * 32 + c - ZERO;
+    size = size * 32 + c - LAST;
+    let mtime = 0;
+    while ((c = mtimes.charCodeAt(mi++)) < LAST) mtime = mtime * 32 + c - ZERO;
+    mtime = mtime * 32 + c - LAST;
+
+    const name = names.slice(at, (at += length));
     const f = flags.charCodeAt(i) - ZERO;
     const isDir = (f & 1) !== 0;
+    if (!isDir && !sameExt(name, dotExt)) {
+      ext = extOf(name);
+      dotExt = ext === '' ? '\u0000' : `.${ext}`;
+    }
     out[i] = {
       name,
       path: dir + name,
       isDir,
-      size: sizes[i],
-      modified: mbase + mtimes[i],
-      ext: isDir ? '' : extOf(name),
+      size,
+      modified: mbase + mtime,
+      ext: isDir ? '' : ext,
       hidden: (f & 2) !== 0,
       readonly: (f & 4) !== 0,
     };
   }
-  return at;
+  cursor.name = at;
+  cursor.length = li;
+  cursor.size = si;
+  cursor.mtime = mi;
+}
+
+/** The extension of a file's name: after the last '.' of its last part, none when the '.' leads that part. */
+function extOf(name: string): string {
+  const part = name.lastIndexOf('/') + 1;
+  const dot = name.lastIndexOf('.');
+  return dot <= part ? '' : name.slice(dot + 1);
+}
+
+// Whether `name` ends in `dotExt` ('.' + an extension, which holds neither
+// '.' nor '/') after a character that is not '/': that '.' is then the last
+// one, it does not lead its part, and extOf(name) is that extension.
+function sameExt(name: string, dotExt: string): boolean {
+  const before = name.length - dotExt.length - 1;
+  return before >= 0 && name.endsWith(dotExt) && name.charCodeAt(before) !== 47; // '/'
 }
 
 function applyExceptions(p: PackedEntries, out: FileEntry[]): void {
+  for (const [i, size, modified] of p.wide) {
+    out[i].size = size;
+    out[i].modified = modified;
+  }
   for (const [i, path] of p.paths) out[i].path = path;
   for (const [i, ext] of p.exts) out[i].ext = ext;
   for (const [i, cloud] of p.clouds) out[i].cloud = cloud;
