@@ -159,6 +159,28 @@ size_t utf16_length(std::string_view text) {
   return units;
 }
 
+bool starts_character(std::string_view text, size_t at) {
+  return at >= text.size() || (static_cast<unsigned char>(text[at]) & 0xC0) != 0x80;
+}
+
+// How a name begins and ends as the one before it does, in whole characters
+// (bytes here): the middle between is what the packed names text holds.
+struct SharedEnds {
+  size_t head = 0;
+  size_t tail = 0;
+};
+
+SharedEnds shared_ends(std::string_view prev, std::string_view name) {
+  SharedEnds s;
+  size_t most = std::min(prev.size(), name.size());
+  while (s.head < most && prev[s.head] == name[s.head]) ++s.head;
+  while (!starts_character(name, s.head)) --s.head;
+  most = std::min(prev.size(), name.size() - s.head);
+  while (s.tail < most && prev[prev.size() - 1 - s.tail] == name[name.size() - 1 - s.tail]) ++s.tail;
+  while (!starts_character(name, name.size() - s.tail)) --s.tail;
+  return s;
+}
+
 // The extension the pages derive from a record's name (see entries_packed_text).
 std::string_view derived_ext(const FileEntry& e) {
   if (e.is_dir) return {};
@@ -251,8 +273,22 @@ std::string entries_packed_text(const std::vector<FileEntry>& entries) {
   // The names as one text and the numbers as digits in texts: one string is
   // read far faster than many small values, and the digits take a fraction
   // of the bytes of decimal numbers.
+  // Names of a big folder mostly begin and end as the one before: only
+  // what differs is written.
+  std::string shared;
+  shared.reserve(entries.size() * 2);
   out.append(",\"names\":\"");
-  for (const auto& e : entries) append_json_chars(out, e.name);
+  std::string_view prev;
+  for (const auto& e : entries) {
+    std::string_view name = e.name;
+    SharedEnds ends = shared_ends(prev, name);
+    append_json_chars(out, name.substr(ends.head, name.size() - ends.head - ends.tail));
+    append_digits(shared, utf16_length(name.substr(0, ends.head)));
+    append_digits(shared, utf16_length(name.substr(name.size() - ends.tail)));
+    prev = name;
+  }
+  out.append("\",\"shared\":\"");
+  out.append(shared);
   out.append("\",\"lengths\":\"");
   for (const auto& e : entries) append_digits(out, utf16_length(e.name));
   out.append("\",\"flags\":\"");

@@ -77,12 +77,16 @@ std::string entries_json_text(const std::vector<FileEntry>& entries);
 bm::Json entry_to_json(const FileEntry& entry);
 
 // The same records packed for the pages, one field after the other, in order:
-//   {"n":count,"dir":D,"names":"…","lengths":"…","flags":"…","sizes":"…","mbase":M,"mtimes":"…",
+//   {"n":count,"dir":D,"names":"…","shared":"…","lengths":"…","flags":"…","sizes":"…","mbase":M,"mtimes":"…",
 //    "wide":[[i,size,modified]…],"paths":[[i,path]…],"exts":[[i,ext]…],"clouds":[[i,code]…],
 //    "links":[[i,code]…]}
-// names holds every name one after the other, lengths their lengths in UTF-16 units;
+// lengths holds each name's length in UTF-16 units; shared two numbers a name:
+// how many units it begins and how many it ends with as the name before it
+// does (the first one's before it is ""), in whole characters, the two never
+// overlapping in it; names holds every name's middle between those one after
+// the other;
 // flags holds one character per record, '0' + (isDir | hidden << 1 | readonly << 2);
-// lengths, sizes and mtimes hold one number per record as digits: base 32, most
+// shared, lengths, sizes and mtimes hold their numbers as digits: base 32, most
 // significant digit first, every digit but the last '0' + d (48..79), the last
 // ']' + d (93..124); modified = mbase + mtimes[i];
 // a record whose size or modified is not within [0, 2^53) has 0 in sizes and

@@ -14,6 +14,7 @@ describe('unpackEntries', () => {
       n: 6,
       dir: '/d/',
       names: 'a.txt.cfg.jsonsub.dodds/b.tar.gzt.d/noext',
+      shared: ']]'.repeat(6),
       lengths: 'bfb`gf',
       flags: '061000',
       sizes: 'b]]^``',
@@ -38,6 +39,43 @@ describe('unpackEntries', () => {
   });
 });
 
+describe('names', () => {
+  it('are rebuilt whole from what each shares with the one before (the form the back end writes)', () => {
+    const names = ['사진001.jpg', '사진002.jpg', '사진1.jpg', '😀a', '😀b', 'x😀', 'y😀', '가x', '각x', '가', '뀀'];
+    const n = names.length;
+    const packed = (middles: string, shared: string): PackedEntries => ({
+      n,
+      dir: '/d/',
+      names: middles,
+      shared,
+      lengths: names.map((x) => digits(x.length)).join(''),
+      flags: '0'.repeat(n),
+      sizes: ']'.repeat(n),
+      mbase: 0,
+      mtimes: ']'.repeat(n),
+      wide: [],
+      paths: [],
+      exts: [],
+      clouds: [],
+      links: [],
+    });
+    const rows = unpackEntries(packed('사진001.jpg21😀abx😀y가x각가뀀', ']]aa_a]]_]]]]_]]]^]]]]'));
+    expect(rows.map((r) => r.name)).toEqual(names);
+    expect(rows[1].path).toBe('/d/사진002.jpg');
+    // ASCII names alike.
+    const ascii = ['file10.txt', 'file7.txt', 'file123.txt', 'data'];
+    const asciiRows = unpackEntries({
+      ...packed('file10.txt7123data', ']]aaaa]]'),
+      n: 4,
+      lengths: ascii.map((x) => digits(x.length)).join(''),
+      flags: '0000',
+      sizes: ']]]]',
+      mtimes: ']]]]',
+    });
+    expect(asciiRows.map((r) => [r.name, r.ext])).toEqual(ascii.map((x) => [x, x.includes('.') ? 'txt' : '']));
+  });
+});
+
 describe('extensions', () => {
   it("are each name's own, also where the one before ends alike", () => {
     const names = ['a.txt', '.txt', 'b.txt', 's/.txt', 'c.txt', 'd.txt', 'e.tar.txt', 'ftxt', 'x.txt', 'g.md', 'g.md'];
@@ -45,6 +83,7 @@ describe('extensions', () => {
       n: names.length,
       dir: '/',
       names: names.join(''),
+      shared: ']]'.repeat(names.length),
       lengths: names.map((x) => digits(x.length)).join(''),
       flags: '00001000001',
       sizes: ']'.repeat(names.length),
@@ -68,6 +107,7 @@ describe('digits', () => {
       n,
       dir: '/',
       names: 'abcdefghij',
+      shared: ']]'.repeat(n),
       lengths: '^'.repeat(n),
       flags: '0'.repeat(n),
       sizes: sizes.map(digits).join('') + ']',
@@ -92,6 +132,7 @@ describe('unpackEntriesInSlices', () => {
       n,
       dir: '/big/',
       names: names.join(''),
+      shared: ']]'.repeat(names.length),
       lengths: names.map((x) => digits(x.length)).join(''),
       flags: '0'.repeat(n),
       sizes: names.map((_, i) => digits(i)).join(''),

@@ -9,9 +9,11 @@ import { nextTask } from './tasks';
 export interface PackedEntries {
   n: number;
   dir: string;
-  /** Every name one after the other; `lengths` gives each one's length. */
+  /** Every name's middle, one after the other (see wholeNames). */
   names: string;
-  /** One number per record in digits (see readDigit). */
+  /** Two numbers per record in digits: the units its name begins and ends with as the one before. */
+  shared: string;
+  /** One number per record in digits: its name's length in UTF-16 units. */
   lengths: string;
   flags: string;
   sizes: string;
@@ -39,7 +41,7 @@ interface Cursor {
 /** The records of a packed listing, all at once. */
 export function unpackEntries(p: PackedEntries): FileEntry[] {
   const out = new Array<FileEntry>(p.n);
-  unpackSlice(p, out, 0, p.n, { name: 0, length: 0, size: 0, mtime: 0 });
+  unpackSlice(p, wholeNames(p), out, 0, p.n, { name: 0, length: 0, size: 0, mtime: 0 });
   applyExceptions(p, out);
   return out;
 }
@@ -56,10 +58,11 @@ export async function unpackEntriesInSlices(
 ): Promise<FileEntry[]> {
   if (p.n <= slice) return unpackEntries(p);
   const out = new Array<FileEntry>(p.n);
+  const names = wholeNames(p);
   const cursor: Cursor = { name: 0, length: 0, size: 0, mtime: 0 };
   for (let from = 0; from < p.n; from += slice) {
     if (from > 0) await pause();
-    unpackSlice(p, out, from, Math.min(p.n, from + slice), cursor);
+    unpackSlice(p, names, out, from, Math.min(p.n, from + slice), cursor);
   }
   applyExceptions(p, out);
   return out;
@@ -67,8 +70,8 @@ export async function unpackEntriesInSlices(
 
 // Rows [from, to), reading each text from where the cursor says; moves the cursor on.
 // The numbers are read in line: this loop is most of the time a huge folder takes to read.
-function unpackSlice(p: PackedEntries, out: FileEntry[], from: number, to: number, cursor: Cursor): void {
-  const { dir, names, lengths, flags, sizes, mbase, mtimes } = p;
+function unpackSlice(p: PackedEntries, names: string, out: FileEntry[], from: number, to: number, cursor: Cursor): void {
+  const { dir, lengths, flags, sizes, mbase, mtimes } = p;
   let { name: at, length: li, size: si, mtime: mi } = cursor;
   // Most names of a big folder share their extension: the previous one's text is kept, not sliced anew.
   let ext = '';
@@ -107,6 +110,49 @@ function unpackSlice(p: PackedEntries, out: FileEntry[], from: number, to: numbe
   cursor.length = li;
   cursor.size = si;
   cursor.mtime = mi;
+}
+
+/**
+ * Every name whole, one after the other: each one is what it shares with the
+ * start of the one before, its middle, and what it shares with the end of the
+ * one before. Built as code units and turned into a string at once, so that
+ * every name is a slice of one flat string, as when the names came whole.
+ */
+function wholeNames(p: PackedEntries): string {
+  const { n, names: middles, shared, lengths } = p;
+  const length = new Int32Array(n);
+  let total = 0;
+  for (let i = 0, li = 0; i < n; i++) {
+    let c: number;
+    let v = 0;
+    while ((c = lengths.charCodeAt(li++)) < LAST) v = v * 32 + c - ZERO;
+    length[i] = v * 32 + c - LAST;
+    total += length[i];
+  }
+  // Names in ASCII alone (most folders) make a string of one byte a character.
+  const ascii = !/[^\0-\x7f]/.test(middles);
+  const units = ascii ? new Uint8Array(total) : new Uint16Array(total);
+  let w = 0;
+  let r = 0;
+  let si = 0;
+  let prevStart = 0;
+  let prevEnd = 0;
+  for (let i = 0; i < n; i++) {
+    let c: number;
+    let head = 0;
+    while ((c = shared.charCodeAt(si++)) < LAST) head = head * 32 + c - ZERO;
+    head = head * 32 + c - LAST;
+    let tail = 0;
+    while ((c = shared.charCodeAt(si++)) < LAST) tail = tail * 32 + c - ZERO;
+    tail = tail * 32 + c - LAST;
+    const start = w;
+    for (let k = prevStart, end = prevStart + head; k < end; k++) units[w++] = units[k];
+    for (let end = start + length[i] - tail; w < end; ) units[w++] = middles.charCodeAt(r++);
+    for (let k = prevEnd - tail; k < prevEnd; k++) units[w++] = units[k];
+    prevStart = start;
+    prevEnd = w;
+  }
+  return new TextDecoder(ascii ? 'utf-8' : 'utf-16le').decode(units);
 }
 
 /** The extension of a file's name: after the last '.' of its last part, none when the '.' leads that part. */
