@@ -30,18 +30,40 @@ export interface PackedEntries {
 const ZERO = 48; // '0': flags, and every digit of a number but its last
 const LAST = 93; // ']': the last digit of a number
 
-/** Where the reading of each text has got to. */
-interface Cursor {
-  name: number;
-  length: number;
-  size: number;
-  mtime: number;
+/** The numbers of a digits text, one after the other. */
+class Digits {
+  private at = 0;
+
+  constructor(private readonly text: string) {}
+
+  next(): number {
+    const text = this.text;
+    let at = this.at;
+    let value = 0;
+    let c: number;
+    while ((c = text.charCodeAt(at++)) < LAST) value = value * 32 + c - ZERO;
+    this.at = at;
+    return value * 32 + c - LAST;
+  }
+}
+
+/** Where the reading of a packed listing has got to. */
+interface Reading {
+  names: string;
+  at: number;
+  lengths: Digits;
+  sizes: Digits;
+  mtimes: Digits;
+}
+
+function startReading(p: PackedEntries): Reading {
+  return { names: wholeNames(p), at: 0, lengths: new Digits(p.lengths), sizes: new Digits(p.sizes), mtimes: new Digits(p.mtimes) };
 }
 
 /** The records of a packed listing, all at once. */
 export function unpackEntries(p: PackedEntries): FileEntry[] {
   const out = new Array<FileEntry>(p.n);
-  unpackSlice(p, wholeNames(p), out, 0, p.n, { name: 0, length: 0, size: 0, mtime: 0 });
+  unpackSlice(p, startReading(p), out, 0, p.n);
   applyExceptions(p, out);
   return out;
 }
@@ -58,37 +80,25 @@ export async function unpackEntriesInSlices(
 ): Promise<FileEntry[]> {
   if (p.n <= slice) return unpackEntries(p);
   const out = new Array<FileEntry>(p.n);
-  const names = wholeNames(p);
-  const cursor: Cursor = { name: 0, length: 0, size: 0, mtime: 0 };
+  const reading = startReading(p);
   for (let from = 0; from < p.n; from += slice) {
     if (from > 0) await pause();
-    unpackSlice(p, names, out, from, Math.min(p.n, from + slice), cursor);
+    unpackSlice(p, reading, out, from, Math.min(p.n, from + slice));
   }
   applyExceptions(p, out);
   return out;
 }
 
-// Rows [from, to), reading each text from where the cursor says; moves the cursor on.
-// The numbers are read in line: this loop is most of the time a huge folder takes to read.
-function unpackSlice(p: PackedEntries, names: string, out: FileEntry[], from: number, to: number, cursor: Cursor): void {
-  const { dir, lengths, flags, sizes, mbase, mtimes } = p;
-  let { name: at, length: li, size: si, mtime: mi } = cursor;
+// Rows [from, to), read on from where `reading` got to.
+function unpackSlice(p: PackedEntries, reading: Reading, out: FileEntry[], from: number, to: number): void {
+  const { dir, flags, mbase } = p;
+  const { names, lengths, sizes, mtimes } = reading;
+  let at = reading.at;
   // Most names of a big folder share their extension: the previous one's text is kept, not sliced anew.
   let ext = '';
   let dotExt = '\u0000';
   for (let i = from; i < to; i++) {
-    let c: number;
-    let length = 0;
-    while ((c = lengths.charCodeAt(li++)) < LAST) length = length * 32 + c - ZERO;
-    length = length * 32 + c - LAST;
-    let size = 0;
-    while ((c = sizes.charCodeAt(si++)) < LAST) size = size * 32 + c - ZERO;
-    size = size * 32 + c - LAST;
-    let mtime = 0;
-    while ((c = mtimes.charCodeAt(mi++)) < LAST) mtime = mtime * 32 + c - ZERO;
-    mtime = mtime * 32 + c - LAST;
-
-    const name = names.slice(at, (at += length));
+    const name = names.slice(at, (at += lengths.next()));
     const f = flags.charCodeAt(i) - ZERO;
     const isDir = (f & 1) !== 0;
     if (!isDir && !sameExt(name, dotExt)) {
@@ -99,17 +109,14 @@ function unpackSlice(p: PackedEntries, names: string, out: FileEntry[], from: nu
       name,
       path: dir + name,
       isDir,
-      size,
-      modified: mbase + mtime,
+      size: sizes.next(),
+      modified: mbase + mtimes.next(),
       ext: isDir ? '' : ext,
       hidden: (f & 2) !== 0,
       readonly: (f & 4) !== 0,
     };
   }
-  cursor.name = at;
-  cursor.length = li;
-  cursor.size = si;
-  cursor.mtime = mi;
+  reading.at = at;
 }
 
 /**
@@ -119,32 +126,22 @@ function unpackSlice(p: PackedEntries, names: string, out: FileEntry[], from: nu
  * every name is a slice of one flat string, as when the names came whole.
  */
 function wholeNames(p: PackedEntries): string {
-  const { n, names: middles, shared, lengths } = p;
+  const { n, names: middles } = p;
+  const lengths = new Digits(p.lengths);
   const length = new Int32Array(n);
   let total = 0;
-  for (let i = 0, li = 0; i < n; i++) {
-    let c: number;
-    let v = 0;
-    while ((c = lengths.charCodeAt(li++)) < LAST) v = v * 32 + c - ZERO;
-    length[i] = v * 32 + c - LAST;
-    total += length[i];
-  }
+  for (let i = 0; i < n; i++) total += length[i] = lengths.next();
   // Names in ASCII alone (most folders) make a string of one byte a character.
   const ascii = !/[^\0-\x7f]/.test(middles);
   const units = ascii ? new Uint8Array(total) : new Uint16Array(total);
+  const shared = new Digits(p.shared);
   let w = 0;
   let r = 0;
-  let si = 0;
   let prevStart = 0;
   let prevEnd = 0;
   for (let i = 0; i < n; i++) {
-    let c: number;
-    let head = 0;
-    while ((c = shared.charCodeAt(si++)) < LAST) head = head * 32 + c - ZERO;
-    head = head * 32 + c - LAST;
-    let tail = 0;
-    while ((c = shared.charCodeAt(si++)) < LAST) tail = tail * 32 + c - ZERO;
-    tail = tail * 32 + c - LAST;
+    const head = shared.next();
+    const tail = shared.next();
     const start = w;
     for (let k = prevStart, end = prevStart + head; k < end; k++) units[w++] = units[k];
     for (let end = start + length[i] - tail; w < end; ) units[w++] = middles.charCodeAt(r++);
