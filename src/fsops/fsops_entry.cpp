@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <charconv>
 #include <memory>
-#include <optional>
 
 #include "base/os_error.h"
 #include "base/path_codec.h"
@@ -204,24 +203,35 @@ bool path_is(std::string_view dir, const FileEntry& e) {
          std::string_view(e.path).ends_with(e.name);
 }
 
-// "[[i,"text"],…]" for the records where `text_of` answers something else than `usual`.
-template <class TextOf, class Usual>
-void append_exceptions(std::string& out, const std::vector<FileEntry>& entries, TextOf text_of, Usual usual) {
-  out.push_back('[');
-  bool first = true;
-  for (size_t i = 0; i < entries.size(); ++i) {
-    std::optional<std::string_view> text = text_of(entries[i]);
-    if (!text || usual(entries[i], *text)) continue;
-    if (!first) out.push_back(',');
-    first = false;
-    out.push_back('[');
-    append_int(out, i);
-    out.push_back(',');
-    append_json_string(out, *text);
+// One list of the packed form, "[[i,…],…]" once closed.
+class IndexedList {
+ public:
+  void add(size_t i, std::string_view text) {
+    start(i);
+    append_json_string(text_, text);
+    text_.push_back(']');
+  }
+  void add(size_t i, uint64_t size, int64_t modified) {
+    start(i);
+    append_int(text_, size);
+    text_.push_back(',');
+    append_int(text_, modified);
+    text_.push_back(']');
+  }
+  void append_to(std::string& out) const {
+    out.append(text_.empty() ? "[" : text_);
     out.push_back(']');
   }
-  out.push_back(']');
-}
+
+ private:
+  void start(size_t i) {
+    text_.append(text_.empty() ? "[[" : ",[");
+    append_int(text_, i);
+    text_.push_back(',');
+  }
+
+  std::string text_;
+};
 
 // Numbers the page reads exactly only below 2^53 (it counts in doubles).
 constexpr uint64_t kExactLimit = uint64_t{1} << 53;
@@ -252,80 +262,78 @@ class EntriesRecords final : public ReplyRecords {
 
 }  // namespace
 
+// The packed form is written in one pass over the records (a big listing's
+// records do not stay in the cache between passes), each field into its own
+// text, joined at the end.
 std::string entries_packed_text(const std::vector<FileEntry>& entries) {
-  std::string out;
-  size_t guess = 200;
-  for (const auto& e : entries) guess += e.name.size() + 12;
-  out.reserve(guess);
+  const size_t n = entries.size();
   const std::string_view dir = common_dir(entries);
-  int64_t mbase = 0;
-  bool any = false;
-  for (const auto& e : entries) {
-    if (is_wide(e)) continue;
-    mbase = any ? std::min(mbase, e.modified) : e.modified;
-    any = true;
+  std::string names, shared, lengths, flags, sizes;
+  names.reserve(n * 8);
+  shared.reserve(n * 2);
+  lengths.reserve(n);
+  flags.reserve(n);
+  sizes.reserve(n * 2);
+  std::vector<int64_t> modified(n);
+  IndexedList wide, paths, exts, clouds, links;
+  int64_t mbase = INT64_MAX;
+  std::string_view prev;
+  for (size_t i = 0; i < n; ++i) {
+    const FileEntry& e = entries[i];
+    std::string_view name = e.name;
+    // Names of a big folder mostly begin and end as the one before: only
+    // what differs is written.
+    SharedEnds ends = shared_ends(prev, name);
+    append_json_chars(names, name.substr(ends.head, name.size() - ends.head - ends.tail));
+    append_digits(shared, utf16_length(name.substr(0, ends.head)));
+    append_digits(shared, utf16_length(name.substr(name.size() - ends.tail)));
+    append_digits(lengths, utf16_length(name));
+    prev = name;
+    flags.push_back(static_cast<char>('0' + (e.is_dir | e.hidden << 1 | e.readonly << 2)));
+    if (is_wide(e)) {
+      wide.add(i, e.size, e.modified);
+      append_digits(sizes, 0);
+      modified[i] = -1;
+    } else {
+      append_digits(sizes, e.size);
+      modified[i] = e.modified;
+      mbase = std::min(mbase, e.modified);
+    }
+    if (!path_is(dir, e)) paths.add(i, e.path);
+    if (e.ext != derived_ext(e)) exts.add(i, e.ext);
+    if (e.cloud) clouds.add(i, e.cloud);
+    if (e.link) links.add(i, e.link);
   }
+  if (mbase == INT64_MAX) mbase = 0;
 
+  std::string out;
+  out.reserve(names.size() + shared.size() + lengths.size() + flags.size() + sizes.size() + n * 3 + 300);
   out.append("{\"n\":");
-  append_int(out, entries.size());
+  append_int(out, n);
   out.append(",\"dir\":");
   append_json_string(out, dir);
   // The names as one text and the numbers as digits in texts: one string is
   // read far faster than many small values, and the digits take a fraction
   // of the bytes of decimal numbers.
-  // Names of a big folder mostly begin and end as the one before: only
-  // what differs is written.
-  std::string shared;
-  shared.reserve(entries.size() * 2);
-  out.append(",\"names\":\"");
-  std::string_view prev;
-  for (const auto& e : entries) {
-    std::string_view name = e.name;
-    SharedEnds ends = shared_ends(prev, name);
-    append_json_chars(out, name.substr(ends.head, name.size() - ends.head - ends.tail));
-    append_digits(shared, utf16_length(name.substr(0, ends.head)));
-    append_digits(shared, utf16_length(name.substr(name.size() - ends.tail)));
-    prev = name;
-  }
-  out.append("\",\"shared\":\"");
-  out.append(shared);
-  out.append("\",\"lengths\":\"");
-  for (const auto& e : entries) append_digits(out, utf16_length(e.name));
-  out.append("\",\"flags\":\"");
-  for (const auto& e : entries) out.push_back(static_cast<char>('0' + (e.is_dir | e.hidden << 1 | e.readonly << 2)));
-  out.append("\",\"sizes\":\"");
-  for (const auto& e : entries) append_digits(out, is_wide(e) ? 0 : e.size);
+  out.append(",\"names\":\"").append(names);
+  out.append("\",\"shared\":\"").append(shared);
+  out.append("\",\"lengths\":\"").append(lengths);
+  out.append("\",\"flags\":\"").append(flags);
+  out.append("\",\"sizes\":\"").append(sizes);
   out.append("\",\"mbase\":");
   append_int(out, mbase);
   out.append(",\"mtimes\":\"");
-  for (const auto& e : entries) append_digits(out, is_wide(e) ? 0 : static_cast<uint64_t>(e.modified - mbase));
-  out.append("\",\"wide\":[");
-  bool first = true;
-  for (size_t i = 0; i < entries.size(); ++i) {
-    if (!is_wide(entries[i])) continue;
-    out.append(first ? "[" : ",[");
-    first = false;
-    append_int(out, i);
-    out.push_back(',');
-    append_int(out, entries[i].size);
-    out.push_back(',');
-    append_int(out, entries[i].modified);
-    out.push_back(']');
-  }
-  out.append("],\"paths\":");
-  append_exceptions(
-      out, entries, [](const FileEntry& e) { return std::optional<std::string_view>(e.path); },
-      [dir](const FileEntry& e, std::string_view) { return path_is(dir, e); });
+  for (int64_t m : modified) append_digits(out, m < 0 ? 0 : static_cast<uint64_t>(m - mbase));
+  out.append("\",\"wide\":");
+  wide.append_to(out);
+  out.append(",\"paths\":");
+  paths.append_to(out);
   out.append(",\"exts\":");
-  append_exceptions(
-      out, entries, [](const FileEntry& e) { return std::optional<std::string_view>(e.ext); },
-      [](const FileEntry& e, std::string_view ext) { return ext == derived_ext(e); });
-  auto code = [](const char* c) { return c ? std::optional<std::string_view>(c) : std::nullopt; };
-  auto never_usual = [](const FileEntry&, std::string_view) { return false; };
+  exts.append_to(out);
   out.append(",\"clouds\":");
-  append_exceptions(out, entries, [&](const FileEntry& e) { return code(e.cloud); }, never_usual);
+  clouds.append_to(out);
   out.append(",\"links\":");
-  append_exceptions(out, entries, [&](const FileEntry& e) { return code(e.link); }, never_usual);
+  links.append_to(out);
   out.push_back('}');
   return out;
 }
