@@ -30,40 +30,35 @@ export interface PackedEntries {
 const ZERO = 48; // '0': flags, and every digit of a number but its last
 const LAST = 93; // ']': the last digit of a number
 
-/** The numbers of a digits text, one after the other. */
-class Digits {
-  private at = 0;
-
-  constructor(private readonly text: string) {}
-
-  next(): number {
-    const text = this.text;
-    let at = this.at;
+/** The `count` numbers of a digits text. */
+function readDigits(text: string, count: number): number[] {
+  const out = new Array<number>(count);
+  for (let i = 0, at = 0; i < count; i++) {
     let value = 0;
     let c: number;
     while ((c = text.charCodeAt(at++)) < LAST) value = value * 32 + c - ZERO;
-    this.at = at;
-    return value * 32 + c - LAST;
+    out[i] = value * 32 + c - LAST;
   }
+  return out;
 }
 
-/** Where the reading of a packed listing has got to. */
-interface Reading {
+/** A packed listing's fields, read. */
+interface Fields {
   names: string;
-  at: number;
-  lengths: Digits;
-  sizes: Digits;
-  mtimes: Digits;
+  lengths: number[];
+  sizes: number[];
+  mtimes: number[];
 }
 
-function startReading(p: PackedEntries): Reading {
-  return { names: wholeNames(p), at: 0, lengths: new Digits(p.lengths), sizes: new Digits(p.sizes), mtimes: new Digits(p.mtimes) };
+function readFields(p: PackedEntries): Fields {
+  const lengths = readDigits(p.lengths, p.n);
+  return { names: wholeNames(p, lengths), lengths, sizes: readDigits(p.sizes, p.n), mtimes: readDigits(p.mtimes, p.n) };
 }
 
 /** The records of a packed listing, all at once. */
 export function unpackEntries(p: PackedEntries): FileEntry[] {
   const out = new Array<FileEntry>(p.n);
-  unpackSlice(p, startReading(p), out, 0, p.n);
+  unpackSlice(p, readFields(p), out, 0, 0, p.n);
   applyExceptions(p, out);
   return out;
 }
@@ -80,25 +75,25 @@ export async function unpackEntriesInSlices(
 ): Promise<FileEntry[]> {
   if (p.n <= slice) return unpackEntries(p);
   const out = new Array<FileEntry>(p.n);
-  const reading = startReading(p);
+  const fields = readFields(p);
+  let at = 0;
   for (let from = 0; from < p.n; from += slice) {
     if (from > 0) await pause();
-    unpackSlice(p, reading, out, from, Math.min(p.n, from + slice));
+    at = unpackSlice(p, fields, out, from, at, Math.min(p.n, from + slice));
   }
   applyExceptions(p, out);
   return out;
 }
 
-// Rows [from, to), read on from where `reading` got to.
-function unpackSlice(p: PackedEntries, reading: Reading, out: FileEntry[], from: number, to: number): void {
+// Rows [from, to) whose names start at `at` in the names text; answers where the next name starts.
+function unpackSlice(p: PackedEntries, fields: Fields, out: FileEntry[], from: number, at: number, to: number): number {
   const { dir, flags, mbase } = p;
-  const { names, lengths, sizes, mtimes } = reading;
-  let at = reading.at;
+  const { names, lengths, sizes, mtimes } = fields;
   // Most names of a big folder share their extension: the previous one's text is kept, not sliced anew.
   let ext = '';
   let dotExt = '\u0000';
   for (let i = from; i < to; i++) {
-    const name = names.slice(at, (at += lengths.next()));
+    const name = names.slice(at, (at += lengths[i]));
     const f = flags.charCodeAt(i) - ZERO;
     const isDir = (f & 1) !== 0;
     if (!isDir && !sameExt(name, dotExt)) {
@@ -109,14 +104,14 @@ function unpackSlice(p: PackedEntries, reading: Reading, out: FileEntry[], from:
       name,
       path: dir + name,
       isDir,
-      size: sizes.next(),
-      modified: mbase + mtimes.next(),
+      size: sizes[i],
+      modified: mbase + mtimes[i],
       ext: isDir ? '' : ext,
       hidden: (f & 2) !== 0,
       readonly: (f & 4) !== 0,
     };
   }
-  reading.at = at;
+  return at;
 }
 
 /**
@@ -125,26 +120,24 @@ function unpackSlice(p: PackedEntries, reading: Reading, out: FileEntry[], from:
  * one before. Built as code units and turned into a string at once, so that
  * every name is a slice of one flat string, as when the names came whole.
  */
-function wholeNames(p: PackedEntries): string {
+function wholeNames(p: PackedEntries, lengths: number[]): string {
   const { n, names: middles } = p;
-  const lengths = new Digits(p.lengths);
-  const length = new Int32Array(n);
   let total = 0;
-  for (let i = 0; i < n; i++) total += length[i] = lengths.next();
+  for (let i = 0; i < n; i++) total += lengths[i];
   // Names in ASCII alone (most folders) make a string of one byte a character.
   const ascii = !/[^\0-\x7f]/.test(middles);
   const units = ascii ? new Uint8Array(total) : new Uint16Array(total);
-  const shared = new Digits(p.shared);
+  const shared = readDigits(p.shared, 2 * n);
   let w = 0;
   let r = 0;
   let prevStart = 0;
   let prevEnd = 0;
   for (let i = 0; i < n; i++) {
-    const head = shared.next();
-    const tail = shared.next();
+    const head = shared[2 * i];
+    const tail = shared[2 * i + 1];
     const start = w;
     for (let k = prevStart, end = prevStart + head; k < end; k++) units[w++] = units[k];
-    for (let end = start + length[i] - tail; w < end; ) units[w++] = middles.charCodeAt(r++);
+    for (let end = start + lengths[i] - tail; w < end; ) units[w++] = middles.charCodeAt(r++);
     for (let k = prevEnd - tail; k < prevEnd; k++) units[w++] = units[k];
     prevStart = start;
     prevEnd = w;
