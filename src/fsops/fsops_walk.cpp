@@ -40,19 +40,23 @@ FolderReader::FolderReader(size_t buffer_bytes)
     : buffer_(new uint64_t[buffer_bytes / sizeof(uint64_t)]), bytes_(buffer_bytes) {}
 
 void FolderReader::read_all(int fd, FolderNames& out) {
-  char* buf = reinterpret_cast<char*>(buffer_.get());
-  for (;;) {
-    long got = ::syscall(SYS_getdents64, fd, buf, bytes_);
-    if (got <= 0) return;  // end, or an error that ends this folder
-    for (long pos = 0; pos < got;) {
-      auto* d = reinterpret_cast<LinuxDirent64*>(buf + pos);
-      pos += d->d_reclen;
-      if (is_dot_or_dotdot(d->d_name)) continue;
-      out.starts.push_back(out.bytes.size());
-      out.bytes.append(d->d_name, std::strlen(d->d_name) + 1);
-      out.kinds.push_back(d->d_type);
-    }
+  while (read_batch(fd, out)) {
   }
+}
+
+bool FolderReader::read_batch(int fd, FolderNames& out) {
+  char* buf = reinterpret_cast<char*>(buffer_.get());
+  long got = ::syscall(SYS_getdents64, fd, buf, bytes_);
+  if (got <= 0) return false;  // end, or an error that ends this folder
+  for (long pos = 0; pos < got;) {
+    auto* d = reinterpret_cast<LinuxDirent64*>(buf + pos);
+    pos += d->d_reclen;
+    if (is_dot_or_dotdot(d->d_name)) continue;
+    out.starts.push_back(out.bytes.size());
+    out.bytes.append(d->d_name, std::strlen(d->d_name) + 1);
+    out.kinds.push_back(d->d_type);
+  }
+  return true;
 }
 
 bool stat_entry(int dir_fd, const char* name, struct statx& out, unsigned mask) {
@@ -61,6 +65,47 @@ bool stat_entry(int dir_fd, const char* name, struct statx& out, unsigned mask) 
 
 size_t walk_thread_count() {
   return std::min<size_t>(max_walk_threads, std::max(1u, std::thread::hardware_concurrency()));
+}
+
+HelperThreads& HelperThreads::shared() {
+  // Never destroyed: its threads may still wait on it while the process ends.
+  static HelperThreads* threads =
+      new HelperThreads(std::min<size_t>(7, std::max(1u, std::thread::hardware_concurrency()) - 1));
+  return *threads;
+}
+
+void HelperThreads::offer(std::function<void()> task) {
+  std::lock_guard lock(mutex_);
+  if (count_ == 0) return;
+  queue_.push_back(std::move(task));
+  if (queue_.size() > idle_ && started_ < count_) {
+    try {
+      std::thread(&HelperThreads::loop, this).detach();
+      ++started_;
+    } catch (...) {
+      // No thread now: the task waits for one that is, or is never needed.
+    }
+  }
+  ready_.notify_one();
+}
+
+void HelperThreads::loop() {
+  std::unique_lock lock(mutex_);
+  for (;;) {
+    ++idle_;
+    ready_.wait(lock, [&] { return !queue_.empty(); });
+    --idle_;
+    std::function<void()> task = std::move(queue_.front());
+    queue_.pop_front();
+    lock.unlock();
+    try {
+      task();
+    } catch (...) {
+      // A helper's task never takes the process down.
+    }
+    task = nullptr;
+    lock.lock();
+  }
 }
 
 void for_each_chunk(size_t n, const std::function<void(size_t, size_t)>& fn) {
