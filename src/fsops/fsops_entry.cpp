@@ -107,15 +107,20 @@ void append_bool(std::string& out, bool value) { out.append(value ? "true" : "fa
 // A vector of records as the text writers read it.
 struct EntryRecords {
   static constexpr bool derived_only = false;
-  const std::vector<FileEntry>& entries;
-  size_t size() const { return entries.size(); }
+  const std::vector<FileEntry>* entries;
+  size_t size() const { return entries->size(); }
   template <class F>
   void each(F f) const {
-    for (const auto& e : entries) f(record_view(e));
+    for (const auto& e : *entries) f(record_view(e));
   }
   template <class F>
   void each_brief(F f) const {
     each(f);
+  }
+  std::vector<EntryRecords> parts() const { return {*this}; }
+  template <class F>
+  void run_parts(size_t n, F task) const {
+    for (size_t i = 0; i < n; ++i) task(i);
   }
 };
 
@@ -198,7 +203,7 @@ std::string entries_json_text(const std::vector<FileEntry>& entries) {
   // room to spare means the text is never moved while it grows.
   size_t guess = 2;
   for (const auto& e : entries) guess += e.name.size() + e.path.size() + e.ext.size() + 160;
-  return records_json_text(EntryRecords{entries}, guess);
+  return records_json_text(EntryRecords{&entries}, guess);
 }
 
 size_t utf16_length(std::string_view text) {
@@ -234,10 +239,26 @@ bool path_is(std::string_view dir, const RecordView& r) {
 }
 
 std::string entries_packed_text(const std::vector<FileEntry>& entries) {
-  size_t guess = 200;
-  for (const auto& e : entries) guess += e.name.size() + 40;
-  return records_packed_text(EntryRecords{entries}, common_dir(entries), guess);
+  size_t name_bytes = 0;
+  for (const auto& e : entries) name_bytes += e.name.size();
+  return records_packed_text(EntryRecords{&entries}, common_dir(entries), name_bytes);
 }
+
+namespace packed {
+
+void append_joined(std::string& out, const std::vector<Sections>& parts, std::string Sections::*field,
+                   bool with_commas) {
+  bool any = false;
+  for (const auto& part : parts) {
+    const std::string& text = part.*field;
+    if (text.empty()) continue;
+    if (any && with_commas) out.push_back(',');
+    out.append(text);
+    any = true;
+  }
+}
+
+}  // namespace packed
 
 Reply entries_reply(std::vector<FileEntry> entries) {
   return Reply::ok_records(std::make_shared<const EntriesRecords>(std::move(entries)));

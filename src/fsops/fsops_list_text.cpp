@@ -1,6 +1,7 @@
 // The listing command's answer written straight from a folder listing: no
 // record is built per entry, and a name is re-encoded only when it is not
 // plain ASCII (it then may need escapes, see base/path_codec.h).
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -20,26 +21,37 @@ bool is_ascii(std::string_view text) {
   return any < 0x80;
 }
 
-// A folder listing as the text writers read it. Encoded texts equal the
-// encoding of the raw ones: the escapes never hold '.' or '/', so extension
-// and path are cut from the encoded name as from the raw one.
+// What the records of a listing share: the folder as page text, and which
+// batches hold plain ASCII names only.
+struct ListingShared {
+  explicit ListingShared(const FolderListing& l) : listing(l), prefix(encode_path(l.prefix)) {
+    for (const auto& batch : l.batches) ascii.push_back(is_ascii(batch->names.bytes));
+  }
+  const FolderListing& listing;
+  const std::string prefix;
+  std::vector<char> ascii;
+};
+
+// Some consecutive batches of a folder listing as the text writers read
+// them. Encoded texts equal the encoding of the raw ones: the escapes never
+// hold '.' or '/', so extension and path are cut from the encoded name as
+// from the raw one.
 class ListingRecords {
  public:
   static constexpr bool derived_only = true;
 
-  explicit ListingRecords(const FolderListing& listing)
-      : listing_(listing), count_(listing.present_count()), prefix_(encode_path(listing.prefix)) {
-    for (const auto& batch : listing.batches) ascii_.push_back(is_ascii(batch->names.bytes));
+  ListingRecords(const ListingShared& shared, size_t first, size_t end) : shared_(&shared), first_(first), end_(end) {
+    for (size_t b = first_; b < end_; ++b) {
+      for (const auto& meta : batch(b).metas) count_ += meta.present;
+    }
   }
 
   size_t size() const { return count_; }
-  // The folder part every path shares (none when there is no record).
-  std::string_view dir() const { return count_ ? std::string_view(prefix_) : std::string_view(); }
 
   template <class F>
   void each(F f) const {
     each_brief([&](RecordView& r) {
-      r.path_head = prefix_;
+      r.path_head = shared_->prefix;
       r.path_tail = r.name;
       if (!r.is_dir) r.ext = name_ext(r.name);
       f(r);
@@ -50,13 +62,13 @@ class ListingRecords {
   void each_brief(F f) const {
     std::string encoded;
     RecordView r;
-    for (size_t b = 0; b < listing_.batches.size(); ++b) {
-      const ListedBatch& batch = *listing_.batches[b];
-      for (size_t i = 0; i < batch.metas.size(); ++i) {
-        const EntryMeta& meta = batch.metas[i];
+    for (size_t b = first_; b < end_; ++b) {
+      const ListedBatch& listed = batch(b);
+      for (size_t i = 0; i < listed.metas.size(); ++i) {
+        const EntryMeta& meta = listed.metas[i];
         if (!meta.present) continue;
-        std::string_view raw = batch.names.name(i);
-        if (ascii_[b] || is_ascii(raw)) {
+        std::string_view raw = listed.names.name(i);
+        if (shared_->ascii[b] || is_ascii(raw)) {
           r.name = raw;
         } else {
           encoded = encode_path(raw);
@@ -72,17 +84,43 @@ class ListingRecords {
     }
   }
 
+  // Twice as many parts as there are threads to write them: a thread held up
+  // elsewhere then leaves less for the others to wait for.
+  std::vector<ListingRecords> parts() const {
+    constexpr size_t smallest_part = 4096;
+    const size_t wanted = std::clamp<size_t>(count_ / smallest_part, 1, 2 * (HelperThreads::shared().count() + 1));
+    const size_t per_part = (count_ + wanted - 1) / wanted;
+    std::vector<ListingRecords> out;
+    size_t from = first_, in_part = 0;
+    for (size_t b = first_; b < end_; ++b) {
+      in_part += batch(b).metas.size();
+      if (in_part >= per_part || b + 1 == end_) {
+        out.emplace_back(*shared_, from, b + 1);
+        from = b + 1;
+        in_part = 0;
+      }
+    }
+    if (out.empty()) out.emplace_back(*shared_, first_, end_);
+    return out;
+  }
+  template <class F>
+  void run_parts(size_t n, F task) const {
+    if (n == 1) return task(0);
+    run_on_helpers(n, task);
+  }
+
   size_t name_bytes() const {
     size_t bytes = 0;
-    for (const auto& batch : listing_.batches) bytes += batch->names.bytes.size();
+    for (size_t b = first_; b < end_; ++b) bytes += batch(b).names.bytes.size();
     return bytes;
   }
 
  private:
-  const FolderListing& listing_;
-  const size_t count_;
-  const std::string prefix_;
-  std::vector<char> ascii_;  // per batch: every name plain ASCII
+  const ListedBatch& batch(size_t b) const { return *shared_->listing.batches[b]; }
+
+  const ListingShared* shared_;
+  size_t first_, end_;
+  size_t count_ = 0;
 };
 
 class ListingReplyRecords final : public ReplyRecords {
@@ -90,17 +128,18 @@ class ListingReplyRecords final : public ReplyRecords {
   explicit ListingReplyRecords(FolderListing listing) : listing_(std::move(listing)) {}
 
   std::string json_text() const override {
-    ListingRecords records(listing_);
+    ListingShared shared(listing_);
+    ListingRecords records(shared, 0, listing_.batches.size());
     // About 110 bytes of keys and values beside the name (twice) and the folder.
-    size_t guess = 2 + 2 * records.name_bytes() + records.size() * (records.dir().size() + 160);
+    size_t guess = 2 + 2 * records.name_bytes() + records.size() * (shared.prefix.size() + 160);
     return records_json_text(records, guess);
   }
   std::string packed_text() const override {
-    ListingRecords records(listing_);
-    // Room to spare: pages never touched cost nothing, a text moved while it
-    // grows costs a copy.
-    size_t guess = 256 + records.dir().size() + records.name_bytes() + records.size() * 64;
-    return records_packed_text(records, records.dir(), guess);
+    ListingShared shared(listing_);
+    ListingRecords records(shared, 0, listing_.batches.size());
+    // The folder part every path shares (none when there is no record).
+    std::string_view dir = records.size() ? std::string_view(shared.prefix) : std::string_view();
+    return records_packed_text(records, dir, records.name_bytes());
   }
 
  private:

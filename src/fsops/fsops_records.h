@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "fsops/fsops_entry.h"
 
@@ -51,6 +52,8 @@ bool path_is(std::string_view dir, const RecordView& record);
 //   size_t size() const;
 //   void each(F f) const        calling f(const RecordView&) for each record in order;
 //   void each_brief(F f) const  the same with only the name, flags and numbers set;
+//   std::vector<Records> parts() const        the same records cut in consecutive parts;
+//   void run_parts(size_t n, F task) const    task(i) for each part, on as many threads as it likes;
 //   static constexpr bool derived_only: true when every path is the shared folder
 //     followed by the name, every extension the one derived from the name, and no
 //     optional code is set.
@@ -95,32 +98,66 @@ void append_exceptions(std::string& out, const Records& records, TextOf text_of)
   out.push_back(']');
 }
 
-template <class Records, class Field>
-void append_int_array(std::string& out, const Records& records, Field field) {
-  out.push_back('[');
-  bool first = true;
-  records.each_brief([&](const RecordView& r) {
-    if (!first) out.push_back(',');
-    first = false;
-    append_int(out, field(r));
-  });
-  out.push_back(']');
+// The per-record fields of some consecutive records: the names' text and
+// the arrays' items, each part's written on its own and joined in order.
+struct Sections {
+  std::string names;
+  std::string lengths;
+  std::string flags;
+  std::string sizes;
+  std::string mtimes;
+};
+
+template <class Int>
+void append_item(std::string& out, Int value) {
+  if (!out.empty()) out.push_back(',');
+  append_int(out, value);
 }
+
+template <class Records>
+void write_sections(const Records& records, int64_t mbase, size_t name_bytes_guess, Sections& out) {
+  const size_t n = records.size();
+  out.names.reserve(name_bytes_guess + 16);
+  out.lengths.reserve(n * 4);
+  out.flags.reserve(n);
+  out.sizes.reserve(n * 4);
+  out.mtimes.reserve(n * 8);
+  records.each_brief([&](const RecordView& r) {
+    append_json_chars(out.names, r.name);
+    append_item(out.lengths, utf16_length(r.name));
+    out.flags.push_back(static_cast<char>('0' + (r.is_dir | r.hidden << 1 | r.readonly << 2)));
+    append_item(out.sizes, r.size);
+    append_item(out.mtimes, r.modified - mbase);
+  });
+}
+
+// Joins the parts' arrays ("1,2" and "3" give "1,2,3").
+void append_joined(std::string& out, const std::vector<Sections>& parts, std::string Sections::*field,
+                   bool with_commas);
 
 }  // namespace packed
 
 // `dir` is the folder part the paths share (see entries_packed_text).
 template <class Records>
-std::string records_packed_text(const Records& records, std::string_view dir, size_t size_guess) {
-  std::string out;
-  out.reserve(size_guess);
+std::string records_packed_text(const Records& records, std::string_view dir, size_t name_bytes_guess) {
   int64_t mbase = 0;
   bool first = true;
   records.each_brief([&](const RecordView& r) {
     mbase = first ? r.modified : std::min(mbase, r.modified);
     first = false;
   });
+  std::vector<Records> parts = records.parts();
+  std::vector<packed::Sections> sections(parts.size());
+  records.run_parts(parts.size(), [&](size_t i) {
+    packed::write_sections(parts[i], mbase, name_bytes_guess / parts.size(), sections[i]);
+  });
 
+  std::string out;
+  size_t size = 256 + dir.size();
+  for (const auto& s : sections) {
+    size += s.names.size() + s.lengths.size() + s.flags.size() + s.sizes.size() + s.mtimes.size() + 4;
+  }
+  out.reserve(size);
   out.append("{\"n\":");
   append_int(out, records.size());
   out.append(",\"dir\":");
@@ -128,19 +165,18 @@ std::string records_packed_text(const Records& records, std::string_view dir, si
   // The names as one text and their lengths: one string is read far faster
   // than a million small ones.
   out.append(",\"names\":\"");
-  records.each_brief([&](const RecordView& r) { append_json_chars(out, r.name); });
-  out.append("\",\"lengths\":");
-  packed::append_int_array(out, records, [](const RecordView& r) { return utf16_length(r.name); });
-  out.append(",\"flags\":\"");
-  records.each_brief([&](const RecordView& r) {
-    out.push_back(static_cast<char>('0' + (r.is_dir | r.hidden << 1 | r.readonly << 2)));
-  });
-  out.append("\",\"sizes\":");
-  packed::append_int_array(out, records, [](const RecordView& r) { return r.size; });
-  out.append(",\"mbase\":");
+  packed::append_joined(out, sections, &packed::Sections::names, false);
+  out.append("\",\"lengths\":[");
+  packed::append_joined(out, sections, &packed::Sections::lengths, true);
+  out.append("],\"flags\":\"");
+  packed::append_joined(out, sections, &packed::Sections::flags, false);
+  out.append("\",\"sizes\":[");
+  packed::append_joined(out, sections, &packed::Sections::sizes, true);
+  out.append("],\"mbase\":");
   append_int(out, mbase);
-  out.append(",\"mtimes\":");
-  packed::append_int_array(out, records, [mbase](const RecordView& r) { return r.modified - mbase; });
+  out.append(",\"mtimes\":[");
+  packed::append_joined(out, sections, &packed::Sections::mtimes, true);
+  out.push_back(']');
   if constexpr (Records::derived_only) {
     out.append(",\"paths\":[],\"exts\":[],\"clouds\":[],\"links\":[]}");
     return out;

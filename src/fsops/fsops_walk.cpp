@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <exception>
 #include <thread>
 
 namespace bm::fsops {
@@ -108,27 +109,62 @@ void HelperThreads::loop() {
   }
 }
 
+namespace {
+
+// The tasks of one run_on_helpers call. Helpers that come late find every
+// task taken and leave; the caller waits only for tasks that were taken.
+struct HelperRun {
+  std::mutex mutex;
+  std::condition_variable ended;
+  const std::function<void(size_t)>* task;  // valid while a task is left to take
+  size_t n;
+  size_t next = 0;
+  size_t done = 0;
+  std::exception_ptr failure;  // the first task's exception, raised again in the caller
+
+  void work() {
+    std::unique_lock lock(mutex);
+    while (next < n) {
+      size_t i = next++;
+      lock.unlock();
+      std::exception_ptr failed;
+      try {
+        (*task)(i);
+      } catch (...) {
+        failed = std::current_exception();
+      }
+      lock.lock();
+      if (failed && !failure) failure = failed;
+      if (++done == n) ended.notify_all();
+    }
+  }
+};
+
+}  // namespace
+
+void run_on_helpers(size_t n, const std::function<void(size_t)>& task) {
+  if (n == 0) return;
+  auto run = std::make_shared<HelperRun>();
+  run->task = &task;
+  run->n = n;
+  HelperThreads& helpers = HelperThreads::shared();
+  for (size_t i = 1; i < n && i <= helpers.count(); ++i) helpers.offer([run] { run->work(); });
+  run->work();
+  std::unique_lock lock(run->mutex);
+  run->ended.wait(lock, [&] { return run->done == n; });
+  if (run->failure) std::rethrow_exception(run->failure);
+}
+
 void for_each_chunk(size_t n, const std::function<void(size_t, size_t)>& fn) {
   constexpr size_t parallel_from = 2000;
-  size_t threads = 1;
-  if (n > parallel_from) threads = std::min(walk_thread_count(), n / (parallel_from / 2));
-  if (threads <= 1) {
+  size_t chunks = 1;
+  if (n > parallel_from) chunks = std::min(HelperThreads::shared().count() + 1, n / (parallel_from / 2));
+  if (chunks <= 1) {
     fn(0, n);
     return;
   }
-  size_t chunk = (n + threads - 1) / threads;
-  std::vector<std::thread> helpers;
-  size_t inline_from = chunk;  // chunks no helper took run on this thread
-  try {
-    for (size_t begin = chunk; begin < n; begin += chunk) {
-      helpers.emplace_back(fn, begin, std::min(n, begin + chunk));
-      inline_from = begin + chunk;
-    }
-  } catch (...) {
-  }
-  fn(0, std::min(n, chunk));
-  if (inline_from < n) fn(inline_from, n);
-  for (auto& t : helpers) t.join();
+  size_t chunk = (n + chunks - 1) / chunks;
+  run_on_helpers(chunks, [&](size_t i) { fn(std::min(n, i * chunk), std::min(n, (i + 1) * chunk)); });
 }
 
 void run_on_walk_threads(const std::function<void(size_t)>& work) {

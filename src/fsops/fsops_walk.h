@@ -124,9 +124,12 @@ class HelperThreads {
   size_t idle_ = 0;
 };
 
+// Runs task(i) for every i in [0, n), spread over the calling thread and the
+// helper threads that are free; returns once every task has ended.
+void run_on_helpers(size_t n, const std::function<void(size_t)>& task);
+
 // Runs fn(begin, end) over [0, n): on the calling thread for small n, split
-// over a few threads for large folders. Falls back to one thread when no
-// thread can be started.
+// over the helper threads for large folders.
 void for_each_chunk(size_t n, const std::function<void(size_t, size_t)>& fn);
 
 // The kind of an entry: from the enumeration, or from its own metadata when

@@ -173,7 +173,7 @@ TEST(FsopsListDir, CommandTextsAreThoseOfTheRecordsReadOneByOne) {
   fill(awkward);
   t.mkdir("large");
   fill("large");
-  empty_files(t, "large", 5000);  // several batches, read on several threads
+  empty_files(t, "large", 9000);  // several batches, read and written on several threads
 
   for (const std::string& folder : {t.path("empty"), t.path(awkward), t.path(awkward) + "/", t.path("large")}) {
     SCOPED_TRACE(folder);
