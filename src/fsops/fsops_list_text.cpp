@@ -61,12 +61,12 @@ class ListingRecords {
   template <class F>
   void each_brief(F f) const {
     std::string encoded;
-    RecordView r;
     for (size_t b = first_; b < end_; ++b) {
       const ListedBatch& listed = batch(b);
       for (size_t i = 0; i < listed.metas.size(); ++i) {
         const EntryMeta& meta = listed.metas[i];
         if (!meta.present) continue;
+        RecordView r;  // fresh: nothing carried over from the record before
         std::string_view raw = listed.names.name(i);
         if (shared_->ascii[b] || is_ascii(raw)) {
           r.name = raw;

@@ -164,6 +164,11 @@ TEST(FsopsListDir, CommandTextsAreThoseOfTheRecordsReadOneByOne) {
     t.write(rel + "/emoji \xF0\x9F\x98\x80.png", "");
     t.write(rel + "/readonly.txt", "r", 0444);
     t.mkdir(rel + "/folder.d");
+    // Folders among files with extensions: a folder's record never takes one from the record before.
+    for (const char* name : {"/a", "/b", "/c", "/d", "/e", "/f", "/g", "/h"}) {
+      t.mkdir(rel + name);
+      t.write(rel + name + ".txt", "");
+    }
     t.link(t.path(rel + "/folder.d"), rel + "/to-folder.lnk");
     t.link(t.path(rel + "/missing"), rel + "/dangling");
     t.set_mtime(rel + "/plain.txt", 1700000000, 123'999'999);
