@@ -18,8 +18,8 @@
 #include <vector>
 
 #include "bench_support.h"
-#include "fsops/fsops_breakdown.h"
 #include "base/reply.h"
+#include "fsops/fsops_breakdown.h"
 #include "fsops/fsops_list.h"
 #include "fsops/fsops_size.h"
 
@@ -80,10 +80,16 @@ double elapsed_ms(std::chrono::steady_clock::time_point since) {
 void report_command_steps(const std::string& folder) {
   constexpr int runs = 9;
   std::vector<double> reads, packs, totals;
-  size_t bytes = 0;
+  size_t bytes = 0, entries = 0;
   for (int i = 0; i < runs; ++i) {
     auto t0 = std::chrono::steady_clock::now();
-    bm::Reply reply = bm::fsops::listing_reply(bm::fsops::list_folder(folder).value());
+    auto listing = bm::fsops::list_folder(folder);
+    if (!listing.ok()) {
+      std::printf("%s\n", listing.message().c_str());
+      return;
+    }
+    entries = listing.value().present_count();
+    bm::Reply reply = bm::fsops::listing_reply(std::move(listing).value());
     reads.push_back(elapsed_ms(t0));
     auto t1 = std::chrono::steady_clock::now();
     bytes = reply.records->packed_text().size();
@@ -94,7 +100,7 @@ void report_command_steps(const std::string& folder) {
     std::sort(ms.begin(), ms.end());
     std::printf("  %-44s best %7.1f ms | median %7.1f ms\n", what, ms.front(), ms[ms.size() / 2]);
   };
-  std::printf("list_dir command, 100,000 entries, packed (%zu bytes):\n", bytes);
+  std::printf("list_dir command, %zu entries, packed (%zu bytes):\n", entries, bytes);
   show("names and metadata", reads);
   show("packed text", packs);
   show("whole", totals);
