@@ -118,6 +118,7 @@ struct EntryRecords {
     each(f);
   }
   std::vector<EntryRecords> parts() const { return {*this}; }
+  std::string name_before() const { return {}; }
   template <class F>
   void run_parts(size_t n, F task) const {
     for (size_t i = 0; i < n; ++i) task(i);
@@ -245,6 +246,33 @@ std::string entries_packed_text(const std::vector<FileEntry>& entries) {
 }
 
 namespace packed {
+
+void append_digits(std::string& out, uint64_t value) {
+  char buf[13];
+  char* at = buf + sizeof buf;
+  *--at = static_cast<char>(']' + (value & 31));
+  for (value >>= 5; value; value >>= 5) *--at = static_cast<char>('0' + (value & 31));
+  out.append(at, buf + sizeof buf);
+}
+
+namespace {
+
+bool starts_character(std::string_view text, size_t at) {
+  return at >= text.size() || (static_cast<unsigned char>(text[at]) & 0xC0) != 0x80;
+}
+
+}  // namespace
+
+SharedEnds shared_ends(std::string_view prev, std::string_view name) {
+  SharedEnds s;
+  size_t most = std::min(prev.size(), name.size());
+  while (s.head < most && prev[s.head] == name[s.head]) ++s.head;
+  while (!starts_character(name, s.head)) --s.head;
+  most = std::min(prev.size(), name.size() - s.head);
+  while (s.tail < most && prev[prev.size() - 1 - s.tail] == name[name.size() - 1 - s.tail]) ++s.tail;
+  while (!starts_character(name, name.size() - s.tail)) --s.tail;
+  return s;
+}
 
 void append_joined(std::string& out, const std::vector<Sections>& parts, std::string Sections::*field,
                    bool with_commas) {

@@ -90,13 +90,22 @@ void append_entry_json(std::string& out, const FileEntry& entry);
 std::string entries_json_text(const std::vector<FileEntry>& entries);
 bm::Json entry_to_json(const FileEntry& entry);
 
-
-// The same records packed for the pages, one array per field, in order:
-//   {"n":count,"dir":D,"names":"…","lengths":[…],"flags":"…","sizes":[…],"mbase":M,
-//    "mtimes":[…],"paths":[[i,path]…],"exts":[[i,ext]…],"clouds":[[i,code]…],"links":[[i,code]…]}
-// names holds every name one after the other, lengths their lengths in UTF-16 units;
+// The same records packed for the pages, one field after the other, in order:
+//   {"n":count,"dir":D,"names":"…","shared":"…","lengths":"…","flags":"…","sizes":"…","mbase":M,"mtimes":"…",
+//    "wide":[[i,size,modified]…],"paths":[[i,path]…],"exts":[[i,ext]…],"clouds":[[i,code]…],
+//    "links":[[i,code]…]}
+// lengths holds each name's length in UTF-16 units; shared two numbers a name:
+// how many units it begins and how many it ends with as the name before it
+// does (the first one's before it is ""), in whole characters, the two never
+// overlapping in it; names holds every name's middle between those one after
+// the other;
 // flags holds one character per record, '0' + (isDir | hidden << 1 | readonly << 2);
-// modified = mbase + mtimes[i]; path = D + name except where "paths" says;
+// shared, lengths, sizes and mtimes hold their numbers as digits: base 32, most
+// significant digit first, every digit but the last '0' + d (48..79), the last
+// ']' + d (93..124); modified = mbase + mtimes[i];
+// a record whose size or modified is not within [0, 2^53) has 0 in sizes and
+// mtimes and its exact numbers in "wide" (mbase is the least of the others);
+// path = D + name except where "paths" says;
 // ext is the text after the last '.' of the name's last '/'-part (none when
 // that '.' leads the part, none for folders) except where "exts" says; the
 // optional keys are present only where listed.

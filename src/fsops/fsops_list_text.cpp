@@ -68,12 +68,7 @@ class ListingRecords {
         if (!meta.present) continue;
         RecordView r;  // fresh: nothing carried over from the record before
         std::string_view raw = listed.names.name(i);
-        if (shared_->ascii[b] || is_ascii(raw)) {
-          r.name = raw;
-        } else {
-          encoded = encode_path(raw);
-          r.name = encoded;
-        }
+        r.name = page_name(b, raw, encoded);
         r.is_dir = meta.is_dir;
         r.hidden = raw[0] == '.';  // the hidden marker of one name
         r.readonly = meta.readonly;
@@ -103,6 +98,16 @@ class ListingRecords {
     if (out.empty()) out.emplace_back(*shared_, first_, end_);
     return out;
   }
+  std::string name_before() const {
+    std::string encoded;
+    for (size_t b = first_; b-- > 0;) {
+      const ListedBatch& listed = batch(b);
+      for (size_t i = listed.metas.size(); i-- > 0;) {
+        if (listed.metas[i].present) return std::string(page_name(b, listed.names.name(i), encoded));
+      }
+    }
+    return {};
+  }
   template <class F>
   void run_parts(size_t n, F task) const {
     if (n == 1) return task(0);
@@ -117,6 +122,14 @@ class ListingRecords {
 
  private:
   const ListedBatch& batch(size_t b) const { return *shared_->listing.batches[b]; }
+
+  // A raw name of batch `b` as page text: itself when plain ASCII, else
+  // encoded into `scratch`.
+  std::string_view page_name(size_t b, std::string_view raw, std::string& scratch) const {
+    if (shared_->ascii[b] || is_ascii(raw)) return raw;
+    scratch = encode_path(raw);
+    return scratch;
+  }
 
   const ListingShared* shared_;
   size_t first_, end_;
