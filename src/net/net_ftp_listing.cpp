@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstdint>
 
+#include "base/civil_time.h"
 #include "base/utf8.h"
 
 namespace bm::net {
@@ -62,15 +63,7 @@ std::optional<int64_t> utc_seconds(int y, int mo, int d, int h, int mi, int s) {
       s > 60) {
     return std::nullopt;
   }
-  // Days from the civil date (proleptic Gregorian).
-  int64_t yy = mo <= 2 ? y - 1 : y;
-  int64_t era = (yy >= 0 ? yy : yy - 399) / 400;
-  int64_t yoe = yy - era * 400;
-  int64_t mp = (mo + 9) % 12;
-  int64_t doy = (153 * mp + 2) / 5 + d - 1;
-  int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-  int64_t days = era * 146097 + doe - 719468;
-  return days * 86400 + h * 3600 + mi * 60 + s;
+  return days_from_civil(y, mo, d) * 86400 + h * 3600 + mi * 60 + s;
 }
 
 int64_t millis(int64_t seconds) { return seconds < 0 ? 0 : seconds * 1000; }

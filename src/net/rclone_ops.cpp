@@ -3,6 +3,7 @@
 #include <charconv>
 #include <optional>
 
+#include "base/civil_time.h"
 #include "net/rclone.h"
 
 namespace bm {
@@ -18,17 +19,6 @@ std::optional<int64_t> whole_number(std::string_view text) {
   auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
   if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
   return negative ? -value : value;
-}
-
-// Days since 1970-01-01 in the proleptic Gregorian calendar, years counted
-// from March; month and day are used as read.
-int64_t days_from_civil(int64_t y, int64_t m, int64_t d) {
-  y -= m <= 2 ? 1 : 0;
-  int64_t era = (y >= 0 ? y : y - 399) / 400;
-  int64_t yoe = y - era * 400;
-  int64_t doy = (153 * (m > 2 ? m - 3 : m + 9) + 2) / 5 + d - 1;
-  int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-  return era * 146097 + doe - 719468;
 }
 
 // The zone offset in seconds of what follows the seconds field.

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "base/civil_time.h"
 #include "plugins/plugin_loader.h"
 #include "plugins/plugin_strings.h"
 
@@ -12,16 +13,6 @@ namespace bm::plugins {
 namespace {
 
 std::string with_code(const char* text, int32_t code) { return std::string(text) + " (코드 " + std::to_string(code) + ")"; }
-
-// Days since 1970-01-01 of a proleptic Gregorian date (month 1..12).
-int64_t days_from_civil(int64_t y, int64_t m, int64_t d) {
-  y -= m <= 2;
-  const int64_t era = (y >= 0 ? y : y - 399) / 400;
-  const int64_t yoe = y - era * 400;
-  const int64_t doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-  const int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-  return era * 146097 + doe - 719468;
-}
 
 // The plug-in asks where the next volume is: we cannot say, so it stops.
 int change_volume(char*, int mode) { return mode == PK_VOL_NOTIFY ? 1 : 0; }

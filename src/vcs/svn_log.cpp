@@ -1,6 +1,7 @@
 // svn log --xml read into the commit records of the history graph.
 #include <algorithm>
 
+#include "base/civil_time.h"
 #include "vcs/git_graph.h"
 #include "vcs/vcsops_overview.h"
 #include "vcs/vcsops_runner.h"
@@ -19,15 +20,6 @@ void replace_all(std::string& text, std::string_view from, std::string_view to) 
 
 std::optional<int64_t> date_part(const std::string& date, size_t start, size_t length) {
   return parse_i64(std::string_view(date).substr(start, length));
-}
-
-int64_t days_from_civil(int64_t y, int64_t m, int64_t d) {
-  y -= m <= 2;
-  const int64_t era = (y >= 0 ? y : y - 399) / 400;
-  const int64_t yoe = y - era * 400;
-  const int64_t doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-  const int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-  return era * 146097 + doe - 719468;
 }
 
 bool is_xml_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }

@@ -1,5 +1,5 @@
 // The one modal dialog (input or confirm) and the conflict sheet.
-import { useCallback, useEffect, useRef, useState } from 'react';
+import { useCallback, useEffect, useLayoutEffect, useRef, useState } from 'react';
 import { formatSize, formatTime, shownText } from '../../../api/format';
 import { fileUrl } from '../../../shell';
 import { t } from '../../../i18n/lang';
@@ -16,7 +16,9 @@ type ConfirmRequest = Extract<DialogRequest, { kind: 'confirm' }>;
 function InputDialog({ req, close }: { req: InputRequest; close(): void }) {
   const [value, setValue] = useState(req.value);
   const field = useRef<HTMLInputElement>(null);
-  useEffect(() => {
+  // Focused before the dialog is first painted: keys typed right after the
+  // dialog appears belong to its field, never to the list behind it.
+  useLayoutEffect(() => {
     const el = field.current;
     if (!el) return;
     el.focus();
