@@ -17,9 +17,21 @@ export function noteRowTotals(rows: readonly Row[], totals: RowTotals): void {
   noted.set(rows, totals);
 }
 
+/** The totals of a panel's rows (never changed once made): the ones noted when they were made, else counted once. */
+export function rowTotals(rows: readonly Row[]): RowTotals {
+  let totals = noted.get(rows);
+  if (!totals) noted.set(rows, (totals = counted(rows, new Set())));
+  return totals;
+}
+
+/** How many rows a panel shows, the parent row aside. */
+export function shownCount(rows: readonly Row[]): number {
+  const { dirs, files } = rowTotals(rows);
+  return dirs + files;
+}
+
 export function footerText(rows: readonly Row[], selected: Set<string>): string {
-  const known = selected.size === 0 ? noted.get(rows) : undefined;
-  const { dirs, files, size, selCount, selSize } = known ? { ...known, selCount: 0, selSize: 0 } : counted(rows, selected);
+  const { dirs, files, size, selCount, selSize } = selected.size === 0 ? { ...rowTotals(rows), selCount: 0, selSize: 0 } : counted(rows, selected);
   if (selCount > 0)
     return t('{selSize} / {totSize}, 선택 {sel} / {total}개', '{selSize} / {totSize}, selected {sel} / {total}', {
       selSize: formatSize(selSize),
