@@ -1,6 +1,7 @@
 // Speed of the local listing and size commands against the standard tools,
 // measured in one run on data generated here:
-//   list_dir of a 100,000-entry folder vs find -maxdepth 1 -printf (target <= 0.5)
+//   list_dir of a 100,000-entry folder vs find -maxdepth 1 -printf (target <= 0.5),
+//     and the command's own steps (reading, packed text) on their own
 //   dir_size of a 200,000-file tree      vs du -s                  (target <= 1.0)
 // Each side is run several times on a warm cache and its best time is used.
 #include <fcntl.h>
@@ -17,6 +18,7 @@
 #include <vector>
 
 #include "bench_support.h"
+#include "base/reply.h"
 #include "fsops/fsops_breakdown.h"
 #include "fsops/fsops_list.h"
 #include "fsops/fsops_size.h"
@@ -69,9 +71,48 @@ void report(const char* what, double ours, const char* tool, double theirs, doub
   }
 }
 
+double elapsed_ms(std::chrono::steady_clock::time_point since) {
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - since).count();
+}
+
+// The listing as the command answers the pages: names and metadata read,
+// then the packed text written; best and median of a few runs, each step on its own.
+void report_command_steps(const std::string& folder) {
+  constexpr int runs = 9;
+  std::vector<double> reads, packs, totals;
+  size_t bytes = 0, entries = 0;
+  for (int i = 0; i < runs; ++i) {
+    auto t0 = std::chrono::steady_clock::now();
+    auto listing = bm::fsops::list_folder(folder);
+    if (!listing.ok()) {
+      std::printf("%s\n", listing.message().c_str());
+      return;
+    }
+    entries = listing.value().present_count();
+    bm::Reply reply = bm::fsops::listing_reply(std::move(listing).value());
+    reads.push_back(elapsed_ms(t0));
+    auto t1 = std::chrono::steady_clock::now();
+    bytes = reply.records->packed_text().size();
+    packs.push_back(elapsed_ms(t1));
+    totals.push_back(elapsed_ms(t0));
+  }
+  auto show = [](const char* what, std::vector<double> ms) {
+    std::sort(ms.begin(), ms.end());
+    std::printf("  %-44s best %7.1f ms | median %7.1f ms\n", what, ms.front(), ms[ms.size() / 2]);
+  };
+  std::printf("list_dir command, %zu entries, packed (%zu bytes):\n", entries, bytes);
+  show("names and metadata", reads);
+  show("packed text", packs);
+  show("whole", totals);
+}
+
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  if (argc > 1) {  // only the command's steps, on a folder given
+    report_command_steps(argv[1]);
+    return 0;
+  }
   std::string base = std::string(BM_BUILD_DIR) + "/bench-fsops-read-XXXXXX";
   if (!mkdtemp(base.data())) {
     std::perror("mkdtemp");
@@ -87,6 +128,7 @@ int main() {
       [&] { run_tool({"find", flat, "-maxdepth", "1", "-printf", "%s %T@ %m %p\n"}); });
   report("list_dir 100,000 entries, as JSON text", list_text, "find -maxdepth 1", find, 0.5);
   std::printf("  (%zu bytes of JSON)\n", listed);
+  report_command_steps(flat);
 
   std::string tree = base + "/tree";
   for (int a = 0; a < 20; ++a) {

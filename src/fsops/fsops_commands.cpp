@@ -129,7 +129,9 @@ Reply listing_reply(Result<std::vector<fsops::FileEntry>> listing) {
 }
 
 Reply list_dir_body(CommandContext&, const Args& args) {
-  return listing_reply(fsops::list_dir(args.path("path")));
+  auto listing = fsops::list_folder(args.path("path"));
+  if (!listing.ok()) return Reply::fail(listing.message());
+  return fsops::listing_reply(std::move(listing).value());
 }
 
 Reply list_dir_recursive_body(CommandContext&, const Args& args) {

@@ -1,4 +1,5 @@
 #include "fsops/fsops_entry.h"
+#include "fsops/fsops_records.h"
 
 #include <cerrno>
 #include <algorithm>
@@ -39,23 +40,43 @@ bool name_is_hidden(std::string_view relative_name) {
 
 std::string nul_path_error_text() { return os_error_text(EINVAL); }
 
-FileEntry entry_from_stat(std::string_view name, std::string_view path, std::string_view ext_source,
-                          const struct statx& st) {
+EntryMeta meta_from_stat(const struct statx& st) {
+  EntryMeta m;
+  m.is_dir = mode_is_dir(st.stx_mode);
+  m.size = m.is_dir ? 0 : st.stx_size;
+  m.modified = unix_ms(st.stx_mtime);
+  m.readonly = mode_readonly(st.stx_mode);
+  m.present = true;
+  return m;
+}
+
+FileEntry entry_from_meta(std::string_view name, std::string_view path, std::string_view ext_source,
+                          const EntryMeta& meta) {
   FileEntry e;
   e.name = encode_path(name);
   e.path = encode_path(path);
-  e.is_dir = mode_is_dir(st.stx_mode);
-  e.size = e.is_dir ? 0 : st.stx_size;
-  e.modified = unix_ms(st.stx_mtime);
+  e.is_dir = meta.is_dir;
+  e.size = meta.size;
+  e.modified = meta.modified;
   if (!e.is_dir) e.ext = encode_path(name_ext(ext_source));
   e.hidden = name_is_hidden(name);
-  e.readonly = mode_readonly(st.stx_mode);
+  e.readonly = meta.readonly;
   return e;
 }
 
+FileEntry entry_from_stat(std::string_view name, std::string_view path, std::string_view ext_source,
+                          const struct statx& st) {
+  return entry_from_meta(name, path, ext_source, meta_from_stat(st));
+}
+
 void append_json_string(std::string& out, std::string_view text) {
-  static constexpr char hex[] = "0123456789abcdef";
   out.push_back('"');
+  append_json_chars(out, text);
+  out.push_back('"');
+}
+
+void append_json_chars(std::string& out, std::string_view text) {
+  static constexpr char hex[] = "0123456789abcdef";
   size_t plain_from = 0;
   for (size_t i = 0; i < text.size(); ++i) {
     unsigned char c = static_cast<unsigned char>(text[i]);
@@ -77,91 +98,32 @@ void append_json_string(std::string& out, std::string_view text) {
     }
   }
   out.append(text.substr(plain_from));
-  out.push_back('"');
 }
 
 namespace {
-
-template <class Int>
-void append_int(std::string& out, Int value) {
-  char buf[24];
-  auto end = std::to_chars(buf, buf + sizeof buf, value).ptr;
-  out.append(buf, end);
-}
 
 void append_bool(std::string& out, bool value) { out.append(value ? "true" : "false"); }
 
-}  // namespace
-
-void append_entry_json(std::string& out, const FileEntry& e) {
-  out.append("{\"name\":");
-  append_json_string(out, e.name);
-  out.append(",\"path\":");
-  append_json_string(out, e.path);
-  out.append(",\"isDir\":");
-  append_bool(out, e.is_dir);
-  out.append(",\"size\":");
-  append_int(out, e.size);
-  out.append(",\"modified\":");
-  append_int(out, e.modified);
-  out.append(",\"ext\":");
-  append_json_string(out, e.ext);
-  out.append(",\"hidden\":");
-  append_bool(out, e.hidden);
-  out.append(",\"readonly\":");
-  append_bool(out, e.readonly);
-  if (e.cloud) {
-    out.append(",\"cloud\":");
-    append_json_string(out, e.cloud);
+// A vector of records as the text writers read it.
+struct EntryRecords {
+  static constexpr bool derived_only = false;
+  const std::vector<FileEntry>* entries;
+  size_t size() const { return entries->size(); }
+  template <class F>
+  void each(F f) const {
+    for (const auto& e : *entries) f(record_view(e));
   }
-  if (e.link) {
-    out.append(",\"link\":");
-    append_json_string(out, e.link);
+  template <class F>
+  void each_brief(F f) const {
+    each(f);
   }
-  out.push_back('}');
-}
-
-bm::Json entry_to_json(const FileEntry& entry) {
-  std::string text;
-  append_entry_json(text, entry);
-  return bm::Json::parse(text);
-}
-
-std::string entries_json_text(const std::vector<FileEntry>& entries) {
-  std::string out;
-  // Keys, quotes and values come to about 110 bytes beside the three texts;
-  // room to spare means the text is never moved while it grows.
-  size_t guess = 2;
-  for (const auto& e : entries) guess += e.name.size() + e.path.size() + e.ext.size() + 160;
-  out.reserve(guess);
-  out.push_back('[');
-  for (size_t i = 0; i < entries.size(); ++i) {
-    if (i) out.push_back(',');
-    append_entry_json(out, entries[i]);
+  std::vector<EntryRecords> parts() const { return {*this}; }
+  std::string name_before() const { return {}; }
+  template <class F>
+  void run_parts(size_t n, F task) const {
+    for (size_t i = 0; i < n; ++i) task(i);
   }
-  out.push_back(']');
-  return out;
-}
-
-namespace {
-
-// Length in UTF-16 units, as the pages count (names are valid UTF-8).
-size_t utf16_length(std::string_view text) {
-  size_t units = 0;
-  for (unsigned char c : text) {
-    if ((c & 0xC0) != 0x80) ++units;  // a character starts here
-    if (c >= 0xF0) ++units;           // beyond the first plane: two units
-  }
-  return units;
-}
-
-// The extension the pages derive from a record's name (see entries_packed_text).
-std::string_view derived_ext(const FileEntry& e) {
-  if (e.is_dir) return {};
-  std::string_view name = e.name;
-  auto slash = name.rfind('/');
-  return name_ext(slash == std::string_view::npos ? name : name.substr(slash + 1));
-}
+};
 
 // The folder part every path shares with its name: the first record's path
 // without its name, or nothing when that path does not end in it.
@@ -171,40 +133,6 @@ std::string_view common_dir(const std::vector<FileEntry>& entries) {
   std::string_view name = entries[0].name;
   if (path.size() < name.size() || path.substr(path.size() - name.size()) != name) return {};
   return path.substr(0, path.size() - name.size());
-}
-
-bool path_is(std::string_view dir, const FileEntry& e) {
-  return e.path.size() == dir.size() + e.name.size() && std::string_view(e.path).starts_with(dir) &&
-         std::string_view(e.path).ends_with(e.name);
-}
-
-// "[[i,"text"],…]" for the records where `text_of` answers something else than `usual`.
-template <class TextOf, class Usual>
-void append_exceptions(std::string& out, const std::vector<FileEntry>& entries, TextOf text_of, Usual usual) {
-  out.push_back('[');
-  bool first = true;
-  for (size_t i = 0; i < entries.size(); ++i) {
-    std::optional<std::string_view> text = text_of(entries[i]);
-    if (!text || usual(entries[i], *text)) continue;
-    if (!first) out.push_back(',');
-    first = false;
-    out.push_back('[');
-    append_int(out, i);
-    out.push_back(',');
-    append_json_string(out, *text);
-    out.push_back(']');
-  }
-  out.push_back(']');
-}
-
-template <class Field>
-void append_int_array(std::string& out, const std::vector<FileEntry>& entries, Field field) {
-  out.push_back('[');
-  for (size_t i = 0; i < entries.size(); ++i) {
-    if (i) out.push_back(',');
-    append_int(out, field(entries[i]));
-  }
-  out.push_back(']');
 }
 
 class EntriesRecords final : public ReplyRecords {
@@ -219,56 +147,146 @@ class EntriesRecords final : public ReplyRecords {
 
 }  // namespace
 
-std::string entries_packed_text(const std::vector<FileEntry>& entries) {
-  std::string out;
-  size_t guess = 200;
-  for (const auto& e : entries) guess += e.name.size() + 40;
-  out.reserve(guess);
-  const std::string_view dir = common_dir(entries);
-  int64_t mbase = 0;
-  for (size_t i = 0; i < entries.size(); ++i) mbase = i ? std::min(mbase, entries[i].modified) : entries[i].modified;
-
-  out.append("{\"n\":");
-  append_int(out, entries.size());
-  out.append(",\"dir\":");
-  append_json_string(out, dir);
-  // The names as one text and their lengths: one string is read far faster
-  // than a million small ones.
-  std::string names;
-  names.reserve(guess);
-  for (const auto& e : entries) names.append(e.name);
-  out.append(",\"names\":");
-  append_json_string(out, names);
-  out.append(",\"lengths\":[");
-  for (size_t i = 0; i < entries.size(); ++i) {
-    if (i) out.push_back(',');
-    append_int(out, utf16_length(entries[i].name));
-  }
-  out.append("],\"flags\":\"");
-  for (const auto& e : entries) out.push_back(static_cast<char>('0' + (e.is_dir | e.hidden << 1 | e.readonly << 2)));
-  out.append("\",\"sizes\":");
-  append_int_array(out, entries, [](const FileEntry& e) { return e.size; });
-  out.append(",\"mbase\":");
-  append_int(out, mbase);
-  out.append(",\"mtimes\":");
-  append_int_array(out, entries, [mbase](const FileEntry& e) { return e.modified - mbase; });
-  out.append(",\"paths\":");
-  append_exceptions(
-      out, entries, [](const FileEntry& e) { return std::optional<std::string_view>(e.path); },
-      [dir](const FileEntry& e, std::string_view) { return path_is(dir, e); });
-  out.append(",\"exts\":");
-  append_exceptions(
-      out, entries, [](const FileEntry& e) { return std::optional<std::string_view>(e.ext); },
-      [](const FileEntry& e, std::string_view ext) { return ext == derived_ext(e); });
-  auto code = [](const char* c) { return c ? std::optional<std::string_view>(c) : std::nullopt; };
-  auto never_usual = [](const FileEntry&, std::string_view) { return false; };
-  out.append(",\"clouds\":");
-  append_exceptions(out, entries, [&](const FileEntry& e) { return code(e.cloud); }, never_usual);
-  out.append(",\"links\":");
-  append_exceptions(out, entries, [&](const FileEntry& e) { return code(e.link); }, never_usual);
-  out.push_back('}');
-  return out;
+RecordView record_view(const FileEntry& e) {
+  RecordView r;
+  r.name = e.name;
+  r.path_head = e.path;
+  r.ext = e.ext;
+  r.is_dir = e.is_dir;
+  r.hidden = e.hidden;
+  r.readonly = e.readonly;
+  r.size = e.size;
+  r.modified = e.modified;
+  r.cloud = e.cloud;
+  r.link = e.link;
+  return r;
 }
+
+void append_record_json(std::string& out, const RecordView& r) {
+  out.append("{\"name\":");
+  append_json_string(out, r.name);
+  out.append(",\"path\":\"");
+  append_json_chars(out, r.path_head);
+  append_json_chars(out, r.path_tail);
+  out.append("\",\"isDir\":");
+  append_bool(out, r.is_dir);
+  out.append(",\"size\":");
+  append_int(out, r.size);
+  out.append(",\"modified\":");
+  append_int(out, r.modified);
+  out.append(",\"ext\":");
+  append_json_string(out, r.ext);
+  out.append(",\"hidden\":");
+  append_bool(out, r.hidden);
+  out.append(",\"readonly\":");
+  append_bool(out, r.readonly);
+  if (r.cloud) {
+    out.append(",\"cloud\":");
+    append_json_string(out, r.cloud);
+  }
+  if (r.link) {
+    out.append(",\"link\":");
+    append_json_string(out, r.link);
+  }
+  out.push_back('}');
+}
+
+void append_entry_json(std::string& out, const FileEntry& e) { append_record_json(out, record_view(e)); }
+
+bm::Json entry_to_json(const FileEntry& entry) {
+  std::string text;
+  append_entry_json(text, entry);
+  return bm::Json::parse(text);
+}
+
+std::string entries_json_text(const std::vector<FileEntry>& entries) {
+  // Keys, quotes and values come to about 110 bytes beside the three texts;
+  // room to spare means the text is never moved while it grows.
+  size_t guess = 2;
+  for (const auto& e : entries) guess += e.name.size() + e.path.size() + e.ext.size() + 160;
+  return records_json_text(EntryRecords{&entries}, guess);
+}
+
+size_t utf16_length(std::string_view text) {
+  size_t units = 0;
+  for (unsigned char c : text) {
+    if ((c & 0xC0) != 0x80) ++units;  // a character starts here
+    if (c >= 0xF0) ++units;           // beyond the first plane: two units
+  }
+  return units;
+}
+
+std::string_view derived_ext(const RecordView& r) {
+  if (r.is_dir) return {};
+  std::string_view name = r.name;
+  auto slash = name.rfind('/');
+  return name_ext(slash == std::string_view::npos ? name : name.substr(slash + 1));
+}
+
+bool path_is(std::string_view dir, const RecordView& r) {
+  // head + tail == dir + name, compared without joining either.
+  std::string_view head = r.path_head, tail = r.path_tail;
+  if (head.size() + tail.size() != dir.size() + r.name.size()) return false;
+  if (tail.empty()) return head.starts_with(dir) && head.ends_with(r.name);
+  if (head.size() == dir.size()) return head == dir && tail == r.name;
+  auto byte_at = [&](size_t i) { return i < head.size() ? head[i] : tail[i - head.size()]; };
+  for (size_t i = 0; i < dir.size(); ++i) {
+    if (byte_at(i) != dir[i]) return false;
+  }
+  for (size_t i = 0; i < r.name.size(); ++i) {
+    if (byte_at(dir.size() + i) != r.name[i]) return false;
+  }
+  return true;
+}
+
+std::string entries_packed_text(const std::vector<FileEntry>& entries) {
+  size_t name_bytes = 0;
+  for (const auto& e : entries) name_bytes += e.name.size();
+  return records_packed_text(EntryRecords{&entries}, common_dir(entries), name_bytes);
+}
+
+namespace packed {
+
+void append_digits(std::string& out, uint64_t value) {
+  char buf[13];
+  char* at = buf + sizeof buf;
+  *--at = static_cast<char>(']' + (value & 31));
+  for (value >>= 5; value; value >>= 5) *--at = static_cast<char>('0' + (value & 31));
+  out.append(at, buf + sizeof buf);
+}
+
+namespace {
+
+bool starts_character(std::string_view text, size_t at) {
+  return at >= text.size() || (static_cast<unsigned char>(text[at]) & 0xC0) != 0x80;
+}
+
+}  // namespace
+
+SharedEnds shared_ends(std::string_view prev, std::string_view name) {
+  SharedEnds s;
+  size_t most = std::min(prev.size(), name.size());
+  while (s.head < most && prev[s.head] == name[s.head]) ++s.head;
+  while (!starts_character(name, s.head)) --s.head;
+  most = std::min(prev.size(), name.size() - s.head);
+  while (s.tail < most && prev[prev.size() - 1 - s.tail] == name[name.size() - 1 - s.tail]) ++s.tail;
+  while (!starts_character(name, name.size() - s.tail)) --s.tail;
+  return s;
+}
+
+void append_joined(std::string& out, const std::vector<Sections>& parts, std::string Sections::*field,
+                   bool with_commas) {
+  bool any = false;
+  for (const auto& part : parts) {
+    const std::string& text = part.*field;
+    if (text.empty()) continue;
+    if (any && with_commas) out.push_back(',');
+    out.append(text);
+    any = true;
+  }
+}
+
+}  // namespace packed
 
 Reply entries_reply(std::vector<FileEntry> entries) {
   return Reply::ok_records(std::make_shared<const EntriesRecords>(std::move(entries)));

@@ -40,6 +40,15 @@ struct FileEntry {
   const char* link = nullptr;   // absent when null
 };
 
+// The metadata of an entry a listing keeps: a few numbers, no texts.
+struct EntryMeta {
+  uint64_t size = 0;  // 0 for folders
+  int64_t modified = 0;
+  bool is_dir = false;
+  bool readonly = false;
+  bool present = false;  // false when the entry could not be read (it vanished meanwhile)
+};
+
 // Milliseconds since 1970 with the sub-millisecond part cut; 0 for a time
 // before 1970 or a nanosecond part out of range.
 int64_t unix_ms(int64_t seconds, int64_t nanoseconds);
@@ -60,27 +69,43 @@ bool name_is_hidden(std::string_view relative_name);
 // sees it, as the system would refuse an invalid argument.
 std::string nul_path_error_text();
 
+EntryMeta meta_from_stat(const struct statx& st);
+
 // The record of one directory entry from its own metadata (links not
 // followed). `name` and `path` are raw bytes, carried as reversible text
 // (base/path_codec.h), so the JSON we send stays valid and names the file. `ext_source` is the
 // entry's own name (the record's name may be a longer relative path).
 FileEntry entry_from_stat(std::string_view name, std::string_view path, std::string_view ext_source,
                           const struct statx& st);
+FileEntry entry_from_meta(std::string_view name, std::string_view path, std::string_view ext_source,
+                          const EntryMeta& meta);
 
 // JSON: keys in record order, optional keys left out when absent, no white
 // space. Listings write it straight into text (no tree per record: 100,000
 // records cost a tenth of building and dumping a tree).
 void append_json_string(std::string& out, std::string_view text);
+// The same without the quotes: texts written one after the other read as one.
+void append_json_chars(std::string& out, std::string_view text);
 void append_entry_json(std::string& out, const FileEntry& entry);
 std::string entries_json_text(const std::vector<FileEntry>& entries);
 bm::Json entry_to_json(const FileEntry& entry);
 
-// The same records packed for the pages, one array per field, in order:
-//   {"n":count,"dir":D,"names":"…","lengths":[…],"flags":"…","sizes":[…],"mbase":M,
-//    "mtimes":[…],"paths":[[i,path]…],"exts":[[i,ext]…],"clouds":[[i,code]…],"links":[[i,code]…]}
-// names holds every name one after the other, lengths their lengths in UTF-16 units;
+// The same records packed for the pages, one field after the other, in order:
+//   {"n":count,"dir":D,"names":"…","shared":"…","lengths":"…","flags":"…","sizes":"…","mbase":M,"mtimes":"…",
+//    "wide":[[i,size,modified]…],"paths":[[i,path]…],"exts":[[i,ext]…],"clouds":[[i,code]…],
+//    "links":[[i,code]…]}
+// lengths holds each name's length in UTF-16 units; shared two numbers a name:
+// how many units it begins and how many it ends with as the name before it
+// does (the first one's before it is ""), in whole characters, the two never
+// overlapping in it; names holds every name's middle between those one after
+// the other;
 // flags holds one character per record, '0' + (isDir | hidden << 1 | readonly << 2);
-// modified = mbase + mtimes[i]; path = D + name except where "paths" says;
+// shared, lengths, sizes and mtimes hold their numbers as digits: base 32, most
+// significant digit first, every digit but the last '0' + d (48..79), the last
+// ']' + d (93..124); modified = mbase + mtimes[i];
+// a record whose size or modified is not within [0, 2^53) has 0 in sizes and
+// mtimes and its exact numbers in "wide" (mbase is the least of the others);
+// path = D + name except where "paths" says;
 // ext is the text after the last '.' of the name's last '/'-part (none when
 // that '.' leads the part, none for folders) except where "exts" says; the
 // optional keys are present only where listed.

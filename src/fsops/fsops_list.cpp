@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 
 #include "base/os_error.h"
 #include "fsops/fsops_walk.h"
@@ -26,39 +28,138 @@ OpenedFolder open_start_folder(const std::string& path) {
   return {std::move(fd), err};
 }
 
-template <class T>
-void drop_unread(std::vector<T>& items, const std::vector<char>& read) {
-  size_t kept = 0;
-  for (size_t i = 0; i < items.size(); ++i) {
-    if (read[i]) {
-      if (kept != i) items[kept] = std::move(items[i]);
-      ++kept;
+// The metadata reads of one folder, handed out in slices to whichever thread
+// asks: the helpers start on the first names while the rest are still being
+// read from the folder.
+class StatWork {
+ public:
+  explicit StatWork(int fd) : fd_(fd) {}
+
+  void add(ListedBatch& batch) {
+    std::lock_guard lock(mutex_);
+    for (size_t begin = 0; begin < batch.metas.size(); begin += slice) {
+      slices_.push_back({&batch, begin, std::min(batch.metas.size(), begin + slice)});
+    }
+    queued_ += batch.metas.size();
+    if (waiting_) changed_.notify_all();
+  }
+
+  // Reads slices until none is left; a helper also waits for more while the
+  // folder is still being read.
+  void help(bool as_helper) {
+    UniqueFd own;
+    std::unique_lock lock(mutex_);
+    for (;;) {
+      if (next_ < slices_.size()) {
+        Slice s = slices_[next_++];
+        lock.unlock();
+        // A helper reads through a handle of its own (opened while the
+        // reader still waits for this slice, so the folder's stays open):
+        // threads sharing one contend for its reference count at every read.
+        if (as_helper && !own.valid()) own = UniqueFd(::openat(fd_, ".", O_PATH | O_DIRECTORY | O_CLOEXEC));
+        read(own.valid() ? own.get() : fd_, s);
+        lock.lock();
+        done_ += s.end - s.begin;
+        if (all_read_ && done_ == queued_ && waiting_) changed_.notify_all();
+        continue;
+      }
+      if (all_read_ || !as_helper) return;
+      ++waiting_;
+      changed_.wait(lock);
+      --waiting_;
     }
   }
-  items.resize(kept);
-}
+
+  // Called by the reader once every name is queued: it joins in, then waits
+  // for the slices others still hold, so nothing reads the folder after it.
+  void finish() {
+    {
+      std::lock_guard lock(mutex_);
+      all_read_ = true;
+      if (waiting_) changed_.notify_all();
+    }
+    help(false);
+    std::unique_lock lock(mutex_);
+    ++waiting_;
+    changed_.wait(lock, [&] { return done_ == queued_; });
+    --waiting_;
+  }
+
+ private:
+  static constexpr size_t slice = 256;
+  struct Slice {
+    ListedBatch* batch;
+    size_t begin, end;
+  };
+
+  static void read(int fd, const Slice& s) {
+    struct statx st;
+    for (size_t i = s.begin; i < s.end; ++i) {
+      // An entry that vanished meanwhile stays absent.
+      if (stat_entry(fd, s.batch->names.c_name(i), st)) s.batch->metas[i] = meta_from_stat(st);
+    }
+  }
+
+  const int fd_;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::vector<Slice> slices_;
+  size_t next_ = 0;
+  size_t queued_ = 0;
+  size_t done_ = 0;
+  size_t waiting_ = 0;
+  bool all_read_ = false;
+};
+
+// Folders smaller than this are read on the calling thread alone.
+constexpr size_t helpers_from = 2000;
 
 }  // namespace
 
-Result<std::vector<FileEntry>> list_dir(const std::string& path) {
+size_t FolderListing::present_count() const {
+  size_t count = 0;
+  for (const auto& batch : batches) {
+    for (const auto& meta : batch->metas) count += meta.present;
+  }
+  return count;
+}
+
+Result<FolderListing> list_folder(const std::string& path) {
   OpenedFolder folder = open_start_folder(path);
   if (!folder.fd.valid()) return Error::msg(cannot_open_folder(folder.error));
   const int fd = folder.fd.get();
 
-  FolderNames names;
-  FolderReader().read_all(fd, names);
-  std::vector<FileEntry> entries(names.size());
-  std::vector<char> read(names.size(), 0);
-  for_each_chunk(names.size(), [&](size_t begin, size_t end) {
-    struct statx st;
-    for (size_t i = begin; i < end; ++i) {
-      if (!stat_entry(fd, names.c_name(i), st)) continue;  // vanished meanwhile
-      std::string_view name = names.name(i);
-      entries[i] = entry_from_stat(name, join_path(path, name), name, st);
-      read[i] = 1;
+  FolderListing listing;
+  listing.prefix = join_path(path, "");
+  auto work = std::make_shared<StatWork>(fd);
+  FolderReader reader(64 * 1024);
+  size_t names = 0;
+  bool helped = false;
+  for (;;) {
+    auto batch = std::make_unique<ListedBatch>();
+    if (!reader.read_batch(fd, batch->names)) break;
+    batch->metas.resize(batch->names.size());
+    names += batch->metas.size();
+    work->add(*batch);
+    listing.batches.push_back(std::move(batch));
+    if (!helped && names >= helpers_from) {
+      helped = true;
+      HelperThreads& helpers = HelperThreads::shared();
+      for (size_t i = 0; i < helpers.count(); ++i) helpers.offer([work] { work->help(true); });
     }
+  }
+  work->finish();
+  return listing;
+}
+
+Result<std::vector<FileEntry>> list_dir(const std::string& path) {
+  auto listing = list_folder(path);
+  if (!listing.ok()) return listing.error();
+  std::vector<FileEntry> entries;
+  entries.reserve(listing.value().present_count());
+  listing.value().each_present([&](std::string_view name, const EntryMeta& meta) {
+    entries.push_back(entry_from_meta(name, join_path(listing.value().prefix, name), name, meta));
   });
-  drop_unread(entries, read);
   return entries;
 }
 

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <exception>
 #include <thread>
 
 namespace bm::fsops {
@@ -40,19 +41,23 @@ FolderReader::FolderReader(size_t buffer_bytes)
     : buffer_(new uint64_t[buffer_bytes / sizeof(uint64_t)]), bytes_(buffer_bytes) {}
 
 void FolderReader::read_all(int fd, FolderNames& out) {
-  char* buf = reinterpret_cast<char*>(buffer_.get());
-  for (;;) {
-    long got = ::syscall(SYS_getdents64, fd, buf, bytes_);
-    if (got <= 0) return;  // end, or an error that ends this folder
-    for (long pos = 0; pos < got;) {
-      auto* d = reinterpret_cast<LinuxDirent64*>(buf + pos);
-      pos += d->d_reclen;
-      if (is_dot_or_dotdot(d->d_name)) continue;
-      out.starts.push_back(out.bytes.size());
-      out.bytes.append(d->d_name, std::strlen(d->d_name) + 1);
-      out.kinds.push_back(d->d_type);
-    }
+  while (read_batch(fd, out)) {
   }
+}
+
+bool FolderReader::read_batch(int fd, FolderNames& out) {
+  char* buf = reinterpret_cast<char*>(buffer_.get());
+  long got = ::syscall(SYS_getdents64, fd, buf, bytes_);
+  if (got <= 0) return false;  // end, or an error that ends this folder
+  for (long pos = 0; pos < got;) {
+    auto* d = reinterpret_cast<LinuxDirent64*>(buf + pos);
+    pos += d->d_reclen;
+    if (is_dot_or_dotdot(d->d_name)) continue;
+    out.starts.push_back(out.bytes.size());
+    out.bytes.append(d->d_name, std::strlen(d->d_name) + 1);
+    out.kinds.push_back(d->d_type);
+  }
+  return true;
 }
 
 bool stat_entry(int dir_fd, const char* name, struct statx& out, unsigned mask) {
@@ -63,27 +68,103 @@ size_t walk_thread_count() {
   return std::min<size_t>(max_walk_threads, std::max(1u, std::thread::hardware_concurrency()));
 }
 
+HelperThreads& HelperThreads::shared() {
+  // Never destroyed: its threads may still wait on it while the process ends.
+  static HelperThreads* threads =
+      new HelperThreads(std::min<size_t>(7, std::max(1u, std::thread::hardware_concurrency()) - 1));
+  return *threads;
+}
+
+void HelperThreads::offer(std::function<void()> task) {
+  std::lock_guard lock(mutex_);
+  if (count_ == 0) return;
+  queue_.push_back(std::move(task));
+  if (queue_.size() > idle_ && started_ < count_) {
+    try {
+      std::thread(&HelperThreads::loop, this).detach();
+      ++started_;
+    } catch (...) {
+      // No thread now: the task waits for one that is, or is never needed.
+    }
+  }
+  ready_.notify_one();
+}
+
+void HelperThreads::loop() {
+  std::unique_lock lock(mutex_);
+  for (;;) {
+    ++idle_;
+    ready_.wait(lock, [&] { return !queue_.empty(); });
+    --idle_;
+    std::function<void()> task = std::move(queue_.front());
+    queue_.pop_front();
+    lock.unlock();
+    try {
+      task();
+    } catch (...) {
+      // A helper's task never takes the process down.
+    }
+    task = nullptr;
+    lock.lock();
+  }
+}
+
+namespace {
+
+// The tasks of one run_on_helpers call. Helpers that come late find every
+// task taken and leave; the caller waits only for tasks that were taken.
+struct HelperRun {
+  std::mutex mutex;
+  std::condition_variable ended;
+  const std::function<void(size_t)>* task;  // valid while a task is left to take
+  size_t n;
+  size_t next = 0;
+  size_t done = 0;
+  std::exception_ptr failure;  // the first task's exception, raised again in the caller
+
+  void work() {
+    std::unique_lock lock(mutex);
+    while (next < n) {
+      size_t i = next++;
+      lock.unlock();
+      std::exception_ptr failed;
+      try {
+        (*task)(i);
+      } catch (...) {
+        failed = std::current_exception();
+      }
+      lock.lock();
+      if (failed && !failure) failure = failed;
+      if (++done == n) ended.notify_all();
+    }
+  }
+};
+
+}  // namespace
+
+void run_on_helpers(size_t n, const std::function<void(size_t)>& task) {
+  if (n == 0) return;
+  auto run = std::make_shared<HelperRun>();
+  run->task = &task;
+  run->n = n;
+  HelperThreads& helpers = HelperThreads::shared();
+  for (size_t i = 1; i < n && i <= helpers.count(); ++i) helpers.offer([run] { run->work(); });
+  run->work();
+  std::unique_lock lock(run->mutex);
+  run->ended.wait(lock, [&] { return run->done == n; });
+  if (run->failure) std::rethrow_exception(run->failure);
+}
+
 void for_each_chunk(size_t n, const std::function<void(size_t, size_t)>& fn) {
   constexpr size_t parallel_from = 2000;
-  size_t threads = 1;
-  if (n > parallel_from) threads = std::min(walk_thread_count(), n / (parallel_from / 2));
-  if (threads <= 1) {
+  size_t chunks = 1;
+  if (n > parallel_from) chunks = std::min(HelperThreads::shared().count() + 1, n / (parallel_from / 2));
+  if (chunks <= 1) {
     fn(0, n);
     return;
   }
-  size_t chunk = (n + threads - 1) / threads;
-  std::vector<std::thread> helpers;
-  size_t inline_from = chunk;  // chunks no helper took run on this thread
-  try {
-    for (size_t begin = chunk; begin < n; begin += chunk) {
-      helpers.emplace_back(fn, begin, std::min(n, begin + chunk));
-      inline_from = begin + chunk;
-    }
-  } catch (...) {
-  }
-  fn(0, std::min(n, chunk));
-  if (inline_from < n) fn(inline_from, n);
-  for (auto& t : helpers) t.join();
+  size_t chunk = (n + chunks - 1) / chunks;
+  run_on_helpers(chunks, [&](size_t i) { fn(std::min(n, i * chunk), std::min(n, (i + 1) * chunk)); });
 }
 
 void run_on_walk_threads(const std::function<void(size_t)>& work) {

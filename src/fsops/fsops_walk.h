@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <condition_variable>
+#include <deque>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -87,6 +88,9 @@ class FolderReader {
   // Appends every entry of the open folder to `out`. An enumeration error
   // ends the folder there; what was read stays in `out`.
   void read_all(int fd, FolderNames& out);
+  // Appends the entries of one batch (one system call); false at the end of
+  // the folder or on an error, with nothing appended.
+  bool read_batch(int fd, FolderNames& out);
 
  private:
   std::unique_ptr<uint64_t[]> buffer_;  // 8-byte aligned, as the records need
@@ -97,9 +101,35 @@ class FolderReader {
 inline constexpr unsigned entry_stat_mask = STATX_TYPE | STATX_MODE | STATX_SIZE | STATX_MTIME;
 bool stat_entry(int dir_fd, const char* name, struct statx& out, unsigned mask = entry_stat_mask);
 
+// A few threads kept for the life of the process, for work spread over the
+// cores: starting threads for each large folder costs more than the work of
+// a small one, and a fresh thread's first allocations fault in new memory.
+// A task offered here must never be needed for its caller to finish: when
+// every thread is busy it waits, and the caller does the work itself.
+class HelperThreads {
+ public:
+  static HelperThreads& shared();
+  size_t count() const { return count_; }
+  void offer(std::function<void()> task);
+
+ private:
+  explicit HelperThreads(size_t count) : count_(count) {}
+  void loop();
+
+  const size_t count_;
+  std::mutex mutex_;
+  std::condition_variable ready_;
+  std::deque<std::function<void()>> queue_;
+  size_t started_ = 0;
+  size_t idle_ = 0;
+};
+
+// Runs task(i) for every i in [0, n), spread over the calling thread and the
+// helper threads that are free; returns once every task has ended.
+void run_on_helpers(size_t n, const std::function<void(size_t)>& task);
+
 // Runs fn(begin, end) over [0, n): on the calling thread for small n, split
-// over a few threads for large folders. Falls back to one thread when no
-// thread can be started.
+// over the helper threads for large folders.
 void for_each_chunk(size_t n, const std::function<void(size_t, size_t)>& fn);
 
 // The kind of an entry: from the enumeration, or from its own metadata when

@@ -65,15 +65,41 @@ TEST(FsopsEntry, PackedTextListsOnlyWhatTheUsualRulesDoNotGive) {
       {"t.d/noext", "/d/t.d/noext", false, 3, 1000, "", false, false},
   };
   EXPECT_EQ(entries_packed_text(entries),
-            R"({"n":6,"dir":"/d/","names":"a.txt.cfg.jsonsub.dodds/b.tar.gzt.d/noext","lengths":[5,9,5,3,10,9],)"
-            R"("flags":"061000","sizes":[5,0,0,1,3,3],"mbase":1000,"mtimes":[1000,0,500,0,0,0],)"
+            R"({"n":6,"dir":"/d/","names":"a.txt.cfg.jsonsub.dods/b.tar.gzt.d/noext","shared":"]]]]]]]^]]]]","lengths":"bfb`gf",)"
+            R"("flags":"061000","sizes":"b]]^``","mbase":1000,"mtimes":"Oe]?q]]]","wide":[],)"
             R"("paths":[[3,"/elsewhere/odd"]],"exts":[[3,"x"]],"clouds":[[3,"P"]],"links":[[3,"S"]]})");
   EXPECT_EQ(entries_packed_text({}),
-            R"({"n":0,"dir":"","names":"","lengths":[],"flags":"","sizes":[],"mbase":0,"mtimes":[],)"
+            R"({"n":0,"dir":"","names":"","shared":"","lengths":"","flags":"","sizes":"","mbase":0,"mtimes":"","wide":[],)"
             R"("paths":[],"exts":[],"clouds":[],"links":[]})");
   // Lengths count UTF-16 units: Hangul is one each, a character beyond the first plane two.
   std::vector<FileEntry> wide = {{"\xEA\xB0\x80\xF0\x9F\x98\x80", "/w/\xEA\xB0\x80\xF0\x9F\x98\x80", false, 0, 0, "", false, false}};
-  EXPECT_NE(entries_packed_text(wide).find(R"("lengths":[3])"), std::string::npos);
+  EXPECT_NE(entries_packed_text(wide).find(R"("lengths":"`")"), std::string::npos);
+}
+
+// Names share their ends with the one before in whole characters (counted in
+// UTF-16 units), never splitting one whose bytes partly agree.
+TEST(FsopsEntry, PackedNamesHoldOnlyWhatDiffersFromTheNameBefore) {
+  std::vector<FileEntry> entries;
+  for (const char* name : {"사진001.jpg", "사진002.jpg", "사진1.jpg", "😀a", "😀b", "x😀", "y😀", "가x", "각x", "가", "뀀"})
+    entries.push_back({name, std::string("/d/") + name, false, 0, 0, "", false, false});
+  std::string text = entries_packed_text(entries);
+  EXPECT_NE(text.find(R"("names":"사진001.jpg21😀abx😀y가x각가뀀","shared":"]]aa_a]]_]]]]_]]]^]]]]",)"), std::string::npos)
+      << text;
+}
+
+TEST(FsopsEntry, PackedTextGivesNumbersBeyondExactDoublesWhole) {
+  constexpr uint64_t exact = (uint64_t{1} << 53) - 1;
+  std::vector<FileEntry> entries = {
+      {"a", "/d/a", false, exact, 7, "", false, false},
+      {"b", "/d/b", false, UINT64_MAX, 5, "", false, false},
+      {"c", "/d/c", false, 1, INT64_MAX, "", false, false},
+      {"e\"q", "/d/e\"q", false, 3, 9, "", false, false},
+  };
+  std::string text = entries_packed_text(entries);
+  EXPECT_NE(text.find(R"("names":"abce\"q","shared":"]]]]]]]]","lengths":"^^^`")"), std::string::npos) << text;
+  EXPECT_NE(text.find(R"("sizes":"7OOOOOOOOO|]]`","mbase":7,"mtimes":"]]]_")"), std::string::npos) << text;
+  EXPECT_NE(text.find(R"("wide":[[1,18446744073709551615,5],[2,1,9223372036854775807]])"), std::string::npos) << text;
+  EXPECT_FALSE(bm::Json::parse(text).is_discarded());
 }
 
 }  // namespace

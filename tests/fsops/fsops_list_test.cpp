@@ -1,6 +1,9 @@
 // Folder listings over real temporary trees.
 #include <gtest/gtest.h>
 
+#include <dirent.h>
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <map>
 #include <set>
@@ -121,6 +124,82 @@ TEST(FsopsListDir, UnreadableFolderFailsForAnOrdinaryUser) {
   folder_with_mode(t, "closed", 0700);
   EXPECT_TRUE(bm::test::run_as_nobody(
       [&] { return list_dir(t.path("closed")).message() == "폴더를 열 수 없습니다: " + os_error_text(EACCES); }));
+}
+
+// The records of a folder read the plain way: one name at a time from the
+// system's own enumeration, one metadata read each.
+std::vector<FileEntry> read_one_by_one(const std::string& folder) {
+  std::vector<FileEntry> out;
+  DIR* dir = ::opendir(folder.c_str());
+  if (!dir) return out;
+  while (dirent* d = ::readdir(dir)) {
+    std::string_view name = d->d_name;
+    if (name == "." || name == "..") continue;
+    struct statx st;
+    if (::statx(::dirfd(dir), d->d_name, AT_SYMLINK_NOFOLLOW, STATX_BASIC_STATS, &st) != 0) continue;
+    out.push_back(entry_from_stat(name, join_path(folder, name), name, st));
+  }
+  ::closedir(dir);
+  return out;
+}
+
+// The command's answer is written from names and numbers without records;
+// both its texts must be those of the records read the plain way.
+TEST(FsopsListDir, CommandTextsAreThoseOfTheRecordsReadOneByOne) {
+  TempTree t;
+  const std::string awkward = "awk\xFEward \"dir\"";  // the folder's own name needs escapes too
+  t.mkdir(awkward);
+  auto fill = [&](const std::string& rel) {
+    t.write(rel + "/plain.txt", "12345");
+    t.write(rel + "/.hidden", "");
+    t.write(rel + "/.config.json", "{}");
+    t.write(rel + "/trail.", "");
+    t.write(rel + "/quote\"back\\slash", "");
+    t.write(rel + "/ctrl\x01\n\ttab", "");
+    t.write(rel + "/한글 이름.문서", "가");
+    t.write(rel + "/bad\xFF.bin", "abc");
+    t.write(rel + "/lone\xC3", "");
+    t.write(rel + "/ext.bad\xE0", "");
+    t.write(rel + "/escape\xF4\x8F\xBE\x80.txt", "");  // reads back as an escape: carried byte by byte
+    t.write(rel + "/emoji \xF0\x9F\x98\x80.png", "");
+    t.write(rel + "/readonly.txt", "r", 0444);
+    t.mkdir(rel + "/folder.d");
+    // Folders among files with extensions: a folder's record never takes one from the record before.
+    for (const char* name : {"/a", "/b", "/c", "/d", "/e", "/f", "/g", "/h"}) {
+      t.mkdir(rel + name);
+      t.write(rel + name + ".txt", "");
+    }
+    t.link(t.path(rel + "/folder.d"), rel + "/to-folder.lnk");
+    t.link(t.path(rel + "/missing"), rel + "/dangling");
+    t.set_mtime(rel + "/plain.txt", 1700000000, 123'999'999);
+    t.set_mtime(rel + "/trail.", -86400, 0);
+  };
+  t.mkdir("empty");
+  fill(awkward);
+  t.mkdir("large");
+  fill("large");
+  empty_files(t, "large", 9000);  // several batches, read and written on several threads
+
+  for (const std::string& folder : {t.path("empty"), t.path(awkward), t.path(awkward) + "/", t.path("large")}) {
+    SCOPED_TRACE(folder);
+    std::vector<FileEntry> want = read_one_by_one(folder);
+    auto listing = list_folder(folder);
+    ASSERT_TRUE(listing.ok()) << listing.message();
+    Reply reply = listing_reply(std::move(listing).value());
+    ASSERT_TRUE(reply.records);
+    EXPECT_EQ(reply.records->json_text(), entries_json_text(want));
+    EXPECT_EQ(reply.records->packed_text(), entries_packed_text(want));
+    auto entries = list_dir(folder);
+    ASSERT_TRUE(entries.ok());
+    EXPECT_EQ(entries_json_text(entries.value()), entries_json_text(want));
+  }
+}
+
+TEST(FsopsListDir, CommandFailsAsTheListingDoes) {
+  TempTree t;
+  auto listing = list_folder(t.path("missing"));
+  ASSERT_FALSE(listing.ok());
+  EXPECT_EQ(listing.message(), list_dir(t.path("missing")).message());
 }
 
 std::vector<std::string> names_of(const std::vector<FileEntry>& entries) {

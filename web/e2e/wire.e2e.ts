@@ -30,6 +30,12 @@ beforeAll(async () => {
     'a"b\\c.txt', 'line\nbreak.md', 'tab\there', 'e\u0301.png', 'x.tar.gz']) {
     writeFileSync(join(folder, name), name);
   }
+  // Names that begin and end alike travel as what differs from the one before.
+  mkdirSync(join(root, 'series'));
+  for (let i = 0; i < 400; i++) {
+    const name = [`file${i}.txt`, `사진${String(i).padStart(4, '0')}.jpg`, `😀${i}😀`, `${'가각갂'[i % 3]}${i % 7}`][i % 4];
+    writeFileSync(join(root, 'series', name), '');
+  }
   // A name that is not UTF-8 travels in its reversible form.
   writeFileSync(Buffer.concat([Buffer.from(folder + '/'), Buffer.from([0x66, 0xff, 0x2e, 0x74, 0xe9])]), 'latin-1');
   writeFileSync(join(folder, 'dir.with.dots', '.hid', 'deep.er', 'in.side'), '');
@@ -52,6 +58,7 @@ describe('packed listings', () => {
     ['list_dir', 'mixed'],
     ['list_dir_recursive', 'mixed'],
     ['list_dir', 'empty'],
+    ['list_dir', 'series'],
     ['list_dir', '/'],
   ])('%s of %s unpacks to the plain answer', async (command, where) => {
     const path = where.startsWith('/') ? where : join(root, where);

@@ -1,17 +1,26 @@
 import { describe, expect, it } from 'vitest';
 import { type PackedEntries, unpackEntries, unpackEntriesInSlices } from './packedEntries';
 
+// A number as the back end writes it in digits (fsops_entry.h).
+function digits(value: number): string {
+  let text = String.fromCharCode(93 + (value % 32));
+  for (let v = Math.floor(value / 32); v > 0; v = Math.floor(v / 32)) text = String.fromCharCode(48 + (v % 32)) + text;
+  return text;
+}
+
 describe('unpackEntries', () => {
   it('derives paths and extensions and applies the listed exceptions', () => {
     const rows = unpackEntries({
       n: 6,
       dir: '/d/',
       names: 'a.txt.cfg.jsonsub.dodds/b.tar.gzt.d/noext',
-      lengths: [5, 9, 5, 3, 10, 9],
+      shared: ']]'.repeat(6),
+      lengths: 'bfb`gf',
       flags: '061000',
-      sizes: [5, 0, 0, 1, 3, 3],
+      sizes: 'b]]^``',
       mbase: 1000,
-      mtimes: [1000, 0, 500, 0, 0, 0],
+      mtimes: 'Oe]?q]]]',
+      wide: [],
       paths: [[3, '/elsewhere/odd']],
       exts: [[3, 'x']],
       clouds: [[3, 'P']],
@@ -30,6 +39,91 @@ describe('unpackEntries', () => {
   });
 });
 
+describe('names', () => {
+  it('are rebuilt whole from what each shares with the one before (the form the back end writes)', () => {
+    const names = ['사진001.jpg', '사진002.jpg', '사진1.jpg', '😀a', '😀b', 'x😀', 'y😀', '가x', '각x', '가', '뀀'];
+    const n = names.length;
+    const packed = (middles: string, shared: string): PackedEntries => ({
+      n,
+      dir: '/d/',
+      names: middles,
+      shared,
+      lengths: names.map((x) => digits(x.length)).join(''),
+      flags: '0'.repeat(n),
+      sizes: ']'.repeat(n),
+      mbase: 0,
+      mtimes: ']'.repeat(n),
+      wide: [],
+      paths: [],
+      exts: [],
+      clouds: [],
+      links: [],
+    });
+    const rows = unpackEntries(packed('사진001.jpg21😀abx😀y가x각가뀀', ']]aa_a]]_]]]]_]]]^]]]]'));
+    expect(rows.map((r) => r.name)).toEqual(names);
+    expect(rows[1].path).toBe('/d/사진002.jpg');
+    // ASCII names alike.
+    const ascii = ['file10.txt', 'file7.txt', 'file123.txt', 'data'];
+    const asciiRows = unpackEntries({
+      ...packed('file10.txt7123data', ']]aaaa]]'),
+      n: 4,
+      lengths: ascii.map((x) => digits(x.length)).join(''),
+      flags: '0000',
+      sizes: ']]]]',
+      mtimes: ']]]]',
+    });
+    expect(asciiRows.map((r) => [r.name, r.ext])).toEqual(ascii.map((x) => [x, x.includes('.') ? 'txt' : '']));
+  });
+});
+
+describe('extensions', () => {
+  it("are each name's own, also where the one before ends alike", () => {
+    const names = ['a.txt', '.txt', 'b.txt', 's/.txt', 'c.txt', 'd.txt', 'e.tar.txt', 'ftxt', 'x.txt', 'g.md', 'g.md'];
+    const rows = unpackEntries({
+      n: names.length,
+      dir: '/',
+      names: names.join(''),
+      shared: ']]'.repeat(names.length),
+      lengths: names.map((x) => digits(x.length)).join(''),
+      flags: '00001000001',
+      sizes: ']'.repeat(names.length),
+      mbase: 0,
+      mtimes: ']'.repeat(names.length),
+      wide: [],
+      paths: [],
+      exts: [],
+      clouds: [],
+      links: [],
+    });
+    expect(rows.map((r) => r.ext)).toEqual(['txt', '', 'txt', '', '', 'txt', 'txt', '', 'txt', 'md', '']);
+  });
+});
+
+describe('digits', () => {
+  it('read every size below 2^53 exactly, and wide numbers come whole', () => {
+    const sizes = [0, 31, 32, 1023, 1024, 2 ** 31 - 1, 2 ** 31, 2 ** 32 + 5, 2 ** 53 - 1];
+    const n = sizes.length + 1;
+    const rows = unpackEntries({
+      n,
+      dir: '/',
+      names: 'abcdefghij',
+      shared: ']]'.repeat(n),
+      lengths: '^'.repeat(n),
+      flags: '0'.repeat(n),
+      sizes: sizes.map(digits).join('') + ']',
+      mbase: 7,
+      mtimes: sizes.map(digits).join('') + ']',
+      wide: [[n - 1, 18446744073709551615, 9223372036854775807]],
+      paths: [],
+      exts: [],
+      clouds: [],
+      links: [],
+    });
+    expect(rows.map((r) => r.size)).toEqual([...sizes, 18446744073709551615]);
+    expect(rows.map((r) => r.modified)).toEqual([...sizes.map((s) => 7 + s), 9223372036854775807]);
+  });
+});
+
 describe('unpackEntriesInSlices', () => {
   it('gives a huge listing in several tasks, the same records as at once', async () => {
     const n = 2_501;
@@ -38,11 +132,13 @@ describe('unpackEntriesInSlices', () => {
       n,
       dir: '/big/',
       names: names.join(''),
-      lengths: names.map((x) => x.length),
+      shared: ']]'.repeat(names.length),
+      lengths: names.map((x) => digits(x.length)).join(''),
       flags: '0'.repeat(n),
-      sizes: names.map((_, i) => i),
+      sizes: names.map((_, i) => digits(i)).join(''),
       mbase: 5,
-      mtimes: names.map(() => 1),
+      mtimes: names.map(() => digits(1)).join(''),
+      wide: [],
       paths: [[n - 1, '/else']],
       exts: [],
       clouds: [],

@@ -1,41 +1,69 @@
-// Listings cross the page's channel packed, one array per field (the back
-// end's fsops_entry.h describes the form): a sixth of the size of one object
-// per entry, which is what carrying and reading 100,000 entries costs. This
-// turns them back into the records every other part of the page reads, key
-// for key as the plain form has them.
+// Listings cross the page's channel packed, one text per field (the back
+// end's fsops_entry.h describes the form): a tenth of the size of one object
+// per entry, read with one JSON.parse of a few long strings. This turns them
+// back into the records every other part of the page reads, key for key as
+// the plain form has them.
 import type { FileEntry } from '../api/records';
 import { nextTask } from './tasks';
 
 export interface PackedEntries {
   n: number;
   dir: string;
-  /** Every name one after the other; `lengths` gives each one's length. */
+  /** Every name's middle, one after the other (see wholeNames). */
   names: string;
-  lengths: number[];
+  /** Two numbers per record in digits: the units its name begins and ends with as the one before. */
+  shared: string;
+  /** One number per record in digits: its name's length in UTF-16 units. */
+  lengths: string;
   flags: string;
-  sizes: number[];
+  sizes: string;
   mbase: number;
-  mtimes: number[];
+  mtimes: string;
+  /** [i, size, modified] where those are beyond what digits carry exactly. */
+  wide: [number, number, number][];
   paths: [number, string][];
   exts: [number, string][];
   clouds: [number, string][];
   links: [number, string][];
 }
 
+const ZERO = 48; // '0': flags, and every digit of a number but its last
+const LAST = 93; // ']': the last digit of a number
 
-const ZERO = 48; // '0'
+/** The numbers of a digits text, one after the other. */
+class Digits {
+  private at = 0;
 
-/** The extension of a file's name: after the last '.' of its last part, none when the '.' leads that part. */
-function extOf(name: string): string {
-  const part = name.lastIndexOf('/') + 1;
-  const dot = name.lastIndexOf('.');
-  return dot <= part ? '' : name.slice(dot + 1);
+  constructor(private readonly text: string) {}
+
+  next(): number {
+    const text = this.text;
+    let at = this.at;
+    let value = 0;
+    let c: number;
+    while ((c = text.charCodeAt(at++)) < LAST) value = value * 32 + c - ZERO;
+    this.at = at;
+    return value * 32 + c - LAST;
+  }
+}
+
+/** Where the reading of a packed listing has got to. */
+interface Reading {
+  names: string;
+  at: number;
+  lengths: Digits;
+  sizes: Digits;
+  mtimes: Digits;
+}
+
+function startReading(p: PackedEntries): Reading {
+  return { names: wholeNames(p), at: 0, lengths: new Digits(p.lengths), sizes: new Digits(p.sizes), mtimes: new Digits(p.mtimes) };
 }
 
 /** The records of a packed listing, all at once. */
 export function unpackEntries(p: PackedEntries): FileEntry[] {
   const out = new Array<FileEntry>(p.n);
-  unpackSlice(p, out, 0, 0, p.n);
+  unpackSlice(p, startReading(p), out, 0, p.n);
   applyExceptions(p, out);
   return out;
 }
@@ -52,37 +80,98 @@ export async function unpackEntriesInSlices(
 ): Promise<FileEntry[]> {
   if (p.n <= slice) return unpackEntries(p);
   const out = new Array<FileEntry>(p.n);
-  let at = 0;
+  const reading = startReading(p);
   for (let from = 0; from < p.n; from += slice) {
     if (from > 0) await pause();
-    at = unpackSlice(p, out, from, at, Math.min(p.n, from + slice));
+    unpackSlice(p, reading, out, from, Math.min(p.n, from + slice));
   }
   applyExceptions(p, out);
   return out;
 }
 
-// Rows [from, to) whose names start at `at` in the names text; answers where the next name starts.
-function unpackSlice(p: PackedEntries, out: FileEntry[], from: number, at: number, to: number): number {
-  const { dir, names, lengths, flags, sizes, mbase, mtimes } = p;
+// Rows [from, to), read on from where `reading` got to.
+function unpackSlice(p: PackedEntries, reading: Reading, out: FileEntry[], from: number, to: number): void {
+  const { dir, flags, mbase } = p;
+  const { names, lengths, sizes, mtimes } = reading;
+  let at = reading.at;
+  // Most names of a big folder share their extension: the previous one's text is kept, not sliced anew.
+  let ext = '';
+  let dotExt = '\u0000';
   for (let i = from; i < to; i++) {
-    const name = names.slice(at, (at += lengths[i]));
+    const name = names.slice(at, (at += lengths.next()));
     const f = flags.charCodeAt(i) - ZERO;
     const isDir = (f & 1) !== 0;
+    if (!isDir && !sameExt(name, dotExt)) {
+      ext = extOf(name);
+      dotExt = ext === '' ? '\u0000' : `.${ext}`;
+    }
     out[i] = {
       name,
       path: dir + name,
       isDir,
-      size: sizes[i],
-      modified: mbase + mtimes[i],
-      ext: isDir ? '' : extOf(name),
+      size: sizes.next(),
+      modified: mbase + mtimes.next(),
+      ext: isDir ? '' : ext,
       hidden: (f & 2) !== 0,
       readonly: (f & 4) !== 0,
     };
   }
-  return at;
+  reading.at = at;
+}
+
+/**
+ * Every name whole, one after the other: each one is what it shares with the
+ * start of the one before, its middle, and what it shares with the end of the
+ * one before. Built as code units and turned into a string at once, so that
+ * every name is a slice of one flat string, as when the names came whole.
+ */
+function wholeNames(p: PackedEntries): string {
+  const { n, names: middles } = p;
+  const lengths = new Digits(p.lengths);
+  const length = new Int32Array(n);
+  let total = 0;
+  for (let i = 0; i < n; i++) total += length[i] = lengths.next();
+  // Names in ASCII alone (most folders) make a string of one byte a character.
+  const ascii = !/[^\0-\x7f]/.test(middles);
+  const units = ascii ? new Uint8Array(total) : new Uint16Array(total);
+  const shared = new Digits(p.shared);
+  let w = 0;
+  let r = 0;
+  let prevStart = 0;
+  let prevEnd = 0;
+  for (let i = 0; i < n; i++) {
+    const head = shared.next();
+    const tail = shared.next();
+    const start = w;
+    for (let k = prevStart, end = prevStart + head; k < end; k++) units[w++] = units[k];
+    for (let end = start + length[i] - tail; w < end; ) units[w++] = middles.charCodeAt(r++);
+    for (let k = prevEnd - tail; k < prevEnd; k++) units[w++] = units[k];
+    prevStart = start;
+    prevEnd = w;
+  }
+  return new TextDecoder(ascii ? 'utf-8' : 'utf-16le').decode(units);
+}
+
+/** The extension of a file's name: after the last '.' of its last part, none when the '.' leads that part. */
+function extOf(name: string): string {
+  const part = name.lastIndexOf('/') + 1;
+  const dot = name.lastIndexOf('.');
+  return dot <= part ? '' : name.slice(dot + 1);
+}
+
+// Whether `name` ends in `dotExt` ('.' + an extension, which holds neither
+// '.' nor '/') after a character that is not '/': that '.' is then the last
+// one, it does not lead its part, and extOf(name) is that extension.
+function sameExt(name: string, dotExt: string): boolean {
+  const before = name.length - dotExt.length - 1;
+  return before >= 0 && name.endsWith(dotExt) && name.charCodeAt(before) !== 47; // '/'
 }
 
 function applyExceptions(p: PackedEntries, out: FileEntry[]): void {
+  for (const [i, size, modified] of p.wide) {
+    out[i].size = size;
+    out[i].modified = modified;
+  }
   for (const [i, path] of p.paths) out[i].path = path;
   for (const [i, ext] of p.exts) out[i].ext = ext;
   for (const [i, cloud] of p.clouds) out[i].cloud = cloud;
