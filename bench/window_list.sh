@@ -6,15 +6,8 @@
 #   window_list.sh <executable> [entries]
 set -uo pipefail
 
-if [ "${1:-}" != "--in-display" ]; then
-  home=$(mktemp -d)
-  trap 'rm -rf "$home"' EXIT
-  mkdir -p "$home/run" && chmod 700 "$home/run"
-  export HOME=$home XDG_RUNTIME_DIR=$home/run XDG_DATA_HOME=$home/data \
-    XDG_CACHE_HOME=$home/cache XDG_CONFIG_HOME=$home/config BM_SHELL_TRACE=1
-  xvfb-run -a -s '-screen 0 1600x1000x24' bash "$0" --in-display "$@"
-  exit $?
-fi
+. "$(dirname "$0")/../scripts/private_display.sh"
+in_private_display "$0" "$@"
 
 exe=$2
 entries=${3:-100000}
@@ -30,15 +23,6 @@ log=$HOME/shell.log
 "$exe" 2>"$log" &
 pid=$!
 
-wait_for() {
-  for _ in $(seq 1 1200); do
-    grep -q "$1" "$log" && return 0
-    kill -0 "$pid" 2>/dev/null || return 1
-    sleep 0.1
-  done
-  return 1
-}
-
 # Peak resident memory (kB) of the back end and every process it started.
 peak_rss() {
   local total=0 p
@@ -49,7 +33,7 @@ peak_rss() {
 }
 
 status=0
-if ! wait_for 'page timing from main'; then
+if ! wait_for 'page timing from main' 120; then
   echo "window bench: the start folder was never drawn"
   status=1
 else
@@ -57,7 +41,7 @@ else
   # are the folder's own.
   sleep 3
   "$exe" "/l=$folder" >/dev/null 2>&1
-  if wait_for "page timing from main: {\"path\":\"$folder\""; then
+  if wait_for "page timing from main: {\"path\":\"$folder\"" 120; then
     timing=$(grep "page timing from main: {\"path\":\"$folder\"" "$log" | tail -1 | sed 's/.*page timing from main: //')
     # The folder's own listing is the largest answer (the path bar lists the parent too).
     answer=$(grep 'answer list_dir after' "$log" | sort -t, -k2 -n | tail -1 | sed 's/.*after \([0-9.]*\) ms, \([0-9]*\) bytes/{"backEndMs":\1,"bytes":\2}/')

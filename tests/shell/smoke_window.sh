@@ -5,15 +5,8 @@
 #   smoke_window.sh <executable> <screenshot folder>
 set -uo pipefail
 
-if [ "${1:-}" != "--in-display" ]; then
-  home=$(mktemp -d)
-  trap 'rm -rf "$home"' EXIT
-  mkdir -p "$home/run" && chmod 700 "$home/run"
-  export HOME=$home XDG_RUNTIME_DIR=$home/run XDG_DATA_HOME=$home/data \
-    XDG_CACHE_HOME=$home/cache XDG_CONFIG_HOME=$home/config BM_SHELL_TRACE=1
-  xvfb-run -a -s '-screen 0 1600x1000x24' bash "$0" --in-display "$@"
-  exit $?
-fi
+. "$(dirname "$0")/../../scripts/private_display.sh"
+in_private_display "$0" "$@"
 
 exe=$2
 shots=$3
@@ -21,15 +14,6 @@ mkdir -p "$shots"
 log=$HOME/shell.log
 "$exe" 2>"$log" &
 pid=$!
-
-wait_for() {
-  for _ in $(seq 1 300); do
-    grep -q "$1" "$log" && return 0
-    kill -0 "$pid" 2>/dev/null || return 1
-    sleep 0.1
-  done
-  return 1
-}
 
 status=0
 fail() { echo "smoke: $1"; status=1; }

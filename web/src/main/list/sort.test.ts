@@ -1,6 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import type { FileEntry, SortKey } from '../types';
-import { collatorOrder, collatorsFor, compareEntries, nextSort, sorterWith, sortEntries, sortEntriesInSlices, type Collators } from './sort';
+import { collatorOrder, collatorsFor, compareEntries, nextSort, sorterWith, sortEntries, sortEntriesInSlices, sortSteps, type Collators } from './sort';
+import { runToEnd } from './slices';
 
 function entry(name: string, isDir = false, size = 0, modified = 0): FileEntry {
   const dot = name.lastIndexOf('.');
@@ -181,6 +182,17 @@ describe('the fast sort against a plain collator sort', () => {
     cs.count.calls = 0;
     cs.sorter.sortEntries(rows, 'name', true);
     expect(cs.count.calls).toBeGreaterThanOrEqual(rows.length - 1);
+  });
+
+  it.each(ORDERS)('sorts only the rows kept, asking about each row once in row order, by %s ascending=%s', (key, asc) => {
+    const rows = generatedRows(3000);
+    const asked: FileEntry[] = [];
+    const keep = (r: FileEntry) => (asked.push(r), r.size % 3 !== 0);
+    const got = runToEnd(sortSteps(rows, key, asc, PARENT, keep));
+    expect(asked).toEqual(rows);
+    const want = sortEntries(rows.filter((r) => r.size % 3 !== 0), key, asc, PARENT);
+    expect(got.length).toBe(want.length);
+    expect(got.every((r, i) => r === want[i])).toBe(true);
   });
 
   it('puts the lead row first', () => {

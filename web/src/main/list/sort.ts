@@ -41,8 +41,11 @@ export interface Sorter {
    * that compare equal keep their given order, as a stable sort would.
    */
   sortEntries<T extends FileEntry>(rows: readonly T[], key: SortKey, asc: boolean, lead?: T): T[];
-  /** sortEntries as steps that may pause between them (see slices). */
-  sortSteps<T extends FileEntry>(rows: readonly T[], key: SortKey, asc: boolean, lead?: T): Steps<T[]>;
+  /**
+   * sortEntries as steps that may pause between them (see slices), of the
+   * rows `keep` admits when given: it is asked once per row, in row order.
+   */
+  sortSteps<T extends FileEntry>(rows: readonly T[], key: SortKey, asc: boolean, lead?: T, keep?: (row: T) => boolean): Steps<T[]>;
   /** sortEntries, awaiting `pause()` whenever about `budgetMs` of work has passed, so that a window stays responsive. */
   sortEntriesInSlices<T extends FileEntry>(
     rows: readonly T[],
@@ -95,19 +98,23 @@ export function sorterWith(c: Collators): Sorter {
     return asc ? d : -d;
   };
 
-  function* sortSteps<T extends FileEntry>(rows: readonly T[], key: SortKey, asc: boolean, lead?: T): Steps<T[]> {
+  function* sortSteps<T extends FileEntry>(rows: readonly T[], key: SortKey, asc: boolean, lead?: T, keep?: (row: T) => boolean): Steps<T[]> {
     const { natural, plain } = theAlphabets();
-    const { order, apart, dirs } = yield* presorted(rows, key, key === 'size' || key === 'modified' ? plain : natural);
+    const alphabet = key === 'size' || key === 'modified' ? plain : natural;
+    const { order, apart, dirs } = yield* presorted(rows, key, alphabet, keep as ((row: FileEntry) => boolean) | undefined);
     if (!asc) reverseWithinGroups(order, apart, dirs);
-    const cmp = compareEntries(key, asc);
-    const sorted = yield* collatorOrderSteps(order, (i, j) => cmp(rows[i], rows[j]) || i - j, (i) => apart[i] === 1);
-    const out: T[] = new Array(sorted.length + (lead ? 1 : 0));
-    let k = 0;
-    if (lead) out[k++] = lead;
+    let sorted: ArrayLike<number> = order;
+    // Where the keys told every pair apart, the collator has nothing to mend.
+    if (!allInOrder(apart, order.length)) {
+      const cmp = compareEntries(key, asc);
+      sorted = yield* collatorOrderSteps(order, (i, j) => cmp(rows[i], rows[j]) || i - j, (i) => apart[i] === 1);
+    }
+    const lift = lead ? 1 : 0;
+    const out: T[] = new Array(sorted.length + lift);
+    if (lead) out[0] = lead;
     for (let from = 0; from < sorted.length; from += STEP_ROWS) {
       if (from > 0) yield;
-      const to = Math.min(sorted.length, from + STEP_ROWS);
-      for (let i = from; i < to; i++) out[k++] = rows[sorted[i]];
+      placeRows(rows, sorted, from, Math.min(sorted.length, from + STEP_ROWS), out, lift);
     }
     return out;
   }
@@ -190,53 +197,6 @@ interface Alphabet {
 // (it splits long numbers into pieces).
 const EXACT_DIGITS = 200;
 
-/** Where the next symbol goes, and whether the name so far is one whose key is exact. */
-interface Cursor {
-  at: number;
-  exact: boolean;
-}
-
-/**
- * Writes the symbols of `name` at `to.at`, at most three per character; a
- * symbol is never 0. A run of digits (natural order) gives the number mark,
- * its length without leading zeros and its digits; a character without a
- * rank gives three symbols from its code.
- */
-function encodeName(name: string, a: Alphabet, out: Uint8Array, to: Cursor): void {
-  let at = to.at;
-  let exact = a.exact;
-  const n = name.length;
-  for (let i = 0; i < n; ) {
-    const c = name.charCodeAt(i);
-    // `checked` looked at the printable characters only.
-    if (c < 0x20 || c > 0x7e) exact = false;
-    if (a.numeric && isDigit(c)) {
-      let start = i;
-      while (i < n && isDigit(name.charCodeAt(i))) i++;
-      while (start < i - 1 && name.charCodeAt(start) === 48) start++;
-      if (i - start >= EXACT_DIGITS) exact = false;
-      out[at++] = a.numberMark;
-      out[at++] = Math.min(255, i - start);
-      while (start < i) out[at++] = name.charCodeAt(start++);
-      continue;
-    }
-    i++;
-    const r = c < RANKED ? a.ranks[c] : UNRANKED;
-    if (r === NO_RANK) continue;
-    if (r !== UNRANKED) {
-      out[at++] = r;
-      continue;
-    }
-    // All 16 bits of the code, so that neighbours such as "가" and "각" stay apart.
-    const f = foldedCase(c);
-    out[at++] = 0x80 | (f >> 10);
-    out[at++] = ((f >> 5) & 31) + 1;
-    out[at++] = (f & 31) + 1;
-  }
-  to.at = at;
-  to.exact = exact;
-}
-
 // Capital Greek and Cyrillic letters as small ones (the rank table folds the Latin ones).
 function foldedCase(c: number): number {
   if (c >= 0x391 && c <= 0x3a9) return c + 0x20;
@@ -286,39 +246,100 @@ const EXACT_NAME = 2;
  */
 interface Keys {
   buf: Uint8Array;
+  /** Where the next key goes. */
+  end: number;
   start: Int32Array;
   groupLength: number;
   /** SURE_GROUP where the group is what the order compares; EXACT_NAME where the name's symbols are exact. */
   trust: Uint8Array;
 }
 
-function* keysOf(rows: readonly FileEntry[], key: SortKey, a: Alphabet): Steps<Keys> {
-  const n = rows.length;
+function* keysOf(rows: readonly FileEntry[], order: Int32Array, key: SortKey, a: Alphabet): Steps<Keys> {
+  const m = order.length;
   const group = yield* groupWriter(rows, key);
   const groupLength = group.length;
-  let chars = 0;
-  for (let r = 0; r < n; r++) chars += rows[r].name.length;
-  yield;
-  // Room for the most a name can take; the pages past what is written stay untouched.
-  const keys: Keys = { buf: new Uint8Array(3 * chars + (groupLength + 1) * n), start: new Int32Array(n), groupLength, trust: new Uint8Array(n) };
-  const cursor: Cursor = { at: 0, exact: true };
-  for (let from = 0; from < n; from += STEP_ROWS) {
+  // Room for most names; writeKeys makes more where a name may not fit.
+  const keys: Keys = {
+    buf: new Uint8Array((groupLength + 1 + 24) * m),
+    end: 0,
+    start: new Int32Array(rows.length),
+    groupLength,
+    trust: new Uint8Array(rows.length),
+  };
+  for (let from = 0; from < m; from += STEP_ROWS) {
     yield;
-    writeKeys(rows, from, Math.min(n, from + STEP_ROWS), group, a, keys, cursor);
+    writeKeys(rows, order, from, Math.min(m, from + STEP_ROWS), group, a, keys);
   }
   return keys;
 }
 
-function writeKeys(rows: readonly FileEntry[], from: number, to: number, group: GroupWriter, a: Alphabet, keys: Keys, cursor: Cursor): void {
-  const { buf, start, trust, groupLength } = keys;
-  for (let r = from; r < to; r++) {
-    start[r] = cursor.at;
-    const sure = group.write(r, buf, cursor.at);
-    cursor.at += groupLength;
-    encodeName(rows[r].name, a, buf, cursor);
-    trust[r] = (sure ? SURE_GROUP : 0) | (cursor.exact ? EXACT_NAME : 0);
-    cursor.at++; // the zero that ends the name
+/**
+ * Writes the keys of the rows order[from, to) from `keys.end` on: the group,
+ * then the name's symbols, at most three per character and never 0, then a
+ * zero. A run of digits (natural order) gives the number mark, its length
+ * without leading zeros and its digits; a character without a rank gives
+ * three symbols from its code. One loop for all of it: it runs for every
+ * character of a huge folder, mostly before the engine has optimised it.
+ */
+function writeKeys(
+  rows: readonly FileEntry[],
+  order: Int32Array,
+  from: number,
+  to: number,
+  group: GroupWriter,
+  a: Alphabet,
+  keys: Keys,
+): void {
+  const { start, trust, groupLength } = keys;
+  const { ranks, numeric, numberMark } = a;
+  let buf = keys.buf;
+  let at = keys.end;
+  for (let k = from; k < to; k++) {
+    const r = order[k];
+    const name = rows[r].name;
+    const n = name.length;
+    if (at + groupLength + 3 * n + 1 > buf.length) buf = keys.buf = grown(buf, at + groupLength + 3 * n + 1);
+    start[r] = at;
+    const sure = groupLength === 0 || group.write(r, buf, at);
+    at += groupLength;
+    let exact = a.exact;
+    for (let i = 0; i < n; ) {
+      const c = name.charCodeAt(i);
+      // `checked` looked at the printable characters only.
+      if (c < 0x20 || c > 0x7e) exact = false;
+      if (numeric && c >= 48 && c <= 57) {
+        let first = i;
+        while (i < n && isDigit(name.charCodeAt(i))) i++;
+        while (first < i - 1 && name.charCodeAt(first) === 48) first++;
+        if (i - first >= EXACT_DIGITS) exact = false;
+        buf[at++] = numberMark;
+        buf[at++] = Math.min(255, i - first);
+        while (first < i) buf[at++] = name.charCodeAt(first++);
+        continue;
+      }
+      i++;
+      const rank = c < RANKED ? ranks[c] : UNRANKED;
+      if (rank === NO_RANK) continue;
+      if (rank !== UNRANKED) {
+        buf[at++] = rank;
+        continue;
+      }
+      // All 16 bits of the code, so that neighbours such as "가" and "각" stay apart.
+      const f = foldedCase(c);
+      buf[at++] = 0x80 | (f >> 10);
+      buf[at++] = ((f >> 5) & 31) + 1;
+      buf[at++] = (f & 31) + 1;
+    }
+    trust[r] = (sure ? SURE_GROUP : 0) | (exact ? EXACT_NAME : 0);
+    at++; // the zero that ends the name
   }
+  keys.end = at;
+}
+
+function grown(buf: Uint8Array, least: number): Uint8Array {
+  const more = new Uint8Array(Math.max(least, Math.ceil(buf.length * 1.5)));
+  more.set(buf);
+  return more;
 }
 
 interface GroupWriter {
@@ -402,17 +423,14 @@ const SAME_KEY = 2;
  * under the collators (1), has equal keys (SAME_KEY) or else still needs a
  * comparison (0).
  */
-function* presorted(rows: readonly FileEntry[], key: SortKey, a: Alphabet): Steps<Presorted> {
-  const n = rows.length;
-  const order = new Int32Array(n);
+function* presorted(rows: readonly FileEntry[], key: SortKey, a: Alphabet, keep?: (row: FileEntry) => boolean): Steps<Presorted> {
+  const { order, dirs } = yield* picked(rows, keep);
+  const n = order.length;
   const apart = new Uint8Array(n + 1);
-  let dirs = 0;
-  for (let r = 0; r < n; r++) if (rows[r].isDir) order[dirs++] = r;
-  for (let r = 0, k = dirs; r < n; r++) if (!rows[r].isDir) order[k++] = r;
   if (dirs > 0 && dirs < n) apart[dirs] = 1;
   if (n < 2) return { order, apart, dirs };
   yield;
-  const keys = yield* keysOf(rows, key, a);
+  const keys = yield* keysOf(rows, order, key, a);
   // A most-significant-symbol-first radix sort, each range on its own.
   const radix: Radix = {
     keys,
@@ -426,6 +444,42 @@ function* presorted(rows: readonly FileEntry[], key: SortKey, a: Alphabet): Step
   yield;
   while (!sortRanges(radix, STEP_ROWS)) yield;
   return { order, apart, dirs };
+}
+
+/** The indexes of the rows `keep` admits (all without it), folders first, each group in row order. */
+function* picked(rows: readonly FileEntry[], keep?: (row: FileEntry) => boolean): Steps<{ order: Int32Array; dirs: number }> {
+  const n = rows.length;
+  const picking: Picking = { files: new Int32Array(n), dirs: new Int32Array(n), fileCount: 0, dirCount: 0 };
+  for (let from = 0; from < n; from += STEP_ROWS) {
+    if (from > 0) yield;
+    pickSlice(rows, keep, from, Math.min(n, from + STEP_ROWS), picking);
+  }
+  const { files, fileCount, dirs, dirCount } = picking;
+  // One buffer: the files move up behind the folders.
+  files.copyWithin(dirCount, 0, fileCount);
+  files.set(dirs.subarray(0, dirCount));
+  return { order: files.subarray(0, dirCount + fileCount), dirs: dirCount };
+}
+
+interface Picking {
+  files: Int32Array;
+  dirs: Int32Array;
+  fileCount: number;
+  dirCount: number;
+}
+
+function pickSlice(rows: readonly FileEntry[], keep: ((row: FileEntry) => boolean) | undefined, from: number, to: number, p: Picking): void {
+  const { files, dirs } = p;
+  let f = p.fileCount;
+  let d = p.dirCount;
+  for (let r = from; r < to; r++) {
+    const row = rows[r];
+    if (keep !== undefined && !keep(row)) continue;
+    if (row.isDir) dirs[d++] = r;
+    else files[f++] = r;
+  }
+  p.fileCount = f;
+  p.dirCount = d;
 }
 
 interface Presorted {
@@ -552,6 +606,16 @@ function reverseWithinGroups(order: Int32Array, apart: Uint8Array, dirs: number)
     while (p + 1 < order.length && apart[p + 1] === SAME_KEY) p++;
     order.subarray(first, p + 1).reverse();
   }
+}
+
+/** Whether every pair of neighbours among the first `n` positions is known to be in order. */
+function allInOrder(apart: Uint8Array, n: number): boolean {
+  for (let p = 1; p < n; p++) if (apart[p] !== 1) return false;
+  return true;
+}
+
+function placeRows<T>(rows: readonly T[], sorted: ArrayLike<number>, from: number, to: number, out: T[], lift: number): void {
+  for (let i = from; i < to; i++) out[i + lift] = rows[sorted[i]];
 }
 
 /**

@@ -5,6 +5,7 @@
 import { useEffect, useLayoutEffect, useMemo, useRef, useState } from 'react';
 import { useEvent } from '../../api/events';
 import { t } from '../../i18n/lang';
+import { shownCount } from '../panel/footer';
 import { type PanelState, visibleRows } from '../panel/panelState';
 import { placeKind } from '../places';
 import { useWindow } from '../services/context';
@@ -232,7 +233,7 @@ function FilterBar({ side, p, latent }: { side: Side; p: PanelState; latent: boo
   useEffect(() => {
     if (open) input.current?.focus();
   }, [open, p.cwd]);
-  const count = visibleRows(p, { showHidden: win.settings().showHidden }).filter((r) => !r.isUp).length;
+  const count = shownCount(visibleRows(p, { showHidden: win.settings().showHidden }));
   return (
     <div className={`filter-bar${latent ? ' filter-bar-latent' : ''}`}>
       <input

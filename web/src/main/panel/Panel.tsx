@@ -17,7 +17,7 @@ import type { ContextMenuItem } from '../services/context';
 import { TabBar } from '../tabs/TabBar';
 import type { TabList } from '../tabs/tabOps';
 import type { Side, ViewMode } from '../types';
-import { footerText } from './footer';
+import { footerText, shownCount } from './footer';
 import type { PanelState } from './panelState';
 import { visibleRows } from './panelState';
 import { PanelHeader } from './PanelHeader';
@@ -128,7 +128,7 @@ export const Panel = memo(function Panel(p: PanelProps) {
           <span>
             ⑃{' '}
             {t('브랜치 뷰 — 하위 폴더 전체 파일 {n}개', 'Branch view — {n} files across subfolders', {
-              n: rows.filter((r) => !r.isUp).length,
+              n: shownCount(rows),
             })}
           </span>
           <button title={t('브랜치 뷰 닫기 (Esc)', 'Close branch view (Esc)')} onClick={() => ctl.toggleBranchView(side)}>

@@ -3,6 +3,7 @@ import type { FileEntry } from '../types';
 import { BUILTIN_ZIP } from '../places/archive';
 import { sortSteps } from '../list/sort';
 import { timings } from '../../shell/timings';
+import { footerText } from './footer';
 import { folderListed } from './loadTiming';
 import { computeVisibleRows, indexOfName, newPanelState, presortVisibleRows, visibleRows } from './panelState';
 
@@ -27,6 +28,15 @@ describe('visible rows', () => {
     [{ cwd: '/', archive: { plugin: BUILTIN_ZIP, path: '/a.zip', all: [], inner: '' } }, false, ['..', 'A', 'b']],
   ])('with %j and hidden shown=%s', (over, showHidden, want) =>
     expect(visibleRows({ ...base, ...over }, { showHidden }).map((r) => r.name)).toEqual(want));
+
+  it('gives the footer the totals of the rows shown, as counting them would', () => {
+    const entries = [e('b'), e('.h', false, true), e('A', true), e('.d', true, true), e('c')].map((x, i) => ({ ...x, size: 10 ** i }));
+    for (const [filter, showHidden] of [['', false], ['', true], ['b', false], ['.', true]] as const) {
+      const rows = visibleRows({ ...base, entries, filter }, { showHidden });
+      // A copy of the rows has no totals noted: the footer counts them.
+      expect(footerText(rows, new Set())).toBe(footerText([...rows], new Set()));
+    }
+  });
 
   it('finds a name without regard to case, never the parent row', () => {
     const rows = visibleRows(base, { showHidden: false });

@@ -2,7 +2,8 @@
 import { isRoot } from '../path/pathKinds';
 import type { ArchiveView } from '../places/archive';
 import { sortSteps } from '../list/sort';
-import { runInSlices, runToEnd, STEP_ROWS, type Steps } from '../list/slices';
+import { runInSlices, runToEnd, type Steps } from '../list/slices';
+import { type RowTotals, noteRowTotals } from './footer';
 import { timedSort, timedSortInSlices } from './loadTiming';
 import type { FileEntry, Row, SortKey } from '../types';
 
@@ -56,18 +57,22 @@ export function computeVisibleRows(p: PanelState, opts: VisibleOptions): Row[] {
 
 function* visibleRowSteps(p: PanelState, opts: VisibleOptions): Steps<Row[]> {
   const needle = p.filter.toLowerCase();
-  const { entries } = p;
-  const kept: Row[] = [];
-  for (let from = 0; from < entries.length; from += STEP_ROWS) {
-    if (from > 0) yield;
-    const to = Math.min(entries.length, from + STEP_ROWS);
-    for (let i = from; i < to; i++) {
-      const e = entries[i];
-      if ((opts.showHidden || !e.hidden) && (needle === '' || e.name.toLowerCase().includes(needle))) kept.push(e);
+  const shown = (e: FileEntry) => (opts.showHidden || !e.hidden) && (needle === '' || e.name.toLowerCase().includes(needle));
+  // The footer's totals are counted as the rows are picked: no pass of their own.
+  const totals: RowTotals = { dirs: 0, files: 0, size: 0 };
+  const keep = (e: FileEntry) => {
+    if (!shown(e)) return false;
+    if (e.isDir) totals.dirs++;
+    else {
+      totals.files++;
+      totals.size += e.size;
     }
-  }
+    return true;
+  };
   const atRoot = p.archive === null && isRoot(p.cwd);
-  return yield* sortSteps<Row>(kept, p.sortKey, p.sortAsc, atRoot ? undefined : PARENT_ROW);
+  const rows = yield* sortSteps<Row>(p.entries, p.sortKey, p.sortAsc, atRoot ? undefined : PARENT_ROW, keep);
+  noteRowTotals(rows, totals);
+  return rows;
 }
 
 // Moving the cursor or selecting must not sort a large folder again: the rows

@@ -1,0 +1,33 @@
+# Sourced by the scripts that drive the real window under Xvfb.
+#
+#   in_private_display "$0" "$@"   re-runs the calling script inside a fresh
+#                                  display with a private home and exits with
+#                                  its status; inside, it returns at once and
+#                                  the script's own arguments follow
+#                                  "--in-display".
+#   wait_for PATTERN [SECONDS]     waits until $log holds PATTERN while the
+#                                  process $pid lives (default 30 s).
+
+in_private_display() {
+  local script=$1
+  shift
+  [ "${1:-}" = "--in-display" ] && return 0
+  private_home=$(mktemp -d)
+  trap 'rm -rf "$private_home"' EXIT
+  local home=$private_home
+  mkdir -p "$home/run" && chmod 700 "$home/run"
+  HOME=$home XDG_RUNTIME_DIR=$home/run XDG_DATA_HOME=$home/data XDG_CACHE_HOME=$home/cache \
+    XDG_CONFIG_HOME=$home/config BM_SHELL_TRACE=1 \
+    xvfb-run -a -s '-screen 0 1600x1000x24' bash "$script" --in-display "$@"
+  exit $?
+}
+
+wait_for() {
+  local tenths=$(( ${2:-30} * 10 )) _
+  for _ in $(seq 1 "$tenths"); do
+    grep -q "$1" "$log" && return 0
+    kill -0 "$pid" 2>/dev/null || return 1
+    sleep 0.1
+  done
+  return 1
+}
