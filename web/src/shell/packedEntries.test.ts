@@ -1,5 +1,6 @@
 import { describe, expect, it } from 'vitest';
-import { type PackedEntries, unpackEntries, unpackEntriesInSlices } from './packedEntries';
+import { madeUpFolder } from '../main/panel/warmUp';
+import { type PackedEntries, packEntries, unpackEntries, unpackEntriesInSlices } from './packedEntries';
 
 // A number as the back end writes it in digits (fsops_entry.h).
 function digits(value: number): string {
@@ -151,5 +152,27 @@ describe('unpackEntriesInSlices', () => {
     expect(sliced[7].name).toBe('한7😀');
     expect(sliced[n - 2].path).toBe(`/big/${names[n - 2]}`);
     expect(sliced[n - 1].path).toBe('/else');
+  });
+});
+
+describe('packEntries', () => {
+  it('packs records so that they unpack the same, names sharing their ends with the one before', () => {
+    const odd = ['사진001.jpg', '사진002.jpg', '😀a', '😀b', 'x😀', 'y😀', 'aa', 'a', 'aba', '.hidden', 'same', 'same.d'].map((name, i) => ({
+      name,
+      path: `/d/${name}`,
+      isDir: name.endsWith('.d'),
+      size: i * 1000,
+      modified: 1_700_000_000_000 - i,
+      ext: name.endsWith('.d') ? '' : name.includes('.', 1) ? name.slice(name.lastIndexOf('.') + 1) : '',
+      hidden: name.startsWith('.'),
+      readonly: i % 3 === 0,
+    }));
+    const made = madeUpFolder(500, false);
+    for (const entries of [odd, made]) {
+      const dir = entries === odd ? '/d/' : '/made-up/';
+      const packed = packEntries(dir, entries);
+      expect(unpackEntries(packed)).toEqual(entries);
+      expect(packed.names.length).toBeLessThan(entries.map((e) => e.name).join('').length);
+    }
   });
 });

@@ -160,6 +160,55 @@ function sameExt(name: string, dotExt: string): boolean {
   return before >= 0 && name.endsWith(dotExt) && name.charCodeAt(before) !== 47; // '/'
 }
 
+// ---- packing (the back end's form, for listings made up on the page) ----
+
+/** A number in digits (see readDigits). */
+function digits(value: number): string {
+  let text = String.fromCharCode(LAST + (value % 32));
+  for (let v = Math.floor(value / 32); v > 0; v = Math.floor(v / 32)) text = String.fromCharCode(ZERO + (v % 32)) + text;
+  return text;
+}
+
+/**
+ * Records packed as the back end packs them, for records whose paths are
+ * `dir` + name, whose extensions are their names' and whose numbers are
+ * within [0, 2^53) (modified from the least of them on). Names share their
+ * ends with the one before unit by unit, which reads back the same.
+ */
+export function packEntries(dir: string, entries: readonly FileEntry[]): PackedEntries {
+  const n = entries.length;
+  const mbase = n === 0 ? 0 : Math.min(...entries.map((e) => e.modified));
+  const names: string[] = [];
+  const shared: string[] = [];
+  let prev = '';
+  for (const { name } of entries) {
+    let head = 0;
+    while (head < prev.length && head < name.length && prev[head] === name[head]) head++;
+    let tail = 0;
+    while (tail < prev.length - head && tail < name.length - head && prev[prev.length - 1 - tail] === name[name.length - 1 - tail]) tail++;
+    names.push(name.slice(head, name.length - tail));
+    shared.push(digits(head) + digits(tail));
+    prev = name;
+  }
+  const flag = (e: FileEntry) => String.fromCharCode(ZERO + (Number(e.isDir) | (Number(e.hidden) << 1) | (Number(e.readonly) << 2)));
+  return {
+    n,
+    dir,
+    names: names.join(''),
+    shared: shared.join(''),
+    lengths: entries.map((e) => digits(e.name.length)).join(''),
+    flags: entries.map(flag).join(''),
+    sizes: entries.map((e) => digits(e.size)).join(''),
+    mbase,
+    mtimes: entries.map((e) => digits(e.modified - mbase)).join(''),
+    wide: [],
+    paths: [],
+    exts: [],
+    clouds: [],
+    links: [],
+  };
+}
+
 function applyExceptions(p: PackedEntries, out: FileEntry[]): void {
   for (const [i, size, modified] of p.wide) {
     out[i].size = size;

@@ -2,6 +2,7 @@
 import { api } from '../../api/api';
 import type { LaunchRequest, PluginDef } from '../../api/records';
 import type { Settings } from '../../settings/settings';
+import { readSortPref } from '../../settings/stored';
 import { applyTheme } from '../../theme/apply';
 import { type ThemeMode, loadThemeState, saveThemeState } from '../../theme/state';
 import type { Controller } from '../controller';
@@ -9,6 +10,7 @@ import { restoreStoredTabs } from '../tabs/tabStorage';
 import { type TabList, activeTab } from '../tabs/tabOps';
 import type { Side } from '../types';
 import { laterTargets, planSide, startPaths } from './launch';
+import { warmUpFolderLoad } from '../panel/warmUp';
 import { type ProjectWindow, missingText, openProjectByName, openedText, planOpen } from '../projects/open';
 import { editProjects, findProject, readProjects, setCurrent } from '../projects/store';
 
@@ -86,6 +88,7 @@ export async function startUp(host: StartupHost): Promise<void> {
     else host.toast(missingText(req.project), 'error');
   }
   host.ctl.markStarted();
+  void warmUpFolderLoad(readSortPref(), s.showHidden);
 }
 
 /** The window as opening a project sees it. */
