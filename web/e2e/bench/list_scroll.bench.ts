@@ -29,10 +29,12 @@ afterAll(async () => {
   if (folder) rmSync(join(folder, '..'), { recursive: true, force: true });
 });
 
+// Frame times; a frame is late when it took half a refresh (the median) longer than one: a refresh was missed.
 function summary(times: number[]) {
   const s = [...times].sort((a, b) => a - b);
   const at = (q: number) => Math.round(s[Math.min(s.length - 1, Math.floor(q * s.length))] * 10) / 10;
-  return { frames: s.length, median: at(0.5), p95: at(0.95), max: at(1) };
+  const late = s.filter((t) => t > 1.5 * at(0.5)).length;
+  return { frames: s.length, median: at(0.5), p95: at(0.95), max: at(1), latePercent: Math.round((1000 * late) / s.length) / 10 };
 }
 
 it(`lists and scrolls a folder of ${ENTRIES} entries`, async (ctx) => {
