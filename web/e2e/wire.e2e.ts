@@ -67,7 +67,10 @@ describe('packed listings', () => {
     expect(Array.isArray(plain.ok)).toBe(true);
     expect(packed.entries).toBeDefined();
     // The same text: same records, same order, same keys in the same order.
-    expect(JSON.stringify(unpackEntries(packed.entries))).toBe(JSON.stringify(plain.ok));
+    // Other work on the machine changes times in "/" (of /tmp) between the two
+    // listings: there they are left out; the other folders check them.
+    const text = (rows: unknown[]) => JSON.stringify(where === '/' ? rows.map((r) => ({ ...(r as object), modified: 0 })) : rows);
+    expect(text(unpackEntries(packed.entries))).toBe(text(plain.ok));
     if (where === 'mixed') expect(plain.ok.length).toBeGreaterThan(15);
   });
 
