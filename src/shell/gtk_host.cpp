@@ -12,6 +12,7 @@
 #include "base/paths.h"
 #include "shell/local_files.h"
 #include "shell/pages.h"
+#include "shell/render_mode.h"
 #include "shell/respond_once.h"
 #include "shell/secret.h"
 #include "shell/shell_core.h"
@@ -480,6 +481,9 @@ struct GtkHost::Impl {
     }
     WebKitSettings* settings = webkit_web_view_get_settings(win->view);
     webkit_settings_set_enable_developer_extras(settings, shell_trace_enabled());
+    if (!composite_with_gpu()) {
+      webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+    }
     g_signal_connect(win->view, "load-changed", G_CALLBACK(&Impl::on_load_changed), win.get());
     g_signal_connect(win->view, "decide-policy", G_CALLBACK(&Impl::on_decide_policy), win.get());
     g_signal_connect(win->view, "web-process-terminated", G_CALLBACK(&Impl::on_web_process_gone),

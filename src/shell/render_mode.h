@@ -1,0 +1,18 @@
+#pragma once
+// How the web views draw. Without a graphics processor, WebKit's accelerated
+// compositing runs on a software GL (llvmpipe), which compiles its shaders
+// and composites every frame on the processor: a page then draws a changed
+// window in about twice the time it takes with compositing off, and its
+// scripts run slower meanwhile. On such machines the views draw without it.
+#include <string>
+
+namespace bm {
+
+// Whether `dri_dir` holds a render node ("renderD…"), through which a
+// graphics processor draws.
+bool has_render_node(const std::string& dri_dir);
+
+// Whether the web views may composite with the graphics processor (decided once).
+bool composite_with_gpu();
+
+}  // namespace bm
