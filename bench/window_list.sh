@@ -19,7 +19,9 @@ for i in range(int(sys.argv[2])):
     open(os.path.join(sys.argv[1], "file%d.txt" % i), "w").close()
 ' "$folder" "$entries"
 
-log=$HOME/shell.log
+# Not in the home folder the window shows: each line written to it would
+# make the panel list that folder again.
+log=$XDG_RUNTIME_DIR/shell.log
 "$exe" 2>"$log" &
 pid=$!
 

@@ -11,7 +11,9 @@ in_private_display "$0" "$@"
 exe=$2
 shots=$3
 mkdir -p "$shots"
-log=$HOME/shell.log
+# Not in the home folder the window shows: each line written to it would
+# make the panel list that folder again.
+log=$XDG_RUNTIME_DIR/shell.log
 "$exe" 2>"$log" &
 pid=$!
 

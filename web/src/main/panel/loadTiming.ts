@@ -99,16 +99,28 @@ export function folderListed(entries: readonly unknown[]): void {
   record('folder:backEndMs', call.backEndMs);
 }
 
-/** Called when a listing went into a panel: stamps the next painted frame. */
+// Frames to wait at most for the panel to show a listing.
+const MAX_FRAMES = 120;
+
+/**
+ * Called when a listing went into a panel: stamps the first painted frame
+ * that shows it. The panel renders it in a task of its own, which may come
+ * after the next frame.
+ */
 export function folderApplied(path: string): void {
   if (typeof requestAnimationFrame !== 'function') return;
-  requestAnimationFrame(() =>
+  const shown = () => [...document.querySelectorAll('.panel')].some((p) => p.getAttribute('data-cwd') === path);
+  let frames = 0;
+  const frame = () => {
+    // A test environment may be torn down before the frame fires.
+    if (typeof window === 'undefined') return;
+    if (!shown() && ++frames < MAX_FRAMES) return void requestAnimationFrame(frame);
     setTimeout(() => {
-      // A test environment may be torn down before the frame fires.
       if (typeof window === 'undefined') return;
       stamp('rows:drawn');
       stopWatchingStalls();
       if (window.__bmTrace) void shellOp('event', 'emit', { event: 'page-timing', payload: { path, ...folderLoadSteps() } }).catch(() => {});
-    }),
-  );
+    });
+  };
+  requestAnimationFrame(frame);
 }
