@@ -88,7 +88,8 @@ export async function startUp(host: StartupHost): Promise<void> {
     else host.toast(missingText(req.project), 'error');
   }
   host.ctl.markStarted();
-  void warmUpFolderLoad(readSortPref(), s.showHidden);
+  // Only a speed-up: whatever goes wrong in it changes nothing.
+  warmUpFolderLoad(readSortPref(), s.showHidden).catch(ignore);
 }
 
 /** The window as opening a project sees it. */
