@@ -174,5 +174,7 @@ describe('packEntries', () => {
       expect(unpackEntries(packed)).toEqual(entries);
       expect(packed.names.length).toBeLessThan(entries.map((e) => e.name).join('').length);
     }
+    // More records than a call takes arguments.
+    expect(packEntries('/made-up/', madeUpFolder(200_000, true)).n).toBe(200_000);
   });
 });

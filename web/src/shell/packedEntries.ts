@@ -177,7 +177,7 @@ function digits(value: number): string {
  */
 export function packEntries(dir: string, entries: readonly FileEntry[]): PackedEntries {
   const n = entries.length;
-  const mbase = n === 0 ? 0 : Math.min(...entries.map((e) => e.modified));
+  const mbase = entries.reduce((least, e) => Math.min(least, e.modified), n === 0 ? 0 : entries[0].modified);
   const names: string[] = [];
   const shared: string[] = [];
   let prev = '';
