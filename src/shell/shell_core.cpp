@@ -71,7 +71,23 @@ void ShellCore::restart() {
 }
 
 void ShellCore::run_loop() {
-  if (!quit_early_) g_main_loop_run(loop_);
+  if (quit_early_) return;
+  // A quit asked between the test above and the loop's start would be lost
+  // (running the loop clears it): the loop's first task looks again.
+  GSource* check = g_idle_source_new();
+  g_source_set_priority(check, G_PRIORITY_HIGH);
+  g_source_set_callback(
+      check,
+      [](gpointer self) -> gboolean {
+        auto* core = static_cast<ShellCore*>(self);
+        if (core->quit_early_) g_main_loop_quit(core->loop_);
+        return G_SOURCE_REMOVE;
+      },
+      this, nullptr);
+  g_source_attach(check, nullptr);
+  g_main_loop_run(loop_);
+  g_source_destroy(check);
+  g_source_unref(check);
 }
 
 void ShellCore::invoke(Invocation inv) {
