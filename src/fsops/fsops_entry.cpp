@@ -117,6 +117,10 @@ struct EntryRecords {
   void each_brief(F f) const {
     each(f);
   }
+  template <class F>
+  void each_numbers(F f) const {
+    for (const auto& e : *entries) f(e.size, e.modified);
+  }
   std::vector<EntryRecords> parts() const { return {*this}; }
   std::string name_before() const { return {}; }
   template <class F>

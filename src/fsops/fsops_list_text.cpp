@@ -79,6 +79,15 @@ class ListingRecords {
     }
   }
 
+  template <class F>
+  void each_numbers(F f) const {
+    for (size_t b = first_; b < end_; ++b) {
+      for (const EntryMeta& meta : batch(b).metas) {
+        if (meta.present) f(meta.size, meta.modified);
+      }
+    }
+  }
+
   // Twice as many parts as there are threads to write them: a thread held up
   // elsewhere then leaves less for the others to wait for.
   std::vector<ListingRecords> parts() const {

@@ -52,6 +52,7 @@ bool path_is(std::string_view dir, const RecordView& record);
 //   size_t size() const;
 //   void each(F f) const        calling f(const RecordView&) for each record in order;
 //   void each_brief(F f) const  the same with only the name, flags and numbers set;
+//   void each_numbers(F f) const  f(size, modified) for each record in order (no name made);
 //   std::vector<Records> parts() const        the same records cut in consecutive parts;
 //   std::string name_before() const           the name of the record before the first one ("" if none);
 //   void run_parts(size_t n, F task) const    task(i) for each part, on as many threads as it likes;
@@ -102,9 +103,10 @@ void append_exceptions(std::string& out, const Records& records, TextOf text_of)
 // Numbers the page reads exactly only below 2^53 (it counts in doubles).
 inline constexpr uint64_t exact_limit = uint64_t{1} << 53;
 
-inline bool is_wide(const RecordView& r) {
-  return r.size >= exact_limit || r.modified < 0 || static_cast<uint64_t>(r.modified) >= exact_limit;
+inline bool is_wide(uint64_t size, int64_t modified) {
+  return size >= exact_limit || modified < 0 || static_cast<uint64_t>(modified) >= exact_limit;
 }
+inline bool is_wide(const RecordView& r) { return is_wide(r.size, r.modified); }
 
 // One number in the digits form: base 32, most significant digit first,
 // every digit but the last '0' + d, the last ']' + d.
@@ -181,9 +183,9 @@ template <class Records>
 std::string records_packed_text(const Records& records, std::string_view dir, size_t name_bytes_guess) {
   int64_t mbase = 0;
   bool any = false;
-  records.each_brief([&](const RecordView& r) {
-    if (packed::is_wide(r)) return;
-    mbase = any ? std::min(mbase, r.modified) : r.modified;
+  records.each_numbers([&](uint64_t size, int64_t modified) {
+    if (packed::is_wide(size, modified)) return;
+    mbase = any ? std::min(mbase, modified) : modified;
     any = true;
   });
   std::vector<Records> parts = records.parts();
