@@ -3,10 +3,22 @@
 # Xvfb): the page's own timings of the load (listing and carrying, parsing,
 # sorting, drawing) reach the back end's trace, which this prints together
 # with the back end's answer time and the peak memory of the processes.
+# The window's times vary much from start to start, so it starts afresh
+# BM_WINDOW_ROUNDS times (5) and ends with the median of every step.
 #   window_list.sh <executable> [entries]
 set -uo pipefail
 
 . "$(dirname "$0")/../scripts/private_display.sh"
+if [ "${1:-}" != "--in-display" ] && [ -z "${BM_WINDOW_ROUND:-}" ]; then
+  status=0
+  runs=$(mktemp)
+  for round in $(seq 1 "${BM_WINDOW_ROUNDS:-5}"); do
+    BM_WINDOW_ROUND=$round bash "$0" "$@" | tee -a "$runs" >&2 || status=1
+  done
+  python3 "$(dirname "$0")/window_median.py" <"$runs" || status=1
+  rm -f "$runs"
+  exit $status
+fi
 in_private_display "$0" "$@"
 
 exe=$2

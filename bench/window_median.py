@@ -1,0 +1,37 @@
+"""Reads the window bench's lines of one start each and prints one line with
+the median of every step and of the answer's time, the spread of the total
+and the highest peak of memory."""
+import json
+import statistics
+import sys
+
+runs = []
+for line in sys.stdin:
+    try:
+        run = json.loads(line)
+    except ValueError:
+        continue
+    if isinstance(run, dict) and "steps" in run:
+        runs.append(run)
+if not runs:
+    print("window bench: no start drew the folder")
+    sys.exit(1)
+
+
+def median_of(values):
+    values = [v for v in values if isinstance(v, (int, float))]
+    return round(statistics.median(values), 1) if values else None
+
+
+steps = {k: median_of([r["steps"].get(k) for r in runs]) for k in runs[0]["steps"] if k != "path"}
+steps = {k: v for k, v in steps.items() if v is not None}
+totals = sorted(r["steps"]["total"] for r in runs)
+print(json.dumps({
+    "window": "webkitgtk",
+    "entries": runs[0]["entries"],
+    "starts": len(runs),
+    "medianSteps": steps,
+    "totalMs": {"min": totals[0], "median": median_of(totals), "max": totals[-1]},
+    "answerMs": median_of([r["answer"]["backEndMs"] for r in runs]),
+    "peakRssKb": max(r["peakRssKb"] for r in runs),
+}, separators=(",", ":")))
