@@ -41,20 +41,38 @@ void ShellCore::emit_to(const std::string& window, const std::string& event,
   bus_.emit(event, payload, window);
 }
 
+namespace {
+
+gboolean run_task(gpointer data) {
+  auto* f = static_cast<std::function<void()>*>(data);
+  try {
+    (*f)();
+  } catch (...) {
+    // Work posted to the main thread never takes the loop down.
+  }
+  return G_SOURCE_REMOVE;
+}
+
+void delete_task(gpointer data) { delete static_cast<std::function<void()>*>(data); }
+
+}  // namespace
+
 void ShellCore::run_on_main(std::function<void()> fn) {
   auto* task = new std::function<void()>(std::move(fn));
-  g_main_context_invoke_full(
-      nullptr, G_PRIORITY_DEFAULT,
-      [](gpointer data) -> gboolean {
-        auto* f = static_cast<std::function<void()>*>(data);
-        try {
-          (*f)();
-        } catch (...) {
-          // Work posted to the main thread never takes the loop down.
-        }
-        return G_SOURCE_REMOVE;
-      },
-      task, [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
+  // Only the thread running the loop does the work at once. Any other thread
+  // queues it for the loop, also while the loop is not running (before it
+  // starts, after it ended): g_main_context_invoke would then run it on the
+  // calling thread, beside the main thread's own work on windows and views.
+  if (g_main_context_is_owner(g_main_context_default())) {
+    run_task(task);
+    delete_task(task);
+    return;
+  }
+  GSource* source = g_idle_source_new();
+  g_source_set_priority(source, G_PRIORITY_DEFAULT);
+  g_source_set_callback(source, run_task, task, delete_task);
+  g_source_attach(source, nullptr);
+  g_source_unref(source);
 }
 
 void ShellCore::exit(int code) {

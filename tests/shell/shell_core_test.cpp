@@ -1,6 +1,7 @@
 // The shell core's main loop.
 #include "shell/shell_core.h"
 
+#include <glib.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -41,6 +42,32 @@ TEST(ShellCoreLoop, ExitAtAnyMomentEndsTheLoop) {
     }
     loop.join();
   }
+}
+
+// Work posted from another thread runs on the thread that runs the loop,
+// also when it was posted before the loop started (it used to run at once on
+// the posting thread then, beside the main thread's own work).
+TEST(ShellCoreLoop, WorkPostedFromAnotherThreadRunsOnTheLoopThread) {
+  auto core = fresh_core();
+  std::thread::id ran_on;
+  std::thread poster([&] {
+    core->run_on_main([&] {
+      ran_on = std::this_thread::get_id();
+      core->exit(0);
+    });
+  });
+  poster.join();
+  // Should the work never run, the loop still ends.
+  GSource* guard = g_timeout_source_new_seconds(10);
+  g_source_set_callback(guard, [](gpointer c) {
+    static_cast<ShellCore*>(c)->exit(1);
+    return G_SOURCE_REMOVE;
+  }, core.get(), nullptr);
+  g_source_attach(guard, nullptr);
+  core->run_loop();
+  g_source_destroy(guard);
+  g_source_unref(guard);
+  EXPECT_EQ(ran_on, std::this_thread::get_id());
 }
 
 }  // namespace
