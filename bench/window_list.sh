@@ -10,26 +10,29 @@ set -uo pipefail
 
 . "$(dirname "$0")/../scripts/private_display.sh"
 if [ "${1:-}" != "--in-display" ] && [ -z "${BM_WINDOW_ROUND:-}" ]; then
+  # The folder is made once, outside the homes of the starts (each its own).
+  made=$(mktemp -d)
+  runs=$made/runs
+  trap 'rm -rf "$made"' EXIT
+  export BM_WINDOW_FOLDER=$made/big
+  mkdir "$BM_WINDOW_FOLDER"
+  python3 -c '
+import os, sys
+for i in range(int(sys.argv[2])):
+    open(os.path.join(sys.argv[1], "file%d.txt" % i), "w").close()
+' "$BM_WINDOW_FOLDER" "${2:-100000}"
   status=0
-  runs=$(mktemp)
   for round in $(seq 1 "${BM_WINDOW_ROUNDS:-5}"); do
     BM_WINDOW_ROUND=$round bash "$0" "$@" | tee -a "$runs" >&2 || status=1
   done
   python3 "$(dirname "$0")/window_median.py" <"$runs" || status=1
-  rm -f "$runs"
   exit $status
 fi
 in_private_display "$0" "$@"
 
 exe=$2
 entries=${3:-100000}
-folder=$HOME/big
-mkdir -p "$folder"
-python3 -c '
-import os, sys
-for i in range(int(sys.argv[2])):
-    open(os.path.join(sys.argv[1], "file%d.txt" % i), "w").close()
-' "$folder" "$entries"
+folder=$BM_WINDOW_FOLDER
 
 # Not in the home folder the window shows: each line written to it would
 # make the panel list that folder again.

@@ -55,6 +55,15 @@ gboolean run_task(gpointer data) {
 
 void delete_task(gpointer data) { delete static_cast<std::function<void()>*>(data); }
 
+// An idle source attached to the default context; the caller holds a reference.
+GSource* attach_idle(gint priority, GSourceFunc fn, gpointer data, GDestroyNotify notify) {
+  GSource* source = g_idle_source_new();
+  g_source_set_priority(source, priority);
+  g_source_set_callback(source, fn, data, notify);
+  g_source_attach(source, nullptr);
+  return source;
+}
+
 }  // namespace
 
 void ShellCore::run_on_main(std::function<void()> fn) {
@@ -68,11 +77,7 @@ void ShellCore::run_on_main(std::function<void()> fn) {
     delete_task(task);
     return;
   }
-  GSource* source = g_idle_source_new();
-  g_source_set_priority(source, G_PRIORITY_DEFAULT);
-  g_source_set_callback(source, run_task, task, delete_task);
-  g_source_attach(source, nullptr);
-  g_source_unref(source);
+  g_source_unref(attach_idle(G_PRIORITY_DEFAULT, run_task, task, delete_task));
 }
 
 void ShellCore::exit(int code) {
@@ -92,17 +97,14 @@ void ShellCore::run_loop() {
   if (quit_early_) return;
   // A quit asked between the test above and the loop's start would be lost
   // (running the loop clears it): the loop's first task looks again.
-  GSource* check = g_idle_source_new();
-  g_source_set_priority(check, G_PRIORITY_HIGH);
-  g_source_set_callback(
-      check,
+  GSource* check = attach_idle(
+      G_PRIORITY_HIGH,
       [](gpointer self) -> gboolean {
         auto* core = static_cast<ShellCore*>(self);
         if (core->quit_early_) g_main_loop_quit(core->loop_);
         return G_SOURCE_REMOVE;
       },
       this, nullptr);
-  g_source_attach(check, nullptr);
   g_main_loop_run(loop_);
   g_source_destroy(check);
   g_source_unref(check);
