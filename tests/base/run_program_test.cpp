@@ -7,7 +7,6 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -17,6 +16,7 @@
 #include <thread>
 
 #include "app/temp_env.h"
+#include "support/child_process.h"
 
 namespace bm {
 namespace {
@@ -152,28 +152,16 @@ TEST(RunProgram, CapturesAreBoundedAndTheProgramNeverBlocksOnAFullPipe) {
 }
 
 TEST(RunProgram, EndlessOutputStaysWithinMemory) {
-  pid_t child = ::fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    std::ifstream status("/proc/self/status");
-    uint64_t vm_kb = 0;
-    for (std::string line; std::getline(status, line);) {
-      if (line.rfind("VmSize:", 0) == 0) vm_kb = std::stoull(line.substr(7));
-    }
-    const rlim_t cap = (vm_kb + 64 * 1024) * 1024;
-    rlimit limit{cap, cap};
-    ::setrlimit(RLIMIT_AS, &limit);
+  int status = test::run_with_capped_memory(64, [] {
     ProgramOptions options;
     options.max_output = 1 << 20;
     options.timeout = 1500ms;
     size_t lines = 0;
     options.on_output_line = [&](std::string_view) { ++lines; };
     auto run = run_program("yes", {}, options);
-    _exit(run.ok() && run.value().end == ProgramRun::End::TimedOut && run.value().out.size() == (1u << 20) && lines > 0
-              ? 0 : 1);
-  }
-  int status = 0;
-  ::waitpid(child, &status, 0);
+    bool bounded = run.ok() && run.value().end == ProgramRun::End::TimedOut && run.value().out.size() == (1u << 20);
+    return bounded && lines > 0 ? 0 : 1;
+  });
   ASSERT_TRUE(WIFEXITED(status)) << "signal " << WTERMSIG(status);
   EXPECT_EQ(WEXITSTATUS(status), 0);
 }
