@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string_view>
 
-#include "fsops/fsops_encoding.h"
+#include "base/text_encoding.h"
 #include "fsops/fsops_file_window.h"
 #include "base/write_atomically.h"
 

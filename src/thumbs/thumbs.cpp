@@ -3,6 +3,7 @@
 #include <cerrno>
 
 #include "base/os_error.h"
+#include "base/reply_of.h"
 #include "thumbs/thumbs_aimeta.h"
 #include "thumbs/thumbs_blend.h"
 #include "thumbs/thumbs_cache.h"
@@ -14,10 +15,6 @@
 namespace bm {
 
 namespace {
-
-Reply reply_of(const Result<Json>& result) {
-  return result ? Reply::ok(result.value()) : Reply::fail(result.message());
-}
 
 // Every command that uses the cache resolves its folder first; the folder's
 // error is the command's.
@@ -38,18 +35,12 @@ Reply thumb_get(const std::filesystem::path& dir, const Args& args) {
 }
 
 Reply thumb_put(const std::filesystem::path& dir, const Args& args) {
-  auto path = put_front_thumb(dir, args.str("key"), args.str("dataUrl"), args.opt_str("meta"));
-  return path ? Reply::ok(path.value()) : Reply::fail(path.message());
+  return reply_of(put_front_thumb(dir, args.str("key"), args.str("dataUrl"), args.opt_str("meta")));
 }
 
 Reply psd_thumb(const std::filesystem::path& dir, const Args& args) {
   PreviewRequest request{args.str("path"), args.path("path"), args.i64("mtime"), args.u64("size")};
   return Reply::ok(psd_preview(dir, request));
-}
-
-template <class T>
-Reply count_reply(const Result<T>& result) {
-  return result ? Reply::ok(result.value()) : Reply::fail(result.message());
 }
 
 }  // namespace
@@ -65,9 +56,9 @@ void register_thumbs(ModuleSetup& setup) {
     if (!info) return Reply::fail(info.message());
     return Reply::ok(Json{{"files", info.value().files}, {"bytes", info.value().bytes}});
   }));
-  setup.add("thumb_cache_clear", with_cache([](const auto& dir, const Args&) { return count_reply(clear_cache(dir)); }));
+  setup.add("thumb_cache_clear", with_cache([](const auto& dir, const Args&) { return reply_of(clear_cache(dir)); }));
   setup.add("thumb_cache_prune", with_cache([](const auto& dir, const Args& args) {
-    return count_reply(prune_cache(dir, args.u64("maxBytes")));
+    return reply_of(prune_cache(dir, args.u64("maxBytes")));
   }));
   setup.add("psd_thumb", with_cache(psd_thumb, "path"));
   setup.add("blend_thumb", with_cache([](const auto& dir, const Args& args) {

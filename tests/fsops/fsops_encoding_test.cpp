@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "fsops/fsops_encoding.h"
+#include "base/text_encoding.h"
 
 namespace bm::fsops {
 namespace {

@@ -2,7 +2,7 @@
 // in-memory keychain, and saving, loading and deleting in a real keyring.
 #include <unistd.h>
 
-#include "desktop/keychain.h"
+#include "base/keychain.h"
 #include "plugin_fixture.h"
 #include "support/child_process.h"
 

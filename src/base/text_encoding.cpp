@@ -1,16 +1,14 @@
-#include "fsops/fsops_encoding.h"
-
-#include <unicode/locid.h>
-#include <unicode/unistr.h>
+#include "base/text_encoding.h"
 
 #include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
 
+#include "base/text_case.h"
 #include "base/utf8.h"
 
-namespace bm::fsops {
+namespace bm {
 namespace {
 
 constexpr char32_t kReplacement = 0xFFFD;
@@ -233,26 +231,8 @@ std::string utf8_of(std::u32string_view chars) {
   return out;
 }
 
-std::string unicode_lower(std::string_view utf8) {
-  // Plain ASCII needs no tables (search lower-cases every name it tests).
-  bool ascii = true;
-  for (char c : utf8) ascii = ascii && static_cast<unsigned char>(c) < 0x80;
-  if (ascii) {
-    std::string out(utf8);
-    for (char& c : out) {
-      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + ('a' - 'A'));
-    }
-    return out;
-  }
-  icu::UnicodeString text = icu::UnicodeString::fromUTF8(
-      icu::StringPiece(utf8.data(), static_cast<int32_t>(utf8.size())));
-  std::string out;
-  text.toLower(icu::Locale::getRoot()).toUTF8String(out);
-  return out;
-}
-
 TextEncoding encoding_for_label(std::string_view label) {
-  std::string lower = unicode_lower(label);
+  std::string lower = lower_full(label);
   if (lower == "utf-16le") return TextEncoding::Utf16Le;
   if (lower == "euc-kr") return TextEncoding::EucKr;
   return TextEncoding::Utf8;
@@ -285,4 +265,4 @@ std::string encode_text(TextEncoding encoding, std::string_view utf8) {
   return std::string(utf8);
 }
 
-}  // namespace bm::fsops
+}  // namespace bm

@@ -1,12 +1,13 @@
 #pragma once
-// Text encodings of the Encoding Standard that the text commands and the
-// shortcut reader need: UTF-8, UTF-16LE/BE and EUC-KR decoders that put
-// U+FFFD in place of malformed input, and the UTF-16LE and EUC-KR encoders.
-// Decoded text is always well-formed UTF-8.
+// Text encodings of the Encoding Standard that the text commands, the
+// shortcut reader, search and the output of git and svn need: UTF-8,
+// UTF-16LE/BE and EUC-KR decoders that put U+FFFD in place of malformed
+// input, and the UTF-16LE and EUC-KR encoders. Decoded text is always
+// well-formed UTF-8.
 #include <string>
 #include <string_view>
 
-namespace bm::fsops {
+namespace bm {
 
 enum class TextEncoding { Utf8, Utf16Le, Utf16Be, EucKr };
 
@@ -33,7 +34,4 @@ std::u32string code_points(std::string_view utf8);
 
 std::string utf8_of(std::u32string_view code_points);
 
-// Unicode lower-casing of UTF-8 text (full mappings, root locale).
-std::string unicode_lower(std::string_view utf8);
-
-}  // namespace bm::fsops
+}  // namespace bm
