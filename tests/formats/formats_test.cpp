@@ -2,8 +2,12 @@
 // sniff against every fixture, and the PSD reader's walk of its resources.
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <set>
 #include <sstream>
 
@@ -136,6 +140,54 @@ TEST(PsdReader, MetadataAndPreviewFromTheHeaderAndResources) {
   EXPECT_EQ(psd::read_preview(cut).error(), "the document ends early");
   std::istringstream text("just some text, not a document");
   EXPECT_EQ(psd::read_preview(text).error(), "not a PSD document");
+}
+
+// Hostile documents run in a child whose address space is capped a little
+// above what it uses already: a reader that believed a declared size and
+// allocated it would die there instead of answering.
+TEST_F(FormatsTest, HostileDocumentsAnswerWithoutALargeAllocation) {
+  std::string huge_resources = make_psd(1, 4, 4, "");
+  huge_resources.replace(33, 4, std::string("\xFF\xFF\xFF\xF0", 4));  // resources of 4 GiB
+  std::string long_resources = make_psd(1, 4, 4, "");
+  long_resources.replace(33, 4, std::string("\x01\xF0\x00\x00", 4));  // 31 MiB declared, none there
+  const std::string huge_preview = make_blend(kPlainBlend, blend_block(kPlainBlend, "TEST", [] {
+    std::string size;
+    put_number(size, 4096, 4, false);
+    put_number(size, 4096, 4, false);
+    return size + "short";
+  }()));
+  std::string endless_block = kLongBlend.header + blend_block(kLongBlend, "DATA", "x");
+  endless_block.replace(kLongBlend.header.size() + kLongBlend.length_at, 8, std::string("\xFF\xFF\xFF\xFF\xFF\xFF\xFF\x3F", 8));
+  const std::string zeros = zstd_compress("BLENDER-v300" + std::string(100u << 20, '\0'));  // 100 MiB of empty blocks
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"huge.psd", huge_resources}, {"long.psd", long_resources},        {"preview.blend", huge_preview},
+      {"endless.blend", endless_block}, {"zeros.blend", zeros}, {"gzip.blend", gzip_compress(huge_preview)},
+  };
+  std::vector<std::string> paths;
+  for (const auto& [name, bytes] : cases) paths.push_back(file(name, bytes));
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    std::ifstream status("/proc/self/status");
+    uint64_t vm_kb = 0;
+    for (std::string line; std::getline(status, line);) {
+      if (line.rfind("VmSize:", 0) == 0) vm_kb = std::stoull(line.substr(7));
+    }
+    const rlim_t cap = (vm_kb + 192 * 1024) * 1024;
+    rlimit limit{cap, cap};
+    setrlimit(RLIMIT_AS, &limit);
+    int previews = 0;
+    for (const std::string& path : paths) {
+      const formats::Format* format = table_.identify(path.ends_with(".psd") ? "paint" : "blend", path);
+      auto preview = format->preview(path, {});
+      if (preview && preview.value()) ++previews;
+    }
+    _exit(previews == 0 ? 0 : 1);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status)) << "the reading child died (signal " << WTERMSIG(status) << ")";
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "a hostile document gave a preview";
 }
 
 }  // namespace
