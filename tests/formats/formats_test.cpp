@@ -2,12 +2,9 @@
 // sniff against every fixture, and the PSD reader's walk of its resources.
 #include <gtest/gtest.h>
 #include <stdlib.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
 #include <set>
 #include <sstream>
 
@@ -17,6 +14,7 @@
 #include "formats/images.h"
 #include "formats/psd_fixture.h"
 #include "psd/psd.h"
+#include "support/child_process.h"
 
 namespace bm::test {
 namespace {
@@ -165,27 +163,15 @@ TEST_F(FormatsTest, HostileDocumentsAnswerWithoutALargeAllocation) {
   };
   std::vector<std::string> paths;
   for (const auto& [name, bytes] : cases) paths.push_back(file(name, bytes));
-  pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    std::ifstream status("/proc/self/status");
-    uint64_t vm_kb = 0;
-    for (std::string line; std::getline(status, line);) {
-      if (line.rfind("VmSize:", 0) == 0) vm_kb = std::stoull(line.substr(7));
-    }
-    const rlim_t cap = (vm_kb + 192 * 1024) * 1024;
-    rlimit limit{cap, cap};
-    setrlimit(RLIMIT_AS, &limit);
+  const int status = run_with_capped_memory(192, [&] {
     int previews = 0;
     for (const std::string& path : paths) {
       const formats::Format* format = table_.identify(path.ends_with(".psd") ? "paint" : "blend", path);
       auto preview = format->preview(path, {});
       if (preview && preview.value()) ++previews;
     }
-    _exit(previews == 0 ? 0 : 1);
-  }
-  int status = 0;
-  waitpid(child, &status, 0);
+    return previews == 0 ? 0 : 1;
+  });
   EXPECT_TRUE(WIFEXITED(status)) << "the reading child died (signal " << WTERMSIG(status) << ")";
   EXPECT_EQ(WEXITSTATUS(status), 0) << "a hostile document gave a preview";
 }
