@@ -251,7 +251,7 @@ struct GtkHost::Impl {
     self->core.serve_scheme(kBoardImageScheme, {uri_path(uri), uri_query(uri)},
                             [self, request](SchemeResponse r) {
                               self->core.run_on_main([request, r] {
-                                finish_with_bytes(request, r.body, {r.status, r.content_type, {}});
+                                finish_with_bytes(request, r.body, {r.status, r.content_type, r.headers});
                                 g_object_unref(request);
                               });
                             });
