@@ -13,6 +13,7 @@ namespace {
 
 constexpr std::string_view kSqliteMagic{"SQLite format 3\0", 16};
 constexpr size_t kSqliteHeaderBytes = 100;
+constexpr uint64_t kMaxPaddingBytes = 64u << 20;
 // A hostile schema (views over recursive queries) must not run for ever:
 // the work of one read is bounded in virtual-machine steps.
 constexpr int kProgressEvery = 1000;
@@ -64,6 +65,11 @@ PurOutcome<DatabaseImage> database_image(std::string_view file, size_t offset, u
   if (needed > limit || tail.size() > limit) {
     return malformed("database of " + std::to_string(std::max<uint64_t>(needed, tail.size())) +
                      " bytes is larger than the limit of " + std::to_string(limit));
+  }
+  // Zero pages are cheap to claim in a header and dear to make.
+  if (needed > tail.size() && needed - tail.size() > kMaxPaddingBytes) {
+    return malformed("database header gives " + std::to_string(needed) + " bytes, " +
+                     std::to_string(needed - tail.size()) + " more than the file holds");
   }
   DatabaseImage image;
   if (tail.size() >= needed) {

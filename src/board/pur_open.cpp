@@ -93,7 +93,13 @@ Result<ConvertedBoard> read_board(const std::string& path) {
 }  // namespace
 
 Reply open_pur_body(CommandContext& ctx, const Args& args) {
-  auto board = read_board(args.path("path"));
+  std::optional<Result<ConvertedBoard>> read;
+  try {
+    read.emplace(read_board(args.path("path")));
+  } catch (const std::exception& e) {  // out of memory on a board too large for this machine
+    return Reply::fail(std::string("작업 스레드 오류: ") + e.what());
+  }
+  Result<ConvertedBoard>& board = *read;
   if (!board) return Reply::fail(board.message());
   auto state = ctx.state<PurState>();
   uint32_t token = state->take_token();

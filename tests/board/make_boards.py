@@ -207,6 +207,21 @@ def fill_two_images(con):
     image_item(con, 8, 2)
 
 
+def fill_hostile_values(con):
+    """Counts that claim far more than the bytes hold."""
+    image_row(con, 1, RED, "PNG", 4, 2)
+    item(con, 1, None, None, 0.0)
+    image_item(con, 1, 1, transform(1, 0, 0, 1, 0, 0),
+               user_type("QPainterPath", struct.pack(">I", 0xFFFFFFFF) + struct.pack(">Idd", 0, 1.0, 2.0)))
+    item(con, 2, None, None, 1.0)
+    con.execute("INSERT INTO items_drawings VALUES (2, ?)",
+                (user_type("QList<GraphicsDrawItem::Stroke>", struct.pack(">I", 1000000000) + bytes(60)),))
+    item(con, 3, None, None, 2.0)
+    many_points = struct.pack(">Bb5Hd", 0, 1, 0xFFFF, 0, 0, 0, 0, 1.0) + struct.pack(">I", 0xFFFFFFF0)
+    con.execute("INSERT INTO items_drawings VALUES (3, ?)",
+                (user_type("QList<GraphicsDrawItem::Stroke>", struct.pack(">I", 1) + many_points),))
+
+
 def fill_empty(con):
     pass
 
@@ -242,6 +257,9 @@ def main():
     write_board("hostile_links.pur", fill_hostile_links)
     write_board("two_images.pur", fill_two_images)
     write_board("empty.pur", fill_empty)
+    # A prelude whose QString claims nearly 4 GiB, over counts that lie.
+    write_board("hostile_values.pur", fill_hostile_values,
+                head=struct.pack(">I", 0xFFFFFFF0) + b"\0" * 8)
     # A prelude cut short after its first string.
     write_board("short_prelude.pur", fill_empty, head=qstring("PureRef 2.0") + b"\0\0")
     write_board("no_groups.pur", fill_empty, schema=SCHEMA.replace(

@@ -1,4 +1,9 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
 
 #include "board/board_fixture.h"
 #include "pur_reader.h"
@@ -46,6 +51,9 @@ TEST(PurReader, ContainerFaultsAreNamed) {
       // 65,536 × 2^32 − 1 bytes of padding are refused before any is made.
       {header(1, 0xFFFFFFFF),
        "malformed container: database of 281474976645120 bytes is larger than the limit of 2147483648"},
+      // A hundred bytes may not ask for more than 64 MiB of zero pages.
+      {header(4096, 20000),
+       "malformed container: database header gives 81920000 bytes, 81919900 more than the file holds"},
   };
   for (const auto& c : cases) EXPECT_EQ(error_text(c.file), c.error);
 }
@@ -94,6 +102,51 @@ TEST(PurReader, FullBoardGivesItsPreludeMetadataAndItems) {
   const auto& missing_row = std::get<PurImageItem>(doc.items[9].kind);
   EXPECT_EQ(missing_row.image_id, 99);
   EXPECT_FALSE(missing_row.image);
+}
+
+size_t virtual_kib() {
+  std::ifstream status("/proc/self/status");
+  size_t kib = 0;
+  for (std::string line; std::getline(status, line);) {
+    if (line.rfind("VmSize:", 0) == 0) kib = std::stoull(line.substr(7));
+  }
+  return kib;
+}
+
+// Counts that claim gigabytes, read in a child whose address space is capped
+// a little above what it already uses: each read ends, none aborts.
+TEST(PurReader, LyingCountsNeverAskForTheirMemory) {
+  std::vector<std::string> files = {
+      read_bytes(board_path("hostile_values.pur")),
+      header(4096, 15000),  // 61 MB of padding: allowed, and an empty database
+      header(1, 0xFFFFFFFF),
+  };
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    rlim_t cap = (virtual_kib() + 192 * 1024) * 1024;
+    rlimit limit{cap, cap};
+    setrlimit(RLIMIT_AS, &limit);
+    int read_whole = 0;
+    for (const auto& file : files) {
+      auto r = read_pur(file);
+      if (auto* doc = std::get_if<PurDocument>(&r)) {
+        ++read_whole;
+        // The lying path and stroke lists give nothing, the picture stays.
+        if (doc->items.size() != 3) _exit(3);
+        const auto& image = std::get<PurImageItem>(doc->items[0].kind);
+        if (image.image_bounds || !image.image) _exit(4);
+        if (!std::get<PurDrawing>(doc->items[1].kind).strokes.empty()) _exit(5);
+        if (!std::get<PurDrawing>(doc->items[2].kind).strokes.empty()) _exit(6);
+        if (!doc->format_version.empty()) _exit(7);
+      }
+    }
+    _exit(read_whole == 1 ? 0 : 2);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status)) << "the reading child died (signal " << WTERMSIG(status) << ")";
+  EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 }  // namespace
