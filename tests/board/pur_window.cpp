@@ -3,7 +3,6 @@
 // (the handler the application registers), closes the board by command and
 // finds them gone.
 //   pur_window <board file> <picture id> <missing id>  (needs a display)
-#include <brotli/encode.h>
 #include <gtk/gtk.h>
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -20,6 +19,7 @@
 #include "board/pur_state.h"
 #include "shell/gtk_host.h"
 #include "shell/shell_core.h"
+#include "support/window_page.h"
 #include "support/fake_app.h"
 
 namespace fs = std::filesystem;
@@ -71,32 +71,13 @@ async function fetched(url) {
 )JS";
 }
 
-std::string brotli(const std::string& in) {
-  size_t size = BrotliEncoderMaxCompressedSize(in.size());
-  std::string out(size, '\0');
-  BrotliEncoderCompress(BROTLI_DEFAULT_QUALITY, BROTLI_DEFAULT_WINDOW, BROTLI_MODE_GENERIC, in.size(),
-                        reinterpret_cast<const uint8_t*>(in.data()), &size,
-                        reinterpret_cast<uint8_t*>(out.data()));
-  out.resize(size);
-  return out;
-}
-
 std::string page_policy() {
   return "default-src 'self'; script-src 'self'; img-src 'self' purimg:; connect-src 'self' purimg:";
 }
 
 TEST(PurWindow, BoardPicturesLoadThroughTheSchemeUntilClosed) {
-  bm::AppContext context;
-  context.identity = {"board window test", "0", "test.board.window", "board-window", ""};
-  context.permissions = bm::PermissionSet::application_default();
-  context.file_scope = "**";
-  bm::WindowConfig main;
-  main.label = "main";
-  main.page = "index.html";
-  context.windows.push_back(main);
 
   bm::Json report;
-  bool timed_out = false;
   bm::InvokeHandler handler = [&](bm::AppHandle& app, bm::Invocation inv) {
     bm::CommandContext ctx{app, "main"};
     if (inv.name == "close_pur") {
@@ -119,45 +100,13 @@ TEST(PurWindow, BoardPicturesLoadThroughTheSchemeUntilClosed) {
   ASSERT_FALSE(opened.is_error()) << opened.error;
   uint32_t token = opened.value["token"].get<uint32_t>();
 
-  std::map<std::string, std::string> pages = {
-      {"/index.html",
-       "<!doctype html><html><head><meta charset=\"utf-8\"></head><body>"
-       "<script type=\"module\" src=\"/page.js\"></script></body></html>"},
-      {"/page.js", page_script(token)},
-  };
-  std::vector<std::string> compressed;
-  compressed.reserve(pages.size());
-  std::vector<bm::AssetEntry> entries;
-  for (const auto& [name, body] : pages) {
-    compressed.push_back(brotli(body));
-    entries.push_back({name, compressed.back()});
-  }
-  bm::AssetTable assets(entries, {});
-  context.assets = &assets;
+  bm::test::ScriptPage page("/page.js", page_script(token));
+  bm::AppContext context = bm::test::window_test_context("board-window", page);
 
   bm::ShellCore core(context, handler);
   core.states().manage(state);
   core.add_scheme("purimg", bm::serve_board_images);
-  {
-    bm::GtkHost host(core, page_policy());
-    core.set_windows(&host);
-    core.set_dialogs(&host);
-    core.set_drag(&host);
-    ASSERT_EQ(host.open_window(main), "");
-    // Only a guard against a page that never reports; nothing is measured.
-    guint guard = g_timeout_add_seconds(
-        90,
-        [](gpointer data) {
-          auto* pair = static_cast<std::pair<bm::ShellCore*, bool*>*>(data);
-          *pair->second = true;
-          pair->first->exit(1);
-          return G_SOURCE_REMOVE;
-        },
-        new std::pair<bm::ShellCore*, bool*>(&core, &timed_out));
-    core.run_loop();
-    if (!timed_out) g_source_remove(guard);
-  }
-  ASSERT_FALSE(timed_out) << "the page never reported";
+  ASSERT_EQ(bm::test::show_until_reported(core, page_policy()), "");
 
   EXPECT_EQ(report["7"]["picture"], bm::Json({{"loaded", true}, {"width", 2}, {"height", 2}})) << report.dump();
   EXPECT_EQ(report["7"]["fetch"], bm::Json({{"status", 200}, {"type", "image/png"}, {"size", 72}, {"first", 80}}))
@@ -171,27 +120,14 @@ TEST(PurWindow, BoardPicturesLoadThroughTheSchemeUntilClosed) {
   EXPECT_EQ(report["afterClose"]["fetch"]["status"], 404);
 }
 
-void use_folder(const char* variable, const fs::path& path, mode_t mode) {
-  fs::create_directories(path);
-  ::chmod(path.c_str(), mode);
-  ::setenv(variable, path.c_str(), 1);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
   testing::InitGoogleTest(&argc, argv);
   if (argc < 2) return 2;
   g_board = argv[1];
-  char pattern[] = "/tmp/bm-pur-window-XXXXXX";
-  if (::mkdtemp(pattern) == nullptr) return 2;
-  g_home = pattern;
-  use_folder("HOME", g_home, 0755);
-  use_folder("XDG_DATA_HOME", g_home / "data", 0755);
-  use_folder("XDG_CACHE_HOME", g_home / "cache", 0755);
-  use_folder("XDG_CONFIG_HOME", g_home / "config", 0755);
-  use_folder("XDG_RUNTIME_DIR", g_home / "run", 0700);
-  ::setenv("MESA_SHADER_CACHE_DISABLE", "true", 1);
+  g_home = bm::test::private_window_home("bm-pur-window");
+  if (g_home.empty()) return 2;
   if (!gtk_init_check(nullptr, nullptr)) {
     std::fprintf(stderr, "pur_window: no display\n");
     return 2;
