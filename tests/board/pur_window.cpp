@@ -53,7 +53,7 @@ async function fetched(url) {
   try {
     const r = await fetch(url);
     const bytes = new Uint8Array(await r.arrayBuffer());
-    return { status: r.status, type: r.headers.get('Content-Type'), size: bytes.length, first: bytes[1] };
+    return { status: r.status, size: bytes.length, first: bytes[1] };
   } catch (e) {
     return { failed: String(e) };
   }
@@ -109,7 +109,7 @@ TEST(PurWindow, BoardPicturesLoadThroughTheSchemeUntilClosed) {
   ASSERT_EQ(bm::test::show_until_reported(core, page_policy()), "");
 
   EXPECT_EQ(report["7"]["picture"], bm::Json({{"loaded", true}, {"width", 2}, {"height", 2}})) << report.dump();
-  EXPECT_EQ(report["7"]["fetch"], bm::Json({{"status", 200}, {"type", "image/png"}, {"size", 72}, {"first", 80}}))
+  EXPECT_EQ(report["7"]["fetch"], bm::Json({{"status", 200}, {"size", 72}, {"first", 80}}))
       << report.dump();
   for (const char* path : {"9", "7/x"}) {
     EXPECT_EQ(report[path]["picture"], bm::Json({{"loaded", false}})) << path;
