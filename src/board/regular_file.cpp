@@ -40,6 +40,15 @@ FileRead read_regular_file(const std::string& path, uint64_t cap) {
     out.err = EINVAL;
     return out;
   }
+  // A device is not even opened (opening some has effects); the check is
+  // made again on the open file, which may have been swapped meanwhile.
+  struct stat named {};
+  if (::stat(path.c_str(), &named) != 0) {
+    out.err = errno;
+    return out;
+  }
+  out.err = refusal(named, cap);
+  if (out.err != 0) return out;
   // O_NONBLOCK: opening a FIFO with no writer must not wait.
   int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
   if (fd < 0) {
