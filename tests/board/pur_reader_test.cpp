@@ -1,12 +1,9 @@
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
-#include <unistd.h>
-
-#include <fstream>
 
 #include "board/board_fixture.h"
 #include "pur_reader.h"
+#include "support/child_process.h"
 
 namespace bm::test {
 namespace {
@@ -104,15 +101,6 @@ TEST(PurReader, FullBoardGivesItsPreludeMetadataAndItems) {
   EXPECT_FALSE(missing_row.image);
 }
 
-size_t virtual_kib() {
-  std::ifstream status("/proc/self/status");
-  size_t kib = 0;
-  for (std::string line; std::getline(status, line);) {
-    if (line.rfind("VmSize:", 0) == 0) kib = std::stoull(line.substr(7));
-  }
-  return kib;
-}
-
 // Counts that claim gigabytes, read in a child whose address space is capped
 // a little above what it already uses: each read ends, none aborts.
 TEST(PurReader, LyingCountsNeverAskForTheirMemory) {
@@ -121,30 +109,23 @@ TEST(PurReader, LyingCountsNeverAskForTheirMemory) {
       header(4096, 15000),  // 61 MB of padding: allowed, and an empty database
       header(1, 0xFFFFFFFF),
   };
-  pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    rlim_t cap = (virtual_kib() + 192 * 1024) * 1024;
-    rlimit limit{cap, cap};
-    setrlimit(RLIMIT_AS, &limit);
+  int status = run_with_capped_memory(192, [&] {
     int read_whole = 0;
     for (const auto& file : files) {
       auto r = read_pur(file);
       if (auto* doc = std::get_if<PurDocument>(&r)) {
         ++read_whole;
         // The lying path and stroke lists give nothing, the picture stays.
-        if (doc->items.size() != 3) _exit(3);
+        if (doc->items.size() != 3) return 3;
         const auto& image = std::get<PurImageItem>(doc->items[0].kind);
-        if (image.image_bounds || !image.image) _exit(4);
-        if (!std::get<PurDrawing>(doc->items[1].kind).strokes.empty()) _exit(5);
-        if (!std::get<PurDrawing>(doc->items[2].kind).strokes.empty()) _exit(6);
-        if (!doc->format_version.empty()) _exit(7);
+        if (image.image_bounds || !image.image) return 4;
+        if (!std::get<PurDrawing>(doc->items[1].kind).strokes.empty()) return 5;
+        if (!std::get<PurDrawing>(doc->items[2].kind).strokes.empty()) return 6;
+        if (!doc->format_version.empty()) return 7;
       }
     }
-    _exit(read_whole == 1 ? 0 : 2);
-  }
-  int status = 0;
-  waitpid(child, &status, 0);
+    return read_whole == 1 ? 0 : 2;
+  });
   ASSERT_TRUE(WIFEXITED(status)) << "the reading child died (signal " << WTERMSIG(status) << ")";
   EXPECT_EQ(WEXITSTATUS(status), 0);
 }
