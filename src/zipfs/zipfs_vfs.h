@@ -5,8 +5,9 @@
 //
 // The tree may be a view: extraction plants only the selected entries, each
 // under its path relative to the folder the selection was made in. Entry
-// names are untrusted: a name that is absolute, holds a NUL, a ".." or a
-// drive-letter (':') component never enters the tree, so it is never written.
+// names are untrusted: a name that is absolute (a leading '/' or a drive
+// letter such as "C:"), holds a NUL or a ".." component never enters the
+// tree, so it is never written.
 #include <map>
 #include <memory>
 #include <optional>
@@ -46,7 +47,7 @@ class ZipTree {
 };
 
 // True when the decoded entry name may be written below a folder: not
-// absolute, no NUL, no "..", no ':' in any component.
+// absolute (no leading '/', no drive letter), no NUL, no ".." component.
 bool trusted_entry_name(const std::string& decoded_name);
 
 class ZipFileSystem final : public vfs::FileSystem {
