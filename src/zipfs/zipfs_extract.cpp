@@ -35,21 +35,42 @@ Status check_password(ZipArchive& archive, const Selection& selection, const std
   return {};
 }
 
+// A selected file entry: its archive path and where the tree holds it.
+struct PlantedFile {
+  std::string entry_path;
+  std::string tree_path;
+};
+
 // The selected entries whose names may be written; the others are never
 // written and are named in `skipped`.
 Result<ZipTree> plant_selection(ZipArchive& archive, const Selection& selection, const std::string& strip_prefix,
-                                std::vector<std::string>& skipped) {
+                                std::vector<PlantedFile>& files, std::vector<std::string>& skipped) {
   ZipTree tree;
   for (size_t i = 0; i < archive.entries().size(); ++i) {
     if (auto header = archive.local_header(i); !header) return header.error();
     const auto& entry = archive.entries()[i];
     std::string path = entry_path(entry);
     if (path.empty() || !selection.selects(path)) continue;
-    bool planted = trusted_entry_name(entry.name) &&
-                   tree.plant(strip_selection_prefix(path, strip_prefix), i, entry.is_folder());
-    if (!planted) skipped.push_back(path);
+    std::string relative = strip_selection_prefix(path, strip_prefix);
+    bool planted = trusted_entry_name(entry.name) && tree.plant(relative, i, entry.is_folder());
+    if (!planted) {
+      skipped.push_back(path);
+    } else if (!entry.is_folder()) {
+      files.push_back({path, ZipTree::canonical(relative)});
+    }
   }
   return tree;
+}
+
+// Planted files the engine did not place (a link in the destination, say)
+// are named too: a move must not remove them from the archive.
+void name_unplaced(const std::vector<PlantedFile>& files, const vfs::TransferReport& report,
+                   std::vector<std::string>& skipped) {
+  std::unordered_set<std::string> placed;
+  for (const auto& item : report.placed) placed.insert(item.source);
+  for (const auto& file : files) {
+    if (placed.count(file.tree_path) == 0) skipped.push_back(file.entry_path);
+  }
 }
 
 void make_folder_chain(const std::string& dir) {
@@ -125,7 +146,8 @@ Result<ZipReport> extract(const ExtractRequest& request, const JobHooks& hooks) 
   Selection selection(request.targets);
   if (auto checked = check_password(archive, selection, request.password); !checked) return checked.error();
   ZipReport done;
-  auto tree = plant_selection(archive, selection, request.strip_prefix, done.skipped);
+  std::vector<PlantedFile> files;
+  auto tree = plant_selection(archive, selection, request.strip_prefix, files, done.skipped);
   if (!tree) return tree.error();
   std::vector<vfs::TransferItem> items;
   for (const auto& name : tree.value().root_names()) items.push_back({name, std::nullopt});
@@ -143,6 +165,7 @@ Result<ZipReport> extract(const ExtractRequest& request, const JobHooks& hooks) 
     return Error::msg(report.message());
   }
   done.files = report.value().files;
+  name_unplaced(files, report.value(), done.skipped);
   return done;
 }
 

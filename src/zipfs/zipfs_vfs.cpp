@@ -102,6 +102,12 @@ bool ZipTree::plant(const std::string& path, size_t index, bool folder) {
   return true;
 }
 
+std::string ZipTree::canonical(const std::string& path) {
+  std::string out;
+  for (const auto& part : split_path(path)) out += (out.empty() ? "" : "/") + part;
+  return out;
+}
+
 std::vector<std::string> ZipTree::root_names() const {
   std::vector<std::string> names;
   for (size_t child : nodes_[kRoot].children) names.push_back(nodes_[child].name);

@@ -26,6 +26,9 @@ class ZipTree {
   // is not one that may be written below a folder (nothing is planted).
   bool plant(const std::string& path, size_t index, bool folder);
   size_t file_count() const { return files_; }
+  // `path` as the tree names it: empty and "." components dropped, '/'
+  // between the rest (the form the file system's paths take).
+  static std::string canonical(const std::string& path);
   // Names at the root, in the order first met.
   std::vector<std::string> root_names() const;
 

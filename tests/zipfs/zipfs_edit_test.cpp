@@ -79,8 +79,8 @@ TEST_F(ZipEdit, RenameRefusesOnlyTheSameName) {
       {{{"missing", "other", false}}, "0"},
   };
   for (const auto& c : cases) EXPECT_EQ(outcome(rename(zip, c.renames)), c.answer);
-  EXPECT_EQ(paths_of(zip), (std::vector<std::string>{"docs/Readme.TXT", "Docs/readme2.txt", "lead/x.txt", "b.txt",
-                                                     "B.TXT"}));
+  EXPECT_EQ(paths_of(zip), (std::vector<std::string>{"docs/Readme.TXT", "Docs/readme2.txt", "lead/x.txt", "B.TXT",
+                                                     "b.txt"}));
   std::string twins = copy_of("case.zip");
   EXPECT_EQ(outcome(rename(twins, {{"other.txt", "READ.ME", false}})), "같은 이름이 이미 아카이브에 있습니다: READ.ME");
   EXPECT_EQ(outcome(rename(twins, {{"other.txt", "third.txt", false}})), "1");
@@ -151,7 +151,7 @@ TEST_F(ZipEdit, ReplacingKeepsOrderModeAndComment) {
                      "    z.writestr(i, name.encode() * 3)\n"
                      "z.close()\n";
   write_file(scratch_ / "make.py", made);
-  ASSERT_EQ(run_quietly("python3 '" + (scratch_ / "make.py").string() + "'"), 0);
+  ASSERT_EQ(run_quietly("python3 '" + std::string(scratch_ / "make.py") + "'"), 0);
   write_file(scratch_ / "src/run.sh", "#!/bin/sh\necho new\n");
   EXPECT_EQ(outcome(add(zip, {scratch_ / "src/run.sh"}, "", true)), "1");
   write_file(scratch_ / "src/b.txt", "new b");
@@ -162,7 +162,7 @@ TEST_F(ZipEdit, ReplacingKeepsOrderModeAndComment) {
                       "for i in z.infolist(): print(i.filename, oct(i.external_attr >> 16), z.read(i).decode())\n";
   write_file(scratch_ / "check.py", check);
   std::string listing = scratch_ / "listing.txt";
-  ASSERT_EQ(std::system(("python3 '" + (scratch_ / "check.py").string() + "' > '" + listing + "'").c_str()), 0);
+  ASSERT_EQ(std::system(("python3 '" + std::string(scratch_ / "check.py") + "' > '" + listing + "'").c_str()), 0);
   EXPECT_EQ(read_file(listing),
             "kept comment\n"
             "run.sh 0o100755 #!/bin/sh\necho new\n\n"

@@ -91,10 +91,11 @@ TEST_F(ZipExtract, UntrustedNamesAreNeverWritten) {
   for (const auto& entry : listing.value()) all.push_back({entry.path, entry.is_dir});
   auto report = run("crafted.zip", all);
   EXPECT_EQ(outcome(report), "2");
-  // Each entry passed over is named, so that a move removes none of them.
+  // Each entry passed over is named, so that a move removes none of them;
+  // so is the link entry, whose data did not become a file.
   ASSERT_TRUE(report);
   EXPECT_EQ(report.value().skipped, (std::vector<std::string>{"../x.txt", "abs.txt", "a/../../y.txt", "C:/z.txt",
-                                                              std::string("nul\0name.txt", 12)}));
+                                                              std::string("nul\0name.txt", 12), "link"}));
   // The link entry is no link here: what came below it lies in a real folder.
   EXPECT_EQ(tree_of(dest()), (std::set<std::string>{"link", "link/evil.txt", "safe.txt"}));
   EXPECT_TRUE(std::filesystem::is_directory(dest() + "/link"));
@@ -116,8 +117,12 @@ TEST_F(ZipExtract, NothingIsWrittenThroughALinkInTheDestination) {
   std::filesystem::create_directories(outside);
   std::filesystem::create_directories(dest());
   std::filesystem::create_directory_symlink(outside, dest() + "/docs");
-  EXPECT_EQ(outcome(run("basic.zip", {{"docs", true}})), "0");
+  auto report = run("basic.zip", {{"docs", true}});
+  EXPECT_EQ(outcome(report), "0");
   EXPECT_TRUE(tree_of(outside).empty());
+  // What was not placed is named, so that a move leaves it in the archive.
+  ASSERT_TRUE(report);
+  EXPECT_EQ(report.value().skipped, (std::vector<std::string>{"docs/readme.txt", "docs/win.txt", "docs/sub/deep.txt"}));
 }
 
 TEST_F(ZipExtract, PasswordsOfTraditionalAndAesEntries) {
