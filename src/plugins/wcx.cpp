@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <cctype>
 #include <cstring>
 #include <filesystem>
 
@@ -28,7 +29,10 @@ std::optional<std::vector<std::string>> safe_names(const std::string& rel) {
   for (;;) {
     size_t cut = rel.find('/', start);
     std::string name = rel.substr(start, cut == std::string::npos ? std::string::npos : cut - start);
-    if (name == ".." || name.find(':') != std::string::npos) return std::nullopt;
+    if (name == "..") return std::nullopt;
+    // A drive letter ("C:") makes a path absolute elsewhere; any other ':' is ordinary.
+    bool drive = name.size() >= 2 && std::isalpha(static_cast<unsigned char>(name[0])) && name[1] == ':';
+    if (names.empty() && drive) return std::nullopt;
     if (!name.empty() && name != ".") names.push_back(std::move(name));
     if (cut == std::string::npos) break;
     start = cut + 1;

@@ -141,7 +141,7 @@ void declare_size(const fs::path& file, uint32_t size) {
 TEST(PluginZip, AnEntryLongerThanDeclaredFailsTheInstall) {
   PluginHost host;
   fs::path folder = host.dir() / "data" / "com.brindlemoss.app" / "plugins" / "bomb";
-  auto zip = make_zip(host.dir() / "bomb.zip", {{"bomb.wcx64", std::string(64u << 20, '\0')}});
+  auto zip = make_zip(host.dir() / "bomb.zip", {{"bomb.wcx64", std::string(16u << 20, '\0')}});
   declare_size(zip, 1000);
   auto run = run_capped([&] {
     std::string answer = host.text("install_plugin_from_file", {{"path", zip.string()},

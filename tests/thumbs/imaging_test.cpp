@@ -1,8 +1,6 @@
 // The image layer: every decoder's colour types and depths, BMP and ICO
 // variants, orientation, resampling, encoders, and hostile headers.
 #include <gtest/gtest.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -11,6 +9,7 @@
 #include "imaging/encode.h"
 #include "imaging/orientation.h"
 #include "imaging/resample.h"
+#include "support/capped_child.h"
 #include "thumbs/image_fixtures.h"
 
 namespace bm::test {
@@ -393,13 +392,7 @@ TEST(ImagingEncoders, JpegDropsAlphaWebpRoundTrips) {
 TEST(ImagingHostile, HugeOrTruncatedPicturesFailWithoutALargeAllocation) {
   std::string huge_png = make_png({1, 1, 8, 6, bytes({1, 2, 3, 4})});
   huge_png.replace(16, 8, bytes({0, 1, 0, 0, 0, 1, 0, 0}));  // 65536 × 65536, 16 GiB
-  std::string huge_jpeg = make_jpeg(16, 16);
-  for (size_t i = 2; i + 9 < huge_jpeg.size(); ++i) {  // SOF0 height and width → 65500
-    if (uint8_t(huge_jpeg[i]) == 0xFF && uint8_t(huge_jpeg[i + 1]) == 0xC0) {
-      huge_jpeg.replace(i + 5, 4, bytes({0xFF, 0xDC, 0xFF, 0xDC}));
-      break;
-    }
-  }
+  const std::string huge_jpeg = with_declared_size(make_jpeg(16, 16), 65500, 65500);
   std::string huge_gif = make_gif(4, 4, 0, 0, 4, 4, -1, false);
   huge_gif.replace(6, 4, bytes({0xFF, 0xFF, 0xFF, 0xFF}));
   Dib big_dib{1000000, 1000000, 24, 0, "", "abc"};
@@ -424,17 +417,7 @@ TEST(ImagingHostile, HugeOrTruncatedPicturesFailWithoutALargeAllocation) {
       {imaging::Format::Gif, gif.substr(0, gif.size() / 2)},   {imaging::Format::Bmp, bmp.substr(0, bmp.size() / 2)},
       {imaging::Format::WebP, webp.substr(0, webp.size() / 2)}, {imaging::Format::Ico, "\0\0\1\0\1\0"},
   };
-  pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    std::ifstream status("/proc/self/status");
-    uint64_t vm_kb = 0;
-    for (std::string line; std::getline(status, line);) {
-      if (line.rfind("VmSize:", 0) == 0) vm_kb = std::stoull(line.substr(7));
-    }
-    const rlim_t cap = (vm_kb + 192 * 1024) * 1024;
-    rlimit limit{cap, cap};
-    setrlimit(RLIMIT_AS, &limit);
+  auto run = run_capped([&] {
     int failures_missing = 0;
     for (size_t i = 0; i < cases.size(); ++i) {
       auto decoded = imaging::decode(cases[i].format, cases[i].bytes);
@@ -443,12 +426,9 @@ TEST(ImagingHostile, HugeOrTruncatedPicturesFailWithoutALargeAllocation) {
         ++failures_missing;
       }
     }
-    _exit(failures_missing == 0 ? 0 : 1);
-  }
-  int status = 0;
-  waitpid(child, &status, 0);
-  EXPECT_TRUE(WIFEXITED(status)) << "the decoding child died (signal " << WTERMSIG(status) << ")";
-  EXPECT_EQ(WEXITSTATUS(status), 0) << "a hostile picture decoded";
+    return failures_missing == 0 ? 0 : 1;
+  }, 192);
+  EXPECT_TRUE(run.passed()) << "a hostile picture decoded, or the decoding child " << run.describe();
 
   // And the error says why, for the declared sizes.
   auto png_error = imaging::decode_png(huge_png);
