@@ -8,7 +8,7 @@
 #include "ai/ai.h"
 #include "desktop/keychain.h"
 #include "support/body_caller.h"
-#include "support/capped_child.h"
+#include "support/child_process.h"
 #include "support/stand_in_server.h"
 
 namespace bm {

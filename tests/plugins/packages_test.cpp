@@ -4,7 +4,7 @@
 #include <unistd.h>
 
 #include "plugin_fixture.h"
-#include "support/capped_child.h"
+#include "support/child_process.h"
 #include "plugins/plugin_packages.h"
 #include "zipfs/zipfs_writer.h"
 

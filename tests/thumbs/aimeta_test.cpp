@@ -1,6 +1,6 @@
 // Generation metadata as each kind of generator writes it: PNG text chunks,
 // the Exif user comment of JPEG and WebP.
-#include "support/capped_child.h"
+#include "support/child_process.h"
 #include "thumbs/image_fixtures.h"
 #include "thumbs/thumbs_aimeta.h"
 #include "thumbs/thumbs_fixture.h"

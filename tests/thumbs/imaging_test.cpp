@@ -1,6 +1,7 @@
 // The image layer: every decoder's colour types and depths, BMP and ICO
 // variants, orientation, resampling, encoders, and hostile headers.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -9,7 +10,7 @@
 #include "imaging/encode.h"
 #include "imaging/orientation.h"
 #include "imaging/resample.h"
-#include "support/capped_child.h"
+#include "support/child_process.h"
 #include "thumbs/image_fixtures.h"
 
 namespace bm::test {
@@ -417,7 +418,7 @@ TEST(ImagingHostile, HugeOrTruncatedPicturesFailWithoutALargeAllocation) {
       {imaging::Format::Gif, gif.substr(0, gif.size() / 2)},   {imaging::Format::Bmp, bmp.substr(0, bmp.size() / 2)},
       {imaging::Format::WebP, webp.substr(0, webp.size() / 2)}, {imaging::Format::Ico, "\0\0\1\0\1\0"},
   };
-  auto run = run_capped([&] {
+  int status = test::run_with_capped_memory(192, [&] {
     int failures_missing = 0;
     for (size_t i = 0; i < cases.size(); ++i) {
       auto decoded = imaging::decode(cases[i].format, cases[i].bytes);
@@ -427,8 +428,9 @@ TEST(ImagingHostile, HugeOrTruncatedPicturesFailWithoutALargeAllocation) {
       }
     }
     return failures_missing == 0 ? 0 : 1;
-  }, 192);
-  EXPECT_TRUE(run.passed()) << "a hostile picture decoded, or the decoding child " << run.describe();
+  });
+  EXPECT_TRUE(WIFEXITED(status)) << "the decoding child died (signal " << WTERMSIG(status) << ")";
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "a hostile picture decoded";
 
   // And the error says why, for the declared sizes.
   auto png_error = imaging::decode_png(huge_png);

@@ -6,7 +6,7 @@
 #include <thread>
 
 #include "imaging/decode.h"
-#include "support/capped_child.h"
+#include "support/child_process.h"
 #include "thumbs/image_fixtures.h"
 #include "thumbs/thumbs_cache.h"
 #include "thumbs/thumbs_fixture.h"

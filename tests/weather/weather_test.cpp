@@ -6,7 +6,7 @@
 #include <thread>
 
 #include "support/body_caller.h"
-#include "support/capped_child.h"
+#include "support/child_process.h"
 #include "support/stand_in_server.h"
 #include "weather/weather.h"
 

@@ -7,7 +7,7 @@
 
 #include <filesystem>
 
-#include "support/capped_child.h"
+#include "support/child_process.h"
 #include "zipfs/zipfs.h"
 #include "zipfs_fixture.h"
 
