@@ -1,9 +1,12 @@
 #include "clip/clip_render.h"
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
 #include <new>
 #include <optional>
+#include <system_error>
+#include <thread>
 
 #include "clip/clip_blend.h"
 
@@ -80,6 +83,30 @@ void place(const uint8_t* src, uint32_t w, int64_t x, int64_t y, uint8_t* dst, u
   }
 }
 
+// Blending a whole canvas is the bulk of a render; each pixel stands alone,
+// so a large run is split among a few threads with the same result.
+void blend_canvas(std::vector<uint8_t>& destination, const std::vector<uint8_t>& source, BlendMode mode, uint32_t opacity,
+                  bool clip) {
+  constexpr size_t kPixelsPerThread = 1 << 18;
+  const size_t pixels = std::min(destination.size(), source.size()) / 4;
+  const size_t threads = std::min<size_t>({size_t(std::max(1u, std::thread::hardware_concurrency())), 4, pixels / kPixelsPerThread + 1});
+  const size_t share = pixels / threads + 1;
+  auto part = [&](size_t k) {
+    const size_t from = std::min(pixels, k * share), to = std::min(pixels, from + share);
+    blend_pixels(std::span(destination).subspan(from * 4, (to - from) * 4), std::span(source).subspan(from * 4, (to - from) * 4),
+                 mode, opacity, clip);
+  };
+  std::vector<std::thread> helpers;
+  try {
+    for (size_t k = 1; k < threads; ++k) helpers.emplace_back(part, k);
+  } catch (const std::system_error&) {
+    // No thread to spare: the parts not handed out are blended here.
+    for (size_t k = helpers.size() + 1; k < threads; ++k) part(k);
+  }
+  part(0);
+  for (auto& helper : helpers) helper.join();
+}
+
 class Renderer {
  public:
   Renderer(const ClipFile& file, uint32_t width, uint32_t height)
@@ -109,9 +136,9 @@ class Renderer {
         if (!nodes[k].layer.visible) continue;
         auto clipped = render(nodes[k]);
         if (!clipped) return clipped.error();
-        if (*clipped) blend_pixels((*picture)->image.pixels, (*clipped)->image.pixels, nodes[k].layer.blend_mode, nodes[k].layer.opacity, true);
+        if (*clipped) blend_canvas((*picture)->image.pixels, (*clipped)->image.pixels, nodes[k].layer.blend_mode, nodes[k].layer.opacity, true);
       }
-      blend_pixels(target.pixels, (*picture)->image.pixels, base.blend_mode, base.opacity, false);
+      blend_canvas(target.pixels, (*picture)->image.pixels, base.blend_mode, base.opacity, false);
     }
     return done();
   }

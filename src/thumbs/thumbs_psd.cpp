@@ -2,6 +2,8 @@
 
 #include <fstream>
 
+#include "clip/clip_file.h"
+#include "clip/clip_preview.h"
 #include "imaging/encode.h"
 #include "thumbs/thumbs_cache.h"
 
@@ -65,6 +67,25 @@ Outcome read_psd(const std::string& path, Document& doc) {
   return Outcome::Found;
 }
 
+// The canvas size and the stored preview's PNG bytes, without rendering.
+Outcome read_clip(const std::string& path, Document& doc) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return Outcome::Unreadable;
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (in.bad()) return Outcome::Unreadable;
+  auto file = clip::open_clip(bytes);
+  if (!file) return Outcome::Unreadable;
+  bytes = std::string();
+  auto canvas = clip::read_canvas(*file);
+  if (!canvas) return Outcome::Unreadable;
+  auto preview = clip::read_preview(*file);
+  if (!preview || !*preview) return Outcome::NoPreview;
+  doc.width = canvas->width;
+  doc.height = canvas->height;
+  doc.preview = std::move((*preview)->png);
+  return Outcome::Found;
+}
+
 }  // namespace
 
 std::optional<std::string_view> find_psd_thumbnail(std::string_view b) {
@@ -111,12 +132,8 @@ Json psd_preview(const fs::path& dir, const PreviewRequest& request) {
       return thumb_result(preview, w, h);
     }
   }
-  // CLIP documents need the CLIP reader of the paint-document module, which
-  // this application does not have yet: like an unreadable file, no answer
-  // and nothing remembered.
-  if (clip) return nullptr;
   Document doc;
-  switch (read_psd(request.path, doc)) {
+  switch (clip ? read_clip(request.path, doc) : read_psd(request.path, doc)) {
     case Outcome::Unreadable: return nullptr;
     case Outcome::NoPreview: write_text_file(meta, "none"); return nullptr;
     case Outcome::Found: break;

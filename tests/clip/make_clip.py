@@ -358,10 +358,13 @@ def bench(out):
     doc = Document(W, H, root=1)
     variants = []
     for seed in range(4):
+        # Painted-looking tiles: gradients with a little grain, mostly opaque.
         rnd = noise(seed + 1)
-        alpha = bytes(rnd() | 0x80 for _ in range(TILE * TILE))
-        colour = bytes(rnd() for _ in range(TILE * TILE * 4))
-        variants.append(zlib.compress(alpha + colour, 1))
+        alpha = bytes(255 if (x + y * seed) % 300 < 200 else (x * 4) & 255 for y in range(TILE) for x in range(TILE))
+        colour = bytearray((i // 4 * (seed + 1) + i % 4 * 60 + i // 4096) & 255 for i in range(TILE * TILE * 4))
+        for i in range(0, len(colour), 16):
+            colour[i] ^= rnd() & 7
+        variants.append(zlib.compress(alpha + bytes(colour), 6))
     mask = zlib.compress(bytes((x + y) & 255 for y in range(TILE) for x in range(TILE)), 1)
 
     def offscreen(layout, tiles, size):
