@@ -1,14 +1,10 @@
 // Documents built to make a careless reader hang or allocate without end
 // answer their error quickly, in a child whose address space is capped.
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <ctime>
 #include <cstdio>
-#include <fstream>
+#include <ctime>
 
 #include "clip/clip_fixture.h"
+#include "support/capped_child.h"
 
 namespace clip::test {
 namespace {
@@ -26,24 +22,10 @@ const Hostile kHostile[] = {
     {"hostile_view_layer", nullptr},  // refused by the database, in its own words
 };
 
-// Whole address space of this process now, in bytes.
-uint64_t address_space() {
-  std::ifstream status("/proc/self/status");
-  for (std::string line; std::getline(status, line);) {
-    if (line.rfind("VmSize:", 0) == 0) return std::stoull(line.substr(7)) * 1024;
-  }
-  return 0;
-}
-
 TEST(ClipHostile, EachAnswersItsErrorFastInLittleMemory) {
   std::vector<std::string> files;
   for (const Hostile& h : kHostile) files.push_back(read_fixture(std::string(h.name) + ".clip"));
-  pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    const rlim_t cap = address_space() + (256ull << 20);
-    rlimit limit{cap, cap};
-    setrlimit(RLIMIT_AS, &limit);
+  bm::test::expect_in_capped_child(256ull << 20, [&files] {
     int failures = 0;
     for (size_t i = 0; i < files.size(); ++i) {
       // Processor time, which other work on the machine does not stretch.
@@ -58,12 +40,8 @@ TEST(ClipHostile, EachAnswersItsErrorFastInLittleMemory) {
         ++failures;
       }
     }
-    _exit(failures == 0 ? 0 : 1);
-  }
-  int status = 0;
-  waitpid(child, &status, 0);
-  ASSERT_TRUE(WIFEXITED(status)) << "the reading child died (signal " << WTERMSIG(status) << ")";
-  EXPECT_EQ(WEXITSTATUS(status), 0) << "a hostile document was not refused in time (see above)";
+    return failures;
+  }, "a hostile document was not refused in time (see above)");
 }
 
 }  // namespace
