@@ -8,7 +8,8 @@ std::string error_of(const std::string& data) { return error_text(parse_tile_blo
 
 TEST(ClipTiles, RecordsAndTables) {
   const std::string plane(65536, '\0');
-  auto parsed = parse_tile_blocks(tiles({tile_record(0, plane), tile_record(1, std::nullopt)}) + "trailing");
+  const std::string data = tiles({tile_record(0, plane), tile_record(1, std::nullopt)}) + "trailing";
+  auto parsed = parse_tile_blocks(data);
   ASSERT_TRUE(parsed.ok()) << error_text(parsed);
   ASSERT_EQ(parsed->size(), 2u);
   EXPECT_TRUE((*parsed)[0].data.has_value());
@@ -40,7 +41,8 @@ TEST(ClipTiles, RecordsAndTables) {
 OffscreenSurface decode(const Grid& grid, const std::optional<InitColor>& init, const std::vector<std::string>& records) {
   auto a = parse_offscreen_attribute(attribute_blob(grid, init));
   EXPECT_TRUE(a.ok());
-  auto blocks = parse_tile_blocks(tiles(records));
+  const std::string data = tiles(records);  // the blocks point into it
+  auto blocks = parse_tile_blocks(data);
   EXPECT_TRUE(blocks.ok()) << error_text(blocks);
   auto s = decode_offscreen(*a, *blocks, {});
   EXPECT_TRUE(s.ok()) << error_text(s);
@@ -49,7 +51,8 @@ OffscreenSurface decode(const Grid& grid, const std::optional<InitColor>& init, 
 
 std::string decode_error(const Grid& grid, const std::vector<std::string>& records) {
   auto a = parse_offscreen_attribute(attribute_blob(grid, std::nullopt));
-  auto blocks = parse_tile_blocks(tiles(records));
+  const std::string data = tiles(records);  // the blocks point into it
+  auto blocks = parse_tile_blocks(data);
   if (!blocks.ok()) return blocks.error().display();
   return error_text(decode_offscreen(*a, *blocks, {}));
 }
