@@ -4,7 +4,7 @@
 #include <ctime>
 
 #include "clip/clip_fixture.h"
-#include "support/capped_child.h"
+#include "support/child_process.h"
 
 namespace clip::test {
 namespace {
@@ -25,7 +25,7 @@ const Hostile kHostile[] = {
 TEST(ClipHostile, EachAnswersItsErrorFastInLittleMemory) {
   std::vector<std::string> files;
   for (const Hostile& h : kHostile) files.push_back(read_fixture(std::string(h.name) + ".clip"));
-  bm::test::expect_in_capped_child(256ull << 20, [&files] {
+  const int status = bm::test::run_with_capped_memory(256, [&files] {
     int failures = 0;
     for (size_t i = 0; i < files.size(); ++i) {
       // Processor time, which other work on the machine does not stretch.
@@ -40,8 +40,10 @@ TEST(ClipHostile, EachAnswersItsErrorFastInLittleMemory) {
         ++failures;
       }
     }
-    return failures;
-  }, "a hostile document was not refused in time (see above)");
+    return failures == 0 ? 0 : 1;
+  });
+  ASSERT_TRUE(WIFEXITED(status)) << "the reading child died (signal " << WTERMSIG(status) << ")";
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "a hostile document was not refused in time (see above)";
 }
 
 }  // namespace

@@ -11,7 +11,6 @@
 #include "imaging/encode.h"
 #include "imaging/orientation.h"
 #include "imaging/resample.h"
-#include "support/capped_child.h"
 #include "thumbs/image_fixtures.h"
 
 namespace bm::test {
@@ -425,7 +424,17 @@ TEST(ImagingHostile, HugeOrTruncatedPicturesFailWithoutALargeAllocation) {
       {imaging::Format::Gif, gif.substr(0, gif.size() / 2)},   {imaging::Format::Bmp, bmp.substr(0, bmp.size() / 2)},
       {imaging::Format::WebP, webp.substr(0, webp.size() / 2)}, {imaging::Format::Ico, "\0\0\1\0\1\0"},
   };
-  expect_in_capped_child(192ull << 20, [&cases] {
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    std::ifstream status("/proc/self/status");
+    uint64_t vm_kb = 0;
+    for (std::string line; std::getline(status, line);) {
+      if (line.rfind("VmSize:", 0) == 0) vm_kb = std::stoull(line.substr(7));
+    }
+    const rlim_t cap = (vm_kb + 192 * 1024) * 1024;
+    rlimit limit{cap, cap};
+    setrlimit(RLIMIT_AS, &limit);
     int failures_missing = 0;
     for (size_t i = 0; i < cases.size(); ++i) {
       auto decoded = imaging::decode(cases[i].format, cases[i].bytes);
@@ -434,8 +443,12 @@ TEST(ImagingHostile, HugeOrTruncatedPicturesFailWithoutALargeAllocation) {
         ++failures_missing;
       }
     }
-    return failures_missing;
-  }, "a hostile picture decoded");
+    _exit(failures_missing == 0 ? 0 : 1);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status)) << "the decoding child died (signal " << WTERMSIG(status) << ")";
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "a hostile picture decoded";
 
   // And the error says why, for the declared sizes.
   auto png_error = imaging::decode_png(huge_png);
