@@ -7,6 +7,13 @@ namespace bm {
 
 namespace {
 
+// {"files": n, "skipped": [names]}: what the page reports and acts on.
+bm::Json report_json(const zipfs::ZipReport& report) {
+  bm::Json skipped = bm::Json::array();
+  for (const auto& name : report.skipped) skipped.push_back(name);
+  return bm::Json{{"files", report.files}, {"skipped", std::move(skipped)}};
+}
+
 std::vector<zipfs::Target> targets_of(const bm::Json& list) {
   std::vector<zipfs::Target> targets;
   for (const auto& item : list) targets.push_back({item.at("path").get<std::string>(), item.at("isDir").get<bool>()});
@@ -23,19 +30,21 @@ Reply zip_extract_body(CommandContext& ctx, const Args& args) {
   zipfs::ExtractRequest request{args.path("archivePath"), targets_of(args.json("targets")), args.str("stripPrefix"),
                                 args.path("destDir"), args.opt_str("password")};
   auto job_id = args.opt_str("jobId");
-  if (!job_id) return reply_of(zipfs::extract(request, no_job_hooks()));
-  return run_job(ctx, *job_id, "extract", [&](const JobHooks& hooks) { return reply_of(zipfs::extract(request, hooks)); });
+  if (!job_id) return reply_of(zipfs::extract(request, no_job_hooks()), report_json);
+  return run_job(ctx, *job_id, "extract",
+                 [&](const JobHooks& hooks) { return reply_of(zipfs::extract(request, hooks), report_json); });
 }
 
 Reply zip_create_body(CommandContext& ctx, const Args& args) {
   return run_job(ctx, args.str("jobId"), "pack", [&](const JobHooks& hooks) {
-    return reply_of(zipfs::create(args.path("archivePath"), args.paths("sources"), hooks));
+    return reply_of(zipfs::create(args.path("archivePath"), args.paths("sources"), hooks), report_json);
   });
 }
 
 Reply zip_add_body(CommandContext&, const Args& args) {
   return reply_of(zipfs::add(args.path("archivePath"), args.paths("sources"), args.str("inner"),
-                             args.opt_bool("replace").value_or(false)));
+                             args.opt_bool("replace").value_or(false)),
+                  report_json);
 }
 
 Reply zip_new_entry_body(CommandContext&, const Args& args) {
