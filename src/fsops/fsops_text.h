@@ -17,6 +17,9 @@ struct TextPreview {
   std::string text;
   bool truncated = false;
   bool binary = false;
+  bool lossy = false;  // some bytes did not decode and became U+FFFD
+  std::string bom;     // "utf-8", "utf-16le", "utf-16be" or "" (none)
+  std::string eol;     // "lf", "crlf", "cr" (the first line break's kind) or ""
 };
 
 bm::Json text_preview_json(const TextPreview& preview);
@@ -28,6 +31,8 @@ Result<TextPreview> read_text_enc(const std::string& path, uint64_t max_bytes,
                                   const std::string& label);
 
 Status write_text_file(const std::string& path, const std::string& text);
+// Refuses (code UNENCODABLE, nothing written) when the encoding cannot hold
+// every character, naming those characters.
 Status write_text_enc(const std::string& path, const std::string& text, const std::string& label);
 
 }  // namespace bm::fsops
