@@ -45,7 +45,7 @@ const localApi = {
   runExec: (path: string, params?: string | null, dir?: string | null) => call<null>('run_exec', { path, params, dir }),
   makeListFile: (lines: string[], utf8: boolean) => call<string>('make_list_file', { lines, utf8 }),
   termOpen: (id: number, dir: string, shell: string, cols: number, rows: number) =>
-    call<null>('term_open', { id, dir, shell, cols, rows }),
+    call<{ shell?: string } | null>('term_open', { id, dir, shell, cols, rows }),
   termWrite: (id: number, data: string) => call<null>('term_write', { id, data }),
   termResize: (id: number, cols: number, rows: number) => call<null>('term_resize', { id, cols, rows }),
   termKill: (id: number) => call<null>('term_kill', { id }),
