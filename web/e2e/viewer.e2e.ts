@@ -193,8 +193,10 @@ describe('viewer shell', () => {
     await page.waitForSelector('[data-testid="csv-dirty"]');
     await page.keyboard.press('Control+s');
     await page.waitForSelector('[data-testid="csv-dirty"]', { state: 'detached' });
-    const saved = readFileSync(file, 'utf8').split('\r\n');
-    expect(saved).toHaveLength(200_000);
+    // The file's own line endings, its last line break included.
+    const saved = readFileSync(file, 'utf8').split('\n');
+    expect(saved).toHaveLength(200_001);
+    expect(saved[200_000]).toBe('');
     expect(saved.slice(0, 3)).toEqual(['0,"name, 0",0', '1,EDITED,3', '2,"name, 2",6']);
     expect(saved[199_999]).toBe('199999,"name, 199999",599997');
   });

@@ -43,6 +43,8 @@ export default function CsvViewer({ descriptor, onDirty }: ViewerProps<'csv'>) {
   const [lossy, setLossy] = useState(false);
   const form = useRef<TextForm>({ encoding: 'utf-8', bom: false, eol: '\r\n' });
   const latest = useRef<Table | null>(null);
+  /** The file ended with a line break: the save ends with one too. */
+  const endsWithBreak = useRef(true);
   const [dirty, setDirtyState] = useState(false);
   const [saved, setSaved] = useState(false);
   const [loadingRows, setLoadingRows] = useState(0);
@@ -93,6 +95,7 @@ export default function CsvViewer({ descriptor, onDirty }: ViewerProps<'csv'>) {
       setLoadingRows(0);
       setTable(s.rows);
       setCols(columnCount(s.rows));
+      endsWithBreak.current = /[\r\n]$/.test(r.text);
       // A file of one line gets the table's default row ending.
       form.current = { ...formOf(r, encoding), ...(r.eol ? {} : { eol: '\r\n' as const }) };
       setLossy(!!r.lossy);
@@ -144,6 +147,7 @@ export default function CsvViewer({ descriptor, onDirty }: ViewerProps<'csv'>) {
 
   // ---- editing -------------------------------------------------------------------------
   const update = (next: Table) => {
+    latest.current = next;
     setTable(next);
     setCols((c) => Math.max(c, columnCount(next)));
     setDirty(true);
@@ -194,7 +198,8 @@ export default function CsvViewer({ descriptor, onDirty }: ViewerProps<'csv'>) {
     if (!editable || !changed || !sent) return;
     const f = form.current;
     try {
-      await api.writeTextEnc(path, withMark(serialise(sent, delim, f.eol), f), f.encoding);
+      const text = serialise(sent, delim, f.eol) + (endsWithBreak.current ? f.eol : '');
+      await api.writeTextEnc(path, withMark(text, f), f.encoding);
       setMessage('');
       // Edits made while the save ran are not in the file yet.
       if (latest.current === sent) setDirty(false);
