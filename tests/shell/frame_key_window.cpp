@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <map>
 #include <string>
@@ -161,18 +162,11 @@ struct Outcome {
   bm::Json report;
 };
 
-TEST(FrameKeyWindow, OnlyTheTopFrameOfAnApplicationPageInvokes) {
-  fs::path shown = g_home / "shown file.html";
-  std::ofstream(shown) << shown_file_html();
-  fs::path touched = g_home / "touched";
-  fs::create_directories(touched);
-
-  std::map<std::string, std::string> pages = {
-      {"/index.html",
-       "<!doctype html><html><head><meta charset=\"utf-8\"></head><body>"
-       "<script type=\"module\" src=\"/top.js\"></script></body></html>"},
-      {"/top.js", top_script(shown)},
-  };
+// Runs a window host whose one window "main" shows `pages` and whose
+// commands go to `handler`, until the application exits or 90 s pass.
+// False when it timed out.
+using PageHandler = std::function<void(bm::GtkHost&, bm::AppHandle&, bm::Invocation&)>;
+bool run_window(const std::map<std::string, std::string>& pages, const PageHandler& handler) {
   std::vector<std::string> compressed;
   compressed.reserve(pages.size());
   std::vector<bm::AssetEntry> entries;
@@ -192,29 +186,16 @@ TEST(FrameKeyWindow, OnlyTheTopFrameOfAnApplicationPageInvokes) {
   main.page = "index.html";
   context.windows.push_back(main);
 
-  Outcome outcome;
   bool timed_out = false;
-  bm::InvokeHandler handler = [&](bm::AppHandle& app, bm::Invocation inv) {
-    outcome.commands.push_back(inv.name + " " + inv.args.dump());
-    if (inv.name == "touch") {
-      std::ofstream(touched / inv.args.value("name", std::string("unnamed"))) << "touched";
-      inv.respond(bm::Reply::ok(true));
-    } else if (inv.name == "report") {
-      outcome.report = inv.args;
-      inv.respond(bm::Reply::ok(nullptr));
-      app.exit(0);
-    } else {
-      inv.respond(bm::Reply::fail("unknown"));
-    }
-  };
-  bm::ShellCore core(context, handler);
+  bm::GtkHost* shown = nullptr;
+  bm::ShellCore core(context, [&](bm::AppHandle& app, bm::Invocation inv) { handler(*shown, app, inv); });
   {
     bm::GtkHost host(core, permissive_policy());
+    shown = &host;
     core.set_windows(&host);
     core.set_dialogs(&host);
     core.set_drag(&host);
-    ASSERT_EQ(host.open_window(main), "");
-    // Only a guard against a page that never reports; nothing is measured.
+    if (host.open_window(main) != "") return false;
     guint guard = g_timeout_add_seconds(
         90,
         [](gpointer data) {
@@ -227,7 +208,36 @@ TEST(FrameKeyWindow, OnlyTheTopFrameOfAnApplicationPageInvokes) {
     core.run_loop();
     if (!timed_out) g_source_remove(guard);
   }
-  ASSERT_FALSE(timed_out) << "the page never reported";
+  return !timed_out;
+}
+
+TEST(FrameKeyWindow, OnlyTheTopFrameOfAnApplicationPageInvokes) {
+  fs::path shown = g_home / "shown file.html";
+  std::ofstream(shown) << shown_file_html();
+  fs::path touched = g_home / "touched";
+  fs::create_directories(touched);
+
+  std::map<std::string, std::string> pages = {
+      {"/index.html",
+       "<!doctype html><html><head><meta charset=\"utf-8\"></head><body>"
+       "<script type=\"module\" src=\"/top.js\"></script></body></html>"},
+      {"/top.js", top_script(shown)},
+  };
+  Outcome outcome;
+  bool ran = run_window(pages, [&](bm::GtkHost&, bm::AppHandle& app, bm::Invocation& inv) {
+    outcome.commands.push_back(inv.name + " " + inv.args.dump());
+    if (inv.name == "touch") {
+      std::ofstream(touched / inv.args.value("name", std::string("unnamed"))) << "touched";
+      inv.respond(bm::Reply::ok(true));
+    } else if (inv.name == "report") {
+      outcome.report = inv.args;
+      inv.respond(bm::Reply::ok(nullptr));
+      app.exit(0);
+    } else {
+      inv.respond(bm::Reply::fail("unknown"));
+    }
+  });
+  ASSERT_TRUE(ran) << "the page never reported";
 
   const bm::Json& report = outcome.report;
   EXPECT_EQ(report["top"]["withKey"], bm::Json({{"ok", true}}));
@@ -249,6 +259,47 @@ TEST(FrameKeyWindow, OnlyTheTopFrameOfAnApplicationPageInvokes) {
   std::vector<std::string> files;
   for (const auto& e : fs::directory_iterator(touched)) files.push_back(e.path().filename().string());
   EXPECT_EQ(files, std::vector<std::string>{"top"});
+}
+
+// Asks the window to close on the main loop after `ms`, as the window
+// manager's close button does.
+void close_main_later(bm::GtkHost& host, guint ms) {
+  g_timeout_add(ms, [](gpointer data) {
+    static_cast<bm::GtkHost*>(data)->act("main", bm::WindowAction::Close);
+    return G_SOURCE_REMOVE;
+  }, &host);
+}
+
+// A close request asks the page first: the window stays while the page
+// answers false (it holds unsaved edits the user keeps) and closes once it
+// answers true.
+TEST(FrameKeyWindow, ACloseRequestAsksThePageFirst) {
+  std::map<std::string, std::string> pages = {
+      {"/index.html",
+       "<!doctype html><html><body><script type=\"module\" src=\"/close.js\"></script></body></html>"},
+      {"/close.js", R"JS(
+const key = window.__bmTakeCommandKey();
+const send = (cmd, args) => window.webkit.messageHandlers.bm.postMessage(JSON.stringify({ key, cmd, args }));
+let asked = 0;
+window.__bmCloseRequested = () => {
+  asked += 1;
+  send('asked', { n: asked });
+  return asked >= 2;
+};
+send('ready', {});
+)JS"},
+  };
+  std::vector<std::vector<std::string>> windows_when_asked;
+  bool ran = run_window(pages, [&](bm::GtkHost& host, bm::AppHandle&, bm::Invocation& inv) {
+    inv.respond(bm::Reply::ok(nullptr));
+    if (inv.name == "ready") close_main_later(host, 50);
+    if (inv.name != "asked") return;
+    windows_when_asked.push_back(host.labels());
+    if (inv.args.value("n", 0) == 1) close_main_later(host, 300);
+  });
+  // The second answer closed the last window, which ends the application.
+  ASSERT_TRUE(ran) << "the window never closed";
+  EXPECT_EQ(windows_when_asked, (std::vector<std::vector<std::string>>{{"main"}, {"main"}}));
 }
 
 void use_folder(const char* variable, const fs::path& path, mode_t mode) {

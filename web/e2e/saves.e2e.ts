@@ -8,6 +8,7 @@ import { join } from 'node:path';
 import type { Page } from 'playwright-core';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { type Backend, type OpenedPage, openPage, startBackend } from './harness';
+import { gotoViewerWindow } from './viewer_fixtures';
 
 /** What the window host asks the page when the window is to close. */
 const closeRequested = () => (window as unknown as { __bmCloseRequested?: () => boolean }).__bmCloseRequested?.();
@@ -36,11 +37,7 @@ describe('saving keeps the file whole', () => {
   async function viewerOn(name: string, content: Buffer): Promise<Page> {
     writeFileSync(join(dir, name), content);
     const page = await opened.context.newPage();
-    const url = new URL(`/viewerwin.html?token=${backend.token}`, backend.baseUrl);
-    url.searchParams.set('path', join(dir, name));
-    url.searchParams.set('name', name);
-    await page.goto(url.toString());
-    await page.waitForSelector('[data-testid="viewer"]');
+    await gotoViewerWindow(page, backend, join(dir, name), name);
     return page;
   }
 

@@ -7,7 +7,7 @@ import type { Page } from 'playwright-core';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { type Backend, type OpenedPage, openPage, startBackend } from './harness';
 import { started, typePath } from './mainwin_tree';
-import { id3Tag, png } from './viewer_fixtures';
+import { gotoViewerWindow, id3Tag, png } from './viewer_fixtures';
 
 const MiB = 1024 * 1024;
 
@@ -36,11 +36,7 @@ describe('viewer shell', () => {
     }
     const page = initScript ? await shared.context.newPage() : shared.page;
     if (initScript) await page.addInitScript(initScript);
-    const url = new URL(`/viewerwin.html?token=${backend.token}`, backend.baseUrl);
-    url.searchParams.set('path', join(dir, name));
-    url.searchParams.set('name', name);
-    await page.goto(url.toString());
-    await page.waitForSelector('[data-testid="viewer"]');
+    await gotoViewerWindow(page, backend, join(dir, name), name);
     return page;
   }
 

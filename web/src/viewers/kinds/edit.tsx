@@ -109,6 +109,11 @@ export default function EditViewer({ descriptor, onDirty, autoFocus = true }: Vi
     <>
       <div className="viewer-toolbar">
         <EncodingChoice value={encoding} onChange={chooseEncoding} />
+        {ready?.form.bom && (
+          <span className="viewer-note" data-testid="edit-bom" title={t('바이트 순서 표시(BOM)가 인코딩을 정합니다', 'The byte-order mark decides the encoding')}>
+            {`BOM ${ready.form.encoding.toUpperCase()}`}
+          </span>
+        )}
         <span className="spacer" />
         {ready && !editable && !ready.lossy && (
           <span className="viewer-note" data-testid="edit-readonly">{t('읽기 전용 (8MB 초과 또는 바이너리)', 'Read-only (over 8MB or binary)')}</span>
