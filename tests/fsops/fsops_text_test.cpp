@@ -148,7 +148,7 @@ TEST(ReadText, EncodedReadsReportTheFileForm) {
       {"crlf", "a\r\nb\r\n", "utf-8", false, "", "crlf"},
       {"lone cr", "a\rb\r", "utf-8", false, "", "cr"},
       {"cr at the very end", "ab\r", "utf-8", false, "", "cr"},
-      {"utf-8 mark", "\xEF\xBB\xBFa\r\n", "euc-kr", false, "utf-8", "crlf"},
+      {"utf-8 mark", "\xEF\xBB\xBF" "a\r\n", "euc-kr", false, "utf-8", "crlf"},
       {"utf-16le mark", std::string("\xFF\xFE" "a\0\r\0\n\0", 8), "utf-8", false, "utf-16le", "crlf"},
       {"utf-16be mark", std::string("\xFE\xFF\0a\0\r", 6), "utf-8", false, "utf-16be", "cr"},
       {"euc-kr read as utf-8", "\xB0\xA1\n", "utf-8", true, "", "lf"},
@@ -175,9 +175,9 @@ TEST(WriteText, MarksAndUnencodableCharacters) {
     std::string text;
     std::string bytes;
   } cases[] = {
-      {"utf-8", "\xEF\xBB\xBFa\r\n", "\xEF\xBB\xBF" "a\r\n"},
-      {"utf-16le", "\xEF\xBB\xBFa", std::string("\xFF\xFE" "a\0", 4)},
-      {"utf-16be", "\xEF\xBB\xBF\xEA\xB0\x80", "\xFE\xFF\xAC\x00"},
+      {"utf-8", "\xEF\xBB\xBF" "a\r\n", "\xEF\xBB\xBF" "a\r\n"},
+      {"utf-16le", "\xEF\xBB\xBF" "a", std::string("\xFF\xFE" "a\0", 4)},
+      {"utf-16be", "\xEF\xBB\xBF\xEA\xB0\x80", std::string("\xFE\xFF\xAC\0", 4)},
       {"UTF-16BE", "a\r", std::string("\0a\0\r", 4)},
   };
   for (const auto& c : cases) {
@@ -185,7 +185,7 @@ TEST(WriteText, MarksAndUnencodableCharacters) {
     EXPECT_EQ(tree.read("m.txt"), c.bytes) << c.label;
   }
   std::string kept = tree.write("k.txt", "old");
-  auto refused = write_text_enc(kept, "a\xF0\x9F\x98\x80b\xC3\xA9\xF0\x9F\x98\x80", "euc-kr");
+  auto refused = write_text_enc(kept, "a\xF0\x9F\x98\x80" "b\xC3\xA9\xF0\x9F\x98\x80", "euc-kr");
   ASSERT_FALSE(refused);
   EXPECT_EQ(refused.error().code, "UNENCODABLE");
   EXPECT_EQ(refused.message(),

@@ -152,6 +152,13 @@ describe('saving keeps the file whole', () => {
     await page.waitForSelector('[data-testid="csv-saved"]');
     expect(onDisk(name).toString()).toBe('a,b\r\n"line one\nline two +",x\r\n');
     expect(await page.evaluate(closeRequested)).toBe(true);
+    // Escape gives a cell edit up: nothing changes, nothing is unsaved.
+    await page.click('td[data-r="0"][data-c="0"]');
+    await page.keyboard.press('Enter');
+    await page.keyboard.insertText('zz');
+    await page.keyboard.press('Escape');
+    expect(await page.textContent('td[data-r="0"][data-c="0"]')).toBe('a');
+    expect(await page.evaluate(closeRequested)).toBe(true);
     await page.close();
   });
 });

@@ -51,6 +51,7 @@ export default function CsvViewer({ descriptor, onDirty }: ViewerProps<'csv'>) {
   const [message, setMessage] = useState('');
   const [sel, setSel] = useState<Selection>(START);
   const [editing, setEditing] = useState<Editing | null>(null);
+  const closedEdit = useRef<Editing | null>(null);
   const [view, setView] = useState({ top: 0, left: 0, height: 400, width: 800 });
   const [rowH, setRowH] = useState(DEFAULT_ROW);
   const grid = useRef<HTMLDivElement>(null);
@@ -154,7 +155,9 @@ export default function CsvViewer({ descriptor, onDirty }: ViewerProps<'csv'>) {
   };
 
   function commit(e: Editing | null = editing, move?: Cell): Table | null {
-    if (!e || !table) return null;
+    // The editor's blur after a commit or a cancel must not commit it again.
+    if (!e || !table || closedEdit.current === e) return null;
+    closedEdit.current = e;
     setEditing(null);
     const next = e.text === e.was ? table : setCell(table, e.r, e.c, e.text);
     if (next !== table) update(next);
@@ -306,6 +309,7 @@ export default function CsvViewer({ descriptor, onDirty }: ViewerProps<'csv'>) {
     } else if (e.key === 'Escape') {
       e.preventDefault();
       e.nativeEvent.stopImmediatePropagation();
+      closedEdit.current = editing;
       setEditing(null);
       grid.current?.focus();
     }
