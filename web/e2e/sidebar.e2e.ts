@@ -179,8 +179,14 @@ describe('projects', () => {
 });
 
 describe('the folder tree names folders as the panels do', () => {
+  /** The tree is the sidebar's first section: its button would close it when already shown. */
+  async function showTree(page: Page) {
+    const frame = page.locator('.sidebar[data-section="tree"] .sb-frame');
+    if (!(await frame.isVisible())) await openSection(page, 'tree');
+  }
+
   async function treeMenu(page: Page, path: string, item: string) {
-    await openSection(page, 'tree');
+    await showTree(page);
     await page.locator(`.tree-row[data-path="${path}"]`).click({ button: 'right' });
     await page.locator('.ctx-menu .ctx-item', { hasText: item }).click();
   }
@@ -199,7 +205,7 @@ describe('the folder tree names folders as the panels do', () => {
 
   it('Rename takes a name, never a path, and a clash asks before overwriting', async ({ skip }) => {
     const s = await stage(skip, ['rename_item'], { 'a/in.txt': 'in', 'b/keep.txt': 'keep' }, {});
-    await openSection(s.page, 'tree');
+    await showTree(s.page);
     await s.page.locator(`.tree-row[data-path="${s.left}"]`).click();
     await s.page.locator(`.tree-row[data-path="${join(s.left, 'a')}"]`).waitFor();
     await treeMenu(s.page, join(s.left, 'a'), '이름 바꾸기');
