@@ -64,9 +64,14 @@ bm::Json text_preview_json(const TextPreview& preview) {
   out["text"] = preview.text;
   out["truncated"] = preview.truncated;
   out["binary"] = preview.binary;
-  out["lossy"] = preview.lossy;
-  out["bom"] = preview.bom;
-  out["eol"] = preview.eol;
+  return out;
+}
+
+bm::Json text_read_json(const TextPreview& read) {
+  bm::Json out = text_preview_json(read);
+  out["lossy"] = read.lossy;
+  out["bom"] = read.bom;
+  out["eol"] = read.eol;
   return out;
 }
 

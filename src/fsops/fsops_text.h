@@ -23,6 +23,8 @@ struct TextPreview {
 };
 
 bm::Json text_preview_json(const TextPreview& preview);
+// The preview's fields and the file's form, for readers that may write it back.
+bm::Json text_read_json(const TextPreview& read);
 
 // UTF-8, byte-order mark kept as U+FEFF; at most 4 MiB.
 Result<TextPreview> read_text_preview(const std::string& path, uint64_t max_bytes);
