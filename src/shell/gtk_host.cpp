@@ -446,6 +446,8 @@ struct GtkHost::Impl {
     GError* error = nullptr;
     JSCValue* answer = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(view), result, &error);
     bool may_close = error != nullptr || answer == nullptr || jsc_value_to_boolean(answer);
+    shell_trace("close request in " + asked->second + ": " +
+                (error != nullptr ? std::string("no answer, ") + error->message : may_close ? "closes" : "stays"));
     if (error != nullptr) g_error_free(error);
     if (answer != nullptr) g_object_unref(answer);
     Window* win = asked->first->find(asked->second);

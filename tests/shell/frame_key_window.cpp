@@ -291,11 +291,12 @@ send('ready', {});
   };
   std::vector<std::vector<std::string>> windows_when_asked;
   bool ran = run_window(pages, [&](bm::GtkHost& host, bm::AppHandle&, bm::Invocation& inv) {
-    inv.respond(bm::Reply::ok(nullptr));
     if (inv.name == "ready") close_main_later(host, 50);
-    if (inv.name != "asked") return;
-    windows_when_asked.push_back(host.labels());
-    if (inv.args.value("n", 0) == 1) close_main_later(host, 300);
+    if (inv.name == "asked") {
+      windows_when_asked.push_back(host.labels());
+      if (inv.args.value("n", 0) == 1) close_main_later(host, 300);
+    }
+    inv.respond(bm::Reply::ok(nullptr));
   });
   // The second answer closed the last window, which ends the application.
   ASSERT_TRUE(ran) << "the window never closed";
