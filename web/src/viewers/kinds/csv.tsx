@@ -30,6 +30,11 @@ function measurer(): (text: string) => number {
   return (s) => ctx.measureText(s).width;
 }
 
+/** A text area puts the caret first when focused; typing goes on after what is there. */
+function caretToEnd(el: HTMLTextAreaElement) {
+  el.setSelectionRange(el.value.length, el.value.length);
+}
+
 interface Editing { r: number; c: number; text: string; was: string }
 const START: Selection = { anchor: { r: 0, c: 0 }, focus: { r: 0, c: 0 } };
 
@@ -341,6 +346,7 @@ export default function CsvViewer({ descriptor, onDirty }: ViewerProps<'csv'>) {
               className={`${inBlock ? 'sel' : ''}${active ? ' active' : ''}`}>
               {isEditing
                 ? <textarea autoFocus className="csv-input" data-testid="csv-input" data-own-escape="" value={editing.text} rows={1}
+                    onFocus={(e) => caretToEnd(e.currentTarget)}
                     onChange={(e) => setEditing({ ...editing, text: e.target.value })} onKeyDown={editorKey} onBlur={() => commit()} />
                 : row[c] ?? ''}
             </td>
