@@ -5,13 +5,11 @@
 // `parent`, and every one of those attempts is refused without touching
 // the disk.
 //   frame_key_window   (needs a display: run under xvfb-run)
-#include <brotli/encode.h>
 #include <gtk/gtk.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 
 #include <filesystem>
-#include <functional>
 #include <fstream>
 #include <map>
 #include <string>
@@ -21,6 +19,7 @@
 
 #include "shell/gtk_host.h"
 #include "shell/shell_core.h"
+#include "support/window_page.h"
 
 namespace fs = std::filesystem;
 
@@ -139,16 +138,6 @@ std::string shown_file_html() {
          "</script></body></html>";
 }
 
-std::string brotli(const std::string& in) {
-  size_t size = BrotliEncoderMaxCompressedSize(in.size());
-  std::string out(size, '\0');
-  BrotliEncoderCompress(BROTLI_DEFAULT_QUALITY, BROTLI_DEFAULT_WINDOW, BROTLI_MODE_GENERIC, in.size(),
-                        reinterpret_cast<const uint8_t*>(in.data()), &size,
-                        reinterpret_cast<uint8_t*>(out.data()));
-  out.resize(size);
-  return out;
-}
-
 // Inline scripts allowed and data: frames too: a looser page than the
 // application's, so that only the key stands between a frame and the
 // commands.
@@ -162,69 +151,18 @@ struct Outcome {
   bm::Json report;
 };
 
-// Runs a window host whose one window "main" shows `pages` and whose
-// commands go to `handler`, until the application exits or 90 s pass.
-// False when it timed out.
-using PageHandler = std::function<void(bm::GtkHost&, bm::AppHandle&, bm::Invocation&)>;
-bool run_window(const std::map<std::string, std::string>& pages, const PageHandler& handler) {
-  std::vector<std::string> compressed;
-  compressed.reserve(pages.size());
-  std::vector<bm::AssetEntry> entries;
-  for (const auto& [key, body] : pages) {
-    compressed.push_back(brotli(body));
-    entries.push_back({key, compressed.back()});
-  }
-  bm::AssetTable assets(entries, {});
-
-  bm::AppContext context;
-  context.identity = {"frame key test", "0", "test.frame.key", "frame-key", ""};
-  context.permissions = bm::PermissionSet::application_default();
-  context.file_scope = "**";
-  context.assets = &assets;
-  bm::WindowConfig main;
-  main.label = "main";
-  main.page = "index.html";
-  context.windows.push_back(main);
-
-  bool timed_out = false;
-  bm::GtkHost* shown = nullptr;
-  bm::ShellCore core(context, [&](bm::AppHandle& app, bm::Invocation inv) { handler(*shown, app, inv); });
-  {
-    bm::GtkHost host(core, permissive_policy());
-    shown = &host;
-    core.set_windows(&host);
-    core.set_dialogs(&host);
-    core.set_drag(&host);
-    if (host.open_window(main) != "") return false;
-    guint guard = g_timeout_add_seconds(
-        90,
-        [](gpointer data) {
-          auto* pair = static_cast<std::pair<bm::ShellCore*, bool*>*>(data);
-          *pair->second = true;
-          pair->first->exit(1);
-          return G_SOURCE_REMOVE;
-        },
-        new std::pair<bm::ShellCore*, bool*>(&core, &timed_out));
-    core.run_loop();
-    if (!timed_out) g_source_remove(guard);
-  }
-  return !timed_out;
-}
-
 TEST(FrameKeyWindow, OnlyTheTopFrameOfAnApplicationPageInvokes) {
   fs::path shown = g_home / "shown file.html";
   std::ofstream(shown) << shown_file_html();
   fs::path touched = g_home / "touched";
   fs::create_directories(touched);
 
-  std::map<std::string, std::string> pages = {
-      {"/index.html",
-       "<!doctype html><html><head><meta charset=\"utf-8\"></head><body>"
-       "<script type=\"module\" src=\"/top.js\"></script></body></html>"},
-      {"/top.js", top_script(shown)},
-  };
+  bm::test::ScriptPage page("/top.js", top_script(shown));
+
+  bm::AppContext context = bm::test::window_test_context("frame-key", page);
+
   Outcome outcome;
-  bool ran = run_window(pages, [&](bm::GtkHost&, bm::AppHandle& app, bm::Invocation& inv) {
+  bm::InvokeHandler handler = [&](bm::AppHandle& app, bm::Invocation inv) {
     outcome.commands.push_back(inv.name + " " + inv.args.dump());
     if (inv.name == "touch") {
       std::ofstream(touched / inv.args.value("name", std::string("unnamed"))) << "touched";
@@ -236,8 +174,9 @@ TEST(FrameKeyWindow, OnlyTheTopFrameOfAnApplicationPageInvokes) {
     } else {
       inv.respond(bm::Reply::fail("unknown"));
     }
-  });
-  ASSERT_TRUE(ran) << "the page never reported";
+  };
+  bm::ShellCore core(context, handler);
+  ASSERT_EQ(bm::test::show_until_reported(core, permissive_policy()), "");
 
   const bm::Json& report = outcome.report;
   EXPECT_EQ(report["top"]["withKey"], bm::Json({{"ok", true}}));
@@ -274,10 +213,7 @@ void close_main_later(bm::GtkHost& host, guint ms) {
 // answers false (it holds unsaved edits the user keeps) and closes once it
 // answers true.
 TEST(FrameKeyWindow, ACloseRequestAsksThePageFirst) {
-  std::map<std::string, std::string> pages = {
-      {"/index.html",
-       "<!doctype html><html><body><script type=\"module\" src=\"/close.js\"></script></body></html>"},
-      {"/close.js", R"JS(
+  bm::test::ScriptPage page("/close.js", R"JS(
 const key = window.__bmTakeCommandKey();
 const send = (cmd, args) => window.webkit.messageHandlers.bm.postMessage(JSON.stringify({ key, cmd, args }));
 let asked = 0;
@@ -287,40 +223,36 @@ window.__bmCloseRequested = () => {
   return asked >= 2;
 };
 send('ready', {});
-)JS"},
-  };
+)JS");
+  bm::AppContext context = bm::test::window_test_context("close-guard", page);
   std::vector<std::vector<std::string>> windows_when_asked;
-  bool ran = run_window(pages, [&](bm::GtkHost& host, bm::AppHandle&, bm::Invocation& inv) {
-    if (inv.name == "ready") close_main_later(host, 50);
+  bm::GtkHost* host = nullptr;
+  bm::ShellCore core(context, [&](bm::AppHandle&, bm::Invocation inv) {
+    if (inv.name == "ready") close_main_later(*host, 50);
     if (inv.name == "asked") {
-      windows_when_asked.push_back(host.labels());
-      if (inv.args.value("n", 0) == 1) close_main_later(host, 300);
+      windows_when_asked.push_back(host->labels());
+      if (inv.args.value("n", 0) == 1) close_main_later(*host, 300);
     }
     inv.respond(bm::Reply::ok(nullptr));
   });
-  // The second answer closed the last window, which ends the application.
-  ASSERT_TRUE(ran) << "the window never closed";
+  bool timed_out = false;
+  {
+    bm::GtkHost shown(core, permissive_policy());
+    host = &shown;
+    core.set_windows(&shown);
+    ASSERT_EQ(shown.open_window(context.windows.front()), "");
+    // The second answer closes the last window, which ends the loop.
+    timed_out = bm::test::run_until_reported(core, 90);
+  }
+  ASSERT_FALSE(timed_out) << "the window never closed";
   EXPECT_EQ(windows_when_asked, (std::vector<std::vector<std::string>>{{"main"}, {"main"}}));
-}
-
-void use_folder(const char* variable, const fs::path& path, mode_t mode) {
-  fs::create_directories(path);
-  ::chmod(path.c_str(), mode);
-  ::setenv(variable, path.c_str(), 1);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  char pattern[] = "/tmp/bm-frame-key-XXXXXX";
-  if (::mkdtemp(pattern) == nullptr) return 2;
-  g_home = pattern;
-  use_folder("HOME", g_home, 0755);
-  use_folder("XDG_DATA_HOME", g_home / "data", 0755);
-  use_folder("XDG_CACHE_HOME", g_home / "cache", 0755);
-  use_folder("XDG_CONFIG_HOME", g_home / "config", 0755);
-  use_folder("XDG_RUNTIME_DIR", g_home / "run", 0700);
-  ::setenv("MESA_SHADER_CACHE_DISABLE", "true", 1);  // the folder goes before the web process does
+  g_home = bm::test::private_window_home("bm-frame-key");
+  if (g_home.empty()) return 2;
   testing::InitGoogleTest(&argc, argv);
   if (!gtk_init_check(nullptr, nullptr)) {
     std::fprintf(stderr, "frame_key_window: no display\n");
