@@ -90,7 +90,10 @@ describe('a terminal session', () => {
     opened();
     await started;
     h.s.type('x');
-    expect(h.calls.filter((c) => c.startsWith('write'))).toEqual(['write 7 "ls\\r"', 'write 7 "x"']);
+    h.s.type('y');
+    // Each write waits for the one before it; what was typed meanwhile goes out together.
+    await new Promise((done) => setTimeout(done, 0));
+    expect(h.calls.filter((c) => c.startsWith('write'))).toEqual(['write 7 "ls\\r"', 'write 7 "xy"']);
   });
 
   it('ends the shell on close and stops hearing it', async () => {

@@ -95,7 +95,24 @@ export function createPaneSession(id: number, em: Emulator, api: SessionApi, hoo
     em.focus();
   }
 
-  const write = (data: string) => void api.termWrite(id, data).catch(ignore);
+  // One write at a time: requests sent side by side may arrive in another
+  // order, so keys wait for the write before them and go out together.
+  let sending = false;
+  let queued = '';
+  const flush = () => {
+    if (queued === '' || closed) {
+      sending = false;
+      return;
+    }
+    const data = queued;
+    queued = '';
+    sending = true;
+    void api.termWrite(id, data).catch(ignore).finally(flush);
+  };
+  const write = (data: string) => {
+    queued += data;
+    if (!sending) flush();
+  };
   const type = (data: string) => {
     if (closed) return;
     if (waiting) waiting.push(data);
