@@ -41,15 +41,6 @@ uint8_t alpha_of(std::string_view xml) {
   return parsed.value_or(255);
 }
 
-std::optional<Colour> colour_of(std::string_view xml) {
-  auto red = xml_attr(xml, "colorRed"), green = xml_attr(xml, "colorGreen"), blue = xml_attr(xml, "colorBlue");
-  if (!red || !green || !blue) return std::nullopt;
-  const uint8_t alpha = alpha_of(xml);
-  auto r = parse_u8(*red), g = parse_u8(*green), b = parse_u8(*blue);
-  if (!r || !g || !b) return std::nullopt;
-  return Colour{*r, *g, *b, alpha};
-}
-
 std::optional<std::pair<double, double>> scale_of(std::string_view xml) {
   const size_t texture = xml.find("<mat:texture");
   if (texture == std::string_view::npos) return std::nullopt;
@@ -87,7 +78,7 @@ std::unordered_map<std::string, Description> read_descriptions(const SkpContaine
     auto name = xml_attr(xml, "name");
     if (!name) continue;
     Description description;
-    description.colour = colour_of(xml);
+    description.colour = description_colour(xml);
     if (auto image = images.find(std::string_view(entry).substr(0, entry.size() - 12)); image != images.end()) {
       description.texture_entry = std::string(image->second);
     }
@@ -98,6 +89,15 @@ std::unordered_map<std::string, Description> read_descriptions(const SkpContaine
 }
 
 }  // namespace
+
+std::optional<Colour> description_colour(std::string_view xml) {
+  auto red = xml_attr(xml, "colorRed"), green = xml_attr(xml, "colorGreen"), blue = xml_attr(xml, "colorBlue");
+  if (!red || !green || !blue) return std::nullopt;
+  const uint8_t alpha = alpha_of(xml);
+  auto r = parse_u8(*red), g = parse_u8(*green), b = parse_u8(*blue);
+  if (!r || !g || !b) return std::nullopt;
+  return Colour{*r, *g, *b, alpha};
+}
 
 std::optional<std::string> xml_attr(std::string_view text, std::string_view name) {
   const std::string needle = std::string(name) + "=\"";

@@ -16,6 +16,10 @@ namespace skp {
 // The value of the first `name="…"` anywhere in `text`; entities are kept.
 std::optional<std::string> xml_attr(std::string_view text, std::string_view name);
 
+// The colour of a material.xml: red, green, blue and an alpha from the
+// transparency when it is switched on, else colorAlpha, else 255.
+std::optional<Colour> description_colour(std::string_view xml);
+
 // An optional '+' and decimal digits worth at most 255.
 std::optional<uint8_t> parse_u8(std::string_view text);
 // Decimal notation or inf, infinity, nan in any case; no spaces.

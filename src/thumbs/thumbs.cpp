@@ -9,6 +9,7 @@
 #include "thumbs/thumbs_front.h"
 #include "thumbs/thumbs_image.h"
 #include "thumbs/thumbs_psd.h"
+#include "thumbs/thumbs_skp.h"
 #include "thumbs/thumbs_url.h"
 
 namespace bm {
@@ -72,6 +73,9 @@ void register_thumbs(ModuleSetup& setup) {
   setup.add("psd_thumb", with_cache(psd_thumb, "path"));
   setup.add("blend_thumb", with_cache([](const auto& dir, const Args& args) {
     return Reply::ok(blend_preview(dir, args.str("path"), args.path("path")));
+  }, "path"));
+  setup.add("skp_thumb", with_cache([](const auto& dir, const Args& args) {
+    return Reply::ok(skp_preview(dir, args.str("path"), args.path("path")));
   }, "path"));
   setup.add("url_thumb", with_cache([](const auto& dir, const Args& args) {
     return Reply::ok(url_preview(dir, args.path("path"), args.i64("mtime")));

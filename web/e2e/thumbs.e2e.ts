@@ -1,11 +1,14 @@
 // The thumbnail view against the real back end: a large picture's tile
 // shows the reduced copy from the thumbnail cache, not the whole file.
+import { execFileSync } from 'node:child_process';
 import { writeFileSync } from 'node:fs';
-import { join } from 'node:path';
+import { join, resolve } from 'node:path';
 import { describe, expect, it } from 'vitest';
 import { panel, stage, useStages } from './stage';
 
-useStages(['list_dir', 'thumb_get']);
+useStages(['list_dir', 'thumb_get', 'skp_thumb']);
+
+const MAKE_SKP = resolve(__dirname, '../../tests/models/make_skp.py');
 
 /** A 24-bit BMP of w × h (rows bottom-up), large enough to go through the back end. */
 function bmp(w: number, h: number): Buffer {
@@ -37,5 +40,16 @@ describe('thumbnail view', () => {
       .toMatch(/\/thumbs\/i[0-9a-f]{32}\.jpg$/);
     await expect.poll(() => img.evaluate((e: HTMLImageElement) => e.naturalWidth)).toBe(512);
     await expect.poll(() => tile.locator('.tile-dim').textContent()).toBe('900×600');
+  });
+
+  it('a SketchUp model tile shows the preview stored in the file', async ({ skip }) => {
+    const s = await stage(skip, ['skp_thumb'], { 'small.txt': 'x' }, {}, {
+      before: (left) => execFileSync('python3', [MAKE_SKP, 'sample', join(left, 'house.skp')]),
+    });
+    await s.page.keyboard.press('Control+3');
+    const img = panel(s.page, 0).locator('.tile', { hasText: 'house.skp' }).locator('img');
+    await expect.poll(async () => decodeURIComponent((await img.getAttribute('src')) ?? ''), { timeout: 15_000 })
+      .toMatch(/\/thumbs\/s[0-9a-f]{32}\.png$/);
+    await expect.poll(() => img.evaluate((e: HTMLImageElement) => e.naturalWidth)).toBe(8);
   });
 });

@@ -10,6 +10,8 @@ import {
 import { type ListProps, isSelected, rowMouseHandlers, useGridReport } from './listProps';
 import { Decorations, iconOf, rowClass, rowData } from './rowParts';
 import { TilePicture } from './TilePicture';
+import { TilePreview } from './TilePreview';
+import { hasStoredPreview } from '../../caches/previews';
 import { useViewport } from './useViewport';
 import type { Row } from '../types';
 
@@ -19,17 +21,23 @@ const Tile = memo(function Tile(props: {
   row: Row; index: number; left: number; top: number; size: number; className: string; pictures: boolean; git?: string; pathTip?: boolean;
 }) {
   const { row, index, left, top, size, className, git } = props;
-  const picture = props.pictures && !row.isDir && PICTURES.has(row.ext.toLowerCase()) && row.path.startsWith('/');
+  const local = props.pictures && !row.isDir && row.path.startsWith('/');
+  const picture = local && PICTURES.has(row.ext.toLowerCase());
+  const icon = (
+    <span className="ico" style={{ fontSize: thumbIconSize(size) }}>
+      {iconOf(row)}
+    </span>
+  );
   return (
     <div className={className} style={{ transform: `translate(${left}px, ${top}px)`, width: size }} {...rowData(row, index, git, props.pathTip)}>
       <div className="tile-box" style={{ width: size, height: size }}>
         {picture ? (
           // Keyed by file: a recycled tile must not show the previous file's picture for a frame.
           <TilePicture key={row.path} row={row} />
+        ) : local && hasStoredPreview(row.ext) ? (
+          <TilePreview key={row.path} row={row} icon={icon} />
         ) : (
-          <span className="ico" style={{ fontSize: thumbIconSize(size) }}>
-            {iconOf(row)}
-          </span>
+          icon
         )}
       </div>
       <div className="tile-name r-name">
