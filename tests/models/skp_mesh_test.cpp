@@ -201,6 +201,43 @@ TEST(SkpMeshHostile, NestingAndHugeDeclarationsAnswerInBoundedMemory) {
   }
 }
 
+skp::SkpEntities triangle_placing(uint64_t definition, double shift) {
+  skp::SkpEntities e;
+  e.vertices = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
+  skp::SkpFace face;
+  face.loops = {{0, 1, 2}};
+  e.faces.push_back(face);
+  skp::SkpInstance instance;
+  instance.definition = definition;
+  instance.transform = skp::identity_transform();
+  instance.transform[9] = shift;
+  e.instances.push_back(instance);
+  return e;
+}
+
+TEST(SkpMesh, NestingStopsAfterThirtyTwoLevels) {
+  // A definition placing itself, placed once in the root: depths 1 to 32.
+  skp::SkpModel model;
+  model.definitions[1] = {1, "self", triangle_placing(1, 1)};
+  model.root.instances = triangle_placing(1, 0).instances;
+  skp::MeshBuilder builder(model, {});
+  ASSERT_TRUE(builder.collect());
+  ASSERT_EQ(builder.groups().faces.size(), 1u);
+  EXPECT_EQ(builder.groups().faces.begin()->second.positions.size(), 32u * 9);
+
+  // A definition placing another twice, and so on: refused, not walked 2^32 times.
+  skp::SkpModel doubling;
+  for (uint64_t id = 1; id <= 40; ++id) {
+    doubling.definitions[id] = {id, "", triangle_placing(id + 1, 0)};
+    doubling.definitions[id].entities.instances.push_back(doubling.definitions[id].entities.instances[0]);
+  }
+  doubling.root.instances = triangle_placing(1, 0).instances;
+  skp::MeshLimits limits;
+  limits.max_instances = 10000;
+  skp::MeshBuilder refused(doubling, limits);
+  EXPECT_FALSE(refused.collect());
+}
+
 TEST(SkpMesh, TransformsComposeAsAppliedOneAfterTheOther) {
   skp::Transform inner{0, 1, 0, -1, 0, 0, 0, 0, 1, 1, 2, 3, 2};  // a quarter turn, moved, divided by 2
   skp::Transform outer{2, 0, 0, 0, 2, 0, 0, 0, 2, -5, 0, 1, 0};  // doubled and moved

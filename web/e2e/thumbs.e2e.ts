@@ -52,4 +52,26 @@ describe('thumbnail view', () => {
       .toMatch(/\/thumbs\/s[0-9a-f]{32}\.png$/);
     await expect.poll(() => img.evaluate((e: HTMLImageElement) => e.naturalWidth)).toBe(8);
   });
+
+  it('the mesh of a SketchUp model arrives as raw bytes through the loopback host', async ({ skip }) => {
+    const s = await stage(skip, ['skp_mesh'], {}, {}, {
+      before: (left) => execFileSync('python3', [MAKE_SKP, 'sample', join(left, 'house.skp')]),
+    });
+    const answer = await s.page.evaluate(async (path) => {
+      const res = await fetch('/__bm/invoke/skp_mesh', {
+        method: 'POST', credentials: 'same-origin',
+        headers: { 'Content-Type': 'application/json', 'X-BM-Window': 'main' }, body: JSON.stringify({ path }),
+      });
+      const bytes = await res.arrayBuffer();
+      const view = new DataView(bytes);
+      // The first group: colour, no layers, no texture, then its positions read in place as floats.
+      const count = view.getUint32(16, true);
+      const positions = new Float32Array(bytes, 20, count);
+      return { type: res.headers.get('Content-Type'), groups: view.getUint32(0, true), count, first: Array.from(positions.slice(0, 3)) };
+    }, join(s.left, 'house.skp'));
+    expect(answer.type).toMatch(/^application\/octet-stream/);
+    expect(answer.groups).toBe(7);
+    expect(answer.count).toBe(27);
+    expect(answer.first.every((v) => Number.isFinite(v))).toBe(true);
+  });
 });
