@@ -36,6 +36,7 @@ int main() {
   const std::string make = std::string("python3 ") + BM_SOURCE_DIR + "/tests/models/make_skp.py grid " + path + " " + count;
   if (std::system(make.c_str()) != 0) return 1;
   std::printf("model: %s faces, %ju bytes\n", count.c_str(), uintmax_t(std::filesystem::file_size(path)));
+  std::fflush(stdout);
   for (int round = 0; round < 3; ++round) {
     const pid_t child = fork();
     if (child == 0) {

@@ -143,7 +143,6 @@ void triangulate_face(const SkpFace& face, const std::vector<Point>& vertices, c
     for (size_t i = 2; i < m; ++i) triangles.insert(triangles.end(), {0u, uint32_t(i - 1), uint32_t(i)});
   }
   const UvRule uv(face, model, material, mapping);
-  group.positions.reserve(group.positions.size() + 3 * triangles.size());
   for (uint32_t corner : triangles) {
     const Point& p = vertices[collected[corner]];
     const Point moved = apply(transform, p);
