@@ -8,10 +8,12 @@
 #include <chrono>
 #include <cmath>
 
+#include "models/models.h"
 #include "models/models_skp.h"
 #include "models/skp_fixture.h"
 #include "skp/skp_mesh.h"
 #include "skp/skp_model_reader.h"
+#include "support/body_caller.h"
 
 namespace bm::test {
 namespace {
@@ -146,8 +148,11 @@ TEST(SkpMesh, TheFirstBytesChooseTheReader) {
 }
 
 TEST(SkpMesh, TheCommandAnswersBytesOrTheSystemsError) {
-  Reply ok = skp_mesh(std::string(BM_SKP_FIXTURES) + "/empty.skp");
-  EXPECT_EQ(ok.kind, Reply::Kind::Bytes);
+  BodyCaller caller(register_models);
+  Reply ok = caller.call("skp_mesh", {{"path", std::string(BM_SKP_FIXTURES) + "/sample.skp"}});
+  ASSERT_EQ(ok.kind, Reply::Kind::Bytes) << error_of(ok);
+  EXPECT_EQ(ok.bytes, built("sample.skp"));
+  EXPECT_EQ(caller.call("skp_mesh", {}).error, "command skp_mesh missing required key path");
   Reply missing = skp_mesh(std::string(BM_SKP_FIXTURES) + "/missing.skp");
   EXPECT_EQ(missing.error, "No such file or directory (os error 2)");
   EXPECT_TRUE(skp_mesh(std::string("a\0b", 3)).is_error());
