@@ -1,8 +1,6 @@
 // The mesh reply of generated SketchUp files, read back as the 3D view
 // reads it; the choice between the two formats; hostile files in a child
 // whose address space is capped.
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -14,6 +12,7 @@
 #include "skp/skp_mesh.h"
 #include "skp/skp_model_reader.h"
 #include "support/body_caller.h"
+#include "support/child_process.h"
 
 namespace bm::test {
 namespace {
@@ -177,28 +176,14 @@ TEST(SkpMeshHostile, NestingAndHugeDeclarationsAnswerInBoundedMemory) {
     const std::string bytes = skp_fixture(c.file);
     ASSERT_FALSE(bytes.empty()) << c.file;
     const auto started = std::chrono::steady_clock::now();
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-      rlimit limit{};
-      getrlimit(RLIMIT_AS, &limit);
-      std::ifstream status("/proc/self/status");
-      uint64_t vm_kb = 0;
-      for (std::string line; std::getline(status, line);) {
-        if (line.rfind("VmSize:", 0) == 0) vm_kb = std::stoull(line.substr(7));
-      }
-      const rlim_t cap = (vm_kb + 1024 * 1024) * 1024;  // one GiB above what the child holds
-      limit = {cap, cap};
-      setrlimit(RLIMIT_AS, &limit);
+    const int status = run_with_capped_memory(1024, [&] {  // one GiB above what the child holds
       alarm(120);
       auto mesh = skp::build_skp_mesh(bytes);
       const std::string text = mesh ? std::string() : mesh.error.text;
       const bool right = std::string(c.answer_starts).empty() ? mesh.ok() : text.rfind(c.answer_starts, 0) == 0;
       if (!right) std::fprintf(stderr, "%s answered: %s\n", c.file, text.c_str());
-      _exit(right ? 0 : 1);
-    }
-    int status = 0;
-    waitpid(child, &status, 0);
+      return right ? 0 : 1;
+    });
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     EXPECT_TRUE(WIFEXITED(status)) << c.file << ": the child died (signal " << WTERMSIG(status) << ")";
     EXPECT_EQ(WEXITSTATUS(status), 0) << c.file;
