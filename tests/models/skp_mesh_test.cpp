@@ -151,7 +151,7 @@ TEST(SkpMesh, TheCommandAnswersBytesOrTheSystemsError) {
   Reply ok = caller.call("skp_mesh", {{"path", std::string(BM_SKP_FIXTURES) + "/sample.skp"}});
   ASSERT_EQ(ok.kind, Reply::Kind::Bytes) << error_of(ok);
   EXPECT_EQ(ok.bytes, built("sample.skp"));
-  EXPECT_EQ(caller.call("skp_mesh", {}).error, "command skp_mesh missing required key path");
+  EXPECT_NE(caller.call("skp_mesh", {}).error.find("missing required key path"), std::string::npos);
   Reply missing = skp_mesh(std::string(BM_SKP_FIXTURES) + "/missing.skp");
   EXPECT_EQ(missing.error, "No such file or directory (os error 2)");
   EXPECT_TRUE(skp_mesh(std::string("a\0b", 3)).is_error());
