@@ -9,6 +9,7 @@
 
 #include "base/jobs.h"
 #include "app/lib.h"
+#include "app/board_scheme.h"
 #include "shell/application.h"
 #include "webui/context.h"
 
@@ -16,11 +17,6 @@ namespace bm {
 namespace {
 
 constexpr size_t kContextStack = 8u << 20;
-
-// Board images are not served yet: every request is answered 404.
-void serve_purimg(AppHandle&, const SchemeRequest&, SchemeDone done) {
-  done({404, "text/plain", "not found"});
-}
 
 // What the context thread hands back through its shared slot.
 struct ContextSlot {
@@ -91,7 +87,7 @@ int run(int argc, char** argv) {
       .plugin(drag_plugin())
       .plugin(updater_plugin())
       .plugin(process_plugin());
-  builder.register_asynchronous_uri_scheme_protocol("purimg", serve_purimg);
+  builder.register_asynchronous_uri_scheme_protocol("purimg", serve_board_images);
   builder.setup(setup_app);
   builder.invoke_handler(invoke_handler);
 
