@@ -8,7 +8,6 @@
 #include "thumbs/thumbs_front.h"
 #include "thumbs/thumbs_image.h"
 #include "thumbs/thumbs_previews.h"
-#include "thumbs/thumbs_skp.h"
 #include "thumbs/thumbs_url.h"
 
 namespace bm {

@@ -3,6 +3,7 @@
 #include "blend/blend.h"
 #include "formats/images.h"
 #include "psd/psd.h"
+#include "skp/skp_format.h"
 
 namespace bm {
 
@@ -12,6 +13,7 @@ const formats::FormatTable& format_table() {
     formats::register_images(formats);
     formats::register_psd(formats);
     formats::register_blend(formats);
+    formats::register_skp(formats);
     return formats;
   }();
   return table;
