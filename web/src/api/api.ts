@@ -2,6 +2,7 @@
 // sends its parameters under the command's keys; answers and error texts come
 // back unchanged (no time-outs, retries or caching here).
 
+import { putBackAfterSave } from './archiveCopies';
 import { call } from './call';
 import type {
   ArchiveEntry, FileEntry, FileOpResult, LaunchRequest, NetConfig, PluginDef, RenamePair, Resize,
@@ -49,8 +50,9 @@ const localApi = {
   termWrite: (id: number, data: string) => call<null>('term_write', { id, data }),
   termResize: (id: number, cols: number, rows: number) => call<null>('term_resize', { id, cols, rows }),
   termKill: (id: number) => call<null>('term_kill', { id }),
-  writeTextFile: (path: string, text: string) => call<null>('write_text_file', { path, text }),
-  writeTextEnc: (path: string, text: string, encoding: string) => call<null>('write_text_enc', { path, text, encoding }),
+  writeTextFile: (path: string, text: string) => putBackAfterSave(path, call<null>('write_text_file', { path, text })),
+  writeTextEnc: (path: string, text: string, encoding: string) =>
+    putBackAfterSave(path, call<null>('write_text_enc', { path, text, encoding })),
   canvasLoad: (dir: string) => call<string | null>('canvas_load', { dir }),
   canvasSave: (dir: string, json: string) => call<null>('canvas_save', { dir, json }),
   notesDir: (custom?: string | null) => call<string>('notes_dir', { custom: custom ?? null }),
@@ -128,7 +130,7 @@ const localApi = {
   thumbPut: (key: string, dataUrl: string, meta?: string | null) => call('thumb_put', { key, dataUrl, meta: meta ?? null }),
   thumbFind: (key: string) => call('thumb_find', { key }),
   urlThumb: (path: string, mtime: number) => call('url_thumb', { path, mtime }),
-  psdThumb: (path: string, mtime: number, size: number) => call('psd_thumb', { path, mtime, size }),
+  psdThumb: (path: string, mtime: number, size: number) => call<ThumbAnswer | null>('psd_thumb', { path, mtime, size }),
   skpThumb: (path: string) => call<string | null>('skp_thumb', { path }),
   blendThumb: (path: string) => call('blend_thumb', { path }),
   blendGlb: (path: string, blender: string) => call('blend_glb', { path, blender }),

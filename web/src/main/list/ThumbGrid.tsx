@@ -3,6 +3,7 @@
 // cache (reduced copies of large files, the small ones as they are).
 import { memo, useLayoutEffect, useRef } from 'react';
 import { shownText } from '../../api/format';
+import { PAINT_THUMB_EXTS } from '../../caches/thumbs';
 import {
   THUMB_PAD, scrollToShow, slotOrder, steadyRange, thumbCapacity, thumbGrid, thumbIconSize, thumbInnerHeight, thumbLayout, thumbPosition,
   thumbRange,
@@ -21,8 +22,9 @@ const Tile = memo(function Tile(props: {
   row: Row; index: number; left: number; top: number; size: number; className: string; pictures: boolean; git?: string; pathTip?: boolean;
 }) {
   const { row, index, left, top, size, className, git } = props;
+  const ext = row.ext.toLowerCase();
   const local = props.pictures && !row.isDir && row.path.startsWith('/');
-  const picture = local && PICTURES.has(row.ext.toLowerCase());
+  const picture = local && (PICTURES.has(ext) || PAINT_THUMB_EXTS.has(ext));
   const icon = (
     <span className="ico" style={{ fontSize: thumbIconSize(size) }}>
       {iconOf(row)}
@@ -33,8 +35,8 @@ const Tile = memo(function Tile(props: {
       <div className="tile-box" style={{ width: size, height: size }}>
         {picture ? (
           // Keyed by file: a recycled tile must not show the previous file's picture for a frame.
-          <TilePicture key={row.path} row={row} />
-        ) : local && hasStoredPreview(row.ext) ? (
+          <TilePicture key={row.path} row={row} fallback={icon} />
+        ) : local && hasStoredPreview(ext) ? (
           <TilePreview key={row.path} row={row} icon={icon} />
         ) : (
           icon
