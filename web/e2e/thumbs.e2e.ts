@@ -64,6 +64,7 @@ describe('thumbnail view', () => {
     const bare = panel(s.page, 0).locator('.tile', { hasText: 'bare.clip' });
     await expect.poll(() => bare.locator('.ico').count(), { timeout: 15_000 }).toBe(1);
     expect(await bare.locator('img').count()).toBe(0);
+  });
 
   it('a SketchUp model tile shows the preview stored in the file', async ({ skip }) => {
     const s = await stage(skip, ['skp_thumb'], { 'small.txt': 'x' }, {}, {
