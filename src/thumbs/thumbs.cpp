@@ -63,6 +63,9 @@ void register_thumbs(ModuleSetup& setup) {
   setup.add("blend_thumb", with_cache([](const auto& dir, const Args& args) {
     return Reply::ok(blend_preview(dir, args.str("path"), args.path("path")));
   }, "path"));
+  setup.add("skp_thumb", with_cache([](const auto& dir, const Args& args) {
+    return Reply::ok(skp_preview(dir, args.str("path"), args.path("path")));
+  }, "path"));
   setup.add("url_thumb", with_cache([](const auto& dir, const Args& args) {
     return Reply::ok(url_preview(dir, args.path("path"), args.i64("mtime")));
   }, "path"));
