@@ -10,8 +10,8 @@ describe('viewer registry', () => {
   }, 20_000);
 
   it('a kind without a viewer shows the shell alone', () => {
-    expect(hasViewer('docx')).toBe(false);
-    const { container } = render(<ViewerShell descriptor={{ kind: 'docx', path: '/a.docx', name: 'a.docx' }} onClose={() => undefined} />);
+    expect(hasViewer('psd')).toBe(false);
+    const { container } = render(<ViewerShell descriptor={{ kind: 'psd', path: '/a.psd', name: 'a.psd' }} onClose={() => undefined} />);
     expect(container.querySelector('.viewer-body')!.children).toHaveLength(0);
   });
 
