@@ -98,7 +98,9 @@ function inlineDecorations(view: EditorView, folder: string | null): DecorationS
       },
     });
   }
-  return Decoration.set(dedupe(out), true);
+  // A plugin may not replace line breaks: a construct spread over lines keeps its marks.
+  const oneLine = out.filter((r) => r.from === r.to || state.doc.lineAt(r.from).number === state.doc.lineAt(r.to).number);
+  return Decoration.set(dedupe(oneLine), true);
 }
 
 /** Replacing ranges must not overlap: of overlapping ones the first stays. */
