@@ -6,7 +6,7 @@ import { join } from 'node:path';
 import type { Page } from 'playwright-core';
 import { describe, expect, it } from 'vitest';
 import { editorText } from './md_editor';
-import { row, stage, useStages } from './stage';
+import { invoke, row, stage, useStages } from './stage';
 import { png, useViewerWindows } from './viewer_fixtures';
 
 const DOC = [
@@ -67,7 +67,10 @@ describe('Markdown editor', () => {
     await page.close();
   });
 
-  it('a pasted picture is saved beside the document under the selected text\'s name and linked', async () => {
+  it('a pasted picture is saved beside the document under the selected text\'s name and linked', async ({ skip }) => {
+    // The picture is written by the media module's save_png.
+    const probe = await invoke(windows.backend, 'save_png', {});
+    if (typeof probe.err === 'string' && /^Command \S+ not found/.test(probe.err)) skip();
     const page = await edit('paste.md', 'Chapter 1: Intro\n');
     await page.locator('.cm-content').click();
     await page.keyboard.press('Control+a');

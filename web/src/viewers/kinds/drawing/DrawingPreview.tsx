@@ -4,7 +4,8 @@ import { useEffect, useState } from 'react';
 import { api } from '../../../api/api';
 import { t } from '../../../i18n/lang';
 import { cleanTree } from '../office/loading';
-import { DRAWING_READ, sceneOf, useLocalAssets } from './scene';
+import { loadDrawingLibrary } from './assetPath';
+import { DRAWING_READ, sceneOf } from './scene';
 
 type State = { at: 'loading' } | { at: 'note'; text: string } | { at: 'ready'; svg: SVGSVGElement };
 
@@ -15,12 +16,11 @@ export function DrawingPreview({ path }: { path: string }) {
     let live = true;
     const cannot = () => live && setState({ at: 'note', text: t('미리볼 수 없습니다', 'Cannot preview') });
     (async () => {
-      useLocalAssets();
       const r = await api.readTextEnc(path, DRAWING_READ, 'utf-8');
       if (r.binary || r.truncated) return cannot();
       const scene = sceneOf(r.text);
       if (scene.elements.length === 0) return live && setState({ at: 'note', text: t('빈 그림입니다', 'Empty drawing') });
-      const { exportToSvg } = await import('@excalidraw/excalidraw');
+      const { exportToSvg } = await loadDrawingLibrary();
       const background = typeof scene.appState.viewBackgroundColor === 'string' ? scene.appState.viewBackgroundColor : '#ffffff';
       const svg = await exportToSvg({
         elements: scene.elements as never,

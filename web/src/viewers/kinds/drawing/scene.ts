@@ -19,8 +19,3 @@ export function sceneOf(text: string): Scene {
   delete appState.collaborators;
   return { elements: Array.isArray(d.elements) ? d.elements : [], appState, files: obj(d.files) };
 }
-
-/** The drawing component's fonts come from the page's own assets. */
-export function useLocalAssets(): void {
-  (window as unknown as { EXCALIDRAW_ASSET_PATH?: string }).EXCALIDRAW_ASSET_PATH = '/excalidraw-assets/';
-}
