@@ -133,7 +133,7 @@ Result<Json> fetch_key_info(const std::string& provider, const std::optional<std
 }
 
 Reply answer(const Result<Json>& result) {
-  return result ? Reply::ok(result.value()) : Reply::fail(result.message());
+  return result ? Reply::ok(result.value()) : Reply::fail(result.error());
 }
 
 }  // namespace

@@ -16,7 +16,7 @@ namespace bm {
 namespace {
 
 Reply reply_of(const Result<Json>& result) {
-  return result ? Reply::ok(result.value()) : Reply::fail(result.message());
+  return result ? Reply::ok(result.value()) : Reply::fail(result.error());
 }
 
 // Every command that uses the cache resolves its folder first; the folder's
@@ -27,7 +27,7 @@ CommandBody with_cache(CacheBody body, const char* path_key = nullptr) {
   return [body = std::move(body), path_key](CommandContext&, const Args& args) {
     if (path_key != nullptr && has_nul(args.path(path_key))) return Reply::fail(os_error_text(EINVAL));
     auto dir = thumb_cache_dir();
-    if (!dir) return Reply::fail(dir.message());
+    if (!dir) return Reply::fail(dir.error());
     return body(dir.value(), args);
   };
 }
@@ -39,7 +39,7 @@ Reply thumb_get(const std::filesystem::path& dir, const Args& args) {
 
 Reply thumb_put(const std::filesystem::path& dir, const Args& args) {
   auto path = put_front_thumb(dir, args.str("key"), args.str("dataUrl"), args.opt_str("meta"));
-  return path ? Reply::ok(path.value()) : Reply::fail(path.message());
+  return path ? Reply::ok(path.value()) : Reply::fail(path.error());
 }
 
 Reply psd_thumb(const std::filesystem::path& dir, const Args& args) {
@@ -49,7 +49,7 @@ Reply psd_thumb(const std::filesystem::path& dir, const Args& args) {
 
 template <class T>
 Reply count_reply(const Result<T>& result) {
-  return result ? Reply::ok(result.value()) : Reply::fail(result.message());
+  return result ? Reply::ok(result.value()) : Reply::fail(result.error());
 }
 
 }  // namespace
@@ -62,7 +62,7 @@ void register_thumbs(ModuleSetup& setup) {
   }));
   setup.add("thumb_cache_info", with_cache([](const auto& dir, const Args&) {
     auto info = measure_cache(dir);
-    if (!info) return Reply::fail(info.message());
+    if (!info) return Reply::fail(info.error());
     return Reply::ok(Json{{"files", info.value().files}, {"bytes", info.value().bytes}});
   }));
   setup.add("thumb_cache_clear", with_cache([](const auto& dir, const Args&) { return count_reply(clear_cache(dir)); }));

@@ -127,7 +127,7 @@ SharedHttpClient& weather_http_client() {
 void register_weather(ModuleSetup& table) {
   table.add("weather_get", [](CommandContext&, const Args& args) {
     auto now = fetch_weather(args.opt_str("city"), args.str("units"), args.boolean("refresh"));
-    return now ? Reply::ok(now.value()) : Reply::fail(now.message());
+    return now ? Reply::ok(now.value()) : Reply::fail(now.error());
   });
 }
 

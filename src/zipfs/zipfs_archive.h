@@ -25,7 +25,7 @@ inline constexpr const char* kWrongPassword = "The password provided is incorrec
 // Codes of failures that callers tell apart.
 namespace codes {
 inline constexpr const char* kWrongPassword = "ZIP_WRONG_PASSWORD";
-inline constexpr const char* kCancelled = "CANCELLED";
+inline constexpr const char* kCancelled = bm::kCancelledCode;
 }  // namespace codes
 
 // Decompressed (and decrypted) data of one entry.

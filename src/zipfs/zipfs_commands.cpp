@@ -8,7 +8,7 @@ namespace {
 
 template <class T>
 Reply reply_of(const Result<T>& result) {
-  if (!result) return Reply::fail(result.message());
+  if (!result) return Reply::fail(result.error());
   return Reply::ok(result.value());
 }
 
@@ -37,7 +37,7 @@ class CommandJobHooks final : public JobHooks {
 
 Reply zip_list_body(CommandContext&, const Args& args) {
   auto listing = zipfs::list_archive(args.path("archivePath"));
-  if (!listing) return Reply::fail(listing.message());
+  if (!listing) return Reply::fail(listing.error());
   return Reply::ok_json_text(zipfs::listing_json(listing.value()));
 }
 
@@ -65,7 +65,7 @@ Reply zip_add_body(CommandContext&, const Args& args) {
 
 Reply zip_new_entry_body(CommandContext&, const Args& args) {
   auto status = zipfs::new_entry(args.path("archivePath"), args.str("path"), args.boolean("isDir"));
-  return status ? Reply::ok(nullptr) : Reply::fail(status.message());
+  return status ? Reply::ok(nullptr) : Reply::fail(status.error());
 }
 
 Reply zip_delete_body(CommandContext&, const Args& args) {
@@ -80,9 +80,16 @@ Reply zip_rename_body(CommandContext&, const Args& args) {
   return reply_of(zipfs::rename(args.path("archivePath"), renames));
 }
 
+constexpr RecordDecl kZipfsRecords[] = {
+#define BM_RECORD(name, fields) {#name, fields},
+#include "zipfs/records.inc"
+#undef BM_RECORD
+};
+
 }  // namespace
 
 void register_zipfs(ModuleSetup& table) {
+  table.records(kZipfsRecords);
   table.add("zip_list", zip_list_body);
   table.add("zip_extract", zip_extract_body);
   table.add("zip_create", zip_create_body);

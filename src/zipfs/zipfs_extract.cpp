@@ -26,10 +26,10 @@ Status check_password(ZipArchive& archive, const Selection& selection, const std
     const auto& entry = archive.entries()[i];
     std::string path = entry_path(entry);
     if (!entry.encrypted() || path.empty() || !selection.selects(path)) continue;
-    if (!password) return Error::msg("PASSWORD_REQUIRED");
+    if (!password) return Error::coded("PASSWORD_REQUIRED", "PASSWORD_REQUIRED");
     auto data = archive.open_data(i, password);
     if (data) return {};
-    if (data.error().code == codes::kWrongPassword) return Error::msg("PASSWORD_WRONG");
+    if (data.error().code == codes::kWrongPassword) return Error::coded("PASSWORD_WRONG", "PASSWORD_WRONG");
     return Error::msg("암호 확인 실패: " + data.message());
   }
   return {};
@@ -134,7 +134,7 @@ Result<uint64_t> extract(const ExtractRequest& request, const JobHooks& hooks) {
   FileDoneHooks file_hooks(hooks);
   auto report = vfs::transfer_tree(zip, items, local, request.dest_dir, extraction_options(), file_hooks);
   if (!report) {
-    if (report.error().code == vfs::codes::kCancelled || hooks.cancelled()) return Error::msg(kCancelled);
+    if (report.error().code == vfs::codes::kCancelled || hooks.cancelled()) return Error::coded(codes::kCancelled, kCancelled);
     if (zip.read_failure()) return Error::msg(*zip.read_failure());
     return Error::msg(report.message());
   }

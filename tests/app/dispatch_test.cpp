@@ -7,7 +7,7 @@
 #include <stdexcept>
 #include <thread>
 
-#include "app/lib.h"
+#include "app/setup.h"
 #include "dispatch_support.h"
 
 namespace bm {
@@ -224,6 +224,9 @@ TEST(Dispatch, ACommandWhoseStateIsMissingAnswersAnError) {
 }
 
 TEST(CommandTable, HoldsEveryCommandWithReadableArguments) {
+  // The modules declare the records their commands read as they join.
+  Dispatcher entered;
+  for (const Module& module : app_modules()) module.setup(entered);
   auto rows = command_rows();
   // The 167 commands the pages were made for, and stash_clipboard: the page
   // hands over what it read from the system clipboard.
@@ -232,6 +235,7 @@ TEST(CommandTable, HoldsEveryCommandWithReadableArguments) {
   for (const auto& row : rows) {
     EXPECT_EQ(row.kind == CommandKind::Sync, row.runs == RunsOn::Main) << row.name;
     sync += row.kind == CommandKind::Sync;
+    if (!entered.handles(row.name)) continue;
     for (const auto& spec : parse_arg_specs(row.args)) {
       bm::Json out;
       auto err = read_value(bm::Json::object(), spec.type, out);

@@ -6,7 +6,7 @@
 #include <thread>
 
 #include "app/global_app.h"
-#include "app/lib.h"
+#include "app/setup.h"
 #include "app/private_files.h"
 #include "base/jobs.h"
 #include "base/paths.h"

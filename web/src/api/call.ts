@@ -1,5 +1,5 @@
 import { invoke } from '../shell';
-import { COMMAND_KEYS, type CommandArgs, type CommandName } from './commands';
+import { COMMAND_KEYS, type CommandArgs, type CommandName } from './commandTable.gen';
 
 /**
  * Builds the argument object of a command: the command's keys in their order,

@@ -13,7 +13,7 @@ import { placeKind } from '../../places';
 import {
   type ArchiveView, type Packer, archiveRows, entryFolder, isArchiveRow, isBuiltin, packerFor,
 } from '../../places/archive';
-import { errorText } from '../../services/toasts';
+import { errorCode, errorText } from '../../services/toasts';
 import type { ToastType } from '../../services/toasts';
 import type { FileEntry, Row, Side } from '../../types';
 import { type Jobs, isCancellation } from '../jobs/jobs';
@@ -154,9 +154,8 @@ export function createArchiveFlows(d: ArchiveFlowDeps) {
       try {
         return countOf(await extractOnce(x, passwords.get(x.archivePath) ?? null));
       } catch (e) {
-        const text = errorText(e);
-        const isWrong = text.includes('PASSWORD_WRONG');
-        if (!isWrong && !text.includes('PASSWORD_REQUIRED')) throw e;
+        const isWrong = errorCode(e) === 'PASSWORD_WRONG';
+        if (!isWrong && errorCode(e) !== 'PASSWORD_REQUIRED') throw e;
         if (isWrong) passwords.delete(x.archivePath);
         if (!x.prompt) throw t('암호가 걸린 압축입니다', 'This archive is password-protected');
         wrong = wrong || isWrong;

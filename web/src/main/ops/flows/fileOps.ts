@@ -6,7 +6,7 @@ import { t } from '../../../i18n/lang';
 import type { Settings } from '../../../settings/settings';
 import type { PanelState } from '../../panel/panelState';
 import { NETWORK, SMART, baseName, isVirtual, joinLocal, normaliseTypedPath } from '../../path/pathKinds';
-import { errorText } from '../../services/toasts';
+import { errorCode, errorText } from '../../services/toasts';
 import type { ToastAction, ToastType } from '../../services/toasts';
 import type { Row, Side } from '../../types';
 import type { UndoAction } from '../jobs/activity';
@@ -387,7 +387,7 @@ export function createFlows(d: FlowDeps) {
       const to = await d.api.renameItem(row.path, newName, overwrite);
       await renameDone(side, row, newName, typeof to === 'string' ? to : row.path);
     } catch (e) {
-      if (errorText(e) === 'RENAME_EXISTS' && !overwrite) return askOverwrite(side, row, newName);
+      if (errorCode(e) === 'RENAME_EXISTS' && !overwrite) return askOverwrite(side, row, newName);
       failure(e, { op: 'rename', sources: [row.path], newName }, () => d.refreshPanel(side));
     }
   }

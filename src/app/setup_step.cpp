@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "app/global_app.h"
-#include "app/lib.h"
+#include "app/setup.h"
 #include "app/private_files.h"
 
 namespace bm {
