@@ -3,7 +3,8 @@
 
 namespace bm {
 
-// Paint and board documents; for now the pictures of open boards.
+// Paint and board documents: PureRef boards with their pictures served to
+// the page, and the canvas document of each folder.
 void register_board(ModuleSetup& setup);
 
 }  // namespace bm

@@ -3,11 +3,8 @@
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
-#include <signal.h>
-#include <spawn.h>
 #include <sys/random.h>
 #include <sys/socket.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -16,11 +13,9 @@
 #include <thread>
 
 #include "base/os_error.h"
+#include "base/run_program.h"
 #include "base/utf8.h"
 #include "http/http_client.h"
-#include "net/rclone_process.h"
-
-extern char** environ;
 
 namespace bm {
 namespace {
@@ -30,6 +25,8 @@ constexpr std::chrono::seconds kRequestTimeout{30};
 // 100 full request time-outs.
 constexpr std::chrono::seconds kPollTimeout{2};
 constexpr int kPollAttempts = 100;
+// A short run (version, remote list) is stopped after this long.
+constexpr std::chrono::seconds kShortRunTimeout{60};
 
 const char kDaemonExited[] = "rclone rcd 데몬이 곧바로 종료되었습니다 — rclone 버전·설정을 확인하세요.";
 const char kDaemonSilent[] = "rclone rcd 데몬이 응답하지 않습니다 (시간 초과).";
@@ -44,6 +41,7 @@ ProgramPath& program_path() {
   return path;
 }
 
+// What a caller needs of the running daemon, copied out of the record.
 struct Daemon {
   pid_t pid = -1;
   uint16_t port = 0;
@@ -54,6 +52,12 @@ struct Daemon {
 struct DaemonRecord {
   std::mutex mutex;
   std::optional<Daemon> child;
+  std::optional<RunningProgram> process;  // set together with `child`
+
+  void forget() {
+    child.reset();
+    process.reset();  // stops it when it still runs
+  }
 };
 
 DaemonRecord& daemon_record() {
@@ -101,30 +105,19 @@ Result<uint16_t> free_loopback_port() {
   return ntohs(addr.sin_port);
 }
 
-// The application's environment without remote-control settings of its own,
-// plus the credentials of this start.
-std::vector<std::string> daemon_environment(const Daemon& d) {
-  std::vector<std::string> env;
-  for (char** e = environ; e != nullptr && *e != nullptr; ++e) {
-    if (std::string_view(*e).rfind("RCLONE_RC_", 0) != 0) env.emplace_back(*e);
-  }
-  env.push_back("RCLONE_RC_USER=" + d.user);
-  env.push_back("RCLONE_RC_PASS=" + d.password);
-  return env;
-}
-
-Status spawn_daemon(const std::string& program, Daemon& d) {
-  if (has_nul(program)) {
-    return Error::msg("rclone를 실행할 수 없습니다 (" + utf8_lossy(program) + "): " + os_error_text(EINVAL) +
+Status spawn_daemon(const std::string& program, DaemonRecord& record, Daemon& d) {
+  // Our environment without remote-control settings of its own, plus the
+  // credentials of this start.
+  ProgramOptions options;
+  options.environment = environment_with({"RCLONE_RC_USER=" + d.user, "RCLONE_RC_PASS=" + d.password}, {"RCLONE_RC_"});
+  auto started = RunningProgram::start(program, {"rcd", "--rc-addr", "127.0.0.1:" + std::to_string(d.port)}, options);
+  if (!started) {
+    return Error::msg("rclone를 실행할 수 없습니다 (" + utf8_lossy(program) + "): " + started.message() +
                       " — PATH에 두거나 설정에서 rclone 경로를 지정하세요.");
   }
-  std::vector<std::string> args = {program, "rcd", "--rc-addr", "127.0.0.1:" + std::to_string(d.port)};
-  std::vector<std::string> env = daemon_environment(d);
-  int err = spawn_quiet(program, args, env, d.pid);
-  if (err != 0) {
-    return Error::msg("rclone를 실행할 수 없습니다 (" + utf8_lossy(program) + "): " + os_error_text(err) +
-                      " — PATH에 두거나 설정에서 rclone 경로를 지정하세요.");
-  }
+  d.pid = started.value().pid();
+  record.process = std::move(started.value());
+  record.child = d;
   return {};
 }
 
@@ -137,20 +130,6 @@ HttpRequest rc_request(const Daemon& d, std::string_view operation) {
   return request;
 }
 
-// Without waiting: has the child ended (or can its state not be read)?
-bool child_gone(pid_t pid) {
-  int status = 0;
-  pid_t r = ::waitpid(pid, &status, WNOHANG);
-  return r != 0;
-}
-
-void kill_and_reap(pid_t pid) {
-  ::kill(pid, SIGKILL);
-  int status = 0;
-  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-  }
-}
-
 bool answers_ready(const HttpClient& client, const Daemon& d) {
   HttpRequest request = rc_request(d, "rc/noop");
   request.timeout = kPollTimeout;
@@ -161,8 +140,8 @@ bool answers_ready(const HttpClient& client, const Daemon& d) {
 // Under the record's lock: the running daemon, started and polled when none.
 Result<Daemon> running_daemon(DaemonRecord& record, const HttpClient& client) {
   if (record.child) {
-    if (!child_gone(record.child->pid)) return *record.child;
-    record.child.reset();
+    if (!record.process->has_ended()) return *record.child;
+    record.forget();
   }
   std::string program = rclone_program_path();
   auto port = free_loopback_port();
@@ -171,12 +150,11 @@ Result<Daemon> running_daemon(DaemonRecord& record, const HttpClient& client) {
   d.port = port.value();
   d.user = random_token();
   d.password = random_token();
-  if (auto started = spawn_daemon(program, d); !started) return started.error();
-  record.child = d;
+  if (auto started = spawn_daemon(program, record, d); !started) return started.error();
   for (int attempt = 0; attempt < kPollAttempts; ++attempt) {
     if (answers_ready(client, d)) return d;
-    if (child_gone(d.pid)) {
-      record.child.reset();
+    if (record.process->has_ended()) {
+      record.forget();
       return Error::msg(kDaemonExited);
     }
     // sleep_for resumes after a signal with the time left.
@@ -243,9 +221,7 @@ void set_rclone_program_path(std::string_view text) {
 void stop_rclone_daemon() {
   DaemonRecord& record = daemon_record();
   std::lock_guard lock(record.mutex);
-  std::optional<Daemon> child = std::move(record.child);
-  record.child.reset();
-  if (child) kill_and_reap(child->pid);
+  record.forget();
 }
 
 std::optional<RcloneDaemonView> rclone_daemon_view() {
@@ -271,6 +247,26 @@ std::vector<std::string> parse_listremotes(std::string_view text) {
   }
   return names;
 }
+
+namespace {
+
+struct CapturedRun {
+  std::string out;
+  std::string err;
+  bool success = false;
+};
+
+// A short run of the program: both outputs read, stopped when it runs too long.
+Result<CapturedRun> run_captured(const std::string& program, const std::vector<std::string>& args) {
+  ProgramOptions options;
+  options.timeout = kShortRunTimeout;
+  auto run = run_program(program, args, options);
+  if (!run) return run.error();
+  if (run.value().stopped()) return Error::msg("시간 초과로 중단했습니다");
+  return CapturedRun{std::move(run.value().out), std::move(run.value().err), run.value().succeeded()};
+}
+
+}  // namespace
 
 Result<std::string> rclone_version_line() {
   std::string program = rclone_program_path();

@@ -46,7 +46,8 @@ void finish_request(WebKitURISchemeRequest* request, GInputStream* stream, gint6
   webkit_uri_scheme_response_set_content_type(response, a.content_type.c_str());
   SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
   soup_message_headers_append(headers, "Access-Control-Allow-Origin", "*");
-  for (const auto& [k, v] : a.headers) soup_message_headers_append(headers, k.c_str(), v.c_str());
+  // An answer's own header takes the place of the default (never "*, *").
+  for (const auto& [k, v] : a.headers) soup_message_headers_replace(headers, k.c_str(), v.c_str());
   webkit_uri_scheme_response_set_http_headers(response, headers);
   webkit_uri_scheme_request_finish_with_response(request, response);
   g_object_unref(response);
@@ -142,7 +143,7 @@ void GtkHost::Impl::on_board_request(WebKitURISchemeRequest* request, gpointer d
   self->core.serve_scheme(kBoardImageScheme, {uri_path(uri), uri_query(uri)},
                           [self, request](SchemeResponse r) {
                             self->core.run_on_main([request, r] {
-                              finish_with_bytes(request, r.body, {r.status, r.content_type, {}});
+                              finish_with_bytes(request, r.body, {r.status, r.content_type, r.headers});
                               g_object_unref(request);
                             });
                           });

@@ -292,6 +292,7 @@ struct LoopbackHost::Impl {
     }
     SchemeResponse r = future.get();
     res.status = r.status;
+    for (const auto& [name, value] : r.headers) res.set_header(name, value);
     res.set_content(std::move(r.body), r.content_type.c_str());
   }
 

@@ -8,6 +8,8 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "base/app_handle.h"
 #include "base/invocation.h"
@@ -30,6 +32,7 @@ struct SchemeResponse {
   int status = 200;
   std::string content_type = "application/octet-stream";
   std::string body;
+  std::vector<std::pair<std::string, std::string>> headers;  // beyond the content type
 };
 using SchemeDone = std::function<void(SchemeResponse)>;
 using SchemeHandler = std::function<void(AppHandle&, const SchemeRequest&, SchemeDone)>;

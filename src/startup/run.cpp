@@ -12,6 +12,7 @@
 #include "base/jobs.h"
 #include "shell/application.h"
 #include "shell/shell_core.h"
+#include "startup/board_scheme.h"
 #include "startup/startup.h"
 #include "webui/context.h"
 
@@ -19,11 +20,6 @@ namespace bm {
 namespace {
 
 constexpr size_t kContextStack = 8u << 20;
-
-// Board images are not served yet: every request is answered 404.
-void serve_purimg(AppHandle&, const SchemeRequest&, SchemeDone done) {
-  done({404, "text/plain", "not found"});
-}
 
 // What the context thread hands back through its shared slot.
 struct ContextSlot {
@@ -109,7 +105,7 @@ int run(int argc, char** argv) {
       .plugin(drag_plugin())
       .plugin(updater_plugin())
       .plugin(process_plugin());
-  builder.register_asynchronous_uri_scheme_protocol("purimg", serve_purimg);
+  builder.register_asynchronous_uri_scheme_protocol("purimg", serve_board_images);
   builder.setup(setup_app);
   builder.invoke_handler(invoke_handler);
 

@@ -1,13 +1,9 @@
-// Running git and svn: spawn, drain, time-out, decode, judge.
+// Running git and svn: a fixed environment and time-out, decode, judge.
 #include "vcs/vcsops_runner.h"
 
 #include <fcntl.h>
 #include <iconv.h>
-#include <poll.h>
-#include <signal.h>
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -16,22 +12,16 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
-#include <thread>
-#include <variant>
 
 #include "base/utf8.h"
 #include "base/path_codec.h"
 #include "base/os_error.h"
-#include "base/spawn.h"
+#include "base/run_program.h"
 #include "vcs/vcsops_text.h"
-
-extern char** environ;
 
 namespace bm::vcs {
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
 
 const char kTimeoutMessage[] = "시간이 너무 오래 걸려서 멈췄어요. 서버 연결을 확인해 주세요.";
 const char kSvnMissing[] =
@@ -42,176 +32,10 @@ const char kSvnMissing[] =
 // locale is UTF-8 so svn can name files outside ASCII; messages stay English
 // for the sentence table. Literal pathspecs keep "a[1].txt" from also
 // meaning "a1.txt".
-const std::array<std::pair<const char*, const char*>, 4> kFixedEnv = {{
-    {"GIT_TERMINAL_PROMPT", "0"},
-    {"LC_ALL", "C.UTF-8"},
-    {"LANG", "C.UTF-8"},
-    {"GIT_LITERAL_PATHSPECS", "1"},
-}};
-
-std::vector<std::string> build_environment(bool fixed) {
-  std::vector<std::string> env;
-  for (char** e = environ; e != nullptr && *e != nullptr; ++e) {
-    std::string_view entry(*e);
-    bool replaced = false;
-    if (fixed) {
-      for (auto& [name, value] : kFixedEnv) {
-        std::string_view prefix(name);
-        if (entry.size() > prefix.size() && entry.substr(0, prefix.size()) == prefix &&
-            entry[prefix.size()] == '=') {
-          replaced = true;
-        }
-      }
-    }
-    if (!replaced) env.emplace_back(entry);
-  }
-  if (fixed) {
-    for (auto& [name, value] : kFixedEnv) env.push_back(std::string(name) + "=" + value);
-  }
-  return env;
-}
-
-std::vector<char*> pointers(std::vector<std::string>& items) {
-  std::vector<char*> out;
-  out.reserve(items.size() + 1);
-  for (auto& s : items) out.push_back(s.data());
-  out.push_back(nullptr);
-  return out;
-}
-
-struct RawRun {
-  std::string out;
-  std::string err;
-  bool success = false;
-};
-
-struct RunFailure {
-  enum class Kind { Start, Timeout } kind;
-  int os_error = 0;
-};
-
-void kill_and_reap(pid_t pid) {
-  ::kill(-pid, SIGKILL);
-  ::kill(pid, SIGKILL);
-  // Reaped aside so the caller answers at once.
-  std::thread([pid] {
-    int status = 0;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-  }).detach();
-}
-
-class Pipe {
- public:
-  Pipe() {
-    if (::pipe2(fds_, O_CLOEXEC) != 0) fds_[0] = fds_[1] = -1;
-  }
-  ~Pipe() {
-    close_read();
-    close_write();
-  }
-  bool ok() const { return fds_[0] >= 0; }
-  int read_end() const { return fds_[0]; }
-  int write_end() const { return fds_[1]; }
-  void close_read() {
-    if (fds_[0] >= 0) ::close(fds_[0]);
-    fds_[0] = -1;
-  }
-  void close_write() {
-    if (fds_[1] >= 0) ::close(fds_[1]);
-    fds_[1] = -1;
-  }
-
- private:
-  int fds_[2] = {-1, -1};
-};
-
-// One run: both pipes drained from the start, polled every 40 ms.
-std::variant<RawRun, RunFailure> spawn_and_wait(const std::string& program,
-                                                const std::vector<std::string>& args,
-                                                const std::string& folder, bool fixed_env,
-                                                std::optional<int> timeout_s) {
-  Pipe out_pipe, err_pipe;
-  if (!out_pipe.ok() || !err_pipe.ok()) return RunFailure{RunFailure::Kind::Start, errno};
-  if (has_nul(program) || has_nul(folder)) return RunFailure{RunFailure::Kind::Start, EINVAL};
-  for (const auto& a : args) {
-    if (has_nul(a)) return RunFailure{RunFailure::Kind::Start, EINVAL};
-  }
-
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_adddup2(&actions, out_pipe.write_end(), 1);
-  posix_spawn_file_actions_adddup2(&actions, err_pipe.write_end(), 2);
-  posix_spawn_file_actions_addclosefrom_np(&actions, 3);
-  if (!folder.empty()) posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
-
-  posix_spawnattr_t attr;
-  posix_spawnattr_init(&attr);
-  reset_child_signals(attr, POSIX_SPAWN_SETSID);
-
-  std::vector<std::string> argv_items;
-  argv_items.push_back(program);
-  argv_items.insert(argv_items.end(), args.begin(), args.end());
-  auto argv = pointers(argv_items);
-  auto env_items = build_environment(fixed_env);
-  auto envp = pointers(env_items);
-
-  pid_t pid = -1;
-  int rc = ::posix_spawnp(&pid, program.c_str(), &actions, &attr, argv.data(), envp.data());
-  posix_spawn_file_actions_destroy(&actions);
-  posix_spawnattr_destroy(&attr);
-  if (rc != 0) return RunFailure{RunFailure::Kind::Start, rc};
-  out_pipe.close_write();
-  err_pipe.close_write();
-
-  RawRun run;
-  const auto start = Clock::now();
-  std::optional<Clock::time_point> exited_at;
-  int status = 0;
-  std::array<char, 65536> buffer;
-  while (true) {
-    if (!exited_at) {
-      pid_t r = ::waitpid(pid, &status, WNOHANG);
-      if (r == pid) {
-        exited_at = Clock::now();
-      } else if (r < 0 && errno != EINTR) {
-        kill_and_reap(pid);
-        return RunFailure{RunFailure::Kind::Timeout, 0};
-      }
-    }
-    const bool drained = out_pipe.read_end() < 0 && err_pipe.read_end() < 0;
-    if (exited_at && drained) break;
-    // A program that left a child holding its pipes is done all the same.
-    if (exited_at && Clock::now() - *exited_at > std::chrono::seconds(2)) break;
-    if (!exited_at && timeout_s) {
-      auto elapsed = std::chrono::duration_cast<std::chrono::seconds>(Clock::now() - start);
-      if (elapsed.count() >= *timeout_s) {
-        kill_and_reap(pid);
-        return RunFailure{RunFailure::Kind::Timeout, 0};
-      }
-    }
-    std::array<pollfd, 2> fds{};
-    nfds_t n = 0;
-    for (int fd : {out_pipe.read_end(), err_pipe.read_end()}) {
-      if (fd >= 0) fds[n++] = pollfd{fd, POLLIN, 0};
-    }
-    int ready = ::poll(n ? fds.data() : nullptr, n, 40);
-    if (ready <= 0) continue;
-    for (nfds_t i = 0; i < n; ++i) {
-      if (fds[i].revents == 0) continue;
-      Pipe& pipe = fds[i].fd == out_pipe.read_end() ? out_pipe : err_pipe;
-      std::string& sink = &pipe == &out_pipe ? run.out : run.err;
-      ssize_t got = ::read(fds[i].fd, buffer.data(), buffer.size());
-      if (got > 0) {
-        sink.append(buffer.data(), static_cast<size_t>(got));
-      } else if (got == 0 || (errno != EINTR && errno != EAGAIN)) {
-        pipe.close_read();
-      }
-    }
-  }
-  run.success = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-  return run;
+const std::vector<std::string>& fixed_environment() {
+  static const std::vector<std::string> fixed = {"GIT_TERMINAL_PROMPT=0", "LC_ALL=C.UTF-8", "LANG=C.UTF-8",
+                                                 "GIT_LITERAL_PATHSPECS=1"};
+  return fixed;
 }
 
 std::string utf16_to_utf8(std::string_view bytes, bool little_endian) {
@@ -325,13 +149,14 @@ std::optional<std::string> probe_svn() {
 
 Result<RawToolOutput> run_tool_raw(const std::string& program, const std::vector<std::string>& args,
                                    const fs::path& folder, int timeout_s) {
-  auto outcome = spawn_and_wait(program, args, folder.string(), true, timeout_s);
-  if (auto* failure = std::get_if<RunFailure>(&outcome)) {
-    if (failure->kind == RunFailure::Kind::Timeout) return Error::msg(kTimeoutMessage);
-    return Error::msg("실행하지 못했어요: " + encode_path(program) + "\n\n" + os_error_text(failure->os_error));
-  }
-  auto& raw = std::get<RawRun>(outcome);
-  return RawToolOutput{std::move(raw.out), std::move(raw.err), raw.success};
+  ProgramOptions options;
+  options.folder = folder;
+  options.environment = environment_with(fixed_environment());
+  options.timeout = std::chrono::seconds(timeout_s);
+  auto run = run_program(program, args, options);
+  if (!run) return Error::msg("실행하지 못했어요: " + encode_path(program) + "\n\n" + run.message());
+  if (run.value().stopped()) return Error::msg(kTimeoutMessage);
+  return RawToolOutput{std::move(run.value().out), std::move(run.value().err), run.value().succeeded()};
 }
 
 ToolOutput decoded(const RawToolOutput& raw) {
@@ -418,10 +243,9 @@ std::optional<std::string> git_command(const std::string& folder,
                                        const std::vector<std::string>& args) {
   std::vector<std::string> full = {"-C", folder};
   full.insert(full.end(), args.begin(), args.end());
-  auto outcome = spawn_and_wait("git", full, "", false, std::nullopt);
-  auto* run = std::get_if<RawRun>(&outcome);
-  if (run == nullptr || !run->success) return std::nullopt;
-  return std::move(run->out);
+  auto run = run_program("git", full);
+  if (!run || !run.value().succeeded()) return std::nullopt;
+  return std::move(run.value().out);
 }
 
 std::optional<std::string> find_svn_exe() {

@@ -1,20 +1,14 @@
 #include "vcs/vcsops_tortoise.h"
 
-#include <fcntl.h>
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 
 #include <array>
 #include <string_view>
 #include <cstdlib>
-#include <thread>
 
 #include "base/utf8.h"
-#include "base/os_error.h"
+#include "base/spawn.h"
 #include "vcs/vcsops_repo.h"
-
-extern char** environ;
 
 namespace bm::vcs {
 
@@ -40,20 +34,8 @@ Status open_tortoise(const std::string& path, const std::string& command) {
   if (!program) return Error::msg("TortoiseSVN 이 없어요.");
   auto root = find_svn_root(path);
   if (!root) return Error::msg("SVN 작업 사본이 아니에요.");
-  std::string command_arg = "/command:" + command;
-  std::string path_arg = "/path:" + utf8_lossy(root->string());
-  std::string program_text = program->string();
-  char* argv[] = {program_text.data(), command_arg.data(), path_arg.data(), nullptr};
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addclosefrom_np(&actions, 3);
-  pid_t pid = -1;
-  int rc = ::posix_spawn(&pid, program_text.c_str(), &actions, nullptr, argv, environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (rc != 0) return Error::msg(os_error_text(rc));
   // Not waited for by the command; reaped aside so it leaves no zombie.
-  std::thread([pid] { ::waitpid(pid, nullptr, 0); }).detach();
-  return {};
+  return spawn_detached(program->string(), {"/command:" + command, "/path:" + utf8_lossy(root->string())});
 }
 
 }  // namespace bm::vcs

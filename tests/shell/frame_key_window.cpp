@@ -5,7 +5,6 @@
 // `parent`, and every one of those attempts is refused without touching
 // the disk.
 //   frame_key_window   (needs a display: run under xvfb-run)
-#include <brotli/encode.h>
 #include <gtk/gtk.h>
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -20,6 +19,7 @@
 
 #include "shell/gtk_host.h"
 #include "shell/shell_core.h"
+#include "support/window_page.h"
 
 namespace fs = std::filesystem;
 
@@ -138,16 +138,6 @@ std::string shown_file_html() {
          "</script></body></html>";
 }
 
-std::string brotli(const std::string& in) {
-  size_t size = BrotliEncoderMaxCompressedSize(in.size());
-  std::string out(size, '\0');
-  BrotliEncoderCompress(BROTLI_DEFAULT_QUALITY, BROTLI_DEFAULT_WINDOW, BROTLI_MODE_GENERIC, in.size(),
-                        reinterpret_cast<const uint8_t*>(in.data()), &size,
-                        reinterpret_cast<uint8_t*>(out.data()));
-  out.resize(size);
-  return out;
-}
-
 // Inline scripts allowed and data: frames too: a looser page than the
 // application's, so that only the key stands between a frame and the
 // commands.
@@ -167,33 +157,11 @@ TEST(FrameKeyWindow, OnlyTheTopFrameOfAnApplicationPageInvokes) {
   fs::path touched = g_home / "touched";
   fs::create_directories(touched);
 
-  std::map<std::string, std::string> pages = {
-      {"/index.html",
-       "<!doctype html><html><head><meta charset=\"utf-8\"></head><body>"
-       "<script type=\"module\" src=\"/top.js\"></script></body></html>"},
-      {"/top.js", top_script(shown)},
-  };
-  std::vector<std::string> compressed;
-  compressed.reserve(pages.size());
-  std::vector<bm::AssetEntry> entries;
-  for (const auto& [key, body] : pages) {
-    compressed.push_back(brotli(body));
-    entries.push_back({key, compressed.back()});
-  }
-  bm::AssetTable assets(entries, {});
+  bm::test::ScriptPage page("/top.js", top_script(shown));
 
-  bm::AppContext context;
-  context.identity = {"frame key test", "0", "test.frame.key", "frame-key", ""};
-  context.permissions = bm::PermissionSet::application_default();
-  context.file_scope = "**";
-  context.assets = &assets;
-  bm::WindowConfig main;
-  main.label = "main";
-  main.page = "index.html";
-  context.windows.push_back(main);
+  bm::AppContext context = bm::test::window_test_context("frame-key", page);
 
   Outcome outcome;
-  bool timed_out = false;
   bm::InvokeHandler handler = [&](bm::AppHandle& app, bm::Invocation inv) {
     outcome.commands.push_back(inv.name + " " + inv.args.dump());
     if (inv.name == "touch") {
@@ -208,26 +176,7 @@ TEST(FrameKeyWindow, OnlyTheTopFrameOfAnApplicationPageInvokes) {
     }
   };
   bm::ShellCore core(context, handler);
-  {
-    bm::GtkHost host(core, permissive_policy());
-    core.set_windows(&host);
-    core.set_dialogs(&host);
-    core.set_drag(&host);
-    ASSERT_EQ(host.open_window(main), "");
-    // Only a guard against a page that never reports; nothing is measured.
-    guint guard = g_timeout_add_seconds(
-        90,
-        [](gpointer data) {
-          auto* pair = static_cast<std::pair<bm::ShellCore*, bool*>*>(data);
-          *pair->second = true;
-          pair->first->exit(1);
-          return G_SOURCE_REMOVE;
-        },
-        new std::pair<bm::ShellCore*, bool*>(&core, &timed_out));
-    core.run_loop();
-    if (!timed_out) g_source_remove(guard);
-  }
-  ASSERT_FALSE(timed_out) << "the page never reported";
+  ASSERT_EQ(bm::test::show_until_reported(core, permissive_policy()), "");
 
   const bm::Json& report = outcome.report;
   EXPECT_EQ(report["top"]["withKey"], bm::Json({{"ok", true}}));
@@ -251,24 +200,11 @@ TEST(FrameKeyWindow, OnlyTheTopFrameOfAnApplicationPageInvokes) {
   EXPECT_EQ(files, std::vector<std::string>{"top"});
 }
 
-void use_folder(const char* variable, const fs::path& path, mode_t mode) {
-  fs::create_directories(path);
-  ::chmod(path.c_str(), mode);
-  ::setenv(variable, path.c_str(), 1);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  char pattern[] = "/tmp/bm-frame-key-XXXXXX";
-  if (::mkdtemp(pattern) == nullptr) return 2;
-  g_home = pattern;
-  use_folder("HOME", g_home, 0755);
-  use_folder("XDG_DATA_HOME", g_home / "data", 0755);
-  use_folder("XDG_CACHE_HOME", g_home / "cache", 0755);
-  use_folder("XDG_CONFIG_HOME", g_home / "config", 0755);
-  use_folder("XDG_RUNTIME_DIR", g_home / "run", 0700);
-  ::setenv("MESA_SHADER_CACHE_DISABLE", "true", 1);  // the folder goes before the web process does
+  g_home = bm::test::private_window_home("bm-frame-key");
+  if (g_home.empty()) return 2;
   testing::InitGoogleTest(&argc, argv);
   if (!gtk_init_check(nullptr, nullptr)) {
     std::fprintf(stderr, "frame_key_window: no display\n");

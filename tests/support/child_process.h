@@ -6,9 +6,11 @@
 #include <signal.h>
 #include <spawn.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -89,6 +91,30 @@ inline std::string read_until(int fd, const std::function<bool(const std::string
 }
 
 inline bool has_line(const std::string& text) { return text.find('\n') != std::string::npos; }
+
+// Runs `work` in a forked child whose address space may grow by `extra_mib`
+// beyond what it has at the start, and answers the child's wait status:
+// hostile input must fail there, not exhaust memory. `work` answers the
+// child's exit code.
+inline int run_with_capped_memory(size_t extra_mib, const std::function<int()>& work) {
+  pid_t child = ::fork();
+  if (child < 0) return -1;
+  if (child == 0) {
+    std::ifstream status("/proc/self/status");
+    uint64_t vm_kb = 0;
+    for (std::string line; std::getline(status, line);) {
+      if (line.rfind("VmSize:", 0) == 0) vm_kb = std::stoull(line.substr(7));
+    }
+    const rlim_t cap = (vm_kb + extra_mib * 1024) * 1024;
+    rlimit limit{cap, cap};
+    ::setrlimit(RLIMIT_AS, &limit);
+    ::_exit(work());
+  }
+  int status = 0;
+  while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  }
+  return status;
+}
 
 inline int wait_exit(pid_t pid) {
   int status = 0;

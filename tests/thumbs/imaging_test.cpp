@@ -1,7 +1,6 @@
 // The image layer: every decoder's colour types and depths, BMP and ICO
 // variants, orientation, resampling, encoders, and hostile headers.
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -11,6 +10,7 @@
 #include "imaging/encode.h"
 #include "imaging/orientation.h"
 #include "imaging/resample.h"
+#include "support/child_process.h"
 #include "thumbs/image_fixtures.h"
 
 namespace bm::test {
@@ -424,17 +424,7 @@ TEST(ImagingHostile, HugeOrTruncatedPicturesFailWithoutALargeAllocation) {
       {imaging::Format::Gif, gif.substr(0, gif.size() / 2)},   {imaging::Format::Bmp, bmp.substr(0, bmp.size() / 2)},
       {imaging::Format::WebP, webp.substr(0, webp.size() / 2)}, {imaging::Format::Ico, "\0\0\1\0\1\0"},
   };
-  pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    std::ifstream status("/proc/self/status");
-    uint64_t vm_kb = 0;
-    for (std::string line; std::getline(status, line);) {
-      if (line.rfind("VmSize:", 0) == 0) vm_kb = std::stoull(line.substr(7));
-    }
-    const rlim_t cap = (vm_kb + 192 * 1024) * 1024;
-    rlimit limit{cap, cap};
-    setrlimit(RLIMIT_AS, &limit);
+  int status = test::run_with_capped_memory(192, [&] {
     int failures_missing = 0;
     for (size_t i = 0; i < cases.size(); ++i) {
       auto decoded = imaging::decode(cases[i].format, cases[i].bytes);
@@ -443,10 +433,8 @@ TEST(ImagingHostile, HugeOrTruncatedPicturesFailWithoutALargeAllocation) {
         ++failures_missing;
       }
     }
-    _exit(failures_missing == 0 ? 0 : 1);
-  }
-  int status = 0;
-  waitpid(child, &status, 0);
+    return failures_missing == 0 ? 0 : 1;
+  });
   EXPECT_TRUE(WIFEXITED(status)) << "the decoding child died (signal " << WTERMSIG(status) << ")";
   EXPECT_EQ(WEXITSTATUS(status), 0) << "a hostile picture decoded";
 
