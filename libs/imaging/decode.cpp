@@ -10,14 +10,6 @@
 namespace imaging {
 namespace {
 
-std::string lower_ascii(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) {
-    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
-  }
-  return out;
-}
-
 // Files are read, not mapped: a file cut short by another program while it is
 // decoded must end in an error, not a bus error.
 constexpr uint64_t kMaxFileBytes = 1ull << 30;
@@ -64,17 +56,6 @@ Outcome<Decoded> decode(Format format, std::string_view bytes, const DecodeOptio
     case Format::Ico: return decode_ico(bytes, options);
   }
   return Outcome<Decoded>::failure("unknown format");
-}
-
-std::optional<Format> format_for_extension(std::string_view extension) {
-  const std::string ext = lower_ascii(extension);
-  if (ext == "png" || ext == "apng") return Format::Png;
-  if (ext == "jpg" || ext == "jpeg" || ext == "jfif") return Format::Jpeg;
-  if (ext == "gif") return Format::Gif;
-  if (ext == "webp") return Format::WebP;
-  if (ext == "bmp") return Format::Bmp;
-  if (ext == "ico") return Format::Ico;
-  return std::nullopt;
 }
 
 std::optional<Format> sniff_format(std::string_view b) {

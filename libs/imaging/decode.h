@@ -37,9 +37,6 @@ Outcome<Decoded> decode_ico(std::string_view bytes, const DecodeOptions& options
 
 Outcome<Decoded> decode(Format format, std::string_view bytes, const DecodeOptions& options = {});
 
-// The decoder a file extension selects (any letter case): png apng, jpg jpeg
-// jfif, gif, webp, bmp, ico. Other extensions have none.
-std::optional<Format> format_for_extension(std::string_view extension);
 // The format named by a stream's first bytes, if it is one we decode.
 std::optional<Format> sniff_format(std::string_view bytes);
 

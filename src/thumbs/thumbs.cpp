@@ -4,11 +4,10 @@
 
 #include "base/os_error.h"
 #include "thumbs/thumbs_aimeta.h"
-#include "thumbs/thumbs_blend.h"
 #include "thumbs/thumbs_cache.h"
 #include "thumbs/thumbs_front.h"
 #include "thumbs/thumbs_image.h"
-#include "thumbs/thumbs_psd.h"
+#include "thumbs/thumbs_previews.h"
 #include "thumbs/thumbs_url.h"
 
 namespace bm {
@@ -44,7 +43,7 @@ Reply thumb_put(const std::filesystem::path& dir, const Args& args) {
 
 Reply psd_thumb(const std::filesystem::path& dir, const Args& args) {
   PreviewRequest request{args.str("path"), args.path("path"), args.i64("mtime"), args.u64("size")};
-  return Reply::ok(psd_preview(dir, request));
+  return Reply::ok(paint_preview(dir, request));
 }
 
 template <class T>

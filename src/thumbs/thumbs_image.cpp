@@ -2,26 +2,17 @@
 // "show the file itself" when it is small enough and already upright.
 #include "thumbs/thumbs_image.h"
 
-#include "imaging/decode.h"
 #include "imaging/encode.h"
 #include "imaging/orientation.h"
 #include "imaging/resample.h"
-#include "base/text_case.h"
 #include "thumbs/thumbs_cache.h"
+#include "thumbs/thumbs_formats.h"
 
 namespace bm {
 
 namespace fs = std::filesystem;
 
 namespace {
-
-// The text after the last dot of the file name; none for ".name".
-std::string extension_of(const fs::path& path) {
-  const std::string name = path.filename().native();
-  const size_t dot = name.rfind('.');
-  if (dot == std::string::npos || dot == 0) return {};
-  return name.substr(dot + 1);
-}
 
 struct Hit {
   std::optional<fs::path> src;
@@ -55,19 +46,26 @@ Result<Json> image_thumbnail(const fs::path& dir, const ThumbRequest& request) {
   if (auto hit = cached(dir, stem)) return thumb_result(hit->src, hit->w, hit->h);
 
   ThumbGate::Permit permit(image_thumb_gate());
-  const std::string extension = extension_of(request.path);
-  auto format = imaging::format_for_extension(extension);
-  if (!format) {
+  // The extension alone chooses the decoder: a picture named for another
+  // format fails with that decoder's error.
+  const std::string extension = formats::extension_of(request.path);
+  const formats::Format* format = format_table().by_extension("image", extension);
+  if (format == nullptr) {
     return Error::msg(extension.empty() ? "The image format could not be determined"
                                         : "The file extension `." + extension + "` was not recognized as an image format");
   }
-  const std::string lower = lower_ascii(extension);
-  const int orientation = (lower == "jpg" || lower == "jpeg") ? imaging::read_jpeg_orientation(request.path) : 1;
-  imaging::DecodeOptions options;
-  options.reduce_for_bound = request.max_dim;  // JPEGs decode at the smallest DCT scale that still covers it
-  auto decoded = imaging::decode_file(request.path, *format, options);
+  int orientation = 1;
+  if (format->metadata) {
+    auto metadata = format->metadata(request.path);
+    if (metadata) orientation = metadata.value().orientation;
+  }
+  formats::PreviewOptions options;
+  options.bound = request.max_dim;  // JPEGs decode at the smallest DCT scale that still covers it
+  auto decoded = format->preview(request.path, options);
   if (!decoded) return Error::msg(decoded.error());
-  const uint32_t W = decoded.value().full_width, H = decoded.value().full_height;
+  if (!decoded.value()) return Error::msg("The image has no picture");
+  formats::Preview& preview = *decoded.value();
+  const uint32_t W = preview.about.width, H = preview.about.height;
   const bool swap = imaging::orientation_swaps_sides(orientation);
   const uint32_t w = swap ? H : W, h = swap ? W : H;
   if (w <= request.max_dim && h <= request.max_dim && orientation == 1) {
@@ -76,7 +74,7 @@ Result<Json> image_thumbnail(const fs::path& dir, const ThumbRequest& request) {
   }
   uint32_t tw, th;
   imaging::fit_within(W, H, request.max_dim, tw, th);
-  imaging::Image thumb = imaging::apply_orientation(imaging::resize_box(decoded.value().image, tw, th), orientation);
+  imaging::Image thumb = imaging::apply_orientation(imaging::resize_box(preview.image, tw, th), orientation);
   const bool alpha = imaging::has_alpha(thumb.format);
   const std::string ext = alpha ? "png" : "jpg";
   const fs::path file = dir / ("i" + stem + "." + ext);

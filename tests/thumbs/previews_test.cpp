@@ -1,14 +1,14 @@
 // Previews stored in documents (PSD, PSB, .blend) and pictures of web
 // shortcuts fetched from a stand-in site on 127.0.0.1.
 #include <sys/stat.h>
-#include <zstd.h>
 
+#include "formats/blend_fixture.h"
+#include "formats/psd_fixture.h"
 #include "imaging/decode.h"
 #include "support/stand_in_server.h"
 #include "thumbs/image_fixtures.h"
 #include "thumbs/thumbs_cache.h"
 #include "thumbs/thumbs_fixture.h"
-#include "thumbs/thumbs_psd.h"
 #include "thumbs/thumbs_url.h"
 
 namespace bm::test {
@@ -18,53 +18,7 @@ namespace fs = std::filesystem;
 
 // --- PSD ---
 
-std::string psd_block(uint16_t id, const std::string& name, const std::string& data) {
-  std::string b = "8BIM";
-  put_be16(b, id);
-  b += char(name.size());
-  b += name;
-  if ((name.size() + 1) % 2) b += '\0';
-  put_be32(b, uint32_t(data.size()));
-  b += data;
-  if (data.size() % 2) b += '\0';
-  return b;
-}
-
-std::string thumbnail_resource(uint32_t format, const std::string& jpeg) {
-  std::string d;
-  put_be32(d, format);
-  d += std::string(24, '\0');
-  return d + jpeg;
-}
-
-std::string make_psd(uint16_t version, uint32_t width, uint32_t height, const std::string& resources) {
-  std::string f = "8BPS";
-  put_be16(f, version);
-  f += std::string(6, '\0');
-  put_be16(f, 3);
-  put_be32(f, height);
-  put_be32(f, width);
-  put_be16(f, 8);
-  put_be16(f, 3);
-  put_be32(f, 3);
-  f += "abc";  // colour mode data, skipped
-  put_be32(f, uint32_t(resources.size()));
-  f += resources;
-  return f + "layer and image data";
-}
-
 Json preview_args(const fs::path& path) { return {{"path", path.string()}, {"mtime", 7}, {"size", 8}}; }
-
-TEST(PsdResources, TheWalkFindsTheJpegThumbnail) {
-  const std::string jpeg = make_jpeg(4, 4);
-  const std::string good = psd_block(1036, "", thumbnail_resource(1, jpeg));
-  EXPECT_EQ(find_psd_thumbnail(good), jpeg);
-  EXPECT_EQ(find_psd_thumbnail(psd_block(1005, "a", "xyz") + psd_block(1036, "ab", thumbnail_resource(1, jpeg))), jpeg);
-  EXPECT_EQ(find_psd_thumbnail(psd_block(1036, "", thumbnail_resource(0, jpeg)) + good), jpeg);
-  EXPECT_FALSE(find_psd_thumbnail(psd_block(1036, "", thumbnail_resource(1, "not a jpeg")) + good));
-  EXPECT_FALSE(find_psd_thumbnail("XXXX" + good.substr(4)));
-  EXPECT_FALSE(find_psd_thumbnail(good.substr(0, good.size() - 3)));  // the data cut short
-}
 
 TEST_F(ThumbsTest, PsdPreviewsAreCopiedAndRemembered) {
   const std::string jpeg = make_jpeg(16, 12);
@@ -91,59 +45,23 @@ TEST_F(ThumbsTest, PsdPreviewsAreCopiedAndRemembered) {
   EXPECT_TRUE(call("psd_thumb", preview_args(src() / "notes.psd")).value.is_null());
   const std::string notes = thumb_cache_key("psd|" + key_text((src() / "notes.psd").string()) + "|7|8");
   EXPECT_FALSE(fs::exists(cache() / ("p" + notes + ".meta")));
+
+  // A name without a known extension: the content names the format.
+  write_file(src() / "export", make_psd(1, 9, 7, psd_block(1036, "", thumbnail_resource(1, jpeg))));
+  EXPECT_EQ(call("psd_thumb", preview_args(src() / "export")).value["h"], 7);
 }
 
 // --- .blend ---
 
-struct BlendForm {
-  std::string header;  // "BLENDER…"
-  size_t block_header;
-  size_t length_at;
-  int length_bytes;
-  bool big;
-};
-
-void put_number(std::string& out, uint64_t v, int bytes, bool big) {
-  for (int i = 0; i < bytes; ++i) out.push_back(char(v >> (8 * (big ? bytes - 1 - i : i))));
-}
-
-std::string blend_block(const BlendForm& form, const std::string& code, const std::string& data) {
-  std::string h(form.block_header, '\0');
-  h.replace(0, 4, code);
-  std::string length;
-  put_number(length, data.size(), form.length_bytes, form.big);
-  h.replace(form.length_at, length.size(), length);
-  return h + data;
-}
-
-// A preview of w × h whose stored row r (bottom first) is filled with r.
-std::string test_block(const BlendForm& form, int w, int h, int missing = 0) {
-  std::string data;
-  put_number(data, uint32_t(w), 4, form.big);
-  put_number(data, uint32_t(h), 4, form.big);
-  for (int r = 0; r < h; ++r) data += std::string(size_t(4 * w), char(r));
-  data.resize(data.size() - missing);
-  return blend_block(form, "TEST", data);
-}
-
-const BlendForm kPlain{"BLENDER-v300", 24, 4, 4, false};
-
-std::string make_blend(const BlendForm& form, const std::string& blocks) {
-  return form.header + blend_block(form, "REND", std::string(72, 'r')) + blocks + blend_block(form, "ENDB", "");
-}
-
 TEST_F(ThumbsTest, BlendPreviewsInEveryForm) {
+  const BlendForm& kPlain = kPlainBlend;
   const std::string plain = make_blend(kPlain, test_block(kPlain, 128, 128));
-  std::string zstd(ZSTD_compressBound(plain.size()), '\0');
-  zstd.resize(ZSTD_compress(zstd.data(), zstd.size(), plain.data(), plain.size(), 3));
-  const BlendForm long_form{"BLENDER17-01v0405", 32, 16, 8, false};
-  const BlendForm big_endian{"BLENDER_V279", 20, 4, 4, true};
   const std::vector<std::pair<std::string, std::string>> files = {
       {"plain.blend", plain},
       {"gzip.blend", gzip_compress(plain)},
-      {"zstd.blend", zstd},
-      {"long.blend", make_blend(long_form, test_block(long_form, 128, 128))},
-      {"big.blend", make_blend(big_endian, test_block(big_endian, 128, 128))},
+      {"zstd.blend", zstd_compress(plain)},
+      {"long.blend", make_blend(kLongBlend, test_block(kLongBlend, 128, 128))},
+      {"big.blend", make_blend(kBigEndianBlend, test_block(kBigEndianBlend, 128, 128))},
   };
   for (const auto& [name, bytes] : files) {
     write_file(src() / name, bytes);

@@ -1,6 +1,7 @@
-// How the main window hosts its operations: one hook that builds them over
-// React state, the overlays, the menu bar, and the per-panel pieces (row
-// mouse rules, drag and drop, filter bar, rename field). They reach the
+// How the main window hosts its operations: one hook that feeds them with
+// events and keys (the window's model builds them), the overlays, the menu
+// bar, and the per-panel pieces (row mouse rules, drag and drop, filter bar,
+// rename field). They reach the
 // operations through the window's one context (`services/context.tsx`).
 import { useEffect, useLayoutEffect, useMemo, useRef, useState } from 'react';
 import { useEvent } from '../../api/events';
@@ -9,17 +10,15 @@ import { shownCount } from '../panel/footer';
 import { type PanelState, visibleRows } from '../panel/panelState';
 import { placeKind } from '../places';
 import { useWindow } from '../services/context';
-import { useLatest } from '../services/latest';
-import type { Store } from '../services/store';
 import type { Toast } from '../services/toasts';
 import type { Row, Side } from '../types';
 import type { ActivityEntry } from './jobs/activity';
 import type { JobChip } from './jobs/jobs';
-import { type Keymap, loadKeymap } from './keys/keymap';
+import type { Keymap } from './keys/keymap';
 import { menuBar } from './menus/menuBar';
-import { type Ops, type OpsUi, type OpsWindow, createOps, initialUi } from './ops';
+import type { Ops, OpsUi, OpsWindow } from './ops';
 import { actedOnRows } from './selection/selection';
-import { type DragManager, type DragPayload, createDragManager } from './selection/drag';
+import type { DragManager, DragPayload } from './selection/drag';
 import { OverlayHost, preloadOverlays } from './overlays/registry';
 import { JobStrip, Toasts } from './ui/Feedback';
 import { MenuBar } from './ui/MenuBar';
@@ -42,36 +41,24 @@ export const useOps = useWindow;
 /** Overlay code loads this long after the window starts, before anyone asks for it. */
 const OVERLAY_PRELOAD_MS = 300;
 
-function stateStore<T>(initial: T | (() => T)): [T, Store<T>] {
-  const [value, ref, set] = useLatest<T>(initial);
-  return [value, useMemo(() => ({ get: () => ref.current, set }), [])];
+/** What the hook needs of the window's model: the operations and what they were built over. */
+export interface OpsHost {
+  ops: Ops;
+  win: OpsWindow;
+  drag: DragManager;
 }
 
-/** Builds the operations once for the window and keeps them fed with events and keys. */
-export function useOpsRoot(win: OpsWindow): OpsView {
-  const [ui, uiStore] = stateStore<OpsUi>(initialUi);
-  const [toasts, toastStore] = stateStore<Toast[]>([]);
-  const [jobs, jobStore] = stateStore<JobChip[]>([]);
-  const [activity, activityStore] = stateStore<ActivityEntry[]>([]);
-  const [keymap, keymapStore] = stateStore<Keymap>(loadKeymap);
-  const latestWin = useRef(win);
-  latestWin.current = win;
-  const ops = useMemo(() => {
-    const w = latestWin;
-    const view: OpsWindow = {
-      ...w.current,
-      dual: () => w.current.dual(),
-      settings: () => w.current.settings(),
-      viewMode: (s) => w.current.viewMode(s),
-      grid: (s) => w.current.grid(s),
-      overlayOpen: () => w.current.overlayOpen?.() ?? false,
-      quickview: () => w.current.quickview?.() ?? false,
-      terminalShown: () => w.current.terminalShown?.() ?? false,
-    };
-    return createOps(view, { ui: uiStore, toasts: toastStore, jobs: jobStore, activity: activityStore, keymap: keymapStore });
-  }, []);
-  const drag = useMemo(() => createDragManager(), []);
+/** What the operations draw, from the window's state. */
+export interface OpsState {
+  ui: OpsUi;
+  keymap: Keymap;
+  jobs: JobChip[];
+  toasts: Toast[];
+  activity: ActivityEntry[];
+}
 
+/** Keeps the window's operations fed with events and keys; the operations themselves are the model's. */
+export function useOpsRoot({ ops, win, drag }: OpsHost, { ui, keymap, jobs, toasts, activity }: OpsState): OpsView {
   useEvent('fileop-progress', (p) => ops.jobs.progress(p));
   useEvent('wfx-request', (r) => ops.remote.request(r));
   useEvent('wfx-log', (l) => ops.remote.log(l));
@@ -89,7 +76,7 @@ export function useOpsRoot(win: OpsWindow): OpsView {
     return () => window.removeEventListener('keydown', key);
   }, [ops]);
 
-  return useMemo(() => ({ ops, ui, keymap, jobs, toasts, activity, drag, win: latestWin.current }), [ui, keymap, jobs, toasts, activity]);
+  return useMemo(() => ({ ops, ui, keymap, jobs, toasts, activity, drag, win }), [ui, keymap, jobs, toasts, activity]);
 }
 
 // ---- overlays and the menu bar ----------------------------------------------------------

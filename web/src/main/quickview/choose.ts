@@ -5,6 +5,7 @@ import type { FileEntry, TextPreview } from '../../api/records';
 import { t } from '../../i18n/lang';
 import { IMAGE_EXTS, MODEL_EXTS, PAINT_EXTS, extOf, mediaKind } from '../../viewers/extensions';
 import { overrideFor } from '../../viewers/overrides';
+import { QUICK_FORMS } from '../../viewers/kinds';
 import { type ViewerDescriptor, routeByName } from '../../viewers/routing';
 import { type ArchiveItem, type Breakdown, archiveBreakdown } from '../info/breakdown';
 import { errorText } from '../services/toasts';
@@ -37,9 +38,6 @@ export const PREVIEW_DELAY_MS = 200;
 
 export const HOVER_NOTE = () => t('커서를 항목 위에 두면 미리보기가 표시됩니다', 'Hover an item to see a preview');
 
-/** Kinds the preview shows with the shared viewers; the rest have no preview form yet. */
-const VIEWED = new Set(['media', 'pdf', 'csv', 'font', 'icns']);
-
 async function textPreview(api: PreviewApi, path: string): Promise<Preview> {
   try {
     const p = await api.readTextPreview(path, PREVIEW_TEXT_BYTES);
@@ -69,10 +67,12 @@ export async function choosePreview(row: PreviewRow | null, elsewhere: boolean, 
   if (api.zipList && ARCHIVE_EXTS.has(x) && !overrideFor(x)) return archivePreview(api.zipList, row.path);
   const d = routeByName(row.path, row.name);
   if (!d) return textPreview(api, row.path);
-  if (d.kind === 'image') return { kind: 'image', path: row.path, name: row.name };
-  if (d.kind === 'edit' || d.kind === 'code' || d.kind === 'markdown') return textPreview(api, row.path);
-  if (VIEWED.has(d.kind)) return { kind: 'view', descriptor: d };
-  return { kind: 'note', text: t('이 형식은 미리보기가 없습니다 — F3로 보기', 'No preview for this kind — view with F3') };
+  switch (QUICK_FORMS[d.kind]) {
+    case 'picture': return { kind: 'image', path: row.path, name: row.name };
+    case 'text': return textPreview(api, row.path);
+    case 'viewer': return { kind: 'view', descriptor: d };
+    case 'none': return { kind: 'note', text: t('이 형식은 미리보기가 없습니다 — F3로 보기', 'No preview for this kind — view with F3') };
+  }
 }
 
 /** Archives whose entries the preview lists. */

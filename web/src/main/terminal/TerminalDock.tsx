@@ -2,16 +2,15 @@
 // is mounted the first time it is shown and kept (hidden) afterwards, so its
 // shell lives on; closing it, or the shell ending, unmounts it. Its code and
 // the emulator library load on first use.
-import { useCallback, useEffect, useState } from 'react';
+import { useEffect, useState } from 'react';
 import { api } from '../../api/api';
 import { lazyView } from '../../app/lazyView';
 import type { Settings } from '../../settings/settings';
 import type { PanelState } from '../panel/panelState';
 import { isVirtual } from '../path/pathKinds';
 import { placeKind } from '../places';
-import { useLatest } from '../services/latest';
 import { type ToastType, errorText } from '../services/toasts';
-import { DOCK_CLOSED, type DockState, followedFolder, toggleDock } from './shellText';
+import { type DockState, followedFolder } from './shellText';
 
 const Pane = lazyView(() => import('./pane/TerminalPane'));
 
@@ -20,14 +19,6 @@ export interface TerminalDockControl {
   toggle(): void;
   close(): void;
   shown(): boolean;
-}
-
-export function useTerminalDock(): TerminalDockControl {
-  const [dock, dockRef, update] = useLatest<DockState>(DOCK_CLOSED);
-  const toggle = useCallback(() => update(toggleDock), []);
-  const close = useCallback(() => update(() => DOCK_CLOSED), []);
-  const shown = useCallback(() => dockRef.current.shown, []);
-  return { dock, toggle, close, shown };
 }
 
 export interface TerminalDockProps {

@@ -1,0 +1,20 @@
+#include "thumbs/thumbs_formats.h"
+
+#include "blend/blend.h"
+#include "formats/images.h"
+#include "psd/psd.h"
+
+namespace bm {
+
+const formats::FormatTable& format_table() {
+  static const formats::FormatTable table = [] {
+    formats::FormatTable formats;
+    formats::register_images(formats);
+    formats::register_psd(formats);
+    formats::register_blend(formats);
+    return formats;
+  }();
+  return table;
+}
+
+}  // namespace bm

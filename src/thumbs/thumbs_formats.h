@@ -1,0 +1,10 @@
+#pragma once
+// The formats the thumbnail commands read. A reader joins with one line in
+// format_table(): its own `register_<format>`.
+#include "formats/format_table.h"
+
+namespace bm {
+
+const formats::FormatTable& format_table();
+
+}  // namespace bm

@@ -1,0 +1,129 @@
+// What every part of the controller shares: the window's stores, the panels'
+// places, the histories, and the rule that only a panel's latest listing may
+// change it. It holds no React: the window binds its stores to its model,
+// tests bind them to plain values.
+import type { api as sharedApi } from '../../api/api';
+import type { PluginDef } from '../../api/records';
+import { type RemoteSources, remoteSources } from '../../api/remote';
+import type { Settings } from '../../settings/settings';
+import { type History, emptyHistory } from '../panel/history';
+import { type PanelState, visibleRows } from '../panel/panelState';
+import { createPlaces } from '../places';
+import type { ArchiveListApi } from '../places/archive';
+import { type Store, setAt } from '../services/store';
+import { errorText } from '../services/toasts';
+import type { ToastType } from '../services/toasts';
+import type { TabList } from '../tabs/tabOps';
+import type { Row, Side, ViewMode } from '../types';
+
+/** The commands the panels call. */
+export type PanelApi = Pick<
+  typeof sharedApi,
+  'listDir' | 'listDirRecursive' | 'recentFiles' | 'openPath' | 'resolveShortcut' | 'everythingList'
+>;
+
+export interface ControllerDeps {
+  api: PanelApi;
+  /** Remote sources of the network place (the real commands when absent). */
+  remote?: RemoteSources;
+  /** The commands that list archives (the real ones when absent). */
+  archives?: ArchiveListApi;
+  panels: Store<[PanelState, PanelState]>;
+  tabs: Store<[TabList, TabList]>;
+  active: Store<Side>;
+  dual: Store<boolean>;
+  viewModes: Store<[ViewMode, ViewMode]>;
+  thumbSizes: Store<[number, number]>;
+  loading: Store<[boolean, boolean]>;
+  settings: () => Settings;
+  toast: (message: string, type?: ToastType) => void;
+  now?: () => number;
+  loadingDelayMs?: number;
+}
+
+export const other = (side: Side): Side => (side === 0 ? 1 : 0);
+
+/** A listing's cursor: keep the row the cursor is on when the rows land. */
+export const KEEP_CURSOR = Symbol('keep cursor');
+/** Where a listing puts the cursor: on a name, at the top (none), or where it is. */
+export type CursorWish = string | null | undefined | typeof KEEP_CURSOR;
+
+/** What the places and archives know of the session: found at start-up, changed by the user. */
+export interface Session {
+  home: string;
+  plugins: PluginDef[];
+  rcloneRemotes: string[];
+  started: boolean;
+}
+
+export function createCore(d: ControllerDeps) {
+  const histories: [History, History] = [emptyHistory(), emptyHistory()];
+  const requestIds = [0, 0];
+  /** The id of a panel's listing still on its way, 0 when none. */
+  const inFlight = [0, 0];
+  const folderSizes = new Map<string, number>();
+  const session: Session = { home: '/', plugins: [], rcloneRemotes: [], started: false };
+
+  const panel = (side: Side) => d.panels.get()[side];
+  const visible = (p: PanelState): Row[] => visibleRows(p, { showHidden: d.settings().showHidden });
+  const rowsOf = (side: Side): Row[] => visible(panel(side));
+  const updatePanel = (side: Side, f: (p: PanelState) => PanelState) => setAt(d.panels, side, f);
+  const setLoading = (side: Side, on: boolean) => setAt(d.loading, side, () => on);
+  const showError = (e: unknown) => d.toast(errorText(e), 'error');
+
+  const places = createPlaces({
+    api: d.api,
+    remote: d.remote ?? remoteSources,
+    plugins: () => session.plugins,
+    rcloneRemotes: () => session.rcloneRemotes,
+    home: () => session.home,
+    folderSize: (path) => folderSizes.get(path),
+  });
+  const listing = (path: string) => places.of(path).list(path);
+
+  /** Runs one listing for a panel; only the panel's latest request may apply its rows or clear the loading mark. */
+  async function latestListing<T>(
+    side: Side,
+    list: () => Promise<T[]>,
+    apply: (rows: T[]) => void,
+    quiet: boolean,
+  ): Promise<boolean> {
+    const id = ++requestIds[side];
+    inFlight[side] = id;
+    const latest = () => requestIds[side] === id;
+    const timer = setTimeout(() => latest() && setLoading(side, true), d.loadingDelayMs ?? 300);
+    try {
+      const rows = await list();
+      if (!latest()) return false;
+      apply(Array.isArray(rows) ? rows : []);
+      return true;
+    } catch (e) {
+      if (latest() && !quiet) showError(e);
+      return false;
+    } finally {
+      clearTimeout(timer);
+      if (latest()) {
+        setLoading(side, false);
+        inFlight[side] = 0;
+      }
+    }
+  }
+
+  /** A listing still on its way may no longer change the panel. */
+  function dropPendingListing(side: Side) {
+    if (inFlight[side] === 0 || inFlight[side] !== requestIds[side]) return;
+    ++requestIds[side];
+    inFlight[side] = 0;
+    setLoading(side, false);
+  }
+
+  /** The number of the panel's latest listing request: a later one changes it. */
+  const latestRequest = (side: Side) => requestIds[side];
+
+  return {
+    d, histories, session, folderSizes, places, panel, visible, rowsOf, updatePanel, showError, listing,
+    latestListing, dropPendingListing, latestRequest,
+  };
+}
+
+export type Core = ReturnType<typeof createCore>;

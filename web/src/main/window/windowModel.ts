@@ -1,0 +1,299 @@
+// The main window as plain TypeScript, outside React: one state object that
+// the window draws (read through `subscribe`/`snapshot`), the stores the
+// parts write it through, and the parts themselves, built once and in order:
+// the controller, the operations, the services, bookmarks and projects.
+// Start-up and later launches, watching and zoom live here too; MainWindow
+// only draws the state and ties it to the page's events.
+import { api } from '../../api/api';
+import type { LaunchRequest } from '../../api/records';
+import { loadPanelPresetIds, nextPresetId, savePanelPresetIds } from '../../settings/columns';
+import type { Settings } from '../../settings/settings';
+import { settingsStore } from '../../settings/store';
+import { KEYS, readDualPane, readSortPref, readUiZoom, readViewModePanels } from '../../settings/stored';
+import { getRaw, setRaw } from '../../settings/storage';
+import { THUMB_CLASS_PX } from '../../settings/thumbsizes';
+import { type BookmarkWindow, bookmarkWindow } from '../bookmarks/actions';
+import { createController } from '../controller';
+import { clampZoom, parseSplit, zoomIn, zoomOut } from '../layout/zoom';
+import { ContentValueCache } from '../list/contentValues';
+import type { GridInfo } from '../list/geometry';
+import type { ActivityEntry } from '../ops/jobs/activity';
+import type { JobChip } from '../ops/jobs/jobs';
+import { type Keymap, loadKeymap } from '../ops/keys/keymap';
+import { type OpsUi, type OpsWindow, createOps, initialUi } from '../ops/ops';
+import { createDragManager } from '../ops/selection/drag';
+import { type PanelState, newPanelState } from '../panel/panelState';
+import { type ProjectCommands, registerProjectCommands } from '../projects/commands';
+import type { MainServices } from '../services/context';
+import { type Store, setAt } from '../services/store';
+import type { Toast } from '../services/toasts';
+import { type StartupHost, applyLaterLaunch, projectWindow, startUp } from '../startup/startUp';
+import { type TabList, singleTab } from '../tabs/tabOps';
+import { DOCK_CLOSED, type DockState, toggleDock } from '../terminal/shellText';
+import type { TerminalDockControl } from '../terminal/TerminalDock';
+import type { Side, ViewMode } from '../types';
+
+/** Everything the main window draws. */
+export interface WindowState {
+  panels: [PanelState, PanelState];
+  tabs: [TabList, TabList];
+  active: Side;
+  dual: boolean;
+  viewModes: [ViewMode, ViewMode];
+  thumbSizes: [number, number];
+  loading: [boolean, boolean];
+  zoom: number;
+  /** The split of two panels: the left one's share. */
+  split: number;
+  quickview: boolean;
+  /** The column preset each panel shows. */
+  presetIds: [string, string];
+  /** Counts of requests to edit a panel's path: a change asks the panel to open its path field. */
+  editRequests: [number, number];
+  started: boolean;
+  /** Bumped whenever content-plug-in values arrive, so the lists draw them. */
+  valuesVersion: number;
+  dock: DockState;
+  ui: OpsUi;
+  toasts: Toast[];
+  jobs: JobChip[];
+  activity: ActivityEntry[];
+  keymap: Keymap;
+}
+
+const DEFAULT_GRID: GridInfo = { cross: 0, page: 10 };
+const FS_REFRESH_DELAY = 400;
+
+function initialDual(s: Settings): boolean {
+  const stored = s.restoreSession !== 'off' ? readDualPane() : null;
+  return stored ?? !s.startSinglePane;
+}
+
+function initialState(settings: Settings): WindowState {
+  const sort = readSortPref();
+  const thumbPx = THUMB_CLASS_PX[settings.thumbSize] ?? THUMB_CLASS_PX.m;
+  return {
+    panels: [newPanelState('', sort), newPanelState('', sort)],
+    tabs: [singleTab(''), singleTab('')],
+    active: 0,
+    dual: initialDual(settings),
+    viewModes: readViewModePanels(),
+    thumbSizes: [thumbPx, thumbPx],
+    loading: [false, false],
+    zoom: readUiZoom(),
+    split: parseSplit(getRaw(KEYS.panelSplit)),
+    quickview: false,
+    presetIds: loadPanelPresetIds(),
+    editRequests: [0, 0],
+    started: false,
+    valuesVersion: 0,
+    dock: DOCK_CLOSED,
+    ui: initialUi(),
+    toasts: [],
+    jobs: [],
+    activity: [],
+    keymap: loadKeymap(),
+  };
+}
+
+/** The state, its stores and the change listeners. */
+function createState(initial: WindowState) {
+  let state = initial;
+  const listeners = new Set<() => void>();
+  function store<K extends keyof WindowState>(key: K): Store<WindowState[K]> {
+    return {
+      get: () => state[key],
+      set: (f) => {
+        const next = f(state[key]);
+        if (next === state[key]) return;
+        state = { ...state, [key]: next };
+        listeners.forEach((l) => l());
+      },
+    };
+  }
+  return {
+    store,
+    snapshot: () => state,
+    subscribe: (listener: () => void) => {
+      listeners.add(listener);
+      return () => void listeners.delete(listener);
+    },
+  };
+}
+
+const pairWith = <T>(pair: [T, T], side: Side, value: T): [T, T] => (side === 0 ? [value, pair[1]] : [pair[0], value]);
+
+export function createWindowModel() {
+  const settings = () => settingsStore.get();
+  const s = createState(initialState(settings()));
+  const panels = s.store('panels');
+  const tabs = s.store('tabs');
+  const active = s.store('active');
+  const dual = s.store('dual');
+  const zoom = s.store('zoom');
+  const quickview = s.store('quickview');
+  const presetIds = s.store('presetIds');
+  const dock = s.store('dock');
+  const grids: [GridInfo, GridInfo] = [DEFAULT_GRID, DEFAULT_GRID];
+  const toast = (message: string, type?: 'info' | 'ok' | 'error') => ops.showToast(message, type);
+
+  // ---- the controller --------------------------------------------------------------
+
+  const ctl = createController({
+    api,
+    panels,
+    tabs,
+    active,
+    dual,
+    viewModes: s.store('viewModes'),
+    thumbSizes: s.store('thumbSizes'),
+    loading: s.store('loading'),
+    settings,
+    toast,
+  });
+
+  // ---- the window's own actions ------------------------------------------------------
+
+  const changeZoom = (next: number) => {
+    const z = clampZoom(next);
+    zoom.set(() => z);
+    setRaw(KEYS.uiZoom, String(z));
+  };
+  const choosePreset = (side: Side, id: string) => {
+    const next = pairWith(presetIds.get(), side, id);
+    savePanelPresetIds(next);
+    presetIds.set(() => next);
+  };
+  const terminal: Omit<TerminalDockControl, 'dock'> = {
+    toggle: () => dock.set(toggleDock),
+    close: () => dock.set(() => DOCK_CLOSED),
+    shown: () => dock.get().shown,
+  };
+  // Actions of the window itself; every other action lives in the operations' registry.
+  const rootActions = {
+    'zoom-in': () => changeZoom(zoomIn(zoom.get())),
+    'zoom-out': () => changeZoom(zoomOut(zoom.get())),
+    'zoom-reset': () => changeZoom(1),
+    'path-edit': () => {
+      const side = active.get();
+      s.store('editRequests').set((r) => pairWith(r, side, r[side] + 1));
+    },
+    quickview: () => quickview.set((on) => !on),
+    'cols-cycle': () => {
+      const side = active.get();
+      const next = nextPresetId(settingsStore.get().columnPresets, presetIds.get()[side]);
+      if (next !== null) choosePreset(side, next);
+    },
+    terminal: terminal.toggle,
+    'terminal-pane': terminal.toggle,
+  };
+
+  // ---- the operations ------------------------------------------------------------------
+
+  const win: OpsWindow = {
+    ctl,
+    panels,
+    active,
+    dual: () => dual.get(),
+    settings,
+    updateSettings: (patch) => settingsStore.update(patch),
+    viewMode: (side) => s.snapshot().viewModes[side],
+    grid: (side) => grids[side],
+    presets: { ids: () => presetIds.get(), choose: choosePreset },
+    rootActions,
+    quickview: () => quickview.get(),
+    terminalShown: terminal.shown,
+  };
+  const ops = createOps(win, {
+    ui: s.store('ui'), toasts: s.store('toasts'), jobs: s.store('jobs'), activity: s.store('activity'), keymap: s.store('keymap'),
+  });
+  const drag = createDragManager();
+
+  // ---- services, start-up, bookmarks and projects ----------------------------------------------
+
+  const services: MainServices = {
+    showToast: ops.showToast,
+    requestDialog: ops.requestDialog,
+    requestContextMenu: ops.requestContextMenu,
+    pushActivity: ops.activity.push,
+    runAction: ops.runAction,
+    navigate: ctl.navigate,
+    loadFolder: (side, path, cursor) => ctl.loadFolder(side, path, cursor),
+    goUp: ctl.goUp,
+    openRow: ctl.openRow,
+    refreshPanel: ctl.refreshPanel,
+    softRefresh: ctl.softRefresh,
+  };
+  const host: StartupHost = {
+    ctl,
+    settings,
+    setTabs: (lists) => tabs.set(() => lists),
+    tabs: () => tabs.get(),
+    setActive: (side) => active.set(() => side),
+    activePanel: () => active.get(),
+    setDual: (on) => dual.set(() => on),
+    folders: () => [panels.get()[0].cwd, panels.get()[1].cwd],
+    toast,
+  };
+  const bookmarks: BookmarkWindow = bookmarkWindow({ ctl, panels, active }, services);
+  const projects: ProjectCommands = { w: projectWindow(host), services, dual: () => dual.get() };
+  registerProjectCommands(projects);
+
+  // ---- start-up and later launches -------------------------------------------------------
+
+  // A later launch that arrives while start-up runs waits for it, in order.
+  let starting: Promise<void> | null = null;
+  const waiting: LaunchRequest[] = [];
+  function start(): Promise<void> {
+    starting ??= startUp(host).finally(() => {
+      s.store('started').set(() => true);
+      for (const req of waiting.splice(0)) applyLaterLaunch(host, req);
+    });
+    return starting;
+  }
+  function laterLaunch(req: LaunchRequest) {
+    if (s.snapshot().started) applyLaterLaunch(host, req);
+    else waiting.push(req);
+  }
+
+  // ---- watching ------------------------------------------------------------------------------
+
+  const watchTimers: [number, number] = [0, 0];
+  /** The back end saw a change in a panel's folder: the panel lists it again a moment later. */
+  function folderChanged(side: Side) {
+    if (!settings().autoRefresh) return;
+    clearTimeout(watchTimers[side]);
+    watchTimers[side] = window.setTimeout(() => ctl.softRefresh(side), FS_REFRESH_DELAY);
+  }
+
+  const values = new ContentValueCache(api.wdxValues, () => s.store('valuesVersion').set((v) => v + 1));
+
+  return {
+    subscribe: s.subscribe,
+    snapshot: s.snapshot,
+    ctl,
+    ops,
+    win,
+    drag,
+    services,
+    bookmarks,
+    projects,
+    values,
+    terminal,
+    start,
+    laterLaunch,
+    folderChanged,
+    changeZoom,
+    choosePreset,
+    activate: (side: Side) => active.set(() => side),
+    setGrid: (side: Side, info: GridInfo) => {
+      grids[side] = info;
+    },
+    setSplit: (ratio: number) => s.store('split').set(() => ratio),
+    closeQuickview: () => quickview.set(() => false),
+    /** The quick preview moves the cursor of the panel it shows. */
+    moveCursor: (side: Side, index: number) => setAt(panels, side, (p) => ({ ...p, cursor: index })),
+  };
+}
+
+export type WindowModel = ReturnType<typeof createWindowModel>;
