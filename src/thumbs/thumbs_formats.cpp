@@ -1,6 +1,7 @@
 #include "thumbs/thumbs_formats.h"
 
 #include "blend/blend.h"
+#include "clip/clip_format.h"
 #include "formats/images.h"
 #include "psd/psd.h"
 
@@ -11,6 +12,7 @@ const formats::FormatTable& format_table() {
     formats::FormatTable formats;
     formats::register_images(formats);
     formats::register_psd(formats);
+    formats::register_clip(formats);
     formats::register_blend(formats);
     return formats;
   }();

@@ -51,6 +51,34 @@ TEST_F(ThumbsTest, PsdPreviewsAreCopiedAndRemembered) {
   EXPECT_EQ(call("psd_thumb", preview_args(src() / "export")).value["h"], 7);
 }
 
+// --- CLIP ---
+
+TEST_F(ThumbsTest, ClipPreviewsAreCopiedWithTheCanvasSize) {
+  const auto fixture = [](const std::string& name) { return read_file(fs::path(BM_CLIP_FIXTURES) / name); };
+  write_file(src() / "Paint.CLIP", fixture("layers.clip"));
+  const std::string stem = thumb_cache_key("psd|" + key_text((src() / "Paint.CLIP").string()) + "|7|8");
+  const fs::path stored = cache() / ("p" + stem + ".png");
+  Reply reply = call("psd_thumb", preview_args(src() / "Paint.CLIP"));
+  EXPECT_EQ(reply.value, (Json{{"src", stored.string()}, {"w", 300}, {"h", 260}}));
+  const auto decoded = imaging::decode_png(read_file(stored));
+  ASSERT_TRUE(decoded) << decoded.error();
+  EXPECT_EQ(decoded.value().image.width, 3u);
+  EXPECT_EQ(read_file(cache() / ("p" + stem + ".meta")), "300 260");
+
+  // A document without a preview is remembered as such; one that is not a
+  // document at all is not remembered.
+  write_file(src() / "bare.clip", fixture("modes.clip"));
+  EXPECT_TRUE(call("psd_thumb", preview_args(src() / "bare.clip")).value.is_null());
+  const std::string bare = thumb_cache_key("psd|" + key_text((src() / "bare.clip").string()) + "|7|8");
+  EXPECT_EQ(read_file(cache() / ("p" + bare + ".meta")), "none");
+  for (const char* name : {"broken.clip", "missing.clip"}) {
+    if (std::string(name) == "broken.clip") write_file(src() / name, fixture("layers.clip").substr(0, 5000));
+    EXPECT_TRUE(call("psd_thumb", preview_args(src() / name)).value.is_null()) << name;
+    const std::string key = thumb_cache_key("psd|" + key_text((src() / name).string()) + "|7|8");
+    EXPECT_FALSE(fs::exists(cache() / ("p" + key + ".meta"))) << name;
+  }
+}
+
 // --- .blend ---
 
 TEST_F(ThumbsTest, BlendPreviewsInEveryForm) {

@@ -1,11 +1,16 @@
 // The thumbnail view against the real back end: a large picture's tile
-// shows the reduced copy from the thumbnail cache, not the whole file.
-import { writeFileSync } from 'node:fs';
-import { join } from 'node:path';
+// shows the reduced copy from the thumbnail cache, not the whole file; a
+// CLIP paint file's tile shows the preview the document keeps.
+import { copyFileSync, writeFileSync } from 'node:fs';
+import { join, resolve } from 'node:path';
 import { describe, expect, it } from 'vitest';
 import { panel, stage, useStages } from './stage';
 
-useStages(['list_dir', 'thumb_get']);
+useStages(['list_dir', 'thumb_get', 'psd_thumb']);
+
+const buildDir = process.env.BM_BUILD_DIR ?? resolve(__dirname, '../../build');
+/** The CLIP documents the reader's suite generates at build time. */
+const clipFixture = (name: string) => join(buildDir, 'tests', 'clip', 'fixtures', name);
 
 /** A 24-bit BMP of w × h (rows bottom-up), large enough to go through the back end. */
 function bmp(w: number, h: number): Buffer {
@@ -37,5 +42,24 @@ describe('thumbnail view', () => {
       .toMatch(/\/thumbs\/i[0-9a-f]{32}\.jpg$/);
     await expect.poll(() => img.evaluate((e: HTMLImageElement) => e.naturalWidth)).toBe(512);
     await expect.poll(() => tile.locator('.tile-dim').textContent()).toBe('900×600');
+  });
+
+  it('a CLIP file shows its stored preview with the canvas size; one without a preview keeps its icon', async ({ skip }) => {
+    const s = await stage(skip, ['psd_thumb'], { 'small.txt': 'x' }, {}, {
+      before: (left) => {
+        copyFileSync(clipFixture('layers.clip'), join(left, 'paint.clip'));
+        copyFileSync(clipFixture('modes.clip'), join(left, 'bare.clip'));
+      },
+    });
+    await s.page.keyboard.press('Control+3');
+    const tile = panel(s.page, 0).locator('.tile', { hasText: 'paint.clip' });
+    const img = tile.locator('img');
+    await expect.poll(async () => decodeURIComponent((await img.getAttribute('src')) ?? ''), { timeout: 15_000 })
+      .toMatch(/\/thumbs\/p[0-9a-f]{32}\.png$/);
+    await expect.poll(() => img.evaluate((e: HTMLImageElement) => e.complete && e.naturalWidth)).toBe(3);
+    await expect.poll(() => tile.locator('.tile-dim').textContent()).toBe('300×260');
+    const bare = panel(s.page, 0).locator('.tile', { hasText: 'bare.clip' });
+    await expect.poll(() => bare.locator('.ico').count(), { timeout: 15_000 }).toBe(1);
+    expect(await bare.locator('img').count()).toBe(0);
   });
 });

@@ -3,6 +3,7 @@
 // cache (reduced copies of large files, the small ones as they are).
 import { memo, useLayoutEffect, useRef } from 'react';
 import { shownText } from '../../api/format';
+import { PAINT_THUMB_EXTS } from '../../caches/thumbs';
 import {
   THUMB_PAD, scrollToShow, slotOrder, steadyRange, thumbCapacity, thumbGrid, thumbIconSize, thumbInnerHeight, thumbLayout, thumbPosition,
   thumbRange,
@@ -19,17 +20,21 @@ const Tile = memo(function Tile(props: {
   row: Row; index: number; left: number; top: number; size: number; className: string; pictures: boolean; git?: string; pathTip?: boolean;
 }) {
   const { row, index, left, top, size, className, git } = props;
-  const picture = props.pictures && !row.isDir && PICTURES.has(row.ext.toLowerCase()) && row.path.startsWith('/');
+  const ext = row.ext.toLowerCase();
+  const picture = props.pictures && !row.isDir && (PICTURES.has(ext) || PAINT_THUMB_EXTS.has(ext)) && row.path.startsWith('/');
+  const icon = (
+    <span className="ico" style={{ fontSize: thumbIconSize(size) }}>
+      {iconOf(row)}
+    </span>
+  );
   return (
     <div className={className} style={{ transform: `translate(${left}px, ${top}px)`, width: size }} {...rowData(row, index, git, props.pathTip)}>
       <div className="tile-box" style={{ width: size, height: size }}>
         {picture ? (
           // Keyed by file: a recycled tile must not show the previous file's picture for a frame.
-          <TilePicture key={row.path} row={row} />
+          <TilePicture key={row.path} row={row} fallback={icon} />
         ) : (
-          <span className="ico" style={{ fontSize: thumbIconSize(size) }}>
-            {iconOf(row)}
-          </span>
+          icon
         )}
       </div>
       <div className="tile-name r-name">

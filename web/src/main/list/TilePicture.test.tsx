@@ -26,4 +26,11 @@ describe('tile picture', () => {
     expect(container.querySelector('img')?.getAttribute('src')).toBe('bmfile://localhost/pics/big.jpg');
     expect(container.querySelector('.tile-dim')).toBeNull();
   });
+
+  it('a file without a picture shows its fallback', () => {
+    const get = vi.fn(() => ({ src: null, w: null, h: null }));
+    const { container } = render(<TilePicture row={row} cache={{ get }} fallback={<span className="ico">icon</span>} />);
+    expect(container.querySelector('img')).toBeNull();
+    expect(container.querySelector('.ico')?.textContent).toBe('icon');
+  });
 });

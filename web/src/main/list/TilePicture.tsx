@@ -1,8 +1,9 @@
 // The picture of an image tile: a reduced copy from the back end's thumbnail
 // cache when the file is large (asked once per file version through the
 // page's thumbnail cache), the file itself when it is small. The tile shows
-// the picture's own size once it is known.
-import { memo, useEffect, useState } from 'react';
+// the picture's own size once it is known. A file without a picture (a paint
+// document that keeps no preview) shows its fallback, the file's icon.
+import { type ReactNode, memo, useEffect, useState } from 'react';
 import { type Thumb, thumbCache } from '../../caches/thumbs';
 import type { Row } from '../types';
 
@@ -12,7 +13,7 @@ function known(answer: Thumb | Promise<Thumb>): Thumb | null {
   return answer instanceof Promise ? null : answer;
 }
 
-export const TilePicture = memo(function TilePicture(props: { row: Row; cache?: ThumbSource }) {
+export const TilePicture = memo(function TilePicture(props: { row: Row; cache?: ThumbSource; fallback?: ReactNode }) {
   const { row } = props;
   const cache = props.cache ?? thumbCache;
   const [thumb, setThumb] = useState<Thumb | null>(() => known(cache.get(row.path, row.ext, row.size, row.modified)));
@@ -34,6 +35,7 @@ export const TilePicture = memo(function TilePicture(props: { row: Row; cache?: 
   }, [cache, row.path, row.ext, row.size, row.modified]);
 
   if (!thumb) return <span className="tile-wait" />;
+  if (thumb.src === null) return <>{props.fallback ?? null}</>;
   // A thumbnail's own pixels are not the picture's: only the direct file's are.
   const w = thumb.w ?? natural?.w;
   const h = thumb.h ?? natural?.h;
