@@ -12,6 +12,10 @@ namespace {
 
 constexpr const char* kRouterBaseVariable = "BM_LLM_ROUTER_BASE";
 constexpr const char* kRouterDefaultBase = "https://openrouter.ai";
+// The router's whole model list is a few megabytes; a key's status a few
+// hundred bytes. Larger bodies are refused, not held.
+constexpr size_t kMaxModelListBytes = 32u << 20;
+constexpr size_t kMaxKeyStatusBytes = 1u << 20;
 
 std::string router_url(std::string_view path) {
   return service_base(kRouterBaseVariable, kRouterDefaultBase) + std::string(path);
@@ -83,7 +87,7 @@ Result<Json> fetch_models(const std::string& provider, bool refresh) {
   if (provider != kRouterProvider) return Error::msg(unsupported_provider(provider));
   auto client = ai_http_client().get();
   if (!client) return client.error();
-  HttpResponse response = client.value()->get(router_url("/api/v1/models"));
+  HttpResponse response = client.value()->get(router_url("/api/v1/models"), {}, HttpLimits::body_cap(kMaxModelListBytes));
   if (!response.answered()) return Error::msg(response.error);
   if (response.status >= 400 && response.status <= 599) {
     return Error::msg("서버가 오류로 답했습니다 (HTTP " + std::to_string(response.status) + ")");
@@ -121,7 +125,8 @@ Result<Json> fetch_key_info(const std::string& provider, const std::optional<std
   if (provider != kRouterProvider) return Error::msg(unsupported_provider(provider));
   auto client = ai_http_client().get();
   if (!client) return client.error();
-  HttpResponse response = client.value()->get(router_url("/api/v1/key"), {{"authorization", "Bearer " + key}});
+  HttpResponse response = client.value()->get(router_url("/api/v1/key"), {{"authorization", "Bearer " + key}},
+                                               HttpLimits::body_cap(kMaxKeyStatusBytes));
   if (!response.answered()) return Error::msg(response.error);
   if (response.status == 401) return Error::msg("API 키가 올바르지 않습니다 (401)");
   if (response.status < 200 || response.status > 299) {

@@ -28,6 +28,9 @@ struct HttpLimits {
   size_t read = 0;
   // Answers outside 2xx are not read at all: only their status counts.
   bool skip_error_bodies = false;
+
+  // A body of at most `bytes`, announced or read ("응답이 너무 큽니다").
+  static HttpLimits body_cap(size_t bytes) { return HttpLimits{bytes, bytes, false}; }
 };
 
 enum class HttpFailure {

@@ -320,6 +320,7 @@ Result<PluginDef> install_plugin_from_file(PluginRegistry& registry, const std::
   if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return Error::msg(kPluginFileMissing);
   std::string folder = plugin_install_dir(name);
   std::error_code ec;
+  bool fresh = !fs::exists(folder, ec);
   fs::create_directories(folder, ec);
   if (ec) return Error::msg("설치 폴더 생성 실패: " + ec.message());
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -330,6 +331,8 @@ Result<PluginDef> install_plugin_from_file(PluginRegistry& registry, const std::
     std::string target = folder + "/" + sanitize_plugin_name(name) + "." + kind + "64";
     if (auto copied = copy_library(path, target); !copied) return copied.error();
   } else if (auto unpacked = unpack(*archive.value(), folder); !unpacked) {
+    // A package that failed half-way leaves nothing of its own behind.
+    if (fresh) fs::remove_all(folder, ec);
     return unpacked.error();
   }
   auto library = find_library(folder, kind);

@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <cctype>
 #include <cstring>
 #include <filesystem>
 
@@ -21,6 +22,12 @@ int change_volume_w(WCHAR*, int mode) { return mode == PK_VOL_NOTIFY ? 1 : 0; }
 int process_data(char*, int) { return 1; }
 int process_data_w(WCHAR*, int) { return 1; }
 
+// A drive letter in front ("C:") makes an entry's path absolute elsewhere;
+// any other ':' is an ordinary character.
+bool drive_prefixed(const std::string& path) {
+  return path.size() >= 2 && std::isalpha(static_cast<unsigned char>(path[0])) && path[1] == ':';
+}
+
 // The relative path's names, or nothing when one of them is unsafe.
 std::optional<std::vector<std::string>> safe_names(const std::string& rel) {
   std::vector<std::string> names;
@@ -28,7 +35,7 @@ std::optional<std::vector<std::string>> safe_names(const std::string& rel) {
   for (;;) {
     size_t cut = rel.find('/', start);
     std::string name = rel.substr(start, cut == std::string::npos ? std::string::npos : cut - start);
-    if (name == ".." || name.find(':') != std::string::npos) return std::nullopt;
+    if (name == "..") return std::nullopt;
     if (!name.empty() && name != ".") names.push_back(std::move(name));
     if (cut == std::string::npos) break;
     start = cut + 1;
@@ -254,8 +261,9 @@ Result<uint64_t> wcx_extract(const WcxExtractRequest& request, const JobHooks& h
     if (!header.value()) break;
     const WcxHeader& h = *header.value();
     std::string path = h.path();
-    auto names = selection.selects(path) ? safe_names(zipfs::strip_selection_prefix(path, request.strip_prefix))
-                                         : std::nullopt;
+    auto names = selection.selects(path) && !drive_prefixed(path)
+                     ? safe_names(zipfs::strip_selection_prefix(path, request.strip_prefix))
+                     : std::nullopt;
     std::optional<std::string> output;
     if (names) output = prepare_output(request.dest_dir, *names, h.is_folder());
     if (!output || h.is_folder()) {

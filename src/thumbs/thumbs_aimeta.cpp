@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <fstream>
 
@@ -15,6 +16,9 @@ namespace {
 
 constexpr uint64_t kMaxFileBytes = 64ull << 20;
 constexpr size_t kMaxInflatedText = 16u << 20;
+// All the texts of one answer together: many chunks each under the cap above
+// must not add up to an answer of hundreds of megabytes.
+constexpr size_t kMaxAnswerText = 16u << 20;
 
 uint32_t be32(std::string_view b, size_t at) {
   return uint32_t(uint8_t(b[at])) << 24 | uint32_t(uint8_t(b[at + 1])) << 16 | uint32_t(uint8_t(b[at + 2])) << 8 |
@@ -33,8 +37,8 @@ std::string text_of(std::string_view bytes) {
   return out;
 }
 
-// A zlib stream inflated up to the cap; none when it does not inflate.
-std::optional<std::string> inflate_capped(std::string_view data) {
+// A zlib stream inflated up to `cap` bytes; none when it does not inflate.
+std::optional<std::string> inflate_capped(std::string_view data, size_t cap) {
   z_stream z{};
   if (inflateInit(&z) != Z_OK) return std::nullopt;
   z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
@@ -42,7 +46,7 @@ std::optional<std::string> inflate_capped(std::string_view data) {
   std::string out;
   char buffer[16384];
   int status = Z_OK;
-  while (status == Z_OK && out.size() < kMaxInflatedText) {
+  while (status == Z_OK && out.size() < cap) {
     z.next_out = reinterpret_cast<Bytef*>(buffer);
     z.avail_out = sizeof buffer;
     status = inflate(&z, Z_NO_FLUSH);
@@ -51,31 +55,35 @@ std::optional<std::string> inflate_capped(std::string_view data) {
     if (status == Z_OK && z.avail_in == 0 && z.avail_out != 0) status = Z_BUF_ERROR;  // ended early
   }
   inflateEnd(&z);
-  if (out.size() >= kMaxInflatedText) {
-    out.resize(kMaxInflatedText);
+  if (out.size() >= cap) {
+    out.resize(cap);
     return out;
   }
   if (status != Z_STREAM_END) return std::nullopt;
   return out;
 }
 
-void add_entry(Json& entries, std::string_view key, std::string_view value) {
+// Texts answered so far draw on one budget; what passes it is cut off.
+void add_entry(Json& entries, std::string_view key, std::string_view value, size_t& budget) {
+  value = value.substr(0, std::min(value.size(), budget));
   std::string k = text_of(key), v = text_of(value);
   if (k.empty() || v.empty()) return;
+  budget -= value.size();
   entries.push_back(Json{{"key", std::move(k)}, {"value", std::move(v)}});
 }
 
-void read_text_chunk(Json& entries, std::string_view type, std::string_view data) {
+void read_text_chunk(Json& entries, std::string_view type, std::string_view data, size_t& budget) {
+  const size_t cap = std::min(kMaxInflatedText, budget);
   const size_t zero = data.find('\0');
   if (zero == std::string_view::npos) return;
   const std::string_view keyword = data.substr(0, zero);
   std::string_view rest = data.substr(zero + 1);
   if (type == "tEXt") {
-    add_entry(entries, keyword, rest);
+    add_entry(entries, keyword, rest, budget);
   } else if (type == "zTXt") {
     if (rest.size() < 2 || rest[0] != 0) return;
-    auto text = inflate_capped(rest.substr(1));
-    if (text) add_entry(entries, keyword, *text);
+    auto text = inflate_capped(rest.substr(1), cap);
+    if (text) add_entry(entries, keyword, *text, budget);
   } else {  // iTXt
     if (rest.size() < 2) return;
     const bool compressed = rest[0] == 1;
@@ -86,9 +94,9 @@ void read_text_chunk(Json& entries, std::string_view type, std::string_view data
     const size_t translated_end = rest.find('\0');
     if (translated_end == std::string_view::npos) return;
     rest.remove_prefix(translated_end + 1);
-    if (!compressed) return add_entry(entries, keyword, rest);
-    auto text = inflate_capped(rest);
-    if (text) add_entry(entries, keyword, *text);
+    if (!compressed) return add_entry(entries, keyword, rest, budget);
+    auto text = inflate_capped(rest, cap);
+    if (text) add_entry(entries, keyword, *text, budget);
   }
 }
 
@@ -96,14 +104,15 @@ Json png_entries(std::string_view b) {
   Json entries = Json::array();
   if (b.size() < 16) return entries;
   size_t p = 8;
-  while (p + 8 <= b.size()) {
+  size_t budget = kMaxAnswerText;
+  while (p + 8 <= b.size() && budget > 0) {
     const uint64_t length = be32(b, p);
     const std::string_view type = b.substr(p + 4, 4);
     const uint64_t end = p + 8 + length;
     if (end > b.size()) break;
     if (type == "IEND") break;
     if ((type == "tEXt" || type == "zTXt" || type == "iTXt") && length > 0) {
-      read_text_chunk(entries, type, b.substr(p + 8, length));
+      read_text_chunk(entries, type, b.substr(p + 8, length), budget);
     }
     p = size_t(end) + 4;
   }

@@ -9,6 +9,9 @@
 namespace bm {
 namespace {
 
+// The services answer a few hundred bytes; nothing near this is a real answer.
+constexpr size_t kMaxBodyBytes = 1u << 20;
+
 constexpr const char* kCurrentFields =
     "temperature_2m,relative_humidity_2m,apparent_temperature,weather_code,wind_speed_10m,is_day";
 
@@ -29,7 +32,7 @@ std::string unicode_lower(std::string_view text) {
 Result<Json> get_json(const std::string& url) {
   auto client = weather_http_client().get();
   if (!client) return client.error();
-  HttpResponse response = client.value()->get(url);
+  HttpResponse response = client.value()->get(url, {}, HttpLimits::body_cap(kMaxBodyBytes));
   if (!response.answered()) return Error::msg(response.error);
   return parse_json_body(response.body);
 }

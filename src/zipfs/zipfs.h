@@ -57,6 +57,14 @@ class Selection {
 // it; otherwise whole (an empty prefix strips nothing).
 std::string strip_selection_prefix(const std::string& path, const std::string& strip_prefix);
 
+// What an extraction or packing did: the files written, and the entries or
+// sources passed over (untrusted entry names; sources that are neither files,
+// folders nor links to them), by name.
+struct ZipReport {
+  uint64_t files = 0;
+  std::vector<std::string> skipped;
+};
+
 struct ExtractRequest {
   std::string archive_path;
   std::vector<Target> targets;
@@ -67,18 +75,22 @@ struct ExtractRequest {
 
 // Writes the selection below `dest_dir`, each file under a temporary name
 // first. `hooks.progress` hears (file name, files done, files in all) after
-// each file. Answers the number of files written, or "PASSWORD_REQUIRED",
-// "PASSWORD_WRONG", "작업이 취소되었습니다" or the failure's message.
-Result<uint64_t> extract(const ExtractRequest& request, const JobHooks& hooks);
+// each file. Answers the files written and the entries skipped (archive
+// paths), or "PASSWORD_REQUIRED", "PASSWORD_WRONG", "작업이 취소되었습니다" or
+// the failure's message.
+Result<ZipReport> extract(const ExtractRequest& request, const JobHooks& hooks);
 
 // Packs `sources` into a new archive at `archive_path` (written under a
-// temporary name, in place only when complete). Progress as for `extract`.
-Result<uint64_t> create(const std::string& archive_path, const std::vector<std::string>& sources,
+// temporary name, in place only when complete). Progress as for `extract`;
+// sources that are not regular files or folders are skipped (local paths).
+Result<ZipReport> create(const std::string& archive_path, const std::vector<std::string>& sources,
                         const JobHooks& hooks);
 
 // Edits that rewrite the archive beside itself and replace it.
-Result<uint64_t> add(const std::string& archive_path, const std::vector<std::string>& sources,
-                     const std::string& inner, bool replace);
+// Sources are matched to entries by their exact names; a replaced entry keeps
+// its place and its permissions.
+Result<ZipReport> add(const std::string& archive_path, const std::vector<std::string>& sources,
+                      const std::string& inner, bool replace);
 Status new_entry(const std::string& archive_path, const std::string& path, bool is_dir);
 // Stores the local file under the archive path `path`, in place of any entry
 // of exactly that name.

@@ -42,17 +42,21 @@ Error reader_error(const zip_error_t* error) {
 
 class LibzipEntryData final : public EntryData {
  public:
-  explicit LibzipEntryData(zip_file_t* file) : file_(file) {}
+  LibzipEntryData(zip_file_t* file, uint64_t declared_size) : file_(file), left_(declared_size) {}
   ~LibzipEntryData() override { zip_fclose(file_); }
 
   Result<size_t> read(char* out, size_t capacity) override {
     zip_int64_t got = zip_fread(file_, out, capacity);
     if (got < 0) return reader_error(zip_file_get_error(file_));
+    // Never more than the entry declares, whatever the stream holds.
+    if (static_cast<uint64_t>(got) > left_) return Error::msg(kLongerThanDeclared);
+    left_ -= static_cast<uint64_t>(got);
     return static_cast<size_t>(got);
   }
 
  private:
   zip_file_t* file_;
+  uint64_t left_;
 };
 
 }  // namespace
@@ -128,7 +132,7 @@ Result<std::unique_ptr<EntryData>> ZipArchive::open_data(size_t index,
   const char* key = password && entries().at(index).encrypted() ? password->c_str() : nullptr;
   zip_file_t* file = zip_fopen_index_encrypted(data_reader_, index, 0, key);
   if (file == nullptr) return reader_error(zip_get_error(data_reader_));
-  return std::unique_ptr<EntryData>(new LibzipEntryData(file));
+  return std::unique_ptr<EntryData>(new LibzipEntryData(file, entry.size));
 }
 
 }  // namespace bm::zipfs

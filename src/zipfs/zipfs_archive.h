@@ -21,6 +21,7 @@ namespace bm::zipfs {
 
 // Reader texts that reach the user unchanged.
 inline constexpr const char* kWrongPassword = "The password provided is incorrect";
+inline constexpr const char* kLongerThanDeclared = "invalid Zip archive: Data longer than the declared size";
 
 // Codes of failures that callers tell apart.
 namespace codes {
@@ -48,6 +49,7 @@ class ZipArchive {
   static Result<std::unique_ptr<ZipArchive>> open(const std::string& path);
 
   const std::vector<zipcd::CentralEntry>& entries() const { return directory_.entries; }
+  const std::string& comment() const { return directory_.comment; }
   const std::string& path() const { return path_; }
   const zipcd::Source& source() const { return source_; }
   int fd() const { return fd_; }

@@ -2,6 +2,7 @@
 // entry, deleting and renaming entries. Each is one rewrite (zipfs_edit.h).
 #include <sys/stat.h>
 
+#include <unordered_map>
 #include <unordered_set>
 
 #include "zipfs/zipfs.h"
@@ -13,28 +14,17 @@ namespace {
 
 const char* const kSameName = "같은 이름이 이미 아카이브에 있습니다: ";
 
-std::unordered_set<std::string> lower_names(ZipArchive& archive) {
-  std::unordered_set<std::string> names;
-  for (const auto& name : normalize_entry_names(archive)) names.insert(lower_name(name));
-  return names;
+// Names are compared byte for byte: "README.txt" and "Readme.txt" are two
+// files here, as on the disk they came from.
+std::unordered_set<std::string> entry_names(ZipArchive& archive) {
+  auto names = normalize_entry_names(archive);
+  return {names.begin(), names.end()};
 }
 
 std::string trim_slashes(const std::string& text) {
   size_t first = text.find_first_not_of('/');
   if (first == std::string::npos) return {};
   return text.substr(first, text.find_last_not_of('/') - first + 1);
-}
-
-uint64_t size_of(const std::string& path) {
-  struct stat st {};
-  return ::stat(path.c_str(), &st) == 0 ? static_cast<uint64_t>(st.st_size) : 0;
-}
-
-Status add_collected_file(ZipWriter& writer, const std::string& name, const std::string& source) {
-  if (auto started = writer.start_file(name, file_options(source, size_of(source))); !started) {
-    return Error::msg("'" + name + "' 추가 실패: " + started.message());
-  }
-  return copy_source_into(writer, name, source);
 }
 
 // The new name of an entry under the renames, first match only.
@@ -49,10 +39,30 @@ std::optional<std::string> rename_target(const std::string& name, const std::vec
   return std::nullopt;
 }
 
+// Local files that take the place of old entries of the same name: the
+// first such entry is rewritten where it stands, later ones are left out.
+class Replacements {
+ public:
+  void offer(const std::string& name, const std::string& source) { sources_.emplace(name, source); }
+  bool empty() const { return sources_.empty(); }
+
+  EntryFate fate(const zipcd::CentralEntry& entry, const std::string& name) {
+    auto found = sources_.find(name);
+    if (found == sources_.end()) return {};
+    if (entry.is_folder() || !placed_.insert(name).second) return EntryFate{EntryFate::Kind::Drop, {}, {}};
+    return EntryFate{EntryFate::Kind::Replace, name, found->second};
+  }
+  bool placed(const std::string& name) const { return placed_.count(name) != 0; }
+
+ private:
+  std::unordered_map<std::string, std::string> sources_;
+  std::unordered_set<std::string> placed_;
+};
+
 }  // namespace
 
-Result<uint64_t> add(const std::string& archive_path, const std::vector<std::string>& sources,
-                     const std::string& inner, bool replace) {
+Result<ZipReport> add(const std::string& archive_path, const std::vector<std::string>& sources,
+                      const std::string& inner, bool replace) {
   std::string prefix = inner.empty() ? std::string() : inner + "/";
   Collected collected;
   for (const auto& source : sources) {
@@ -61,37 +71,36 @@ Result<uint64_t> add(const std::string& archive_path, const std::vector<std::str
     add_folder_recursive(source, prefix + *name, collected);
   }
   std::unordered_set<std::string> existing;
-  std::unordered_set<std::string> replaced;
+  Replacements replacements;
   EditPlan plan;
   plan.check_before_temporary = [&](ZipArchive& archive) -> Status {
-    existing = lower_names(archive);
+    existing = entry_names(archive);
     for (const auto& [name, path] : collected.files) {
-      std::string lower = lower_name(name);
       if (replace) {
-        replaced.insert(lower);
-      } else if (existing.count(lower) != 0) {
+        replacements.offer(name, path);
+      } else if (existing.count(name) != 0) {
         return Error::msg(kSameName + name);
       }
     }
     return {};
   };
-  plan.fate = [&](const zipcd::CentralEntry&, const std::string& name) {
-    bool dropped = !replaced.empty() && replaced.count(lower_name(name)) != 0;
-    return EntryFate{dropped ? EntryFate::Kind::Drop : EntryFate::Kind::Keep, {}};
+  plan.fate = [&](const zipcd::CentralEntry& entry, const std::string& name) {
+    return replacements.empty() ? EntryFate{} : replacements.fate(entry, name);
   };
   plan.append = [&](ZipWriter& writer) -> Status {
     for (const auto& folder : collected.folders) {
       // An existing folder entry stays; it is never added twice.
-      if (existing.count(lower_name(folder)) != 0) continue;
+      if (existing.count(folder) != 0) continue;
       if (auto added = writer.add_folder(folder); !added) return Error::msg("폴더 항목 추가 실패: " + added.message());
     }
     for (const auto& [name, path] : collected.files) {
-      if (auto added = add_collected_file(writer, name, path); !added) return added;
+      if (replacements.placed(name)) continue;
+      if (auto added = add_local_file(writer, name, path); !added) return added;
     }
     return {};
   };
   if (auto edited = run_edit(archive_path, plan); !edited) return edited.error();
-  return static_cast<uint64_t>(collected.files.size());
+  return ZipReport{static_cast<uint64_t>(collected.files.size()), std::move(collected.skipped)};
 }
 
 Status new_entry(const std::string& archive_path, const std::string& path, bool is_dir) {
@@ -101,13 +110,11 @@ Status new_entry(const std::string& archive_path, const std::string& path, bool 
   }
   name = trim_slashes(name);
   if (name.empty()) return Error::msg("이름이 비어 있습니다");
-  std::string lower = lower_name(name);
   EditPlan plan;
   plan.check = [&](ZipArchive& archive) -> Status {
     for (const auto& existing : normalize_entry_names(archive)) {
-      std::string other = lower_name(existing);
-      if (other == lower || (other.size() > lower.size() && other[lower.size()] == '/' &&
-                             other.compare(0, lower.size(), lower) == 0)) {
+      if (existing == name || (existing.size() > name.size() && existing[name.size()] == '/' &&
+                               existing.compare(0, name.size(), name) == 0)) {
         return Error::msg(kSameName + name);
       }
     }
@@ -129,12 +136,16 @@ Status new_entry(const std::string& archive_path, const std::string& path, bool 
 Status put_file(const std::string& archive_path, const std::string& local_file, const std::string& path) {
   std::string name = trim_slashes(path);
   if (name.empty()) return Error::msg("이름이 비어 있습니다");
+  Replacements replacements;
+  replacements.offer(name, local_file);
   EditPlan plan;
   plan.fate = [&](const zipcd::CentralEntry& entry, const std::string& existing) {
-    bool replaced = existing == name && !entry.is_folder();
-    return EntryFate{replaced ? EntryFate::Kind::Drop : EntryFate::Kind::Keep, {}};
+    return entry.is_folder() ? EntryFate{} : replacements.fate(entry, existing);
   };
-  plan.append = [&](ZipWriter& writer) { return add_collected_file(writer, name, local_file); };
+  plan.append = [&](ZipWriter& writer) -> Status {
+    if (replacements.placed(name)) return {};
+    return add_local_file(writer, name, local_file);
+  };
   return run_edit(archive_path, plan);
 }
 
@@ -172,7 +183,7 @@ Result<uint64_t> rename(const std::string& archive_path, const std::vector<Renam
     std::unordered_set<std::string> finals;
     for (const auto& name : normalize_entry_names(archive)) {
       std::string final_name = rename_target(name, effective).value_or(name);
-      if (!finals.insert(lower_name(final_name)).second) return Error::msg(kSameName + final_name);
+      if (!finals.insert(final_name).second) return Error::msg(kSameName + final_name);
     }
     return {};
   };

@@ -12,6 +12,14 @@ Reply reply_of(const Result<T>& result) {
   return Reply::ok(result.value());
 }
 
+// {"files": n, "skipped": [names]}: what the page reports and acts on.
+Reply reply_of(const Result<zipfs::ZipReport>& result) {
+  if (!result) return Reply::fail(result.message());
+  bm::Json skipped = bm::Json::array();
+  for (const auto& name : result.value().skipped) skipped.push_back(name);
+  return Reply::ok(bm::Json{{"files", result.value().files}, {"skipped", std::move(skipped)}});
+}
+
 std::vector<zipfs::Target> targets_of(const bm::Json& list) {
   std::vector<zipfs::Target> targets;
   for (const auto& item : list) targets.push_back({item.at("path").get<std::string>(), item.at("isDir").get<bool>()});

@@ -47,7 +47,7 @@ Status pack(ZipWriter& writer, const Collected& collected, const JobHooks& hooks
 
 }  // namespace
 
-Result<uint64_t> create(const std::string& archive_path, const std::vector<std::string>& sources,
+Result<ZipReport> create(const std::string& archive_path, const std::vector<std::string>& sources,
                         const JobHooks& hooks) {
   ArchiveLock lock(archive_path);
   std::string target = written_path(archive_path);
@@ -85,7 +85,7 @@ Result<uint64_t> create(const std::string& archive_path, const std::vector<std::
     ::unlink(temporary.c_str());
     return status.error();
   }
-  return static_cast<uint64_t>(collected.files.size());
+  return ZipReport{static_cast<uint64_t>(collected.files.size()), std::move(collected.skipped)};
 }
 
 }  // namespace bm::zipfs

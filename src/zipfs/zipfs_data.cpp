@@ -196,6 +196,9 @@ class DirectEntryData final : public EntryData {
     if (done_ || capacity == 0) return size_t{0};
     auto got = method_ == kStored ? read_stored(out, capacity) : read_deflated(out, capacity);
     if (!got) return got;
+    // Data beyond the declared size ends the entry at once: a stream that
+    // inflates past it would otherwise fill the disk before the checksum fails.
+    if (got.value() > expected_size_ - produced_) return Error::msg(kLongerThanDeclared);
     if (got.value() > 0) {
       crc_ = crc32(crc_, reinterpret_cast<const Bytef*>(out), static_cast<uInt>(got.value()));
       produced_ += got.value();
@@ -205,7 +208,7 @@ class DirectEntryData final : public EntryData {
     if (decryptor_) {
       if (auto finished = decryptor_->finish(); !finished) return finished.error();
     }
-    if (expected_crc_ && (*expected_crc_ != crc_ || produced_ != expected_size_)) return Error::msg(kBadChecksum);
+    if (produced_ != expected_size_ || (expected_crc_ && *expected_crc_ != crc_)) return Error::msg(kBadChecksum);
     return size_t{0};
   }
 

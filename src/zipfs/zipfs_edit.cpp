@@ -5,8 +5,6 @@
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <unicode/locid.h>
-#include <unicode/unistr.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -15,6 +13,7 @@
 #include <mutex>
 #include <set>
 
+#include "base/path_codec.h"
 #include "base/utf8.h"
 #include "base/os_error.h"
 
@@ -93,11 +92,27 @@ class Temporary {
   bool kept_ = false;
 };
 
+// The Unix permissions of a file entry made on Unix, kept when the entry's
+// bytes are replaced (an executable stays executable).
+std::optional<uint32_t> file_mode_of(const zipcd::CentralEntry& entry) {
+  if ((entry.version_made_by >> 8) != 3) return std::nullopt;
+  uint32_t mode = entry.external_attributes >> 16;
+  if ((mode & S_IFMT) != 0 && (mode & S_IFMT) != S_IFREG) return std::nullopt;
+  if ((mode & 07777) == 0) return std::nullopt;
+  return S_IFREG | (mode & 07777);
+}
+
 Status copy_entries(ZipArchive& archive, ZipWriter& writer, const EditPlan& plan) {
   for (size_t i = 0; i < archive.entries().size(); ++i) {
     if (auto header = archive.local_header(i); !header) return header.error();
-    EntryFate fate = plan.fate ? plan.fate(archive.entries()[i], entry_path(archive.entries()[i])) : EntryFate{};
+    const zipcd::CentralEntry& entry = archive.entries()[i];
+    EntryFate fate = plan.fate ? plan.fate(entry, entry_path(entry)) : EntryFate{};
     if (fate.kind == EntryFate::Kind::Drop) continue;
+    if (fate.kind == EntryFate::Kind::Replace) {
+      // The new bytes take the old entry's place in the order.
+      if (auto added = add_local_file(writer, fate.new_name, fate.source, file_mode_of(entry)); !added) return added;
+      continue;
+    }
     std::optional<std::string> new_name;
     if (fate.kind == EntryFate::Kind::Rename) new_name = fate.new_name;
     if (auto copied = writer.copy_raw(archive, i, new_name); !copied) {
@@ -110,8 +125,17 @@ Status copy_entries(ZipArchive& archive, ZipWriter& writer, const EditPlan& plan
 void walk(const std::string& path, const std::string& name, Collected& out,
           const std::optional<std::pair<dev_t, ino_t>>& skip, std::vector<std::pair<dev_t, ino_t>>& enclosing) {
   struct stat st {};
-  if (::stat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
-    if (skip && ::stat(path.c_str(), &st) == 0 && std::make_pair(st.st_dev, st.st_ino) == *skip) return;
+  if (::stat(path.c_str(), &st) != 0) {
+    out.files.emplace_back(name, path);  // its opening fails with the reason
+    return;
+  }
+  if (!S_ISDIR(st.st_mode)) {
+    if (skip && std::make_pair(st.st_dev, st.st_ino) == *skip) return;
+    // A pipe, socket or device is never opened: reading one could wait for ever.
+    if (!S_ISREG(st.st_mode)) {
+      out.skipped.push_back(encode_path(path));
+      return;
+    }
     out.files.emplace_back(name, path);
     return;
   }
@@ -177,7 +201,10 @@ Status run_edit(const std::string& archive_path, const EditPlan& plan) {
   if (plan.append) {
     if (auto appended = plan.append(writer); !appended) return appended;
   }
-  if (auto finished = writer.finish(); !finished) return Error::msg("아카이브 마무리 실패: " + finished.message());
+  // The archive's comment stays with it.
+  if (auto finished = writer.finish(archive.comment()); !finished) {
+    return Error::msg("아카이브 마무리 실패: " + finished.message());
+  }
   if (auto sealed = temporary.seal(); !sealed) return sealed;
   return replace_archive(target, temporary.path());
 }
@@ -191,10 +218,16 @@ std::vector<std::string> normalize_entry_names(ZipArchive& archive) {
   return names;
 }
 
-std::string lower_name(const std::string& name) {
-  std::string out;
-  icu::UnicodeString::fromUTF8(name).toLower(icu::Locale::getRoot()).toUTF8String(out);
-  return out;
+Status add_local_file(ZipWriter& writer, const std::string& name, const std::string& source,
+                      std::optional<uint32_t> unix_mode) {
+  struct stat st {};
+  uint64_t size = ::stat(source.c_str(), &st) == 0 ? static_cast<uint64_t>(st.st_size) : 0;
+  NewFileOptions options = file_options(source, size);
+  options.unix_mode = unix_mode;
+  if (auto started = writer.start_file(name, options); !started) {
+    return Error::msg("'" + name + "' 추가 실패: " + started.message());
+  }
+  return copy_source_into(writer, name, source);
 }
 
 NewFileOptions file_options(const std::string& source_path, uint64_t size) {
@@ -237,8 +270,14 @@ void add_folder_recursive(const std::string& path, const std::string& name, Coll
 
 Status copy_source_into(ZipWriter& writer, const std::string& name, const std::string& source,
                         const std::function<bool()>& cancelled) {
-  int fd = has_nul(source) ? -1 : ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
+  // Opened without waiting: what was a file when collected may be a pipe now.
+  int fd = has_nul(source) ? -1 : ::open(source.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return Error::msg("'" + name + "' 열기 실패: " + os_error_text(has_nul(source) ? EINVAL : errno));
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return Error::msg("'" + name + "' 열기 실패: " + os_error_text(EINVAL));
+  }
   std::unique_ptr<char[]> buffer(new char[kSourceChunk]);
   Status status;
   while (status) {

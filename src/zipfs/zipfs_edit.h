@@ -19,8 +19,9 @@ namespace bm::zipfs {
 
 // What becomes of one old entry.
 struct EntryFate {
-  enum class Kind { Keep, Drop, Rename } kind = Kind::Keep;
-  std::string new_name;  // Rename: the stored name to write
+  enum class Kind { Keep, Drop, Rename, Replace } kind = Kind::Keep;
+  std::string new_name;  // Rename, Replace: the stored name to write
+  std::string source;    // Replace: the local file whose bytes take the entry's place
 };
 
 struct EditPlan {
@@ -56,8 +57,11 @@ std::string written_path(const std::string& archive_path);
 // The normalised names of the entries whose local header reads, in order.
 std::vector<std::string> normalize_entry_names(ZipArchive& archive);
 
-// Full Unicode lower case, for every case-insensitive comparison.
-std::string lower_name(const std::string& name);
+// Stores the local file `source` under `name` with the options of a new file
+// (its time; `unix_mode` when given). Failures: "'{name}' 추가 실패: …" and
+// those of `copy_source_into`.
+Status add_local_file(ZipWriter& writer, const std::string& name, const std::string& source,
+                      std::optional<uint32_t> unix_mode = std::nullopt);
 
 // Options of a new file entry from a local file of `size` bytes.
 NewFileOptions file_options(const std::string& source_path, uint64_t size);
@@ -69,6 +73,7 @@ zipcd::DosTime dos_time_now();
 struct Collected {
   std::vector<std::pair<std::string, std::string>> files;  // entry name, local path
   std::vector<std::string> folders;                        // entry names
+  std::vector<std::string> skipped;  // neither file nor folder (pipes, sockets, devices): page paths
 };
 
 // The last name of a local path ("a/b/" and "a/b/." give "b"); none for an

@@ -35,18 +35,42 @@ Status check_password(ZipArchive& archive, const Selection& selection, const std
   return {};
 }
 
-Result<ZipTree> plant_selection(ZipArchive& archive, const Selection& selection, const std::string& strip_prefix) {
+// A selected file entry: its archive path and where the tree holds it.
+struct PlantedFile {
+  std::string entry_path;
+  std::string tree_path;
+};
+
+// The selected entries whose names may be written; the others are never
+// written and are named in `skipped`.
+Result<ZipTree> plant_selection(ZipArchive& archive, const Selection& selection, const std::string& strip_prefix,
+                                std::vector<PlantedFile>& files, std::vector<std::string>& skipped) {
   ZipTree tree;
   for (size_t i = 0; i < archive.entries().size(); ++i) {
     if (auto header = archive.local_header(i); !header) return header.error();
     const auto& entry = archive.entries()[i];
     std::string path = entry_path(entry);
     if (path.empty() || !selection.selects(path)) continue;
-    // Untrusted names are passed over without a word, never written.
-    if (!trusted_entry_name(entry.name)) continue;
-    tree.plant(strip_selection_prefix(path, strip_prefix), i, entry.is_folder());
+    std::string relative = strip_selection_prefix(path, strip_prefix);
+    bool planted = trusted_entry_name(entry.name) && tree.plant(relative, i, entry.is_folder());
+    if (!planted) {
+      skipped.push_back(path);
+    } else if (!entry.is_folder()) {
+      files.push_back({path, ZipTree::canonical(relative)});
+    }
   }
   return tree;
+}
+
+// Planted files the engine did not place (a link in the destination, say)
+// are named too: a move must not remove them from the archive.
+void name_unplaced(const std::vector<PlantedFile>& files, const vfs::TransferReport& report,
+                   std::vector<std::string>& skipped) {
+  std::unordered_set<std::string> placed;
+  for (const auto& item : report.placed) placed.insert(item.source);
+  for (const auto& file : files) {
+    if (placed.count(file.tree_path) == 0) skipped.push_back(file.entry_path);
+  }
 }
 
 void make_folder_chain(const std::string& dir) {
@@ -115,17 +139,19 @@ std::string strip_selection_prefix(const std::string& path, const std::string& s
   return path;
 }
 
-Result<uint64_t> extract(const ExtractRequest& request, const JobHooks& hooks) {
+Result<ZipReport> extract(const ExtractRequest& request, const JobHooks& hooks) {
   auto opened = ZipArchive::open(request.archive_path);
   if (!opened) return opened.error();
   ZipArchive& archive = *opened.value();
   Selection selection(request.targets);
   if (auto checked = check_password(archive, selection, request.password); !checked) return checked.error();
-  auto tree = plant_selection(archive, selection, request.strip_prefix);
+  ZipReport done;
+  std::vector<PlantedFile> files;
+  auto tree = plant_selection(archive, selection, request.strip_prefix, files, done.skipped);
   if (!tree) return tree.error();
   std::vector<vfs::TransferItem> items;
   for (const auto& name : tree.value().root_names()) items.push_back({name, std::nullopt});
-  if (items.empty()) return uint64_t{0};
+  if (items.empty()) return done;
 
   if (has_nul(request.dest_dir)) return Error::msg("대상 폴더가 존재하지 않습니다");
   make_folder_chain(request.dest_dir);
@@ -138,7 +164,9 @@ Result<uint64_t> extract(const ExtractRequest& request, const JobHooks& hooks) {
     if (zip.read_failure()) return Error::msg(*zip.read_failure());
     return Error::msg(report.message());
   }
-  return report.value().files;
+  done.files = report.value().files;
+  name_unplaced(files, report.value(), done.skipped);
+  return done;
 }
 
 }  // namespace bm::zipfs

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 
 #include "base/os_error.h"
@@ -52,8 +53,11 @@ bool trusted_entry_name(const std::string& decoded_name) {
   }
   if (name.empty() || name.front() == '/') return false;
   if (name.find('\0') != std::string::npos) return false;
+  // A drive letter ("C:") makes a name absolute elsewhere; any other ':' is
+  // an ordinary character here.
+  if (name.size() >= 2 && std::isalpha(static_cast<unsigned char>(name[0])) && name[1] == ':') return false;
   for (const auto& part : split_path(name)) {
-    if (part == ".." || part.find(':') != std::string::npos) return false;
+    if (part == "..") return false;
   }
   return true;
 }
@@ -84,7 +88,7 @@ bool ZipTree::plant(const std::string& path, size_t index, bool folder) {
   auto parts = split_path(path);
   if (parts.empty()) return false;
   for (const auto& part : parts) {
-    if (part == ".." || part.find(':') != std::string::npos || part.find('\0') != std::string::npos) return false;
+    if (part == ".." || part.find('\0') != std::string::npos) return false;
   }
   size_t node = kRoot;
   for (size_t i = 0; i + 1 < parts.size(); ++i) node = child_of(node, parts[i], true);
@@ -96,6 +100,12 @@ bool ZipTree::plant(const std::string& path, size_t index, bool folder) {
     planted.entry = index;
   }
   return true;
+}
+
+std::string ZipTree::canonical(const std::string& path) {
+  std::string out;
+  for (const auto& part : split_path(path)) out += (out.empty() ? "" : "/") + part;
+  return out;
 }
 
 std::vector<std::string> ZipTree::root_names() const {

@@ -5,8 +5,9 @@
 //
 // The tree may be a view: extraction plants only the selected entries, each
 // under its path relative to the folder the selection was made in. Entry
-// names are untrusted: a name that is absolute, holds a NUL, a ".." or a
-// drive-letter (':') component never enters the tree, so it is never written.
+// names are untrusted: a name that is absolute (a leading '/' or a drive
+// letter such as "C:"), holds a NUL or a ".." component never enters the
+// tree, so it is never written.
 #include <map>
 #include <memory>
 #include <optional>
@@ -25,6 +26,9 @@ class ZipTree {
   // is not one that may be written below a folder (nothing is planted).
   bool plant(const std::string& path, size_t index, bool folder);
   size_t file_count() const { return files_; }
+  // `path` as the tree names it: empty and "." components dropped, '/'
+  // between the rest (the form the file system's paths take).
+  static std::string canonical(const std::string& path);
   // Names at the root, in the order first met.
   std::vector<std::string> root_names() const;
 
@@ -46,7 +50,7 @@ class ZipTree {
 };
 
 // True when the decoded entry name may be written below a folder: not
-// absolute, no NUL, no "..", no ':' in any component.
+// absolute (no leading '/', no drive letter), no NUL, no ".." component.
 bool trusted_entry_name(const std::string& decoded_name);
 
 class ZipFileSystem final : public vfs::FileSystem {

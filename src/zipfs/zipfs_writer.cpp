@@ -354,7 +354,7 @@ std::string ZipWriter::central_bytes(const CentralRecord& record) const {
   return out;
 }
 
-Status ZipWriter::finish() {
+Status ZipWriter::finish(const std::string& comment) {
   if (auto closed = close_file(); !closed) return closed;
   uint64_t central_offset = offset_;
   for (const auto& record : records_) {
@@ -389,7 +389,9 @@ Status ZipWriter::finish() {
   le16(end, count >= 0xFFFF ? 0xFFFF : count);
   le32(end, clamp32(central_size));
   le32(end, clamp32(central_offset));
-  le16(end, 0);
+  std::string kept = comment.substr(0, 0xFFFF);
+  le16(end, kept.size());
+  end += kept;
   if (auto written = put(end.data(), end.size()); !written) return written;
   if (auto flushed = flush(); !flushed) return flushed;
   if (::ftruncate(fd_, static_cast<off_t>(offset_)) != 0) return io_error(errno);

@@ -40,8 +40,8 @@ class ZipWriter {
   Status write(const char* data, size_t size);
   // A stored folder entry, '/' appended unless the name ends with '/' or '\'.
   Status add_folder(const std::string& name);
-  // Central directory and end records.
-  Status finish();
+  // Central directory and end records, with the archive's comment.
+  Status finish(const std::string& comment = {});
 
  private:
   struct CentralRecord {

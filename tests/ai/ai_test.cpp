@@ -8,6 +8,7 @@
 #include "ai/ai.h"
 #include "desktop/keychain.h"
 #include "support/body_caller.h"
+#include "support/child_process.h"
 #include "support/stand_in_server.h"
 
 namespace bm {
@@ -189,6 +190,36 @@ TEST_F(AiTest, RefreshAlwaysAsksAndFailuresKeepTheCache) {
   EXPECT_EQ(call("ai_list_models", {{"provider", "openrouter"}, {"refresh", false}}).json_dump(), "[]");
   EXPECT_EQ(error_of(call("ai_list_models", {{"provider", "openRouter"}, {"refresh", false}})),
             "지원하지 않는 공급자: openRouter");
+}
+
+// A router answering a body of hundreds of megabytes is cut off at the cap:
+// the answer is an error, within seconds, in a child whose address space
+// could not hold the body.
+TEST_F(AiTest, HugeBodiesAreRefusedAtTheCap) {
+  const Json list = {{"provider", "openrouter"}, {"refresh", true}};
+  const Json check = {{"provider", "openrouter"}, {"key", "k"}};
+  struct Case {
+    const char* command;
+    Json args;
+    const char* path;
+    bool announced;
+  } cases[] = {
+      {"ai_list_models", list, "/api/v1/models", false},
+      {"ai_list_models", list, "/api/v1/models", true},
+      {"ai_check_key", check, "/api/v1/key", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.command) + (c.announced ? ", announced" : ", chunked"));
+    router().reset();
+    router().answer_huge(c.path, 300u << 20, c.announced);
+    auto run = test::run_capped([&] {
+      std::string error = error_of(call(c.command, c.args));
+      if (error != "응답이 너무 큽니다") std::fprintf(stderr, "answer: %s\n", error.c_str());
+      return error == "응답이 너무 큽니다" ? 0 : 1;
+    });
+    EXPECT_TRUE(run.passed()) << run.describe();
+    EXPECT_LT(run.seconds, 10.0);
+  }
 }
 
 TEST_F(AiTest, SlowRouterEndsInTheTimeOut) {

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include "plugin_fixture.h"
+#include "support/child_process.h"
 #include "plugins/plugin_packages.h"
 #include "zipfs/zipfs_writer.h"
 
@@ -121,6 +122,39 @@ TEST(PluginZip, InstallRefusals) {
   EXPECT_EQ(host.text("install_plugin_from_url",
                       {{"url", "x"}, {"kind", "zip"}, {"extensions", bm::Json::array()}, {"name", "p"}}),
             "지원하지 않는 플러그인 종류입니다 (wcx/wlx/wdx/wfx)");
+}
+
+// Rewrites the uncompressed size that the headers of a one-entry archive declare.
+void declare_size(const fs::path& file, uint32_t size) {
+  std::string bytes = read_file(file);
+  auto put32 = [&](size_t at) {
+    for (int i = 0; i < 4; ++i) bytes[at + i] = char((size >> (8 * i)) & 0xFF);
+  };
+  put32(22);
+  put32(bytes.rfind("PK\x01\x02") + 24);
+  write_file(file, bytes);
+}
+
+// A package entry whose data inflates far past its declared size stops at
+// that size; the install fails and leaves no folder behind. Run in a child
+// with a capped address space and a time limit.
+TEST(PluginZip, AnEntryLongerThanDeclaredFailsTheInstall) {
+  PluginHost host;
+  fs::path folder = host.dir() / "data" / "com.brindlemoss.app" / "plugins" / "bomb";
+  auto zip = make_zip(host.dir() / "bomb.zip", {{"bomb.wcx64", std::string(16u << 20, '\0')}});
+  declare_size(zip, 1000);
+  auto run = run_capped([&] {
+    std::string answer = host.text("install_plugin_from_file", {{"path", zip.string()},
+                                                                {"kind", "wcx"},
+                                                                {"extensions", bm::Json::array({"bmb"})},
+                                                                {"name", "bomb"}});
+    const std::string expected = "압축 해제 실패: invalid Zip archive: Data longer than the declared size";
+    if (answer != expected) std::fprintf(stderr, "answer: %s\n", answer.c_str());
+    return answer == expected ? 0 : 1;
+  });
+  EXPECT_TRUE(run.passed()) << run.describe();
+  EXPECT_LT(run.seconds, 10.0);
+  EXPECT_FALSE(fs::exists(folder));
 }
 
 TEST(PluginAdd, ChecksAndNames) {

@@ -100,7 +100,8 @@ TEST(WcxExtract, SelectionStripPrefixAndUnsafeNames) {
                                 {"docs/sub/b.txt", 0x20, 0, "B"},
                                 {"other.txt"},
                                 {"docs/../evil.txt"},
-                                {"docs/c:/x.txt"},
+                                {"docs/c:/x.txt", 0x20, 0, "C"},
+                                {"C:/drive.txt"},
                                 {"deep/x.txt", 0x20, 0, "X"}},
                                true);
   fs::path dest = host.dir() / "out";
@@ -114,22 +115,25 @@ TEST(WcxExtract, SelectionStripPrefixAndUnsafeNames) {
                                      {"destDir", dest.string()}});
   };
   bm::Json docs = bm::Json::array({{{"path", "docs"}, {"isDir", true}}});
-  EXPECT_EQ(extract(docs, ""), "ok: 2");
+  EXPECT_EQ(extract(docs, ""), "ok: 3");
   EXPECT_EQ(read_file(dest / "docs" / "a.txt"), "A");
   EXPECT_EQ(read_file(dest / "docs" / "sub" / "b.txt"), "B");
+  // A ':' inside a name is an ordinary character; a drive letter in front is not.
+  EXPECT_EQ(read_file(dest / "docs" / "c:" / "x.txt"), "C");
+  EXPECT_EQ(extract(bm::Json::array({{{"path", "C:/drive.txt"}, {"isDir", false}}}), ""), "ok: 0");
   EXPECT_FALSE(fs::exists(host.dir() / "evil.txt"));
   EXPECT_FALSE(fs::exists(dest / "evil.txt"));
 
   fs::remove_all(dest);
   fs::create_directories(dest);
-  EXPECT_EQ(extract(docs, "docs", "job"), "ok: 2");
+  EXPECT_EQ(extract(docs, "docs", "job"), "ok: 3");
   EXPECT_TRUE(fs::is_directory(dest / "docs"));  // the folder entry keeps its path
   EXPECT_EQ(read_file(dest / "a.txt"), "A");
   EXPECT_EQ(read_file(dest / "sub" / "b.txt"), "B");
   auto progress = host.app().events_named("fileop-progress");
   ASSERT_FALSE(progress.empty());
   // The total counts the selected files, the unsafe ones too.
-  EXPECT_EQ(progress.back().dump(), R"({"jobId":"job","op":"extract","current":"b.txt","done":2,"total":4})");
+  EXPECT_EQ(progress.back().dump(), R"({"jobId":"job","op":"extract","current":"x.txt","done":3,"total":4})");
 
   EXPECT_EQ(extract(bm::Json::array({{{"path", "docs/"}, {"isDir", true}}}), ""), "ok: 0");
   EXPECT_EQ(extract(bm::Json::array({{{"path", "Docs/a.txt"}, {"isDir", false}}}), ""), "ok: 0");

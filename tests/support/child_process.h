@@ -16,6 +16,7 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace bm::test {
@@ -95,8 +96,10 @@ inline bool has_line(const std::string& text) { return text.find('\n') != std::s
 // Runs `work` in a forked child whose address space may grow by `extra_mib`
 // beyond what it has at the start, and answers the child's wait status:
 // hostile input must fail there, not exhaust memory. `work` answers the
-// child's exit code.
-inline int run_with_capped_memory(size_t extra_mib, const std::function<int()>& work) {
+// child's exit code. A child still running after `limit` is killed (its
+// status then tells of SIGKILL): hostile input must not hang either.
+inline int run_with_capped_memory(size_t extra_mib, const std::function<int()>& work,
+                                  std::chrono::seconds limit = std::chrono::seconds(60)) {
   pid_t child = ::fork();
   if (child < 0) return -1;
   if (child == 0) {
@@ -108,12 +111,50 @@ inline int run_with_capped_memory(size_t extra_mib, const std::function<int()>& 
     const rlim_t cap = (vm_kb + extra_mib * 1024) * 1024;
     rlimit limit{cap, cap};
     ::setrlimit(RLIMIT_AS, &limit);
-    ::_exit(work());
+    int code = 3;
+    try {
+      code = work();
+    } catch (...) {
+    }
+    ::_exit(code);
   }
+  const auto deadline = std::chrono::steady_clock::now() + limit;
   int status = 0;
-  while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  for (;;) {
+    pid_t done = ::waitpid(child, &status, WNOHANG);
+    if (done == child || (done < 0 && errno != EINTR)) break;
+    if (std::chrono::steady_clock::now() > deadline) {
+      ::kill(child, SIGKILL);
+      while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+      }
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
   return status;
+}
+
+// `run_with_capped_memory` with the time it took, for tests that bound both.
+struct CappedRun {
+  int status = -1;
+  double seconds = 0;
+
+  bool passed() const { return status >= 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0; }
+  std::string describe() const {
+    std::string how = status < 0             ? "did not start"
+                      : WIFSIGNALED(status) ? "died of signal " + std::to_string(WTERMSIG(status))
+                                            : "exited with " + std::to_string(WEXITSTATUS(status));
+    return how + " after " + std::to_string(seconds) + " s";
+  }
+};
+
+inline CappedRun run_capped(const std::function<int()>& work, size_t extra_mib = 256,
+                            std::chrono::seconds limit = std::chrono::seconds(30)) {
+  const auto start = std::chrono::steady_clock::now();
+  CappedRun run;
+  run.status = run_with_capped_memory(extra_mib, work, limit);
+  run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  return run;
 }
 
 inline int wait_exit(pid_t pid) {

@@ -3,9 +3,11 @@
 // every request is recorded (path, query, headers) for later checks.
 #include <httplib.h>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -63,6 +65,34 @@ class StandInServer {
                                                                             httplib::Response& response) {
       response.status = status;
       response.set_content(body, type.c_str());
+    });
+  }
+
+  // A 200 answer of `bytes` bytes of `fill`, made as it is sent (never held
+  // whole): with its length announced, or chunked without one.
+  void answer_huge(const std::string& path, size_t bytes, bool announced, char fill = ' ') {
+    route(path, [bytes, announced, fill](const httplib::Request&, httplib::Response& response) {
+      auto piece = std::make_shared<std::string>(1u << 20, fill);
+      auto provide = [bytes, piece](size_t offset, httplib::DataSink& sink) {
+        if (offset >= bytes) {
+          sink.done();
+          return true;
+        }
+        return sink.write(piece->data(), std::min(piece->size(), bytes - offset));
+      };
+      if (announced) {
+        response.set_content_provider(bytes, "application/json",
+                                      [provide](size_t offset, size_t, httplib::DataSink& sink) {
+                                        return provide(offset, sink);
+                                      });
+      } else {
+        auto sent = std::make_shared<size_t>(0);
+        response.set_chunked_content_provider("application/json", [provide, sent, piece](size_t, httplib::DataSink& sink) {
+          bool more = provide(*sent, sink);
+          *sent += piece->size();
+          return more;
+        });
+      }
     });
   }
 

@@ -1,5 +1,6 @@
 // Generation metadata as each kind of generator writes it: PNG text chunks,
 // the Exif user comment of JPEG and WebP.
+#include "support/child_process.h"
 #include "thumbs/image_fixtures.h"
 #include "thumbs/thumbs_aimeta.h"
 #include "thumbs/thumbs_fixture.h"
@@ -103,6 +104,24 @@ TEST_F(AiMetaTest, OtherFilesAndErrors) {
   EXPECT_EQ(call("read_ai_meta", {{"path", (src() / "big.png").string()}}).value, Json::array());
   EXPECT_EQ(call("read_ai_meta", {{"path", (src() / "missing.png").string()}}).error,
             "파일 정보를 읽을 수 없습니다: No such file or directory (os error 2)");
+}
+
+// Many compressed chunks, each within the cap of one text, still answer no
+// more than the cap of the whole answer; the walk runs in a child whose
+// address space would not hold eight full texts.
+TEST_F(AiMetaTest, AllTextsTogetherStayWithinOneCap) {
+  const std::string chunk = ztxt_chunk("parameters", std::string(17u << 20, 'a'));
+  write_file(src() / "many.png", png_with(std::vector<std::string>(8, chunk)));
+  auto run = run_capped([&] {
+    Reply reply = call("read_ai_meta", {{"path", (src() / "many.png").string()}});
+    if (reply.is_error()) return 1;
+    size_t total = 0;
+    for (const auto& item : reply.value) total += item["value"].get_ref<const std::string&>().size();
+    std::fprintf(stderr, "%zu entries, %zu bytes\n", reply.value.size(), total);
+    return reply.value.size() == 1 && total == (16u << 20) ? 0 : 2;
+  });
+  EXPECT_TRUE(run.passed()) << run.describe();
+  EXPECT_LT(run.seconds, 10.0);
 }
 
 TEST(AiMetaComment, CharacterCodes) {

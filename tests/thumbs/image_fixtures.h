@@ -103,7 +103,23 @@ inline std::string make_png(const PngSpec& spec) {
 }
 
 // An RGB JPEG of w × h with a gradient, or grey.
-inline std::string make_jpeg(int w, int h, bool gray = false, int quality = 90) {
+inline std::string make_jpeg(int w, int h, bool gray = false, int quality = 90, int flags = 0);
+
+// The JPEG with the size in its frame header (baseline or progressive)
+// replaced: a small file that declares a huge picture.
+inline std::string with_declared_size(std::string jpeg, uint16_t w, uint16_t h) {
+  for (size_t i = 2; i + 9 < jpeg.size(); ++i) {
+    const uint8_t marker = uint8_t(jpeg[i + 1]);
+    if (uint8_t(jpeg[i]) == 0xFF && (marker == 0xC0 || marker == 0xC2)) {
+      jpeg[i + 5] = char(h >> 8), jpeg[i + 6] = char(h & 255);
+      jpeg[i + 7] = char(w >> 8), jpeg[i + 8] = char(w & 255);
+      break;
+    }
+  }
+  return jpeg;
+}
+
+inline std::string make_jpeg(int w, int h, bool gray, int quality, int flags) {
   std::vector<uint8_t> px(size_t(w) * h * (gray ? 1 : 3));
   for (int y = 0; y < h; ++y) {
     for (int x = 0; x < w; ++x) {
@@ -121,7 +137,7 @@ inline std::string make_jpeg(int w, int h, bool gray = false, int quality = 90) 
   unsigned char* buffer = nullptr;
   unsigned long size = 0;
   tjCompress2(tj, px.data(), w, 0, h, gray ? TJPF_GRAY : TJPF_RGB, &buffer, &size, gray ? TJSAMP_GRAY : TJSAMP_420,
-              quality, 0);
+              quality, flags);
   std::string out(reinterpret_cast<char*>(buffer), size);
   tjFree(buffer);
   tjDestroy(tj);

@@ -393,13 +393,7 @@ TEST(ImagingEncoders, JpegDropsAlphaWebpRoundTrips) {
 TEST(ImagingHostile, HugeOrTruncatedPicturesFailWithoutALargeAllocation) {
   std::string huge_png = make_png({1, 1, 8, 6, bytes({1, 2, 3, 4})});
   huge_png.replace(16, 8, bytes({0, 1, 0, 0, 0, 1, 0, 0}));  // 65536 × 65536, 16 GiB
-  std::string huge_jpeg = make_jpeg(16, 16);
-  for (size_t i = 2; i + 9 < huge_jpeg.size(); ++i) {  // SOF0 height and width → 65500
-    if (uint8_t(huge_jpeg[i]) == 0xFF && uint8_t(huge_jpeg[i + 1]) == 0xC0) {
-      huge_jpeg.replace(i + 5, 4, bytes({0xFF, 0xDC, 0xFF, 0xDC}));
-      break;
-    }
-  }
+  const std::string huge_jpeg = with_declared_size(make_jpeg(16, 16), 65500, 65500);
   std::string huge_gif = make_gif(4, 4, 0, 0, 4, 4, -1, false);
   huge_gif.replace(6, 4, bytes({0xFF, 0xFF, 0xFF, 0xFF}));
   Dib big_dib{1000000, 1000000, 24, 0, "", "abc"};

@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "imaging/decode.h"
+#include "support/child_process.h"
 #include "thumbs/image_fixtures.h"
 #include "thumbs/thumbs_cache.h"
 #include "thumbs/thumbs_fixture.h"
@@ -77,6 +78,40 @@ TEST_F(ThumbsTest, OrientedJpegGetsAnUprightThumbnailAndTheOrientedSize) {
   const imaging::Image enlarged = decode_any(reply.value["src"].get<std::string>());
   EXPECT_EQ(enlarged.width, 128u);
   EXPECT_EQ(enlarged.height, 256u);
+}
+
+// A small file that declares a huge picture is refused by its declared size
+// before the decoder allocates the picture's coefficients (which a
+// progressive or multi-scan JPEG holds whole, whatever the output scale).
+TEST_F(ThumbsTest, JpegBombsAreRefusedBeforeDecoding) {
+  const std::string progressive = make_jpeg(64, 64, false, 90, TJFLAG_PROGRESSIVE);
+  struct Case {
+    const char* name;
+    std::string bytes;
+  } cases[] = {
+      {"progressive-20000.jpg", with_declared_size(progressive, 20000, 20000)},
+      {"progressive-30000.jpg", with_declared_size(progressive, 30000, 30000)},
+      {"progressive-grey.jpg", with_declared_size(make_jpeg(64, 64, true, 90, TJFLAG_PROGRESSIVE), 30000, 30000)},
+      {"baseline-30000.jpg", with_declared_size(make_jpeg(64, 64), 30000, 30000)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    write_file(src() / c.name, c.bytes);
+    auto run = run_capped([&] {
+      Reply reply = call("thumb_get", thumb_args(src() / c.name, 256));
+      const bool refused = reply.is_error() && (reply.error.find("cannot hold") != std::string::npos ||
+                                                reply.error.find("exceeds the memory limit") != std::string::npos);
+      if (!refused) std::fprintf(stderr, "answer: %s\n", reply.is_error() ? reply.error.c_str() : "a thumbnail");
+      return refused ? 0 : 1;
+    });
+    EXPECT_TRUE(run.passed()) << run.describe();
+    EXPECT_LT(run.seconds, 5.0);
+  }
+  // A real progressive picture still decodes, at its reduced scale too.
+  write_file(src() / "progressive.jpg", make_jpeg(800, 600, false, 90, TJFLAG_PROGRESSIVE));
+  Reply reply = call("thumb_get", thumb_args(src() / "progressive.jpg", 100));
+  ASSERT_FALSE(reply.is_error()) << reply.error;
+  EXPECT_EQ(reply.value["w"], 800);
 }
 
 TEST_F(ThumbsTest, FormatsKindsAndTheDirectCase) {

@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "support/body_caller.h"
+#include "support/child_process.h"
 #include "support/stand_in_server.h"
 #include "weather/weather.h"
 
@@ -142,6 +143,38 @@ TEST_F(WeatherTest, FailureMessages) {
     services().answer(c.path, c.status, c.body);
     std::string error = error_of(weather(c.city ? Json(c.city) : Json(nullptr), "c", true));
     EXPECT_EQ(error.rfind(c.message, 0), 0u) << error;
+  }
+}
+
+// A service answering a body of hundreds of megabytes is cut off at the
+// cap: the answer is an error, reached within seconds and in a child whose
+// address space could not hold the body.
+TEST_F(WeatherTest, HugeBodiesAreRefusedAtTheCap) {
+  struct Case {
+    const char* name;
+    const char* city;
+    const char* path;
+    bool announced;
+  } cases[] = {
+      {"geocoding, chunked", "Lima", "/v1/search", false},
+      {"location, announced", nullptr, "/json/", true},
+      {"forecast, chunked", "Lima", "/v1/forecast", false},
+      {"forecast, announced", "Lima", "/v1/forecast", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    services().reset();
+    services().answer("/v1/search", 200, R"({"results":[{"name":"Lima","latitude":1,"longitude":1}]})");
+    services().answer("/json/", 200, R"({"latitude":1,"longitude":1})");
+    services().answer("/v1/forecast", 200, kCurrent);
+    services().answer_huge(c.path, 300u << 20, c.announced);
+    auto run = test::run_capped([&] {
+      std::string error = error_of(weather(c.city ? Json(c.city) : Json(nullptr), "c", true));
+      if (error != "응답이 너무 큽니다") std::fprintf(stderr, "answer: %s\n", error.c_str());
+      return error == "응답이 너무 큽니다" ? 0 : 1;
+    });
+    EXPECT_TRUE(run.passed()) << run.describe();
+    EXPECT_LT(run.seconds, 10.0);
   }
 }
 

@@ -138,6 +138,48 @@ def crafted():
     patch("crafted.zip", b"nulQname.txt", b"nul\x00name.txt")
 
 
+def colons():
+    # ':' is an ordinary character here; only a drive letter makes a name absolute.
+    write("colon.zip", [
+        (info("notes 10:30.txt"), b"half past ten\n"),
+        (info("times/a:b.txt"), b"a colon\n"),
+        (info("D:/drive.txt"), b"a drive\n"),
+        (info("plain.txt"), b"plain\n"),
+    ])
+
+
+def declared_size(name, member, declared):
+    """Rewrites the uncompressed size of `member` in its local and central headers."""
+    with open(path(name), "rb") as f:
+        data = bytearray(f.read())
+    encoded = member.encode()
+    local = data.find(b"PK\x03\x04")
+    while local >= 0:
+        name_length = struct.unpack_from("<H", data, local + 26)[0]
+        if bytes(data[local + 30:local + 30 + name_length]) == encoded:
+            struct.pack_into("<I", data, local + 22, declared)
+        local = data.find(b"PK\x03\x04", local + 4)
+    central = data.find(b"PK\x01\x02")
+    while central >= 0:
+        name_length = struct.unpack_from("<H", data, central + 28)[0]
+        if bytes(data[central + 46:central + 46 + name_length]) == encoded:
+            struct.pack_into("<I", data, central + 24, declared)
+        central = data.find(b"PK\x01\x02", central + 4)
+    with open(path(name), "wb") as f:
+        f.write(data)
+
+
+def bombs():
+    # Entries whose data runs far past the size their headers declare.
+    def fill(zf):
+        zf.writestr(info("fine.txt"), b"fine\n")
+        zf.writestr(info("bomb.bin"), bytes(64 << 20))
+        zf.writestr(info("long.bin", method=zipfile.ZIP_STORED), b"x" * 100)
+    in_memory("bomb.zip", fill)
+    declared_size("bomb.zip", "bomb.bin", 1000)
+    declared_size("bomb.zip", "long.bin", 10)
+
+
 def damaged():
     write("damaged_local.zip", [(info("one.txt"), b"one\n"), (info("two.txt"), b"two\n")])
     with open(path("damaged_local.zip"), "rb") as f:
@@ -204,5 +246,5 @@ def encrypted():
         subprocess.run(["7z", "a", "-tzip", "-bd", target, "open.txt"], **quiet)
 
 
-for make in (basic, edits, duplicates, dates, encodings, crafted, damaged, empty, zip64, big, encrypted):
+for make in (basic, edits, duplicates, dates, encodings, crafted, colons, bombs, damaged, empty, zip64, big, encrypted):
     make()

@@ -21,6 +21,7 @@ using test::write_file;
 constexpr int64_t kMarch15 = 1710506096000;  // 2024-03-15 12:34:56 UTC
 
 std::string outcome(const Result<uint64_t>& r) { return r ? std::to_string(r.value()) : r.message(); }
+std::string outcome(const Result<ZipReport>& r) { return r ? std::to_string(r.value().files) : r.message(); }
 
 class ZipCreate : public test::ZipTest {
  protected:

@@ -19,6 +19,7 @@ using test::read_file;
 using test::write_file;
 
 std::string outcome(const Result<uint64_t>& r) { return r ? std::to_string(r.value()) : r.message(); }
+std::string outcome(const Result<ZipReport>& r) { return r ? std::to_string(r.value().files) : r.message(); }
 std::string outcome(const Status& s) { return s ? "ok" : s.message(); }
 
 // Runs a program with its arguments, output discarded; its exit status.
@@ -63,23 +64,26 @@ TEST_F(ZipEdit, RenameCarriesFoldersAndKeepsPositions) {
   EXPECT_EQ(paths_of(zip)[1], "docs/a.txt");
 }
 
-TEST_F(ZipEdit, RenameRefusesNamesEqualUpToCase) {
+TEST_F(ZipEdit, RenameRefusesOnlyTheSameName) {
   std::string zip = copy_of("names_for_edits.zip");
   struct Case {
     std::vector<Rename> renames;
     std::string answer;
   } cases[] = {
+      // Names differing in case are two names, as on the disk.
       {{{"a.txt", "A.TXT", false}}, "1"},
-      {{{"A.TXT", "b.txt", false}}, "같은 이름이 이미 아카이브에 있습니다: B.TXT"},
-      {{{"A.TXT", "B.TXT", false}, {"B.TXT", "A.TXT", false}}, "2"},
+      {{{"A.TXT", "B.TXT", false}}, "같은 이름이 이미 아카이브에 있습니다: B.TXT"},
+      {{{"A.TXT", "b.txt", false}}, "1"},
+      {{{"b.txt", "B.TXT", false}, {"B.TXT", "b.txt", false}}, "2"},
       {{{"x", "x", false}, {"/", "y", false}}, "0"},
       {{{"missing", "other", false}}, "0"},
   };
   for (const auto& c : cases) EXPECT_EQ(outcome(rename(zip, c.renames)), c.answer);
   EXPECT_EQ(paths_of(zip), (std::vector<std::string>{"docs/Readme.TXT", "Docs/readme2.txt", "lead/x.txt", "B.TXT",
-                                                     "A.TXT"}));
+                                                     "b.txt"}));
   std::string twins = copy_of("case.zip");
-  EXPECT_EQ(outcome(rename(twins, {{"other.txt", "third.txt", false}})), "같은 이름이 이미 아카이브에 있습니다: READ.ME");
+  EXPECT_EQ(outcome(rename(twins, {{"other.txt", "READ.ME", false}})), "같은 이름이 이미 아카이브에 있습니다: READ.ME");
+  EXPECT_EQ(outcome(rename(twins, {{"other.txt", "third.txt", false}})), "1");
   EXPECT_TRUE(leftovers().empty());
   // Renames that drop out do not even open the archive.
   EXPECT_EQ(outcome(rename(scratch_ / "missing.zip", {{"a", "a", false}})), "0");
@@ -115,16 +119,55 @@ TEST_F(ZipEdit, AddPlacesSourcesUnderInner) {
   EXPECT_EQ(run_quietly("unzip -t '" + zip + "'"), 0);
 }
 
-TEST_F(ZipEdit, AddRefusesOrReplacesNamesEqualUpToCase) {
+TEST_F(ZipEdit, AddRefusesOrReplacesOnlyTheSameName) {
   std::string zip = copy_of("names_for_edits.zip");
-  write_file(scratch_ / "src/b.txt", "new b");
+  write_file(scratch_ / "src/B.TXT", "new b");
+  write_file(scratch_ / "src/a.TXT", "another a");
   auto before = read_file(zip);
-  EXPECT_EQ(outcome(add(zip, {scratch_ / "src/b.txt"}, "", false)), "같은 이름이 이미 아카이브에 있습니다: b.txt");
+  EXPECT_EQ(outcome(add(zip, {scratch_ / "src/B.TXT"}, "", false)), "같은 이름이 이미 아카이브에 있습니다: B.TXT");
   EXPECT_EQ(read_file(zip), before);
-  EXPECT_EQ(outcome(add(zip, {scratch_ / "src/b.txt"}, "", true)), "1");
-  auto paths = paths_of(zip);
-  EXPECT_EQ(std::count(paths.begin(), paths.end(), "B.TXT"), 0);
-  EXPECT_EQ(paths.back(), "b.txt");
+  // A name that differs in case is another file: it is added beside.
+  EXPECT_EQ(outcome(add(zip, {scratch_ / "src/a.TXT"}, "", false)), "1");
+  EXPECT_EQ(paths_of(zip), (std::vector<std::string>{"docs/Readme.TXT", "Docs/readme2.txt", "lead/x.txt", "a.txt",
+                                                     "B.TXT", "a.TXT"}));
+  EXPECT_EQ(outcome(add(zip, {scratch_ / "src/B.TXT"}, "", true)), "1");
+  EXPECT_EQ(paths_of(zip), (std::vector<std::string>{"docs/Readme.TXT", "Docs/readme2.txt", "lead/x.txt", "a.txt",
+                                                     "B.TXT", "a.TXT"}));
+  EXPECT_EQ(run_quietly("unzip -t '" + zip + "'"), 0);
+  EXPECT_TRUE(leftovers().empty());
+}
+
+// A replaced entry keeps its place and its permissions, the archive its
+// comment, and every other entry its bytes.
+TEST_F(ZipEdit, ReplacingKeepsOrderModeAndComment) {
+  std::string zip = scratch_ / "tool.zip";
+  std::string made = "import zipfile\n"
+                     "z = zipfile.ZipFile('" + zip + "', 'w')\n"
+                     "z.comment = b'kept comment'\n"
+                     "for name, mode in (('run.sh', 0o100755), ('b.txt', 0o100600), ('c.txt', 0o100644)):\n"
+                     "    i = zipfile.ZipInfo(name, (2024, 3, 15, 12, 34, 56))\n"
+                     "    i.create_system = 3\n"
+                     "    i.external_attr = mode << 16\n"
+                     "    z.writestr(i, name.encode() * 3)\n"
+                     "z.close()\n";
+  write_file(scratch_ / "make.py", made);
+  ASSERT_EQ(run_quietly("python3 '" + std::string(scratch_ / "make.py") + "'"), 0);
+  write_file(scratch_ / "src/run.sh", "#!/bin/sh\necho new\n");
+  EXPECT_EQ(outcome(add(zip, {scratch_ / "src/run.sh"}, "", true)), "1");
+  write_file(scratch_ / "src/b.txt", "new b");
+  EXPECT_TRUE(put_file(zip, scratch_ / "src/b.txt", "b.txt"));
+  std::string check = "import zipfile\n"
+                      "z = zipfile.ZipFile('" + zip + "')\n"
+                      "print(z.comment.decode())\n"
+                      "for i in z.infolist(): print(i.filename, oct(i.external_attr >> 16), z.read(i).decode())\n";
+  write_file(scratch_ / "check.py", check);
+  std::string listing = scratch_ / "listing.txt";
+  ASSERT_EQ(std::system(("python3 '" + std::string(scratch_ / "check.py") + "' > '" + listing + "'").c_str()), 0);
+  EXPECT_EQ(read_file(listing),
+            "kept comment\n"
+            "run.sh 0o100755 #!/bin/sh\necho new\n\n"
+            "b.txt 0o100600 new b\n"
+            "c.txt 0o100644 c.txtc.txtc.txt\n");
   EXPECT_TRUE(leftovers().empty());
 }
 
@@ -153,16 +196,18 @@ TEST_F(ZipEdit, NewEntryNamesAndCollisions) {
   std::string zip = copy_of("names_for_edits.zip");
   EXPECT_EQ(outcome(new_entry(zip, "\\docs\\new.txt\\", false)), "ok");
   EXPECT_EQ(outcome(new_entry(zip, "/", false)), "이름이 비어 있습니다");
-  EXPECT_EQ(outcome(new_entry(zip, "DOCS", true)), "같은 이름이 이미 아카이브에 있습니다: DOCS");
+  EXPECT_EQ(outcome(new_entry(zip, "Docs", true)), "같은 이름이 이미 아카이브에 있습니다: Docs");
+  EXPECT_EQ(outcome(new_entry(zip, "DOCS", true)), "ok");
   EXPECT_EQ(outcome(new_entry(zip, "a.txt/inner.txt", false)), "ok");
   EXPECT_EQ(outcome(new_entry(zip, "fresh", true)), "ok");
   auto listing = list_archive(zip).value();
-  ASSERT_EQ(listing.size(), 8u);
+  ASSERT_EQ(listing.size(), 9u);
   EXPECT_EQ(listing[5].path, "docs/new.txt");
   EXPECT_GT(listing[5].modified, 1700000000000);
-  EXPECT_EQ(listing[7].path, "fresh");
-  EXPECT_TRUE(listing[7].is_dir);
-  EXPECT_EQ(listing[7].modified, 315532800000);
+  EXPECT_EQ(listing[6].path, "DOCS");
+  EXPECT_EQ(listing[8].path, "fresh");
+  EXPECT_TRUE(listing[8].is_dir);
+  EXPECT_EQ(listing[8].modified, 315532800000);
 }
 
 TEST_F(ZipEdit, RewriteStatesOnDisk) {
@@ -211,7 +256,6 @@ TEST_F(ZipEdit, NewFileOptions) {
   EXPECT_EQ(final_component("/tmp/pics/"), "pics");
   EXPECT_EQ(final_component("/"), std::nullopt);
   EXPECT_EQ(final_component("x/.."), std::nullopt);
-  EXPECT_EQ(lower_name("\u00c9COLE.TXT"), "\u00e9cole.txt");
 }
 
 }  // namespace

@@ -32,11 +32,11 @@ class CancelAfter final : public JobHooks {
 class ZipExtract : public test::ZipTest {
  protected:
   std::string dest() const { return scratch_ / "out"; }
-  Result<uint64_t> run(const std::string& archive, std::vector<Target> targets, std::string strip = "",
+  Result<ZipReport> run(const std::string& archive, std::vector<Target> targets, std::string strip = "",
                        std::optional<std::string> password = std::nullopt, const JobHooks& hooks = no_job_hooks()) {
     return extract({fixture(archive), std::move(targets), std::move(strip), dest(), std::move(password)}, hooks);
   }
-  std::string outcome(const Result<uint64_t>& r) { return r ? std::to_string(r.value()) : r.message(); }
+  std::string outcome(const Result<ZipReport>& r) { return r ? std::to_string(r.value().files) : r.message(); }
 };
 
 TEST_F(ZipExtract, FolderSelectionKeepsItsTree) {
@@ -89,11 +89,27 @@ TEST_F(ZipExtract, UntrustedNamesAreNeverWritten) {
   auto listing = list_archive(fixture("crafted.zip"));
   ASSERT_TRUE(listing.ok());
   for (const auto& entry : listing.value()) all.push_back({entry.path, entry.is_dir});
-  EXPECT_EQ(outcome(run("crafted.zip", all)), "2");
+  auto report = run("crafted.zip", all);
+  EXPECT_EQ(outcome(report), "2");
+  // Each entry passed over is named, so that a move removes none of them;
+  // so is the link entry, whose data did not become a file.
+  ASSERT_TRUE(report);
+  EXPECT_EQ(report.value().skipped, (std::vector<std::string>{"../x.txt", "abs.txt", "a/../../y.txt", "C:/z.txt",
+                                                              std::string("nul\0name.txt", 12), "link"}));
   // The link entry is no link here: what came below it lies in a real folder.
   EXPECT_EQ(tree_of(dest()), (std::set<std::string>{"link", "link/evil.txt", "safe.txt"}));
   EXPECT_TRUE(std::filesystem::is_directory(dest() + "/link"));
   EXPECT_EQ(tree_of(scratch_.path()), (std::set<std::string>{"out", "out/link", "out/link/evil.txt", "out/safe.txt"}));
+}
+
+TEST_F(ZipExtract, AColonIsAnOrdinaryCharacterAndADriveLetterIsNot) {
+  auto report = run("colon.zip", {{"notes 10:30.txt", false}, {"times", true}, {"D:/drive.txt", false}});
+  EXPECT_EQ(outcome(report), "2");
+  EXPECT_EQ(read_file(dest() + "/notes 10:30.txt"), "half past ten\n");
+  EXPECT_EQ(read_file(dest() + "/times/a:b.txt"), "a colon\n");
+  ASSERT_TRUE(report);
+  EXPECT_EQ(report.value().skipped, (std::vector<std::string>{"D:/drive.txt"}));
+  EXPECT_EQ(tree_of(dest()), (std::set<std::string>{"notes 10:30.txt", "times", "times/a:b.txt"}));
 }
 
 TEST_F(ZipExtract, NothingIsWrittenThroughALinkInTheDestination) {
@@ -101,8 +117,12 @@ TEST_F(ZipExtract, NothingIsWrittenThroughALinkInTheDestination) {
   std::filesystem::create_directories(outside);
   std::filesystem::create_directories(dest());
   std::filesystem::create_directory_symlink(outside, dest() + "/docs");
-  EXPECT_EQ(outcome(run("basic.zip", {{"docs", true}})), "0");
+  auto report = run("basic.zip", {{"docs", true}});
+  EXPECT_EQ(outcome(report), "0");
   EXPECT_TRUE(tree_of(outside).empty());
+  // What was not placed is named, so that a move leaves it in the archive.
+  ASSERT_TRUE(report);
+  EXPECT_EQ(report.value().skipped, (std::vector<std::string>{"docs/readme.txt", "docs/win.txt", "docs/sub/deep.txt"}));
 }
 
 TEST_F(ZipExtract, PasswordsOfTraditionalAndAesEntries) {
@@ -161,7 +181,7 @@ TEST_F(ZipExtract, CommandReportsEachFileOnce) {
                    {"password", nullptr}};
   Reply reply = table.bodies.at("zip_extract")(ctx, Args(args));
   ASSERT_FALSE(reply.is_error()) << reply.error;
-  EXPECT_EQ(reply.value, 3);
+  EXPECT_EQ(reply.value, (bm::Json{{"files", 3}, {"skipped", bm::Json::array()}}));
   auto events = app.events_named("fileop-progress");
   ASSERT_EQ(events.size(), 3u);
   std::set<std::string> names;

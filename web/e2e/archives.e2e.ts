@@ -2,18 +2,31 @@
 // through the password loop, and a ZIP edited in place (new folder, rename,
 // delete) with its listing following each change.
 import { execFileSync } from 'node:child_process';
-import { copyFileSync, readFileSync } from 'node:fs';
+import { copyFileSync, existsSync, readFileSync } from 'node:fs';
 import { join, resolve } from 'node:path';
 import { describe, expect, it } from 'vitest';
-import { invoke, row, stage, toast, useStages } from './stage';
+import { invoke, panel, row, stage, toast, useStages } from './stage';
 
-useStages(['zip_list', 'zip_extract', 'zip_new_entry', 'zip_rename', 'zip_delete']);
+useStages(['zip_list', 'zip_extract', 'zip_new_entry', 'zip_rename', 'zip_delete', 'zip_add']);
 
 const buildDir = process.env.BM_BUILD_DIR ?? resolve(__dirname, '../../build');
 /** The archives the ZIP suite generates at build time; trad.zip holds secret.txt under the password "right". */
 const fixture = (name: string) => join(buildDir, 'tests', 'zipfs', 'fixtures', name);
 
 const dialogMessage = (page: import('playwright-core').Page) => page.locator('.dialog .dialog-msg');
+
+/** Writes a ZIP archive of (name, text) entries as given, odd names and all. */
+function makeZip(path: string, entries: [string, string][]) {
+  const script = 'import json, sys, zipfile\n'
+    + 'with zipfile.ZipFile(sys.argv[1], "w") as z:\n'
+    + '    for name, text in json.loads(sys.argv[2]):\n'
+    + '        z.writestr(zipfile.ZipInfo(name, (2024, 3, 15, 12, 0, 0)), text.encode())\n';
+  execFileSync('python3', ['-c', script, path, JSON.stringify(entries)]);
+}
+
+/** An entry's bytes as the archive holds them. */
+const entryText = (archive: string, entry: string) =>
+  execFileSync('python3', ['-c', 'import sys, zipfile; sys.stdout.write(zipfile.ZipFile(sys.argv[1]).read(sys.argv[2]).decode())', archive, entry]).toString();
 
 async function entryPaths(s: Awaited<ReturnType<typeof stage>>, archive: string): Promise<string[]> {
   const r = await invoke(s.backend, 'zip_list', { archivePath: archive });
@@ -42,6 +55,79 @@ describe('archives in panels', () => {
     await toast(s.page, '1개 파일 추출 완료').waitFor();
     expect(readFileSync(join(s.right, 'secret.txt'), 'utf8')).toBe('top secret\n'.repeat(50));
     await row(s.page, 1, 'secret').waitFor();
+  });
+
+  it('F6 out of a ZIP moves a name holding a colon and leaves in the archive what it could not place', async ({ skip }) => {
+    const s = await stage(skip, ['zip_delete'], {}, {}, {
+      before: (left) => makeZip(join(left, 'box.zip'), [['notes 10:30.txt', 'half past ten\r\n'], ['/abs.txt', 'absolute'], ['keep.txt', 'kept']]),
+    });
+    const archive = join(s.left, 'box.zip');
+    await row(s.page, 0, 'box').dblclick();
+    await row(s.page, 0, 'notes 10:30').click();
+    await row(s.page, 0, 'abs').click({ modifiers: ['Control'] });
+    await s.page.keyboard.press('F6');
+    await expect.poll(() => dialogMessage(s.page).textContent()).toContain('2개 항목 (파일 2개');
+    await s.page.locator('.dialog button.primary').click();
+
+    await toast(s.page, '1개 파일을 압축에서 꺼내 옮겼습니다').waitFor();
+    await toast(s.page, '이름이 안전하지 않은 1개 항목은 풀지 않고 압축에 남겨 두었습니다: abs.txt').waitFor();
+    expect(readFileSync(join(s.right, 'notes 10:30.txt'), 'utf8')).toBe('half past ten\r\n');
+    expect(existsSync(join(s.right, 'abs.txt'))).toBe(false);
+    // The entry that was never extracted is still in the archive, byte for byte.
+    expect(await entryPaths(s, archive)).toEqual(['abs.txt', 'keep.txt']);
+    expect(entryText(archive, '/abs.txt')).toBe('absolute');
+    await expect.poll(() => row(s.page, 0, 'notes 10:30').count()).toBe(0);
+  });
+
+  it('a drop from one ZIP onto another is refused, and Copy content reads the entry itself', async ({ skip }) => {
+    const s = await stage(skip, ['zip_add', 'read_text_enc'], {}, {}, {
+      before: (left, right) => {
+        makeZip(join(left, 'one.zip'), [['readme.txt', 'inside the archive\n']]);
+        makeZip(join(right, 'two.zip'), [['other.txt', 'other\n']]);
+      },
+    });
+    const target = join(s.right, 'two.zip');
+    const before = readFileSync(target);
+    await row(s.page, 1, 'two').dblclick();
+    await row(s.page, 1, 'other').waitFor();
+    await row(s.page, 0, 'one').dblclick();
+    await row(s.page, 0, 'readme').waitFor();
+
+    const from = (await row(s.page, 0, 'readme').boundingBox())!;
+    const to = (await panel(s.page, 1).locator('.rows-scroll').boundingBox())!;
+    await s.page.mouse.move(from.x + 20, from.y + from.height / 2);
+    await s.page.mouse.down();
+    await s.page.mouse.move(to.x + to.width / 2, to.y + to.height / 2, { steps: 8 });
+    await s.page.mouse.up();
+    await toast(s.page, '아카이브에서 아카이브로는 추가할 수 없습니다').waitFor();
+    expect(readFileSync(target).equals(before)).toBe(true);
+
+    await s.page.context().grantPermissions(['clipboard-read', 'clipboard-write']);
+    await row(s.page, 0, 'readme').click({ button: 'right' });
+    await s.page.locator('.ctx-menu .ctx-item', { hasText: '내용 복사' }).click();
+    await toast(s.page, '내용이 클립보드에 복사되었습니다').waitFor();
+    expect(await s.page.evaluate(() => navigator.clipboard.readText())).toBe('inside the archive\n');
+  });
+
+  it('a ZIP entry edited in the F3 viewer and saved goes back into the archive', async ({ skip }) => {
+    const s = await stage(skip, ['zip_add', 'write_text_enc'], {}, {}, {
+      before: (left) => makeZip(join(left, 'box.zip'), [['first.txt', '1'], ['docs/memo.txt', 'memo'], ['last.txt', '3']]),
+    });
+    const archive = join(s.left, 'box.zip');
+    await row(s.page, 0, 'box').dblclick();
+    await row(s.page, 0, '[docs]').dblclick();
+    await row(s.page, 0, 'memo').click();
+    await s.page.keyboard.press('F3');
+    await s.page.locator('[data-testid="edit-view"] .cm-content:has-text("memo")').waitFor();
+    await s.page.click('.cm-content');
+    await s.page.keyboard.press('Control+End');
+    await s.page.keyboard.insertText(' edited');
+    await s.page.keyboard.press('Control+s');
+    await s.page.locator('[data-testid="edit-saved"]').waitFor();
+    expect(entryText(archive, 'docs/memo.txt')).toBe('memo edited');
+    // In its place, the others untouched.
+    const order = execFileSync('python3', ['-c', 'import sys, zipfile; print(*zipfile.ZipFile(sys.argv[1]).namelist())', archive]).toString();
+    expect(order.trim()).toBe('first.txt docs/memo.txt last.txt');
   });
 
   it('a new folder, a rename and a delete inside a ZIP show in its listing', async ({ skip }) => {

@@ -2,6 +2,7 @@
 // sends its parameters under the command's keys; answers and error texts come
 // back unchanged (no time-outs, retries or caching here).
 
+import { putBackAfterSave } from './archiveCopies';
 import { call } from './call';
 import type {
   ArchiveEntry, FileEntry, FileOpResult, LaunchRequest, NetConfig, PluginDef, RenamePair, Resize,
@@ -49,8 +50,9 @@ const localApi = {
   termWrite: (id: number, data: string) => call<'term_write', null>('term_write', { id, data }),
   termResize: (id: number, cols: number, rows: number) => call<'term_resize', null>('term_resize', { id, cols, rows }),
   termKill: (id: number) => call<'term_kill', null>('term_kill', { id }),
-  writeTextFile: (path: string, text: string) => call<'write_text_file', null>('write_text_file', { path, text }),
-  writeTextEnc: (path: string, text: string, encoding: string) => call<'write_text_enc', null>('write_text_enc', { path, text, encoding }),
+  writeTextFile: (path: string, text: string) => putBackAfterSave(path, call<'write_text_file', null>('write_text_file', { path, text })),
+  writeTextEnc: (path: string, text: string, encoding: string) =>
+    putBackAfterSave(path, call<'write_text_enc', null>('write_text_enc', { path, text, encoding })),
   canvasLoad: (dir: string) => call<'canvas_load', string | null>('canvas_load', { dir }),
   canvasSave: (dir: string, json: string) => call<'canvas_save', null>('canvas_save', { dir, json }),
   notesDir: (custom?: string | null) => call<'notes_dir', string>('notes_dir', { custom: custom ?? null }),

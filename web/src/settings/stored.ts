@@ -39,6 +39,8 @@ export const KEYS = {
   termHeight: 'vq-term-height',
   termFollow: 'vq-term-follow',
   onboarded: 'vq-onboarded',
+  // Copies of archive entries opened for viewing, by copy path (shared by every window).
+  archiveCopies: 'vq-archive-copies',
 } as const;
 
 const strings = (v: unknown): string[] => (Array.isArray(v) ? v.filter((x): x is string => typeof x === 'string') : []);

@@ -112,6 +112,10 @@ export function createOps(w: OpsWindow, s: OpsStores, api: OpsApi = sharedApi as
     dialog: (req) => setOverlay('dialog', req && { kind: 'dialog', req }),
     record: activity.push, loadFolder: ctl.loadFolder, refreshPanel: ctl.refreshPanel, navigate: ctl.navigate,
     transfer: flows.copyOrMoveTo,
+    localFile: (row) => {
+      const view = panel(side()).archive;
+      return view ? archives.extractToTemp(view, row) : Promise.resolve(row.path);
+    },
   });
 
   const renames = createRenameFlows({ api, panel, rows, active: side, toast, record: activity.push, refreshPanel: ctl.refreshPanel, openOverlay });

@@ -4,6 +4,7 @@
 // editing only ZIP archives allow: adding and moving in and out here;
 // deleting, new entries, renaming and putting an edited file back in
 // archiveEdits.ts.
+import { rememberArchiveCopy } from '../../../api/archiveCopies';
 import { formatSize } from '../../../api/format';
 import type { ArchiveEntry, PluginDef, WcxTarget, ZipRename } from '../../../api/records';
 import { t } from '../../../i18n/lang';
@@ -12,14 +13,16 @@ import type { PanelState } from '../../panel/panelState';
 import { baseName, isVirtual, joinLocal, normaliseTypedPath, parentPath } from '../../path/pathKinds';
 import { placeKind } from '../../places';
 import {
-  type ArchiveView, type Packer, archiveRows, entryFolder, isArchiveRow, isBuiltin, packerFor,
+  type ArchiveView, archiveRows, entryFolder, isArchiveRow, isBuiltin, packerFor,
 } from '../../places/archive';
-import { errorCode, errorText } from '../../services/toasts';
+import { errorText } from '../../services/toasts';
 import type { ToastType } from '../../services/toasts';
 import type { FileEntry, Row, Side } from '../../types';
 import { type Jobs, isCancellation } from '../jobs/jobs';
 import { actedOnRows } from '../selection/selection';
 import { NO_ITEMS, READ_ONLY_FORMAT, createArchiveEdits } from './archiveEdits';
+import { PASSWORD_CANCELLED, archiveDialogs, createExtractions } from './archiveExtraction';
+import { placedTargets, reportOf, skippedEntriesText, skippedSourcesText } from './archiveResults';
 import type { DialogRequest } from './requests';
 
 export interface ArchiveApi {
@@ -70,8 +73,8 @@ export interface ArchiveFlowDeps {
 
 const other = (s: Side): Side => (s === 0 ? 1 : 0);
 const CANNOT_ADD = () => t('이 형식의 아카이브로는 추가할 수 없습니다', 'Cannot add to this archive format');
+const ARCHIVE_TO_ARCHIVE = () => t('아카이브에서 아카이브로는 추가할 수 없습니다', 'Cannot add directly from one archive to another');
 const NORMAL_FOLDERS_ONLY = () => t('일반 폴더로만 추출할 수 있습니다', 'Can only extract to a normal folder');
-export const PASSWORD_CANCELLED = () => t('암호 입력을 취소했습니다', 'Password entry cancelled');
 /** A cancelled job, or a cancelled password prompt (whose English text has no "취소"). */
 const cancelled = (e: unknown) => isCancellation(e) || errorText(e) === PASSWORD_CANCELLED();
 
@@ -87,7 +90,6 @@ export function stem(name: string): string {
 }
 
 const isNetworkPath = (path: string) => placeKind(path) === 'network';
-const countOf = (v: unknown): number => (typeof v === 'number' ? v : 0);
 const archiveShownName = (view: ArchiveView) => baseName(view.path) + (view.inner ? ` › ${view.inner.replace(/\//g, ' › ')}` : '');
 
 /** The success toast of an installed plug-in, by its kind. */
@@ -112,83 +114,8 @@ export function createArchiveFlows(d: ArchiveFlowDeps) {
     d.panels.refreshPanel(1);
   };
 
-  function ask(req: Omit<Extract<DialogRequest, { kind: 'input' }>, 'kind' | 'onOk' | 'onCancel'>): Promise<string | null> {
-    return new Promise((resolve) => d.dialog({ kind: 'input', ...req, onOk: (v) => resolve(v), onCancel: () => resolve(null) }));
-  }
-
-  function confirm(title: string, message: string, buttons: { label: string; primary?: boolean; danger?: boolean; value: string }[]): Promise<string | null> {
-    return new Promise((resolve) => {
-      const answer = (v: string) => resolve(v);
-      d.dialog({ kind: 'confirm', title, message, buttons: buttons.map((b) => ({ ...b, action: () => answer(b.value) })) });
-    });
-  }
-
-  /** A confirm of one action and Cancel; true when the action was chosen. */
-  async function confirmGo(title: string, message: string, label: string, look: { primary?: boolean; danger?: boolean } = { primary: true }) {
-    return (await confirm(title, message, [{ label, ...look, value: 'go' }, { label: t('취소', 'Cancel'), value: 'cancel' }])) === 'go';
-  }
-
-  // ---- the password loop and extraction jobs ---------------------------------------
-
-  interface Extraction {
-    packer: Packer;
-    archivePath: string;
-    targets: WcxTarget[];
-    strip: string;
-    dest: string;
-    prompt: boolean;
-    jobId: string | null;
-  }
-
-  function extractOnce(x: Extraction, password: string | null): Promise<unknown> {
-    if (isBuiltin(x.packer)) return d.api.zipExtract(x.archivePath, x.targets, x.strip, x.dest, password, x.jobId);
-    return d.api.wcxExtract(x.packer.path, x.archivePath, x.targets, x.strip, x.dest, x.jobId);
-  }
-
-  /** Extracts, asking for the archive's password while it is missing or wrong (when prompting is allowed). */
-  async function extractWithPassword(x: Extraction): Promise<number> {
-    let wrong = false;
-    for (;;) {
-      try {
-        return countOf(await extractOnce(x, passwords.get(x.archivePath) ?? null));
-      } catch (e) {
-        const isWrong = errorCode(e) === 'PASSWORD_WRONG';
-        if (!isWrong && errorCode(e) !== 'PASSWORD_REQUIRED') throw e;
-        if (isWrong) passwords.delete(x.archivePath);
-        if (!x.prompt) throw t('암호가 걸린 압축입니다', 'This archive is password-protected');
-        wrong = wrong || isWrong;
-        const name = baseName(x.archivePath);
-        const typed = await ask({
-          title: t('압축 암호', 'Archive password'),
-          message: wrong
-            ? t("암호가 맞지 않습니다. '{name}'의 암호를 다시 입력하세요:", "Wrong password. Enter the password for '{name}' again:", { name })
-            : t("'{name}'은(는) 암호가 걸려 있습니다. 암호를 입력하세요:", "'{name}' is password-protected. Enter its password:", { name }),
-          value: '',
-          password: true,
-          okLabel: t('풀기', 'Extract'),
-        });
-        if (typed === null || typed === '') throw PASSWORD_CANCELLED();
-        passwords.set(x.archivePath, typed);
-        wrong = true;
-      }
-    }
-  }
-
-  /** An extraction as a job with its chip; null when it was cancelled (after telling so). */
-  async function extractionJob(label: string, x: Omit<Extraction, 'jobId'>): Promise<number | null> {
-    const jobId = d.newJobId();
-    d.jobs.start(jobId, 'extract', label);
-    try {
-      const n = await extractWithPassword({ ...x, jobId });
-      d.jobs.finish(jobId, 'done');
-      return n;
-    } catch (e) {
-      d.jobs.finish(jobId, cancelled(e) ? 'cancelled' : 'error');
-      if (!cancelled(e)) throw e;
-      d.toast(t('압축 풀기가 취소되었습니다', 'Extraction cancelled'), 'info');
-      return null;
-    }
-  }
+  const { ask, confirm, confirmGo } = archiveDialogs(d.dialog);
+  const { extractWithPassword, extractionJob } = createExtractions(d, ask, passwords, cancelled);
 
   /**
    * One file of an archive into a temporary folder of its own (so two entries
@@ -197,10 +124,11 @@ export function createArchiveFlows(d: ArchiveFlowDeps) {
   async function extractToTemp(view: ArchiveView, row: Row, prompt = true): Promise<string> {
     const temp = await d.api.tempDir();
     const dest = joinLocal(temp, `arc-${Date.now().toString(36)}-${Math.random().toString(36).slice(2, 10)}`);
-    await extractWithPassword({
+    const report = await extractWithPassword({
       packer: view.plugin, archivePath: view.path, targets: [{ path: row.path, isDir: false }],
       strip: entryFolder(row.path), dest, prompt, jobId: null,
     });
+    if (report.skipped.length > 0) throw skippedEntriesText(report.skipped, false);
     return joinLocal(dest, row.name);
   }
 
@@ -274,6 +202,8 @@ export function createArchiveFlows(d: ArchiveFlowDeps) {
     if (!archiveView || row.isDir || row.isUp) return;
     try {
       const path = await extractToTemp(archiveView, row);
+      // Saving this copy in a viewer puts it back into the archive.
+      rememberArchiveCopy(path, { archive: archiveView.path, entry: row.path, readOnly: !isBuiltin(archiveView.plugin) || undefined });
       if (d.showViewer) d.showViewer(side, { ...row, path });
       else await d.api.openPath(path);
     } catch (e) {
@@ -318,17 +248,21 @@ export function createArchiveFlows(d: ArchiveFlowDeps) {
     const targets = rows.map((r) => ({ path: r.path, isDir: r.isDir }));
     const n = rows.length;
     try {
-      const count = await extractionJob(t('{n}개 → {dest}', '{n} → {dest}', { n, dest: baseName(dest) || dest }), {
+      const report = await extractionJob(t('{n}개 → {dest}', '{n} → {dest}', { n, dest: baseName(dest) || dest }), {
         packer: view.plugin, archivePath: view.path, targets, strip: view.inner, dest, prompt: true,
       });
-      if (count === null) return;
+      if (report === null) return;
+      const count = report.files;
       if (move) {
-        await d.api.zipDelete(view.path, targets);
+        // Only what was placed whole leaves the archive.
+        const placed = placedTargets(view.all, targets, report.skipped);
+        if (placed.length > 0) await d.api.zipDelete(view.path, placed);
         await d.panels.rereadArchive(side);
         d.toast(t('{n}개 파일을 압축에서 꺼내 옮겼습니다', 'Moved {n} files out of the archive', { n: count }), 'ok');
       } else {
         d.toast(t('{n}개 파일 추출 완료', 'Extracted {n} files', { n: count }), 'ok');
       }
+      if (report.skipped.length > 0) d.toast(skippedEntriesText(report.skipped, true), 'error');
     } catch (e) {
       d.toast(errorText(e), 'error');
     } finally {
@@ -358,8 +292,12 @@ export function createArchiveFlows(d: ArchiveFlowDeps) {
 
   async function addPaths(view: Pick<ArchiveView, 'path'>, sources: string[], inner: string, move: boolean) {
     try {
-      const n = countOf(await d.api.zipAdd(view.path, sources, inner));
-      if (move) await d.api.deleteItems(sources, false);
+      const report = reportOf(await d.api.zipAdd(view.path, sources, inner));
+      const n = report.files;
+      // What was passed over is not in the archive: it stays where it is, and so does the folder holding it.
+      const added = sources.filter((s) => !report.skipped.some((k) => k === s || k.startsWith(`${s}/`)));
+      if (move && added.length > 0) await d.api.deleteItems(added, false);
+      if (report.skipped.length > 0) d.toast(skippedSourcesText(report.skipped), 'error');
       d.toast(move
         ? t('{n}개 파일을 압축에 옮겨 넣었습니다', 'Moved {n} files into the archive', { n })
         : t('아카이브에 {n}개 파일 추가 완료', 'Added {n} files to the archive', { n }), 'ok');
@@ -385,6 +323,11 @@ export function createArchiveFlows(d: ArchiveFlowDeps) {
   function drop(target: Side, rows: Row[], source: Side, folder: string | null): boolean {
     const into = d.panel(target).archive;
     const from = d.panel(source).archive;
+    // An entry's path names no local file: it is never added as one.
+    if (into && from) {
+      if (source !== target) d.toast(ARCHIVE_TO_ARCHIVE(), 'error');
+      return true;
+    }
     if (into && source !== target) {
       void dropInto(into, rows, folder ?? into.inner);
       return true;
@@ -451,9 +394,10 @@ export function createArchiveFlows(d: ArchiveFlowDeps) {
     const jobId = d.newJobId();
     d.jobs.start(jobId, 'pack', t('압축 {n}개 → {dest}', 'Archive {n} → {dest}', { n: rows.length, dest }));
     try {
-      const n = countOf(await d.api.zipCreate(jobId, path, rows.map((r) => r.path)));
+      const report = reportOf(await d.api.zipCreate(jobId, path, rows.map((r) => r.path)));
       d.jobs.finish(jobId, 'done');
-      d.toast(t('{n}개 파일 압축 완료: {dest}', 'Archived {n} files: {dest}', { n, dest }), 'ok');
+      d.toast(t('{n}개 파일 압축 완료: {dest}', 'Archived {n} files: {dest}', { n: report.files, dest }), 'ok');
+      if (report.skipped.length > 0) d.toast(skippedSourcesText(report.skipped), 'error');
     } catch (e) {
       d.jobs.fail(jobId, e);
       if (isCancellation(e)) d.toast(t('압축이 취소되었습니다', 'Archiving cancelled'), 'info');
@@ -492,14 +436,15 @@ export function createArchiveFlows(d: ArchiveFlowDeps) {
         const all = isBuiltin(packer) ? await d.api.zipList(row.path) : await d.api.wcxList(packer.path, row.path);
         if (!Array.isArray(all) || all.length === 0) continue;
         const targets = archiveRows(all, '').map((r) => ({ path: r.path, isDir: r.isDir }));
-        const n = await extractionJob(t('{name} → {dest}', '{name} → {dest}', { name: row.name, dest }), {
+        const report = await extractionJob(t('{name} → {dest}', '{name} → {dest}', { name: row.name, dest }), {
           packer, archivePath: row.path, targets, strip: '', dest, prompt: true,
         });
-        if (n === null) {
+        if (report === null) {
           clean = false;
           break;
         }
-        total += n;
+        total += report.files;
+        if (report.skipped.length > 0) d.toast(`${row.name}: ${skippedEntriesText(report.skipped, true)}`, 'error');
       } catch (e) {
         clean = false;
         d.toast(`${row.name}: ${errorText(e)}`, 'error');

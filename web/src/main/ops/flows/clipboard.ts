@@ -50,6 +50,12 @@ export interface ClipDeps {
   refreshPanel(x: Side): void;
   navigate(x: Side, path: string, cursor?: string | null): void;
   transfer(verb: 'copy' | 'move', items: SourceItem[], target: string): Promise<void>;
+  /**
+   * A local file holding the row's bytes: the row's own path, or for an entry
+   * of the archive a panel shows, its copy in the temporary folder (an entry's
+   * path names no local file).
+   */
+  localFile?(row: Row): Promise<string>;
   now?(): Date;
 }
 
@@ -280,9 +286,11 @@ export function createClipboardFlows(d: ClipDeps) {
     }
   }
 
+  const localFile = (row: Row) => (d.localFile ? d.localFile(row) : Promise.resolve(row.path));
+
   async function copyContent(row: Row) {
     try {
-      const r = await d.api.readTextEnc(row.path, 4194304, 'utf-8');
+      const r = await d.api.readTextEnc(await localFile(row), 4194304, 'utf-8');
       if (r.binary) return d.toast(t('텍스트 파일이 아닙니다', 'Not a text file'), 'error');
       await d.system.writeText(r.text ?? '');
       d.toast(r.truncated
@@ -295,7 +303,7 @@ export function createClipboardFlows(d: ClipDeps) {
 
   async function copyImage(row: Row) {
     try {
-      await d.api.copyImageToClipboard(row.path);
+      await d.api.copyImageToClipboard(await localFile(row));
       d.toast(t('이미지가 클립보드에 복사되었습니다', 'Image copied to clipboard'), 'ok');
     } catch (e) {
       d.toast(errorText(e), 'error');
