@@ -9,6 +9,7 @@
 #include "desktop/desktop.h"
 #include "everything/everything.h"
 #include "fsops/fsops.h"
+#include "models/models.h"
 #include "net/net.h"
 #include "plugins/plugins.h"
 #include "search/search.h"
@@ -42,6 +43,7 @@ constexpr Module kModules[] = {
     {"weather", register_weather},
     {"themegal", register_themegal},
     {"thumbs", register_thumbs},
+    {"models", register_models},
 };
 
 }  // namespace

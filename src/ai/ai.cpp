@@ -3,8 +3,9 @@
 #include <algorithm>
 #include <string>
 
+#include "base/reply_of.h"
 #include "base/utf8.h"
-#include "desktop/keychain.h"
+#include "base/keychain.h"
 #include "http/json_body.h"
 
 namespace bm {
@@ -137,10 +138,6 @@ Result<Json> fetch_key_info(const std::string& provider, const std::optional<std
   return key_info_from_reply(reply.value());
 }
 
-Reply answer(const Result<Json>& result) {
-  return result ? Reply::ok(result.value()) : Reply::fail(result.error());
-}
-
 }  // namespace
 
 FreshCache<Json>& model_cache() {
@@ -159,10 +156,10 @@ void register_ai(ModuleSetup& table) {
   table.add_off_main("ai_has_key", [](CommandContext&, const Args& args) { return has_key(args); });
   table.add_off_main("ai_delete_key", [](CommandContext&, const Args& args) { return delete_key(args); });
   table.add("ai_list_models", [](CommandContext&, const Args& args) {
-    return answer(fetch_models(args.str("provider"), args.boolean("refresh")));
+    return reply_of(fetch_models(args.str("provider"), args.boolean("refresh")));
   });
   table.add("ai_check_key", [](CommandContext&, const Args& args) {
-    return answer(fetch_key_info(args.str("provider"), args.opt_str("key")));
+    return reply_of(fetch_key_info(args.str("provider"), args.opt_str("key")));
   });
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // What a copy does when its target name is taken, and the numbered name it
-// takes under the rename policy. Local copy and every transfer between file
-// systems share both.
+// takes under the rename policy. Local copy and move and every transfer
+// between file systems share them.
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -21,6 +21,30 @@ inline ConflictPolicy parse_policy(std::string_view text) {
   if (text == "rename") return ConflictPolicy::Rename;
   if (text == "newer") return ConflictPolicy::Newer;
   return ConflictPolicy::Overwrite;
+}
+
+// What one transfer does with a target name that is taken.
+enum class ConflictAction {
+  Skip,     // leave the target, count the source as skipped
+  Rename,   // take the first free numbered name
+  Replace,  // put the source in the target's place
+};
+
+// The policy applied to one clash. `source_is_newer` is asked only under
+// Newer (a source modified later replaces, an older one is skipped).
+template <class IsNewer>
+ConflictAction conflict_action(ConflictPolicy policy, IsNewer&& source_is_newer) {
+  switch (policy) {
+    case ConflictPolicy::Skip:
+      return ConflictAction::Skip;
+    case ConflictPolicy::Rename:
+      return ConflictAction::Rename;
+    case ConflictPolicy::Newer:
+      return source_is_newer() ? ConflictAction::Replace : ConflictAction::Skip;
+    case ConflictPolicy::Overwrite:
+      break;
+  }
+  return ConflictAction::Replace;
 }
 
 // "stem (n).ext", the extension being what follows the last dot (a leading

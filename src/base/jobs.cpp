@@ -52,9 +52,4 @@ void emit_progress(AppHandle& app, const std::string& job_id, const std::string&
   app.emit("fileop-progress", progress_payload(job_id, op, current, done, total));
 }
 
-void emit_copy_progress(AppHandle& app, const std::string& job_id, const std::string& current,
-                        uint64_t done, uint64_t total) {
-  emit_progress(app, job_id, "copy", current, done, total);
-}
-
 }  // namespace bm

@@ -59,8 +59,5 @@ bm::Json progress_payload(const std::string& job_id, const std::string& op,
                           const std::string& current, uint64_t done, uint64_t total);
 void emit_progress(AppHandle& app, const std::string& job_id, const std::string& op,
                    const std::string& current, uint64_t done, uint64_t total);
-// Progress of a transfer job: op "copy".
-void emit_copy_progress(AppHandle& app, const std::string& job_id, const std::string& current,
-                        uint64_t done, uint64_t total);
 
 }  // namespace bm

@@ -58,4 +58,11 @@ class [[nodiscard]] Result<void> {
 
 using Status = Result<void>;
 
+// The outcome alone, the value dropped.
+template <class T>
+Status status_of(const Result<T>& result) {
+  if (!result) return result.error();
+  return {};
+}
+
 }  // namespace bm

@@ -9,6 +9,10 @@
 namespace bm {
 
 std::string lower_full(std::string_view text) {
+  // Plain ASCII needs no tables (search lower-cases every name it tests).
+  bool ascii = true;
+  for (char c : text) ascii = ascii && static_cast<unsigned char>(c) < 0x80;
+  if (ascii) return lower_ascii(text);
   std::string valid = utf8_lossy(text);
   UErrorCode status = U_ZERO_ERROR;
   int32_t length = 0;

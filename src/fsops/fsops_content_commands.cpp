@@ -20,7 +20,7 @@ Reply read_text_preview_body(CommandContext&, const Args& args) {
 Reply read_text_enc_body(CommandContext&, const Args& args) {
   return reply_of(
       fsops::read_text_enc(path_arg(args), args.u64("maxBytes"), args.str("encoding")),
-      fsops::text_preview_json);
+      fsops::text_read_json);
 }
 
 Reply write_text_file_body(CommandContext&, const Args& args) {

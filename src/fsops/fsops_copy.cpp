@@ -117,15 +117,11 @@ Status move_source(MoveJob& job, const std::string& src, const std::optional<std
     if (auto failure = merge_folders(job, src, target); !failure) return failure;
     return {};  // counted by the merge, no move event
   }
-  ConflictPolicy policy = job.policy;
-  if (policy == ConflictPolicy::Newer) {
-    policy = is_newer(src, target) ? ConflictPolicy::Overwrite : ConflictPolicy::Skip;
-  }
-  switch (policy) {
-    case ConflictPolicy::Skip:
+  switch (conflict_action(job.policy, [&] { return is_newer(src, target); })) {
+    case ConflictAction::Skip:
       job.result.skipped += 1;
       return {};
-    case ConflictPolicy::Rename: {
+    case ConflictAction::Rename: {
       const std::string clashed = target;
       const uint32_t max_n = job.options.max_numbered_name;
       auto free_name = free_name_now(clashed, max_n);
@@ -135,7 +131,7 @@ Status move_source(MoveJob& job, const std::string& src, const std::optional<std
       return move_one(job, src, target, Placement::Fresh,
                       [&clashed, max_n] { return free_name_now(clashed, max_n); });
     }
-    default:
+    case ConflictAction::Replace:
       break;
   }
   if (!S_ISREG(existing->st_mode)) {

@@ -5,6 +5,7 @@
 
 #include <cerrno>
 
+#include "base/folder_chain.h"
 #include "base/os_error.h"
 #include "fsops/fsops_write.h"
 #include "fsops/fsops_write_util.h"
@@ -14,7 +15,7 @@ namespace bm::fsops {
 Result<std::string> create_dir(const std::string& parent, const std::string& name) {
   std::string path = join_path(parent, name);
   if (has_nul(path)) return Error::msg("폴더 생성 실패: " + os_text(EINVAL));
-  if (int err = make_dirs(path); err != 0) return Error::msg("폴더 생성 실패: " + os_text(err));
+  if (int err = make_folder_chain(path); err != 0) return Error::msg("폴더 생성 실패: " + os_text(err));
   return path_text(path);
 }
 

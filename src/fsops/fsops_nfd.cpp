@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 
-#include "fsops/fsops_encoding.h"
+#include "base/text_encoding.h"
 #include "fsops/fsops_write_util.h"
 #include "fsops/fsops_walk.h"
 #include "base/os_error.h"

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "base/folder_chain.h"
 #include "base/xattrs.h"
 #include "fsops/fsops_write_util.h"
 
@@ -130,7 +131,7 @@ Status TreeTransfer::make_dest_dir(const std::string& dst, bool& fresh) {
   }
   int err = errno;
   if (err == ENOENT) {
-    err = make_dirs(dst);
+    err = make_folder_chain(dst);
     fresh = err == 0;
     if (fresh) return {};
   }
@@ -205,11 +206,11 @@ Status TreeTransfer::visit_file(const Frame& frame) {
   if (existing) {
     auto own = stat_follow(frame.src);
     bool same = own && same_item(*own, *existing);
-    switch (policy_) {
-      case ConflictPolicy::Skip:
+    switch (conflict_action(policy_, [&] { return is_newer(frame.src, dst); })) {
+      case ConflictAction::Skip:
         skip = true;
         break;
-      case ConflictPolicy::Rename: {
+      case ConflictAction::Rename: {
         auto free_name = unique_name(dst, options_.max_numbered_name,
                                      [this](const std::string& p) { return claimed(p) || stat_nofollow(p); });
         if (!free_name) return copy_failed(frame.src, EEXIST);
@@ -218,10 +219,9 @@ Status TreeTransfer::visit_file(const Frame& frame) {
         claim(dst);
         break;
       }
-      case ConflictPolicy::Newer:
-      case ConflictPolicy::Overwrite:
+      case ConflictAction::Replace:
         // A file met by itself is left intact: replacing it gains nothing.
-        skip = same || (policy_ == ConflictPolicy::Newer && !is_newer(frame.src, dst));
+        skip = same;
         if (!skip && S_ISDIR(existing->st_mode)) return copy_failed(frame.src, EISDIR);
         placement = Placement::Replace;
         break;

@@ -120,30 +120,6 @@ bool is_newer(const std::string& src, const std::string& dst) {
   return s->st_mtim.tv_nsec > d->st_mtim.tv_nsec;
 }
 
-int make_dirs(const std::string& path) {
-  std::vector<std::string> missing{path};
-  for (;;) {
-    if (::mkdir(missing.back().c_str(), 0777) == 0) break;
-    int err = errno;
-    if (err == EEXIST) {
-      if (is_dir_follow(missing.back())) break;
-      return EEXIST;
-    }
-    auto parent = parent_of(missing.back());
-    if (err != ENOENT || !parent || parent->empty()) return err;
-    missing.push_back(*parent);
-  }
-  missing.pop_back();  // made, or already there
-  while (!missing.empty()) {
-    if (::mkdir(missing.back().c_str(), 0777) != 0) {
-      int err = errno;
-      if (!(err == EEXIST && is_dir_follow(missing.back()))) return err;
-    }
-    missing.pop_back();
-  }
-  return 0;
-}
-
 namespace {
 
 // Removes what a folder holds, without recursion: folders are listed on the

@@ -49,10 +49,6 @@ std::optional<std::string> free_name_now(const std::string& path, uint32_t max_n
 // them cannot be read.
 bool is_newer(const std::string& src, const std::string& dst);
 
-// Creates the folder and every missing folder above it (0777 less the
-// umask); an existing folder is fine. Answers 0 or the error number.
-int make_dirs(const std::string& path);
-
 // Removes a path without following links: a folder with everything in it,
 // anything else as one entry. The error number of the first failure.
 std::optional<int> remove_tree(const std::string& path);

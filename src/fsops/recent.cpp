@@ -11,7 +11,8 @@
 #include <unordered_map>
 
 #include "base/utf8.h"
-#include "fsops/fsops_encoding.h"
+#include "base/text_case.h"
+#include "base/text_encoding.h"
 #include "base/path_codec.h"
 #include "fsops/recent_shell_link.h"
 #include "base/os_error.h"
@@ -92,7 +93,7 @@ Result<std::vector<FileEntry>> recent_files_in(const std::string& recent_dir) {
     if (!link) continue;
     auto target = shell_link_target(*link, base_text, '\\');
     if (!target) continue;
-    std::string key = unicode_lower(*target);
+    std::string key = lower_full(*target);
     auto [it, added] = by_key.emplace(key, items.size());
     if (added) items.push_back({*target, used, link->file_attributes, link->file_size});
     else items[it->second].used = std::max(items[it->second].used, used);

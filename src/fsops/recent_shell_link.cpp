@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "fsops/fsops_encoding.h"
+#include "base/text_encoding.h"
 
 namespace bm::fsops {
 namespace {

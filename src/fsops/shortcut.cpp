@@ -10,7 +10,7 @@
 
 #include "base/reply_of.h"
 #include "base/utf8.h"
-#include "fsops/fsops_encoding.h"
+#include "base/text_encoding.h"
 #include "fsops/fsops_file_window.h"
 #include "fsops/fsops_write_util.h"
 #include "fsops/recent_shell_link.h"

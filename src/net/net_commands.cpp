@@ -10,7 +10,7 @@
 
 #include "base/path_codec.h"
 #include "base/reply_of.h"
-#include "desktop/keychain.h"
+#include "base/keychain.h"
 #include "net/net.h"
 #include "net/net_commands.h"
 #include "net/net_remote_fs.h"

@@ -7,7 +7,7 @@
 #include <ctime>
 
 #include "base/os_error.h"
-#include "desktop/keychain.h"
+#include "base/keychain.h"
 #include "http/http_client.h"
 #include "net/net_ftp_listing.h"
 

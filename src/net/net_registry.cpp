@@ -5,7 +5,7 @@
 
 #include "base/path_codec.h"
 #include "base/utf8.h"
-#include "desktop/keychain.h"
+#include "base/keychain.h"
 
 namespace bm::net {
 

@@ -9,7 +9,7 @@
 
 #include "base/paths.h"
 #include "base/write_atomically.h"
-#include "desktop/keychain.h"
+#include "base/keychain.h"
 #include "net/net_keys.h"
 
 namespace bm::net {

@@ -2,7 +2,9 @@
 // and the two transfer jobs.
 #include <filesystem>
 
+#include "base/folder_chain.h"
 #include "base/job_runner.h"
+#include "base/reply_of.h"
 #include "base/os_error.h"
 #include "base/path_codec.h"
 #include "base/paths.h"
@@ -17,17 +19,6 @@ namespace {
 
 const char kCancelled[] = "취소되었습니다";
 
-template <class T>
-Reply reply_of(const Result<T>& result) {
-  if (!result) return Reply::fail(result.error());
-  return Reply::ok(Json(result.value()));
-}
-
-Reply reply_of(const Result<Json>& result) {
-  if (!result) return Reply::fail(result.error());
-  return Reply::ok(nullptr);
-}
-
 // The last name of a daemon path, trailing '/' ignored.
 std::string last_name(std::string_view path) {
   while (!path.empty() && path.back() == '/') path.remove_suffix(1);
@@ -38,12 +29,6 @@ std::string last_name(std::string_view path) {
 std::string join_local(const std::string& dir, const std::string& name) {
   if (dir.empty()) return name;
   return dir.back() == '/' ? dir + name : dir + "/" + name;
-}
-
-void make_folder_chain(const std::string& dir) {
-  if (has_nul(dir) || dir.empty()) return;
-  std::error_code ec;
-  std::filesystem::create_directories(dir, ec);
 }
 
 Reply set_path_body(CommandContext&, const Args& args) {
@@ -93,7 +78,7 @@ Reply fetch_body(CommandContext&, const Args& args) {
 
 Reply mkdir_body(CommandContext&, const Args& args) {
   Json params{{"fs", rclone_fs_of(args.str("remote"))}, {"remote", rclone_remote_path(args.str("path"))}};
-  return reply_of(rclone_rc_call("operations/mkdir", params));
+  return reply_of(status_of(rclone_rc_call("operations/mkdir", params)));
 }
 
 Reply delete_body(CommandContext&, const Args& args) {

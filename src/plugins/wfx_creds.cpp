@@ -1,6 +1,6 @@
 // WFX plug-in passwords, kept in the keychain under
 // "brindlemoss/wfx/<display name>/<connection>", never in our own files.
-#include "desktop/keychain.h"
+#include "base/keychain.h"
 #include "plugins/wfx_callbacks.h"
 #include "plugins/wfx_commands.h"
 #include "plugins/wfx_host.h"

@@ -6,7 +6,8 @@
 #include <cstring>
 
 #include "base/utf8.h"
-#include "fsops/fsops_encoding.h"
+#include "base/text_case.h"
+#include "base/text_encoding.h"
 
 namespace bm::search {
 namespace {
@@ -115,7 +116,7 @@ bool NameMatcher::any_matches(std::vector<Mask>& masks, std::string_view name) {
   bool lowered = false;
   for (Mask& mask : masks) {
     if (mask.is_substring() && !lowered) {
-      lower = fsops::unicode_lower(name);
+      lower = lower_full(name);
       lowered = true;
     }
     if (mask.matches(name, lower)) return true;
@@ -151,7 +152,7 @@ bool TextMatcher::is_hit(std::string_view text) {
   } else {
     std::string lowered;
     std::string_view haystack = text;
-    if (!case_sensitive) haystack = lowered = fsops::unicode_lower(text);
+    if (!case_sensitive) haystack = lowered = lower_full(text);
     found = whole_words ? contains_whole_word(haystack, needle) : haystack.find(needle) != std::string_view::npos;
   }
   return found != invert;
@@ -179,7 +180,7 @@ std::vector<std::string> split_mask_list(std::string_view side) {
 }
 
 Result<Mask> compile_mask(std::string_view mask) {
-  if (mask.find_first_of("*?") == std::string_view::npos) return Mask(fsops::unicode_lower(mask));
+  if (mask.find_first_of("*?") == std::string_view::npos) return Mask(lower_full(mask));
   std::string source = "^";
   for (char c : mask) {
     if (c == '*') {
@@ -243,7 +244,7 @@ Result<Criteria> compile_criteria(const SearchOptions& options) {
       if (!pattern) return Error::msg("내용 정규식 오류: " + pattern.message());
       matcher.pattern = std::move(pattern).value();
     } else {
-      matcher.needle = options.case_sensitive ? std::string(text) : fsops::unicode_lower(text);
+      matcher.needle = options.case_sensitive ? std::string(text) : lower_full(text);
     }
   }
 
@@ -254,24 +255,23 @@ Result<Criteria> compile_criteria(const SearchOptions& options) {
 }
 
 std::optional<std::string_view> decode_content(std::string_view bytes, std::string& storage) {
-  using fsops::TextEncoding;
-  if (bytes.empty()) return std::string_view();
+    if (bytes.empty()) return std::string_view();
   if (bytes.starts_with("\xEF\xBB\xBF")) {
-    return keep(storage, fsops::decode_text(TextEncoding::Utf8, bytes.substr(3)).text);
+    return keep(storage, decode_text(TextEncoding::Utf8, bytes.substr(3)).text);
   }
   if (bytes.starts_with("\xFF\xFE")) {
-    return keep(storage, fsops::decode_with_bom(TextEncoding::Utf16Le, bytes.substr(2)).text);
+    return keep(storage, decode_with_bom(TextEncoding::Utf16Le, bytes.substr(2)).text);
   }
   if (bytes.starts_with("\xFE\xFF")) {
-    return keep(storage, fsops::decode_with_bom(TextEncoding::Utf16Be, bytes.substr(2)).text);
+    return keep(storage, decode_with_bom(TextEncoding::Utf16Be, bytes.substr(2)).text);
   }
   std::string_view window = bytes.substr(0, kSniffWindow);
   if (std::memchr(window.data(), 0, window.size()) != nullptr) {
     if (bytes.size() <= 3 || !looks_like_utf16le(window)) return std::nullopt;
-    return keep(storage, fsops::decode_text(TextEncoding::Utf16Le, bytes).text);
+    return keep(storage, decode_text(TextEncoding::Utf16Le, bytes).text);
   }
   if (is_valid_utf8(bytes)) return bytes;
-  return keep(storage, fsops::decode_text(TextEncoding::EucKr, bytes).text);
+  return keep(storage, decode_text(TextEncoding::EucKr, bytes).text);
 }
 
 }  // namespace bm::search

@@ -31,6 +31,8 @@ struct GtkHost::Window {
   GdkDragContext* drag = nullptr;  // the drag whose file list is held below
   std::vector<std::string> dragged_paths;
   bool has_page = false;  // an application page is committed in the view
+  bool close_asked = false;      // the page is being asked whether it may close
+  bool close_confirmed = false;  // the page agreed: the next close request goes through
 };
 
 // The origin of the application's pages, a page's address there, and
@@ -83,6 +85,8 @@ struct GtkHost::Impl {
   static gboolean on_view_press(GtkWidget* view, GdkEventButton* event, gpointer data);
   static gboolean on_configure(GtkWidget* widget, GdkEventConfigure* event, gpointer data);
   static gboolean on_window_state(GtkWidget*, GdkEventWindowState* event, gpointer data);
+  static gboolean on_delete(GtkWidget*, GdkEvent*, gpointer data);
+  static void on_close_answer(GObject* view, GAsyncResult* result, gpointer data);
   static void on_destroy(GtkWidget*, gpointer data);
   double scale(Window& w);
   GdkMonitor* monitor_of(Window& w);

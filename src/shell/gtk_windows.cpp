@@ -85,6 +85,7 @@ std::string GtkHost::Impl::open(const WindowConfig& c) {
     g_signal_connect(win->view, "drag-data-received", G_CALLBACK(&Impl::on_drag_data), win.get());
     g_signal_connect(win->view, "drag-drop", G_CALLBACK(&Impl::on_drop), win.get());
   }
+  g_signal_connect(widget, "delete-event", G_CALLBACK(&Impl::on_delete), win.get());
   g_signal_connect(widget, "destroy", G_CALLBACK(&Impl::on_destroy), win.get());
   gtk_container_add(GTK_CONTAINER(widget), GTK_WIDGET(win->view));
   webkit_web_view_load_uri(win->view, page_url(c.page).c_str());
@@ -197,6 +198,38 @@ gboolean GtkHost::Impl::on_window_state(GtkWidget*, GdkEventWindowState* event, 
   win->minimized = event->new_window_state & GDK_WINDOW_STATE_ICONIFIED;
   win->fullscreen = event->new_window_state & GDK_WINDOW_STATE_FULLSCREEN;
   return FALSE;
+}
+
+// A close request (the window manager's button, Alt+F4, the page's own
+// close) first asks the page, which may hold unsaved edits and asks the
+// user. A window without a page, or whose page cannot answer, closes.
+gboolean GtkHost::Impl::on_delete(GtkWidget*, GdkEvent*, gpointer data) {
+  auto* win = static_cast<Window*>(data);
+  if (win->close_confirmed || !win->has_page) return FALSE;
+  if (win->close_asked) return TRUE;  // the first question is still open
+  win->close_asked = true;
+  auto* asked = new std::pair<Impl*, std::string>(win->host, win->label);
+  webkit_web_view_evaluate_javascript(
+      win->view, "!window.__bmCloseRequested || window.__bmCloseRequested() !== false", -1, nullptr,
+      nullptr, nullptr, &Impl::on_close_answer, asked);
+  return TRUE;
+}
+
+void GtkHost::Impl::on_close_answer(GObject* view, GAsyncResult* result, gpointer data) {
+  std::unique_ptr<std::pair<Impl*, std::string>> asked(static_cast<std::pair<Impl*, std::string>*>(data));
+  GError* error = nullptr;
+  JSCValue* answer = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(view), result, &error);
+  bool may_close = error != nullptr || answer == nullptr || jsc_value_to_boolean(answer);
+  shell_trace("close request in " + asked->second + ": " +
+              (error != nullptr ? std::string("no answer, ") + error->message : may_close ? "closes" : "stays"));
+  if (error != nullptr) g_error_free(error);
+  if (answer != nullptr) g_object_unref(answer);
+  Window* win = asked->first->find(asked->second);
+  if (win == nullptr) return;
+  win->close_asked = false;
+  if (!may_close) return;
+  win->close_confirmed = true;
+  gtk_window_close(win->window);
 }
 
 void GtkHost::Impl::on_destroy(GtkWidget*, gpointer data) {

@@ -15,6 +15,7 @@
 #include <condition_variable>
 #include <cstring>
 #include <deque>
+#include <filesystem>
 #include <system_error>
 #include <thread>
 
@@ -258,7 +259,8 @@ Reply term_open(CommandContext& ctx, const Args& args) {
   auto pty = open_pty(cols, rows);
   if (!pty) return Reply::fail("PTY 생성 실패: " + pty.message());
   if (!is_folder(dir)) dir = home_dir();
-  auto pid = start_on_slave(user_shell(), pty.value().slave_name, dir);
+  const std::string shell = user_shell();
+  auto pid = start_on_slave(shell, pty.value().slave_name, dir);
   if (!pid) return Reply::fail("셸 실행 실패: " + pid.message());
   const pid_t child = pid.value();
   OwnedFd pidfd(static_cast<int>(::syscall(SYS_pidfd_open, child, 0)));
@@ -312,7 +314,8 @@ Reply term_open(CommandContext& ctx, const Args& args) {
     reap_in_background(child);
     return Reply::fail(std::string("PTY 리더 실패: ") + e.what());
   }
-  return Reply::ok();
+  // The page quotes what it types for this shell: it needs the program's name.
+  return Reply::ok(bm::Json{{"shell", std::filesystem::path(shell).filename().string()}});
 }
 
 std::shared_ptr<TermSession> find_session(TermState& state, uint32_t id) {

@@ -3,6 +3,7 @@
 #include <cerrno>
 
 #include "base/os_error.h"
+#include "base/reply_of.h"
 #include "thumbs/thumbs_aimeta.h"
 #include "thumbs/thumbs_cache.h"
 #include "thumbs/thumbs_front.h"
@@ -13,10 +14,6 @@
 namespace bm {
 
 namespace {
-
-Reply reply_of(const Result<Json>& result) {
-  return result ? Reply::ok(result.value()) : Reply::fail(result.error());
-}
 
 // Every command that uses the cache resolves its folder first; the folder's
 // error is the command's.
@@ -37,18 +34,12 @@ Reply thumb_get(const std::filesystem::path& dir, const Args& args) {
 }
 
 Reply thumb_put(const std::filesystem::path& dir, const Args& args) {
-  auto path = put_front_thumb(dir, args.str("key"), args.str("dataUrl"), args.opt_str("meta"));
-  return path ? Reply::ok(path.value()) : Reply::fail(path.error());
+  return reply_of(put_front_thumb(dir, args.str("key"), args.str("dataUrl"), args.opt_str("meta")));
 }
 
 Reply psd_thumb(const std::filesystem::path& dir, const Args& args) {
   PreviewRequest request{args.str("path"), args.path("path"), args.i64("mtime"), args.u64("size")};
   return Reply::ok(paint_preview(dir, request));
-}
-
-template <class T>
-Reply count_reply(const Result<T>& result) {
-  return result ? Reply::ok(result.value()) : Reply::fail(result.error());
 }
 
 }  // namespace
@@ -64,13 +55,16 @@ void register_thumbs(ModuleSetup& setup) {
     if (!info) return Reply::fail(info.error());
     return Reply::ok(Json{{"files", info.value().files}, {"bytes", info.value().bytes}});
   }));
-  setup.add("thumb_cache_clear", with_cache([](const auto& dir, const Args&) { return count_reply(clear_cache(dir)); }));
+  setup.add("thumb_cache_clear", with_cache([](const auto& dir, const Args&) { return reply_of(clear_cache(dir)); }));
   setup.add("thumb_cache_prune", with_cache([](const auto& dir, const Args& args) {
-    return count_reply(prune_cache(dir, args.u64("maxBytes")));
+    return reply_of(prune_cache(dir, args.u64("maxBytes")));
   }));
   setup.add("psd_thumb", with_cache(psd_thumb, "path"));
   setup.add("blend_thumb", with_cache([](const auto& dir, const Args& args) {
     return Reply::ok(blend_preview(dir, args.str("path"), args.path("path")));
+  }, "path"));
+  setup.add("skp_thumb", with_cache([](const auto& dir, const Args& args) {
+    return Reply::ok(skp_preview(dir, args.str("path"), args.path("path")));
   }, "path"));
   setup.add("url_thumb", with_cache([](const auto& dir, const Args& args) {
     return Reply::ok(url_preview(dir, args.path("path"), args.i64("mtime")));

@@ -4,6 +4,7 @@
 #include "clip/clip_format.h"
 #include "formats/images.h"
 #include "psd/psd.h"
+#include "skp/skp_format.h"
 
 namespace bm {
 
@@ -14,6 +15,7 @@ const formats::FormatTable& format_table() {
     formats::register_psd(formats);
     formats::register_clip(formats);
     formats::register_blend(formats);
+    formats::register_skp(formats);
     return formats;
   }();
   return table;

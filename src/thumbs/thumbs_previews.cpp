@@ -90,13 +90,27 @@ Json paint_preview(const fs::path& dir, const PreviewRequest& request) {
   return thumb_result(file, found.about.width, found.about.height);
 }
 
-Json blend_preview(const fs::path& dir, const std::string& path_text, const std::string& path) {
+namespace {
+
+// A document's own picture copied into the cache under kind letter `kind`,
+// keyed by "<prefix>|path|seconds|size". Files without a picture are
+// remembered with a "none" meta file; so are files the reader fails on when
+// `remember_failures` (a file that cannot be read at all never is).
+struct StoredPreview {
+  const char* kind;
+  const char* prefix;
+  const char* family;
+  bool remember_failures;
+};
+
+Json stored_preview(const fs::path& dir, const StoredPreview& form, const std::string& path_text,
+                    const std::string& path) {
   struct stat st {};
   if (::stat(path.c_str(), &st) != 0) return nullptr;
   const int64_t seconds = st.st_mtim.tv_sec > 0 ? st.st_mtim.tv_sec : 0;
-  const std::string stem = thumb_cache_key("blendthumb|" + key_text(path_text) + "|" + std::to_string(seconds) + "|" +
-                                           std::to_string(uint64_t(st.st_size)));
-  const std::string name = "t" + stem;
+  const std::string stem = thumb_cache_key(std::string(form.prefix) + "|" + key_text(path_text) + "|" +
+                                           std::to_string(seconds) + "|" + std::to_string(uint64_t(st.st_size)));
+  const std::string name = form.kind + stem;
   const fs::path meta = dir / (name + ".meta");
   if (auto picture = find_picture(dir, name)) {
     touch_cache_file(*picture);
@@ -106,9 +120,8 @@ Json blend_preview(const fs::path& dir, const std::string& path_text, const std:
     touch_cache_file(meta);
     return nullptr;
   }
-  // Here every failure is remembered: the file stays as it is until it
-  // changes, and its key changes with it.
-  auto preview = read_preview("blend", path);
+  auto preview = read_preview(form.family, path);
+  if (!preview && !form.remember_failures) return nullptr;
   std::optional<Picture> picture;
   if (preview && preview.value()) picture = picture_of(*preview.value());
   if (!picture) {
@@ -118,6 +131,18 @@ Json blend_preview(const fs::path& dir, const std::string& path_text, const std:
   const fs::path file = dir / (name + "." + picture->extension);
   if (!imaging::write_bytes(file, picture->bytes).empty()) return nullptr;
   return page_path(file);
+}
+
+}  // namespace
+
+Json blend_preview(const fs::path& dir, const std::string& path_text, const std::string& path) {
+  // Every failure is remembered: the file stays as it is until it changes,
+  // and its key changes with it.
+  return stored_preview(dir, {"t", "blendthumb", "blend", true}, path_text, path);
+}
+
+Json skp_preview(const fs::path& dir, const std::string& path_text, const std::string& path) {
+  return stored_preview(dir, {"s", "skp", "skp", false}, path_text, path);
 }
 
 }  // namespace bm

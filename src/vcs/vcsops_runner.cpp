@@ -2,7 +2,6 @@
 #include "vcs/vcsops_runner.h"
 
 #include <fcntl.h>
-#include <iconv.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -17,6 +16,7 @@
 #include "base/path_codec.h"
 #include "base/os_error.h"
 #include "base/run_program.h"
+#include "base/text_encoding.h"
 #include "vcs/vcsops_text.h"
 
 namespace bm::vcs {
@@ -36,58 +36,6 @@ const std::vector<std::string>& fixed_environment() {
   static const std::vector<std::string> fixed = {"GIT_TERMINAL_PROMPT=0", "LC_ALL=C.UTF-8", "LANG=C.UTF-8",
                                                  "GIT_LITERAL_PATHSPECS=1"};
   return fixed;
-}
-
-std::string utf16_to_utf8(std::string_view bytes, bool little_endian) {
-  std::string out;
-  auto unit = [&](size_t i) -> uint32_t {
-    auto a = static_cast<uint8_t>(bytes[i]), b = static_cast<uint8_t>(bytes[i + 1]);
-    return little_endian ? (a | (b << 8)) : ((a << 8) | b);
-  };
-  size_t i = 0;
-  while (i + 1 < bytes.size()) {
-    uint32_t u = unit(i);
-    i += 2;
-    uint32_t cp = u;
-    if (u >= 0xD800 && u <= 0xDBFF) {
-      if (i + 1 < bytes.size() && unit(i) >= 0xDC00 && unit(i) <= 0xDFFF) {
-        cp = 0x10000 + ((u - 0xD800) << 10) + (unit(i) - 0xDC00);
-        i += 2;
-      } else {
-        cp = 0xFFFD;
-      }
-    } else if (u >= 0xDC00 && u <= 0xDFFF) {
-      cp = 0xFFFD;
-    }
-    append_utf8(out, cp);
-  }
-  if (i < bytes.size()) append_utf8(out, 0xFFFD);
-  return out;
-}
-
-std::string euc_kr_to_utf8(std::string_view bytes) {
-  iconv_t cd = ::iconv_open("UTF-8", "EUC-KR");
-  if (cd == reinterpret_cast<iconv_t>(-1)) return utf8_lossy(bytes);
-  std::string out;
-  std::string input(bytes);
-  char* in = input.data();
-  size_t in_left = input.size();
-  std::array<char, 4096> chunk;
-  while (in_left > 0) {
-    char* dst = chunk.data();
-    size_t dst_left = chunk.size();
-    size_t r = ::iconv(cd, &in, &in_left, &dst, &dst_left);
-    out.append(chunk.data(), chunk.size() - dst_left);
-    if (r == static_cast<size_t>(-1)) {
-      if (errno == E2BIG) continue;
-      // A malformed or cut-off sequence: one replacement, one byte further.
-      append_utf8(out, 0xFFFD);
-      ++in;
-      --in_left;
-    }
-  }
-  ::iconv_close(cd);
-  return out;
 }
 
 bool starts_with_bytes(std::string_view bytes, std::string_view prefix) {
@@ -219,9 +167,9 @@ std::string friendly_vcs_error(std::string_view raw) {
 std::string decode_tool_output(std::string_view bytes) {
   if (is_valid_utf8(bytes)) return std::string(bytes);
   if (starts_with_bytes(bytes, "\xEF\xBB\xBF")) return utf8_lossy(bytes.substr(3));
-  if (starts_with_bytes(bytes, "\xFF\xFE")) return utf16_to_utf8(bytes.substr(2), true);
-  if (starts_with_bytes(bytes, "\xFE\xFF")) return utf16_to_utf8(bytes.substr(2), false);
-  return euc_kr_to_utf8(bytes);
+  if (starts_with_bytes(bytes, "\xFF\xFE")) return decode_text(TextEncoding::Utf16Le, bytes.substr(2)).text;
+  if (starts_with_bytes(bytes, "\xFE\xFF")) return decode_text(TextEncoding::Utf16Be, bytes.substr(2)).text;
+  return decode_text(TextEncoding::EucKr, bytes).text;
 }
 
 Result<std::string> run_git(const fs::path& folder, const std::vector<std::string>& args,

@@ -233,15 +233,14 @@ class Transfer {
       return Error::msg(fill(texts_.write_failed, {record.rel, existing.message()}));
     }
     bool is_folder = existing.value().kind == EntryKind::Folder;
-    switch (options_.policy) {
-      case ConflictPolicy::Skip:
+    // A folder in the target's place is reported below, never skipped.
+    auto newer = [&] { return is_folder || source_is_newer(record, existing.value()); };
+    switch (conflict_action(options_.policy, newer)) {
+      case ConflictAction::Skip:
         return std::optional<std::string>();
-      case ConflictPolicy::Rename:
+      case ConflictAction::Rename:
         return numbered_target(record, folder);
-      case ConflictPolicy::Newer:
-        if (!is_folder && !source_is_newer(record, existing.value())) return std::optional<std::string>();
-        break;
-      case ConflictPolicy::Overwrite:
+      case ConflictAction::Replace:
         break;
     }
     // A file met by itself is left intact: replacing it gains nothing.

@@ -1,8 +1,7 @@
 #include "weather/weather.h"
 
-#include <unicode/locid.h>
-#include <unicode/unistr.h>
-
+#include "base/reply_of.h"
+#include "base/text_case.h"
 #include "base/utf8.h"
 #include "http/json_body.h"
 
@@ -20,13 +19,6 @@ struct Place {
   double longitude = 0;
   std::string location;
 };
-
-std::string unicode_lower(std::string_view text) {
-  icu::UnicodeString u = icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
-  std::string out;
-  u.toLower(icu::Locale::getRoot()).toUTF8String(out);
-  return out;
-}
 
 // GET and read the answer as JSON, whatever its status.
 Result<Json> get_json(const std::string& url) {
@@ -114,7 +106,7 @@ Result<Json> fetch_weather(const std::optional<std::string>& city, const std::st
 }  // namespace
 
 std::string weather_cache_key(const std::optional<std::string>& city, const std::string& units) {
-  return unicode_lower(city ? trim_space(*city) : std::string_view()) + "|" + units;
+  return lower_full(city ? trim_space(*city) : std::string_view()) + "|" + units;
 }
 
 FreshCache<Json>& weather_cache() {
@@ -129,8 +121,7 @@ SharedHttpClient& weather_http_client() {
 
 void register_weather(ModuleSetup& table) {
   table.add("weather_get", [](CommandContext&, const Args& args) {
-    auto now = fetch_weather(args.opt_str("city"), args.str("units"), args.boolean("refresh"));
-    return now ? Reply::ok(now.value()) : Reply::fail(now.error());
+    return reply_of(fetch_weather(args.opt_str("city"), args.str("units"), args.boolean("refresh")));
   });
 }
 

@@ -6,7 +6,7 @@
 #include <thread>
 
 #include "ai/ai.h"
-#include "desktop/keychain.h"
+#include "base/keychain.h"
 #include "support/body_caller.h"
 #include "support/child_process.h"
 #include "support/stand_in_server.h"

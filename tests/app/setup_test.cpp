@@ -5,7 +5,6 @@
 #include <chrono>
 #include <thread>
 
-#include "app/global_app.h"
 #include "app/setup.h"
 #include "app/private_files.h"
 #include "base/jobs.h"
@@ -171,14 +170,6 @@ TEST(SetupStep, CreatesEveryStateAndLoadsTheRegistry) {
   EXPECT_NE(s.get<ClipboardState>(), nullptr);
   EXPECT_FALSE(s.get<ClipboardState>()->stash.has_value());
   fs::remove(plugins_json_path());
-}
-
-TEST(SetupStep, TheGlobalHandleIsFilledOnce) {
-  static test::FakeApp first;
-  test::FakeApp second;
-  set_global_app_handle(first);
-  EXPECT_FALSE(set_global_app_handle(second));
-  EXPECT_NE(global_app_handle(), &second);
 }
 
 }  // namespace

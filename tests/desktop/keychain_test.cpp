@@ -9,7 +9,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "desktop/keychain.h"
+#include "desktop/secret_service.h"
 #include "support/child_process.h"
 
 namespace bm {

@@ -53,7 +53,7 @@ TEST_F(ContentCommands, AnswerTheirRecords) {
       {"read_text_preview", {{"path", file}, {"maxBytes", 10}},
        R"({"text":"hi","truncated":false,"binary":false})"},
       {"read_text_enc", {{"path", file}, {"maxBytes", 1}, {"encoding", "utf-8"}},
-       R"({"text":"h","truncated":true,"binary":false})"},
+       R"({"text":"h","truncated":true,"binary":false,"lossy":false,"bom":"","eol":""})"},
       {"read_hex", {{"path", file}, {"offset", 1}, {"maxBytes", 10}},
        R"({"text":"00000001  69 )" + std::string(15 * 3 + 1, ' ') + R"( i\n","total":2,"offset":1,"shown":1})"},
       {"write_text_file", {{"path", saved}, {"text", "x"}}, "null"},

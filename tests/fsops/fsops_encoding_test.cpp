@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "fsops/fsops_encoding.h"
+#include "base/text_encoding.h"
 
 namespace bm::fsops {
 namespace {
@@ -84,7 +84,8 @@ TEST(TextEncodingLabels, AreLowerCasedWholeAndComparedExactly) {
   } cases[] = {
       {"utf-16le", TextEncoding::Utf16Le}, {"UTF-16LE", TextEncoding::Utf16Le},
       {"EUC-KR", TextEncoding::EucKr},     {"EUC-\xE2\x84\xAAR", TextEncoding::EucKr},  // Kelvin sign
-      {" euc-kr", TextEncoding::Utf8},     {"utf-16be", TextEncoding::Utf8},
+      {" euc-kr", TextEncoding::Utf8},     {"utf-16be", TextEncoding::Utf16Be},
+      {"UTF-16BE", TextEncoding::Utf16Be}, {"utf-16", TextEncoding::Utf8},
       {"", TextEncoding::Utf8},            {"latin1", TextEncoding::Utf8},
   };
   for (const auto& c : cases) EXPECT_EQ(encoding_for_label(c.label), c.encoding) << c.label;

@@ -9,7 +9,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "fsops/fsops_encoding.h"
+#include "base/text_encoding.h"
 #include "fsops_write_fixture.h"
 
 namespace bm::fsops {

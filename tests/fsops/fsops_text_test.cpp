@@ -75,7 +75,8 @@ TEST(ReadText, EncodedReadsFollowMarkThenLabel) {
   } cases[] = {
       {"utf-16le by label, no mark", std::string("h\0i\0", 4), "UTF-16LE", "hi", false},
       {"utf-8 mark under euc-kr", "\xEF\xBB\xBFok", "euc-kr", "ok", false},
-      {"utf-16le mark under utf-8 is binary", std::string("\xFF\xFEh\0i\0", 6), "utf-8", "hi", true},
+      {"utf-16le mark under utf-8", std::string("\xFF\xFEh\0i\0", 6), "utf-8", "hi", false},
+      {"utf-16be mark under utf-8", std::string("\xFE\xFF\0h\0i", 6), "utf-8", "hi", false},
       {"utf-16be mark alone", "\xFE\xFF", "euc-kr", "", false},
       {"one byte", "\xB0", "euc-kr", "\xEF\xBF\xBD", false},
       {"euc-kr", "\xB0\xA1", "EUC-KR", "\xEA\xB0\x80", false},
@@ -106,8 +107,8 @@ TEST(WriteText, EncodesAndKeepsModeAndLinks) {
   EXPECT_EQ(tree.read("plain.txt"), std::string("\x41\x00\x3D\xD8\x00\xDE", 6));
   EXPECT_EQ(tree.mode("plain.txt"), 0640u);
 
-  ASSERT_TRUE(write_text_enc(tree.path("k.txt"), "\xF0\x9F\x98\x80", "euc-kr"));
-  EXPECT_EQ(tree.read("k.txt"), "&#128512;");
+  ASSERT_TRUE(write_text_enc(tree.path("k.txt"), "\xEA\xB0\x80", "euc-kr"));
+  EXPECT_EQ(tree.read("k.txt"), "\xB0\xA1");
 
   ASSERT_TRUE(write_text_file(plain, ""));
   EXPECT_EQ(tree.read("plain.txt"), "");
@@ -128,6 +129,70 @@ TEST(WriteText, EncodesAndKeepsModeAndLinks) {
   EXPECT_EQ(tree.names(), (std::vector<std::string>{"hard.txt", "k.txt", "link.txt", "plain.txt",
                                                     "target.txt"}));
   EXPECT_EQ(write_text_file(tree.path("no/such/dir.txt"), "x").message(), os_error_text(ENOENT));
+}
+
+// What a reader needs to write a file back in its own form: the mark, the
+// line endings, and whether every byte decoded.
+TEST(ReadText, EncodedReadsReportTheFileForm) {
+  TempTree tree;
+  struct Case {
+    const char* what;
+    std::string content;
+    const char* label;
+    bool lossy;
+    const char* bom;
+    const char* eol;
+  } cases[] = {
+      {"plain", "a\nb", "utf-8", false, "", "lf"},
+      {"no break at all", "ab", "utf-8", false, "", ""},
+      {"crlf", "a\r\nb\r\n", "utf-8", false, "", "crlf"},
+      {"lone cr", "a\rb\r", "utf-8", false, "", "cr"},
+      {"cr at the very end", "ab\r", "utf-8", false, "", "cr"},
+      {"utf-8 mark", "\xEF\xBB\xBF" "a\r\n", "euc-kr", false, "utf-8", "crlf"},
+      {"utf-16le mark", std::string("\xFF\xFE" "a\0\r\0\n\0", 8), "utf-8", false, "utf-16le", "crlf"},
+      {"utf-16be mark", std::string("\xFE\xFF\0a\0\r", 6), "utf-8", false, "utf-16be", "cr"},
+      {"euc-kr read as utf-8", "\xB0\xA1\n", "utf-8", true, "", "lf"},
+      {"latin-1 read as utf-8", "caf\xE9", "utf-8", true, "", ""},
+      {"euc-kr read as euc-kr", "\xB0\xA1", "euc-kr", false, "", ""},
+  };
+  for (const auto& c : cases) {
+    std::string path = tree.write("f", c.content);
+    auto r = read_text_enc(path, 1000, c.label);
+    ASSERT_TRUE(r.ok()) << c.what;
+    EXPECT_EQ(r.value().lossy, c.lossy) << c.what;
+    EXPECT_EQ(r.value().bom, c.bom) << c.what;
+    EXPECT_EQ(r.value().eol, c.eol) << c.what;
+    EXPECT_FALSE(r.value().binary) << c.what;
+  }
+}
+
+// A leading U+FEFF is the mark in every encoding; characters an encoding
+// cannot hold stop the save before anything is written.
+TEST(WriteText, MarksAndUnencodableCharacters) {
+  TempTree tree;
+  struct Case {
+    const char* label;
+    std::string text;
+    std::string bytes;
+  } cases[] = {
+      {"utf-8", "\xEF\xBB\xBF" "a\r\n", "\xEF\xBB\xBF" "a\r\n"},
+      {"utf-16le", "\xEF\xBB\xBF" "a", std::string("\xFF\xFE" "a\0", 4)},
+      {"utf-16be", "\xEF\xBB\xBF\xEA\xB0\x80", std::string("\xFE\xFF\xAC\0", 4)},
+      {"UTF-16BE", "a\r", std::string("\0a\0\r", 4)},
+  };
+  for (const auto& c : cases) {
+    ASSERT_TRUE(write_text_enc(tree.path("m.txt"), c.text, c.label)) << c.label;
+    EXPECT_EQ(tree.read("m.txt"), c.bytes) << c.label;
+  }
+  std::string kept = tree.write("k.txt", "old");
+  auto refused = write_text_enc(kept, "a\xF0\x9F\x98\x80" "b\xC3\xA9\xF0\x9F\x98\x80", "euc-kr");
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error().code, "UNENCODABLE");
+  EXPECT_EQ(refused.message(),
+            "EUC-KR(으)로 저장할 수 없는 문자가 있어 저장하지 않았습니다: "
+            "\xF0\x9F\x98\x80 (U+1F600), \xC3\xA9 (U+00E9)");
+  EXPECT_EQ(tree.read("k.txt"), "old");
+  EXPECT_EQ(tree.names(), (std::vector<std::string>{"k.txt", "m.txt"}));
 }
 
 // A save that runs out of room leaves the old file as it was.

@@ -11,7 +11,7 @@
 
 #include "base/jobs.h"
 #include "base/module_setup.h"
-#include "desktop/keychain.h"
+#include "base/keychain.h"
 #include "net/net.h"
 #include "support/fake_app.h"
 

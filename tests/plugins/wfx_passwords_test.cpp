@@ -2,7 +2,8 @@
 // in-memory keychain, and saving, loading and deleting in a real keyring.
 #include <unistd.h>
 
-#include "desktop/keychain.h"
+#include "base/keychain.h"
+#include "desktop/secret_service.h"
 #include "plugin_fixture.h"
 #include "support/child_process.h"
 
@@ -64,10 +65,12 @@ TEST(WfxPasswords, SavedLoadedMovedAndDeleted) {
 
 TEST(WfxPasswordsLive, ThroughTheSecretService) {
   if (std::getenv("BM_WFX_KEYRING_LIVE") == nullptr) GTEST_SKIP();
+  set_keychain(secret_service_keychain());  // what the desktop module enters in the application
   PluginHost host;
   host.script(password_script());
   EXPECT_EQ(host.text("wfx_list", {{"pluginPath", kPlugin}, {"path", "\\"}}), "ok: []");
   EXPECT_EQ(host.recorded("crypt"), kExpected);
+  set_keychain(nullptr);
 }
 
 std::string self_path() {

@@ -200,6 +200,54 @@ TEST(FrameKeyWindow, OnlyTheTopFrameOfAnApplicationPageInvokes) {
   EXPECT_EQ(files, std::vector<std::string>{"top"});
 }
 
+// Asks the window to close on the main loop after `ms`, as the window
+// manager's close button does.
+void close_main_later(bm::GtkHost& host, guint ms) {
+  g_timeout_add(ms, [](gpointer data) {
+    static_cast<bm::GtkHost*>(data)->act("main", bm::WindowAction::Close);
+    return G_SOURCE_REMOVE;
+  }, &host);
+}
+
+// A close request asks the page first: the window stays while the page
+// answers false (it holds unsaved edits the user keeps) and closes once it
+// answers true.
+TEST(FrameKeyWindow, ACloseRequestAsksThePageFirst) {
+  bm::test::ScriptPage page("/close.js", R"JS(
+const key = window.__bmTakeCommandKey();
+const send = (cmd, args) => window.webkit.messageHandlers.bm.postMessage(JSON.stringify({ key, cmd, args }));
+let asked = 0;
+window.__bmCloseRequested = () => {
+  asked += 1;
+  send('asked', { n: asked });
+  return asked >= 2;
+};
+send('ready', {});
+)JS");
+  bm::AppContext context = bm::test::window_test_context("close-guard", page);
+  std::vector<std::vector<std::string>> windows_when_asked;
+  bm::GtkHost* host = nullptr;
+  bm::ShellCore core(context, [&](bm::AppHandle&, bm::Invocation inv) {
+    if (inv.name == "ready") close_main_later(*host, 50);
+    if (inv.name == "asked") {
+      windows_when_asked.push_back(host->labels());
+      if (inv.args.value("n", 0) == 1) close_main_later(*host, 300);
+    }
+    inv.respond(bm::Reply::ok(nullptr));
+  });
+  bool timed_out = false;
+  {
+    bm::GtkHost shown(core, permissive_policy());
+    host = &shown;
+    core.set_windows(&shown);
+    ASSERT_EQ(shown.open_window(context.windows.front()), "");
+    // The second answer closes the last window, which ends the loop.
+    timed_out = bm::test::run_until_reported(core, 90);
+  }
+  ASSERT_FALSE(timed_out) << "the window never closed";
+  EXPECT_EQ(windows_when_asked, (std::vector<std::vector<std::string>>{{"main"}, {"main"}}));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {

@@ -78,8 +78,11 @@ class Terminal : public ::testing::Test {
   Dispatcher dispatcher;
 };
 
+// The answer names the shell program, whose quoting the page types in.
+constexpr const char* kOpened = R"(ok: {"shell":"sh"})";
+
 TEST_F(Terminal, EchoThroughTheShellComesBack) {
-  ASSERT_EQ(outcome(open(1)), "ok: null");
+  ASSERT_EQ(outcome(open(1)), kOpened);
   EXPECT_EQ(outcome(write(1, "echo hello-$((6*7))\n")), "ok: null");
   EXPECT_TRUE(shows(1, "hello-42")) << output(1);
   auto first = app.events_named("term-data").at(0);
@@ -87,7 +90,7 @@ TEST_F(Terminal, EchoThroughTheShellComesBack) {
 }
 
 TEST_F(Terminal, SttySizeFollowsResize) {
-  ASSERT_EQ(outcome(open(1, "/", 80, 24)), "ok: null");
+  ASSERT_EQ(outcome(open(1, "/", 80, 24)), kOpened);
   write(1, "stty size\n");
   EXPECT_TRUE(shows(1, "24 80")) << output(1);
   EXPECT_EQ(outcome(resize(1, 101, 33)), "ok: null");
@@ -96,7 +99,7 @@ TEST_F(Terminal, SttySizeFollowsResize) {
 }
 
 TEST_F(Terminal, KillLeadsToExitAndTheIdCanBeUsedAgain) {
-  ASSERT_EQ(outcome(open(2)), "ok: null");
+  ASSERT_EQ(outcome(open(2)), kOpened);
   write(2, "echo up\n");
   ASSERT_TRUE(shows(2, "up"));
   EXPECT_EQ(outcome(kill(2)), "ok: null");
@@ -105,7 +108,7 @@ TEST_F(Terminal, KillLeadsToExitAndTheIdCanBeUsedAgain) {
   EXPECT_EQ(app.events_named("term-exit").back().dump(), R"({"id":2})");
   EXPECT_EQ(outcome(write(2, "ignored\n")), "ok: null");  // no terminal: nothing happens
 
-  ASSERT_EQ(outcome(open(2)), "ok: null");
+  ASSERT_EQ(outcome(open(2)), kOpened);
   write(2, "echo again-$((1+1))\n");
   EXPECT_TRUE(shows(2, "again-2"));
   write(2, "exit\n");
@@ -113,7 +116,7 @@ TEST_F(Terminal, KillLeadsToExitAndTheIdCanBeUsedAgain) {
 }
 
 TEST_F(Terminal, AReplacedTerminalNeitherRemovesNorAnnouncesItsSuccessor) {
-  ASSERT_EQ(outcome(open(3)), "ok: null");
+  ASSERT_EQ(outcome(open(3)), kOpened);
   write(3, "echo pid=$$; sleep 1; exit\n");
   // The shell's answer, not the echo of the typed line: "pid=", digits and
   // the end of the line.
@@ -128,7 +131,7 @@ TEST_F(Terminal, AReplacedTerminalNeitherRemovesNorAnnouncesItsSuccessor) {
     return false;
   }));
   pid_t first = std::stoi(output(3).substr(at + 4));
-  ASSERT_EQ(outcome(open(3)), "ok: null");
+  ASSERT_EQ(outcome(open(3)), kOpened);
   // The first shell ends on its own and its exit watcher reaps it.
   ASSERT_TRUE(wait_for([&] { return ::kill(first, 0) != 0; }));
   std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -141,7 +144,7 @@ TEST_F(Terminal, AReplacedTerminalNeitherRemovesNorAnnouncesItsSuccessor) {
 }
 
 TEST_F(Terminal, ACharacterSplitAcrossReadsArrivesWhole) {
-  ASSERT_EQ(outcome(open(4)), "ok: null");
+  ASSERT_EQ(outcome(open(4)), kOpened);
   // 한 is ED 95 9C; the shell writes it in two pieces with a pause between.
   write(4, "printf '<\\355\\225'; sleep 0.3; printf '\\234>\\n'\n");
   ASSERT_TRUE(shows(4, "<한>")) << output(4);
@@ -151,7 +154,7 @@ TEST_F(Terminal, ACharacterSplitAcrossReadsArrivesWhole) {
 TEST_F(Terminal, AMissingFolderStartsInTheHomeFolder) {
   test::TempDir home;
   test::ScopedEnv env("HOME", home.path().string());
-  ASSERT_EQ(outcome(open(1, home.path().string() + "/missing")), "ok: null");
+  ASSERT_EQ(outcome(open(1, home.path().string() + "/missing")), kOpened);
   write(1, "pwd\n");
   EXPECT_TRUE(shows(1, home.path().string() + "\r\n")) << output(1);
 }

@@ -167,7 +167,7 @@ class RecordingTable : public ModuleSetup {
   std::map<std::string, CommandBody> bodies;
 };
 
-TEST_F(ZipExtract, CommandReportsEachFileOnce) {
+TEST_F(ZipExtract, CommandReportsThroughTheJobRunner) {
   bm::test::FakeApp app;
   app.states().manage(std::make_shared<JobRegistry>());
   RecordingTable table;
@@ -182,17 +182,15 @@ TEST_F(ZipExtract, CommandReportsEachFileOnce) {
   Reply reply = table.bodies.at("zip_extract")(ctx, Args(args));
   ASSERT_FALSE(reply.is_error()) << reply.error;
   EXPECT_EQ(reply.value, (bm::Json{{"files", 3}, {"skipped", bm::Json::array()}}));
+  // The job runner thins the events: the first and the one that completes.
   auto events = app.events_named("fileop-progress");
-  ASSERT_EQ(events.size(), 3u);
-  std::set<std::string> names;
-  for (size_t i = 0; i < events.size(); ++i) {
-    EXPECT_EQ(events[i]["jobId"], "j1");
-    EXPECT_EQ(events[i]["op"], "extract");
-    EXPECT_EQ(events[i]["done"], i + 1);
-    EXPECT_EQ(events[i]["total"], 3);
-    names.insert(events[i]["current"].get<std::string>());
+  ASSERT_FALSE(events.empty());
+  for (const auto& e : events) {
+    EXPECT_EQ(e["jobId"], "j1");
+    EXPECT_EQ(e["op"], "extract");
+    EXPECT_EQ(e["total"], 3);
   }
-  EXPECT_EQ(names, (std::set<std::string>{"readme.txt", "win.txt", "deep.txt"}));
+  EXPECT_EQ(events.back()["done"], 3);
 
   Reply listing = table.bodies.at("zip_list")(ctx, Args(bm::Json{{"archivePath", fixture("empty.zip")}}));
   EXPECT_EQ(listing.json_dump(), "[]");

@@ -177,3 +177,68 @@ describe('projects', () => {
     }
   });
 });
+
+describe('the folder tree names folders as the panels do', () => {
+  /** The tree is the sidebar's first section: its button would close it when already shown. */
+  async function showTree(page: Page) {
+    const frame = page.locator('.sidebar[data-section="tree"] .sb-frame');
+    if (!(await frame.isVisible())) await openSection(page, 'tree');
+  }
+
+  async function treeMenu(page: Page, path: string, item: string) {
+    await showTree(page);
+    await page.locator(`.tree-row[data-path="${path}"]`).click({ button: 'right' });
+    await page.locator('.ctx-menu .ctx-item', { hasText: item }).click();
+  }
+
+  it('New folder on an existing name is reported, and Ctrl+Z then leaves the folder alone', async ({ skip }) => {
+    const s = await stage(skip, ['create_dir'], { 'b/keep.txt': 'keep', 'x.txt': 'x' }, {});
+    await treeMenu(s.page, s.left, '새 폴더');
+    await s.page.locator('.dialog-field').fill('b');
+    await s.page.keyboard.press('Enter');
+    await toast(s.page, "'b'은(는) 이미 있습니다").waitFor();
+    await row(s.page, 0, 'x').click();
+    await s.page.keyboard.press('Control+z');
+    await s.page.waitForTimeout(300);
+    expect(readFileSync(join(s.left, 'b', 'keep.txt'), 'utf8')).toBe('keep');
+  });
+
+  it('Rename takes a name, never a path, and a clash asks before overwriting', async ({ skip }) => {
+    const s = await stage(skip, ['rename_item'], { 'a/in.txt': 'in', 'b/keep.txt': 'keep' }, {});
+    await showTree(s.page);
+    await s.page.locator(`.tree-row[data-path="${s.left}"]`).click();
+    await s.page.locator(`.tree-row[data-path="${join(s.left, 'a')}"]`).waitFor();
+    await treeMenu(s.page, join(s.left, 'a'), '이름 바꾸기');
+    await s.page.locator('.dialog-field').fill('b/moved');
+    await s.page.keyboard.press('Enter');
+    await toast(s.page, "'b/moved'은(는) 이름으로 쓸 수 없습니다").waitFor();
+    await treeMenu(s.page, join(s.left, 'a'), '이름 바꾸기');
+    await s.page.locator('.dialog-field').fill('b');
+    await s.page.keyboard.press('Enter');
+    await s.page.locator('.dialog', { hasText: "'b' 항목이 이미 있습니다. 덮어쓰시겠습니까?" }).waitFor();
+    await s.page.locator('.dialog button', { hasText: '취소' }).click();
+    expect(readFileSync(join(s.left, 'a', 'in.txt'), 'utf8')).toBe('in');
+    expect(readFileSync(join(s.left, 'b', 'keep.txt'), 'utf8')).toBe('keep');
+  });
+});
+
+describe('a note that does not decode', () => {
+  it('a Latin-1 note opens read-only with the other encodings offered, and nothing is written', async ({ skip }) => {
+    const dir = join(notes, 'latin1');
+    mkdirSync(dir);
+    const file = join(dir, 'cafe.md');
+    const content = Buffer.from('caf\xe9\n', 'latin1');
+    writeFileSync(file, content);
+    const s = await stage(skip, [], { 'x.txt': 'x' }, {}, { storage: settingsWith(dir) });
+    await openSection(s.page, 'notes');
+    await s.page.locator('.sb-note[data-note="cafe.md"]').click();
+    const editor = s.page.locator(`.sb-editor[data-note-path="${file}"] .sb-editor-text`);
+    await editor.waitFor();
+    await s.page.locator('[data-testid="text-lossy"]').waitFor();
+    expect(await editor.getAttribute('readonly')).not.toBeNull();
+    await editor.press('End');
+    await s.page.keyboard.type('zz');
+    await s.page.waitForTimeout(800);
+    expect(readFileSync(file)).toEqual(content);
+  });
+});

@@ -7,7 +7,7 @@ import type { Page } from 'playwright-core';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { type Backend, type OpenedPage, openPage, startBackend } from './harness';
 import { started, typePath } from './mainwin_tree';
-import { id3Tag, png } from './viewer_fixtures';
+import { gotoViewerWindow, id3Tag, png } from './viewer_fixtures';
 
 const MiB = 1024 * 1024;
 
@@ -36,11 +36,7 @@ describe('viewer shell', () => {
     }
     const page = initScript ? await shared.context.newPage() : shared.page;
     if (initScript) await page.addInitScript(initScript);
-    const url = new URL(`/viewerwin.html?token=${backend.token}`, backend.baseUrl);
-    url.searchParams.set('path', join(dir, name));
-    url.searchParams.set('name', name);
-    await page.goto(url.toString());
-    await page.waitForSelector('[data-testid="viewer"]');
+    await gotoViewerWindow(page, backend, join(dir, name), name);
     return page;
   }
 
@@ -193,8 +189,10 @@ describe('viewer shell', () => {
     await page.waitForSelector('[data-testid="csv-dirty"]');
     await page.keyboard.press('Control+s');
     await page.waitForSelector('[data-testid="csv-dirty"]', { state: 'detached' });
-    const saved = readFileSync(file, 'utf8').split('\r\n');
-    expect(saved).toHaveLength(200_000);
+    // The file's own line endings, its last line break included.
+    const saved = readFileSync(file, 'utf8').split('\n');
+    expect(saved).toHaveLength(200_001);
+    expect(saved[200_000]).toBe('');
     expect(saved.slice(0, 3)).toEqual(['0,"name, 0",0', '1,EDITED,3', '2,"name, 2",6']);
     expect(saved[199_999]).toBe('199999,"name, 199999",599997');
   });

@@ -1,6 +1,8 @@
 // Fixtures the viewer tests make for themselves: tiny PNG pictures and an
-// ID3v2.3 tag holding attached pictures.
+// ID3v2.3 tag holding attached pictures; and the viewer window's page.
 import { deflateSync } from 'node:zlib';
+import type { Page } from 'playwright-core';
+import type { Backend } from './harness';
 
 const CRC_TABLE = Array.from({ length: 256 }, (_, n) => {
   let c = n;
@@ -50,4 +52,13 @@ export function id3Tag(pictures: { type: number; data: Buffer }[]): Buffer {
   });
   const body = Buffer.concat(frames);
   return Buffer.concat([Buffer.from('ID3', 'ascii'), Buffer.from([3, 0, 0]), syncsafe(body.length), body]);
+}
+
+/** Shows the stand-alone viewer window's page on `path` in `page`, once its frame is drawn. */
+export async function gotoViewerWindow(page: Page, backend: Backend, path: string, name: string): Promise<void> {
+  const url = new URL(`/viewerwin.html?token=${backend.token}`, backend.baseUrl);
+  url.searchParams.set('path', path);
+  url.searchParams.set('name', name);
+  await page.goto(url.toString());
+  await page.waitForSelector('[data-testid="viewer"]');
 }

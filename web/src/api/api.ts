@@ -46,7 +46,7 @@ const localApi = {
   runExec: (path: string, params?: string | null, dir?: string | null) => call<'run_exec', null>('run_exec', { path, params, dir }),
   makeListFile: (lines: string[], utf8: boolean) => call<'make_list_file', string>('make_list_file', { lines, utf8 }),
   termOpen: (id: number, dir: string, shell: string, cols: number, rows: number) =>
-    call<'term_open', null>('term_open', { id, dir, shell, cols, rows }),
+    call<'term_open', { shell?: string } | null>('term_open', { id, dir, shell, cols, rows }),
   termWrite: (id: number, data: string) => call<'term_write', null>('term_write', { id, data }),
   termResize: (id: number, cols: number, rows: number) => call<'term_resize', null>('term_resize', { id, cols, rows }),
   termKill: (id: number) => call<'term_kill', null>('term_kill', { id }),
@@ -131,7 +131,7 @@ const localApi = {
   thumbFind: (key: string) => call('thumb_find', { key }),
   urlThumb: (path: string, mtime: number) => call('url_thumb', { path, mtime }),
   psdThumb: (path: string, mtime: number, size: number) => call<'psd_thumb', ThumbAnswer | null>('psd_thumb', { path, mtime, size }),
-  skpThumb: (path: string) => call('skp_thumb', { path }),
+  skpThumb: (path: string) => call<'skp_thumb', string | null>('skp_thumb', { path }),
   blendThumb: (path: string) => call('blend_thumb', { path }),
   blendGlb: (path: string, blender: string) => call('blend_glb', { path, blender }),
   blenderFound: (blender: string) => call<'blender_found', boolean>('blender_found', { blender }),

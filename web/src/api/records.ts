@@ -77,6 +77,12 @@ export interface TextPreview {
   text: string;
   truncated: boolean;
   binary: boolean;
+  /** Some bytes did not decode and became U+FFFD. */
+  lossy?: boolean;
+  /** The byte-order mark's encoding ("utf-8", "utf-16le", "utf-16be"), or "" for none. */
+  bom?: string;
+  /** The file's line endings: "lf", "crlf" or "cr"; "" when it has no line break. */
+  eol?: string;
   [key: string]: unknown;
 }
 

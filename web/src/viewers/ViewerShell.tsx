@@ -6,6 +6,7 @@
 import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import { tp } from '../i18n/lang';
 import { TEXTS } from '../i18n/texts';
+import { guardWindowClose } from '../shell/closeGuard';
 import { FrameProvider, type ViewerFrame, UNSAVED_CLOSE, askYesNo, onWindowKey } from './frame';
 import type { ViewerNav } from './nav';
 import { ViewerBody, preloadShellViews } from './registry';
@@ -37,8 +38,12 @@ export function ViewerShell({ descriptor, nav, standalone = false, autoplay, loo
   const dirty = useRef(false);
   const mayDiscard = useCallback(() => !dirty.current || askYesNo(UNSAVED_CLOSE()), []);
   const close = useCallback(() => {
-    if (mayDiscard()) onClose();
+    if (!mayDiscard()) return;
+    dirty.current = false;  // given up: the window's own close must not ask again
+    onClose();
   }, [mayDiscard, onClose]);
+  // Closing the window that holds the viewer asks the same question.
+  useEffect(() => guardWindowClose(() => dirty.current), []);
   const frame = useMemo<ViewerFrame>(() => ({ slot, setDirty: (d) => { dirty.current = d; }, mayDiscard }), [slot, mayDiscard]);
 
   // Moving away is closing this file: the same guard.

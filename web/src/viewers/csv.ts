@@ -94,9 +94,10 @@ export function parseAll(text: string, delim: string): Table {
   return s.rows;
 }
 
-export function serialise(table: Table, delim: string): string {
+/** The table as text, rows ended by `eol` (the file's own line ending; CRLF for a new file). */
+export function serialise(table: Table, delim: string, eol = '\r\n'): string {
   const special = delim === '\t' ? /[\t"\n\r]/ : /[,"\n\r]/;
-  return table.map((row) => row.map((f) => (special.test(f) ? `"${f.replace(/"/g, '""')}"` : f)).join(delim)).join('\r\n');
+  return table.map((row) => row.map((f) => (special.test(f) ? `"${f.replace(/"/g, '""')}"` : f)).join(delim)).join(eol);
 }
 
 export const columnCount = (table: Table): number => table.reduce((m, r) => Math.max(m, r.length), 1);

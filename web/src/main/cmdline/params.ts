@@ -1,9 +1,12 @@
 // %-parameters of user command texts (the command line, bookmark commands and
 // programs): the panels' folders, the cursor and the selection put into the
 // text. Every value is quoted for the shell that reads the line, according to
-// the quoting in force where the token stands, so a file name is only ever
-// data: `rm %N` with a file named `x; reboot` removes that one file.
+// the quoting in force where the token stands (command substitutions
+// included), so a file name is only ever data: `rm %N` with a file named
+// `x; reboot` removes that one file. Where no quoting could hold a value
+// (backticks, `${…}`, comments, here-documents), the text is refused.
 import { t } from '../../i18n/lang';
+import { type Place, type Quoting, shellPlaces } from './shellContext';
 
 export interface CommandContext {
   /** The active panel's folder. */
@@ -25,8 +28,6 @@ export const paramHelp = () =>
     '%P 현재 폴더  %T 반대 폴더  %N 파일명  %O 확장자 제외  %E 확장자  %S 선택 이름들  %P%S 선택 전체경로  %P%N 커서 전체경로  %L 선택 경로 목록파일  %F 선택 이름 목록파일  %% 리터럴 %',
     '%P source dir  %T target dir  %N file name  %O name w/o ext  %E ext  %S selected names  %P%S selected full paths  %P%N cursor full path  %L selected-paths list file  %F selected-names list file  %% literal %',
   );
-
-type Quoting = 'none' | 'single' | 'double';
 
 /** One value written where the shell is in `q` quoting; an empty value adds nothing. */
 export function quoteFor(value: string, q: Quoting): string {
@@ -86,30 +87,36 @@ function tokenAt(text: string, i: number, c: CommandContext, lists: Map<string, 
   return values ? { piece: { values }, length: 2 } : null;
 }
 
+/** The refusal of a token standing where no quoting holds its value. */
+export const cannotQuoteHere = (token: string, where: string) =>
+  t('{token}: 이 자리({where})에서는 파일 이름을 안전하게 넣을 수 없습니다. 따옴표나 $(…) 안에서 쓰세요',
+    '{token}: a name cannot be put safely inside {where}; use it in quotes or inside $(…)', { token, where });
+
 /**
  * Replaces the %-parameters of `text`, scanning it as a POSIX shell would to
- * know whether each token stands outside quotes, in '…' or in "…".
+ * know whether each token stands outside quotes, in '…' or in "…"; throws
+ * when a token stands where no quoting holds.
  */
 export function expandWith(text: string, c: CommandContext, lists: Map<string, string> = new Map()): string {
+  const places = shellPlaces(text);
   let out = '';
-  let q: Quoting = 'none';
   for (let i = 0; i < text.length;) {
     const ch = text[i];
+    const place: Place = places[i] ?? 'none';
     if (ch === '%') {
       const hit = tokenAt(text, i, c, lists);
+      if (hit && 'values' in hit.piece && typeof place !== 'string') {
+        throw new Error(cannotQuoteHere(text.slice(i, i + hit.length), place.refused));
+      }
       if (hit) {
-        out += 'text' in hit.piece ? hit.piece.text : quoteAll(hit.piece.values, q);
+        out += 'text' in hit.piece ? hit.piece.text : quoteAll(hit.piece.values, place as Quoting);
         i += hit.length;
         continue;
       }
-    } else if (ch === '\\' && q !== 'single') {
+    } else if (ch === '\\' && place !== 'single') {
       out += text.slice(i, i + 2);
       i += 2;
       continue;
-    } else if (ch === "'" && q !== 'double') {
-      q = q === 'single' ? 'none' : 'single';
-    } else if (ch === '"' && q !== 'single') {
-      q = q === 'double' ? 'none' : 'double';
     }
     out += ch;
     i += 1;

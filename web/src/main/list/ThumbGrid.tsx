@@ -11,6 +11,8 @@ import {
 import { type ListProps, isSelected, rowMouseHandlers, useGridReport } from './listProps';
 import { Decorations, iconOf, rowClass, rowData } from './rowParts';
 import { TilePicture } from './TilePicture';
+import { TilePreview } from './TilePreview';
+import { hasStoredPreview } from '../../caches/previews';
 import { useViewport } from './useViewport';
 import type { Row } from '../types';
 
@@ -21,7 +23,8 @@ const Tile = memo(function Tile(props: {
 }) {
   const { row, index, left, top, size, className, git } = props;
   const ext = row.ext.toLowerCase();
-  const picture = props.pictures && !row.isDir && (PICTURES.has(ext) || PAINT_THUMB_EXTS.has(ext)) && row.path.startsWith('/');
+  const local = props.pictures && !row.isDir && row.path.startsWith('/');
+  const picture = local && (PICTURES.has(ext) || PAINT_THUMB_EXTS.has(ext));
   const icon = (
     <span className="ico" style={{ fontSize: thumbIconSize(size) }}>
       {iconOf(row)}
@@ -33,6 +36,8 @@ const Tile = memo(function Tile(props: {
         {picture ? (
           // Keyed by file: a recycled tile must not show the previous file's picture for a frame.
           <TilePicture key={row.path} row={row} fallback={icon} />
+        ) : local && hasStoredPreview(ext) ? (
+          <TilePreview key={row.path} row={row} icon={icon} />
         ) : (
           icon
         )}

@@ -10,9 +10,10 @@ import { setJson, setRaw } from '../../settings/storage';
 import { useSettings } from '../../settings/store';
 import { addFolder, editBookmarksIf, flatten, readBookmarks, useBookmarkVersion } from '../bookmarks/store';
 import { mostRecent } from '../panel/frecency';
-import { baseName, joinLocal } from '../path/pathKinds';
+import { baseName } from '../path/pathKinds';
 import { useWindow } from '../services/context';
 import { errorText } from '../services/toasts';
+import { createNaming, splitNames } from '../ops/flows/naming';
 import {
   type TreeRow, type TreeSort, ancestorsWithin, focusSets, sameFolder, treeParent, treeRoots, treeRows,
 } from './tree';
@@ -88,6 +89,9 @@ export function FolderTree({ home, folder }: { home: string; folder: string | nu
   const rows = treeRows({ roots, cache, expanded, sort, showHidden: settings.showHidden, filter, focus: focusPaths });
   const locked = filter.trim() !== '' || focus;
 
+  // New folders and renames run by the panels' rules and messages.
+  const naming = createNaming({ api, toast: services.showToast, dialog: services.requestDialog, record: services.pushActivity });
+
   const menu = (e: React.MouseEvent, row: TreeRow) => {
     e.preventDefault();
     const report = (err: unknown) => services.showToast(errorText(err), 'error');
@@ -105,14 +109,17 @@ export function FolderTree({ home, folder }: { home: string; folder: string | nu
       {
         label: t('새 폴더', 'New folder'), sep: true,
         run: () => services.requestDialog({
-          kind: 'input', title: t('새 폴더', 'New folder'), value: t('새 폴더', 'New folder'), okLabel: t('만들기', 'Create'),
-          onOk: (name) => void api.createDir(row.path, name.trim()).then((made) => {
-            const text = t("새 폴더 '{name}'", "New folder '{name}'", { name: name.trim() });
-            services.pushActivity({ kind: 'create', path: made || joinLocal(row.path, name.trim()), label: text });
-            expand([row.path], true);
-            void load(row.path, true);
-            services.showToast(text, 'ok');
-          }, report),
+          kind: 'input', title: t('새 폴더 (| 로 여러 개)', 'New folder (| for multiple)'), value: t('새 폴더', 'New folder'), okLabel: t('만들기', 'Create'),
+          onOk: (text) => {
+            const names = splitNames(text);
+            if (names.length === 0) return;
+            void naming.createFolders(row.path, names, () => void load(row.path, true)).then(({ created }) => {
+              if (created.length === 0) return;
+              expand([row.path], true);
+              void load(row.path, true);
+              services.showToast(t("새 폴더 '{name}'", "New folder '{name}'", { name: created.join(', ') }), 'ok');
+            });
+          },
         }),
       },
       ...(row.root ? [] : [
@@ -123,14 +130,10 @@ export function FolderTree({ home, folder }: { home: string; folder: string | nu
             onOk: (name) => {
               const next = name.trim();
               if (next === '' || next === row.name) return;
-              void api.renameItem(row.path, next).then((to) => {
-                services.pushActivity({
-                  kind: 'rename', from: row.path, to: to || joinLocal(parent, next),
-                  label: t("이름 바꾸기 '{old}' → '{new}'", "Rename '{old}' → '{new}'", { old: row.name, new: next }),
-                });
+              void naming.rename(row, next, false, () => {
                 void load(parent, true);
                 services.showToast(t('이름 변경됨', 'Renamed'), 'ok');
-              }, report);
+              }, () => void load(parent, true));
             },
           }),
         },

@@ -8,6 +8,7 @@ import { formatTime } from '../../api/format';
 import { t } from '../../i18n/lang';
 import { useServices } from '../services/context';
 import { errorText } from '../services/toasts';
+import { LossyNote, type TextForm, formOf, inForm } from '../../viewers/textForm';
 import { dayKey, dayNoteName, ensureNote, noteFileName, noteList, noteTitle } from './notes';
 
 export interface OpenNote {
@@ -148,23 +149,36 @@ export function NoteEditor({ notes }: { notes: NotesState }) {
   const [text, setText] = useState<string | null>(null);
   const [problem, setProblem] = useState<string | null>(null);
   const [dirty, setDirty] = useState(false);
+  const [encoding, setEncoding] = useState('utf-8');
+  const [lossy, setLossy] = useState(false);
+  const form = useRef<TextForm>({ encoding: 'utf-8', bom: false, eol: '\n' });
   const pending = useRef<{ timer: number; text: string } | null>(null);
 
   useEffect(() => {
     let live = true;
-    api.readTextPreview(note.path, EDIT_LIMIT).then((r) => {
+    setText(null);
+    setProblem(null);
+    api.readTextEnc(note.path, EDIT_LIMIT, encoding).then((r) => {
       if (!live) return;
-      if (r.binary || r.truncated) setProblem(t('이 메모는 여기서 편집할 수 없습니다', 'This note cannot be edited here'));
-      else setText(r.text);
+      if (r.binary || r.truncated) {
+        setProblem(t('이 메모는 여기서 편집할 수 없습니다', 'This note cannot be edited here'));
+        return;
+      }
+      form.current = formOf(r, encoding);
+      setLossy(!!r.lossy);
+      setText(r.text);
     }, (e) => live && setProblem(errorText(e)));
     return () => {
       live = false;
     };
-  }, [note.path]);
+  }, [note.path, encoding]);
 
+  // Written in the note's own encoding, mark and line endings.
   const save = useCallback((value: string) => {
     pending.current = null;
-    api.writeTextFile(note.path, value).then(() => setDirty(pending.current !== null), (e) => showToast(errorText(e), 'error'));
+    const f = form.current;
+    api.writeTextEnc(note.path, inForm(value, f), f.encoding)
+      .then(() => setDirty(pending.current !== null), (e) => showToast(errorText(e), 'error'));
   }, [note.path]);
 
   // A change still waiting is written when the editor goes away.
@@ -177,6 +191,7 @@ export function NoteEditor({ notes }: { notes: NotesState }) {
   }, [save]);
 
   const change = (value: string) => {
+    if (lossy) return;
     setText(value);
     setDirty(true);
     if (pending.current) clearTimeout(pending.current.timer);
@@ -195,7 +210,11 @@ export function NoteEditor({ notes }: { notes: NotesState }) {
       {problem ? (
         <div className="sb-empty sb-error">{problem}</div>
       ) : text === null ? null : (
-        <textarea className="sb-editor-text" spellCheck={false} value={text} onChange={(e) => change(e.target.value)} onKeyDown={(e) => e.stopPropagation()} />
+        <>
+          {lossy && <LossyNote encoding={encoding} onChoose={setEncoding} />}
+          <textarea className="sb-editor-text" spellCheck={false} value={text} readOnly={lossy}
+            onChange={(e) => change(e.target.value)} onKeyDown={(e) => e.stopPropagation()} />
+        </>
       )}
     </div>
   );

@@ -3,7 +3,7 @@ import { type Emulator, type SessionApi, createPaneSession } from './paneSession
 
 type Handler = (p: { id: number; data?: string }) => void;
 
-function harness(opts: { open?: () => Promise<unknown>; home?: string } = {}) {
+function harness(opts: { open?: () => Promise<{ shell?: string } | null>; home?: string } = {}) {
   const calls: string[] = [];
   const handlers = new Map<string, Handler>();
   const written: string[] = [];
@@ -16,7 +16,7 @@ function harness(opts: { open?: () => Promise<unknown>; home?: string } = {}) {
     dispose: () => void calls.push('dispose'),
   };
   const api: SessionApi = {
-    termOpen: (id, dir, _shell, cols, rows) => (calls.push(`open ${id} ${dir} ${cols}x${rows}`), opts.open?.() ?? Promise.resolve(null)),
+    termOpen: (id, dir, _shell, cols, rows) => (calls.push(`open ${id} ${dir} ${cols}x${rows}`), opts.open?.() ?? Promise.resolve({ shell: 'bash' })),
     termWrite: (id, data) => (calls.push(`write ${id} ${JSON.stringify(data)}`), Promise.reject('gone')),
     termResize: (id, cols, rows) => (calls.push(`resize ${id} ${cols}x${rows}`), Promise.resolve(null)),
     termKill: (id) => (calls.push(`kill ${id}`), Promise.reject('gone')),
@@ -55,14 +55,32 @@ describe('a terminal session', () => {
   it('types quoted folders, refuses control characters, and ignores write failures', async () => {
     const h = harness();
     await h.s.start('/work');
-    expect(h.s.cd(`/w/it's`)).toBe(true);
-    expect(h.s.cd('/w/a\nb')).toBe(false);
+    expect(h.s.cd(`/w/it's`)).toBe('typed');
+    expect(h.s.cd('/w/a\nb')).toBe('folder');
     expect(h.calls.filter((c) => c.startsWith('write'))).toEqual([`write 7 "cd -- '/w/it'\\\\''s'\\r"`]);
+  });
+
+  it.each([
+    ['fish', String.raw`cd -- '/w/it\'s'` + '\r'],
+    ['zsh', `cd -- '/w/it'\\''s'\r`],
+  ])('quotes for %s, the shell that runs', async (shell, line) => {
+    const h = harness({ open: () => Promise.resolve({ shell }) });
+    await h.s.start('/work');
+    expect(h.s.cd(`/w/it's`)).toBe('typed');
+    expect(h.calls.filter((c) => c.startsWith('write'))).toEqual([`write 7 ${JSON.stringify(line)}`]);
+  });
+
+  it.each([['tcsh'], ['nu'], ['']])('types nothing into a shell whose quoting is not known (%j)', async (shell) => {
+    const h = harness({ open: () => Promise.resolve({ shell }) });
+    await h.s.start('/work');
+    expect(h.s.shell()).toBe(shell);
+    expect(h.s.cd('/w/plain')).toBe('shell');
+    expect(h.calls.some((c) => c.startsWith('write'))).toBe(false);
   });
 
   it('keeps keys typed before the shell runs and sends them once it does, in order', async () => {
     let opened!: () => void;
-    const h = harness({ open: () => new Promise((done) => (opened = () => done(null))) });
+    const h = harness({ open: () => new Promise((done) => (opened = () => done({ shell: 'sh' }))) });
     const started = h.s.start('/work');
     h.s.type('l');
     await Promise.resolve();
@@ -72,7 +90,10 @@ describe('a terminal session', () => {
     opened();
     await started;
     h.s.type('x');
-    expect(h.calls.filter((c) => c.startsWith('write'))).toEqual(['write 7 "ls\\r"', 'write 7 "x"']);
+    h.s.type('y');
+    // Each write waits for the one before it; what was typed meanwhile goes out together.
+    await new Promise((done) => setTimeout(done, 0));
+    expect(h.calls.filter((c) => c.startsWith('write'))).toEqual(['write 7 "ls\\r"', 'write 7 "xy"']);
   });
 
   it('ends the shell on close and stops hearing it', async () => {

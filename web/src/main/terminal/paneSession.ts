@@ -1,7 +1,7 @@
 // One terminal session of the pane: the back end's pseudo-terminal tied to an
 // emulator. Output for other sessions is not shown; writes, resizes and the
 // final kill never report failures (the session may already be gone).
-import { cdLine } from './shellText';
+import { cdLine, quoterFor } from './shellText';
 
 /** What the session needs of the terminal emulator. */
 export interface Emulator {
@@ -15,7 +15,8 @@ export interface Emulator {
 }
 
 export interface SessionApi {
-  termOpen(id: number, dir: string, shell: string, cols: number, rows: number): Promise<unknown>;
+  /** Answers the base name of the shell program it started. */
+  termOpen(id: number, dir: string, shell: string, cols: number, rows: number): Promise<{ shell?: string } | null>;
   termWrite(id: number, data: string): Promise<unknown>;
   termResize(id: number, cols: number, rows: number): Promise<unknown>;
   termKill(id: number): Promise<unknown>;
@@ -36,13 +37,18 @@ export interface PaneSession {
   start(dir: string): Promise<void>;
   /** Types keyboard input unchanged; input before the shell runs is sent once it does. */
   type(data: string): void;
-  /** Types a change of folder; false (nothing typed) for a folder that cannot be typed. */
-  cd(folder: string): boolean;
+  /** Types a change of folder; otherwise says why nothing was typed. */
+  cd(folder: string): CdResult;
+  /** The base name of the shell program that runs ("" before it does). */
+  shell(): string;
   /** Fits the emulator and tells the back end its size. */
   resize(): void;
   /** Unsubscribes, ends the shell and disposes of the emulator. */
   close(): void;
 }
+
+/** 'typed'; 'folder': the folder holds what cannot be typed; 'shell': the shell's quoting is not known. */
+export type CdResult = 'typed' | 'folder' | 'shell';
 
 /** The shell the back end starts is the user's login shell; this names it to the command. */
 const SHELL = 'login';
@@ -56,6 +62,7 @@ export function createPaneSession(id: number, em: Emulator, api: SessionApi, hoo
   let closed = false;
   /** Keys typed before the shell is there wait for it, in order; null once it runs. */
   let waiting: string[] | null = [];
+  let shellName = '';
   const stops: (() => void)[] = [];
 
   async function start(dir: string) {
@@ -75,7 +82,8 @@ export function createPaneSession(id: number, em: Emulator, api: SessionApi, hoo
     const folder = dir || (await api.homeDir().catch(() => '')) || '/';
     if (closed) return;
     try {
-      await api.termOpen(id, folder, SHELL, em.cols, em.rows);
+      const opened = await api.termOpen(id, folder, SHELL, em.cols, em.rows);
+      shellName = typeof opened?.shell === 'string' ? opened.shell : '';
     } catch (e) {
       if (!closed) hooks.failed(e);
       return;
@@ -87,7 +95,24 @@ export function createPaneSession(id: number, em: Emulator, api: SessionApi, hoo
     em.focus();
   }
 
-  const write = (data: string) => void api.termWrite(id, data).catch(ignore);
+  // One write at a time: requests sent side by side may arrive in another
+  // order, so keys wait for the write before them and go out together.
+  let sending = false;
+  let queued = '';
+  const flush = () => {
+    if (queued === '' || closed) {
+      sending = false;
+      return;
+    }
+    const data = queued;
+    queued = '';
+    sending = true;
+    void api.termWrite(id, data).catch(ignore).finally(flush);
+  };
+  const write = (data: string) => {
+    queued += data;
+    if (!sending) flush();
+  };
   const type = (data: string) => {
     if (closed) return;
     if (waiting) waiting.push(data);
@@ -99,11 +124,14 @@ export function createPaneSession(id: number, em: Emulator, api: SessionApi, hoo
     start,
     type,
     cd(folder) {
-      const line = cdLine(folder);
-      if (line === null) return false;
+      // Before the shell runs its kind is not known; it starts in the folder anyway.
+      if (quoterFor(shellName) === null) return 'shell';
+      const line = cdLine(folder, shellName);
+      if (line === null) return 'folder';
       type(line);
-      return true;
+      return 'typed';
     },
+    shell: () => shellName,
     resize() {
       if (closed) return;
       em.fit();

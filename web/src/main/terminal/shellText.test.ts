@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { cdLine, draggedHeight, followedFolder, posixQuote, toggleDock, DOCK_CLOSED } from './shellText';
+import { cdLine, draggedHeight, fishQuote, followedFolder, posixQuote, toggleDock, DOCK_CLOSED } from './shellText';
 
 describe('typing a change of folder', () => {
   it.each([
@@ -9,7 +9,7 @@ describe('typing a change of folder', () => {
     ['/tmp/-n', `cd -- '/tmp/-n'\r`],
     ['/tmp/한글 폴더', `cd -- '/tmp/한글 폴더'\r`],
   ])('%s', (folder, line) => {
-    expect(cdLine(folder)).toBe(line);
+    expect(cdLine(folder, 'bash')).toBe(line);
   });
 
   it.each([
@@ -22,7 +22,16 @@ describe('typing a change of folder', () => {
     ['a byte that is not UTF-8', '/tmp/caf\u{10FFE9}'],
     ['nothing', ''],
   ])('types nothing for a folder with %s', (_, folder) => {
-    expect(cdLine(folder)).toBeNull();
+    expect(cdLine(folder, 'bash')).toBeNull();
+    expect(cdLine(folder, 'fish')).toBeNull();
+  });
+
+  it('quotes for fish, where a backslash escapes inside single quotes; other shells get nothing', () => {
+    expect(fishQuote(String.raw`a\'b`)).toBe(String.raw`'a\\\'b'`);
+    expect(cdLine(String.raw`/t/\'; x #`, 'fish')).toBe(String.raw`cd -- '/t/\\\'; x #'` + '\r');
+    expect(cdLine('/t/plain', 'zsh')).toBe(`cd -- '/t/plain'\r`);
+    expect(cdLine('/t/plain', 'csh')).toBeNull();
+    expect(cdLine('/t/plain', '')).toBeNull();
   });
 
   it('quotes so that a POSIX shell reads the word back unchanged', () => {

@@ -1,7 +1,8 @@
-// What the terminal pane types into the shell. A change of folder is quoted so
-// that every POSIX shell reads back exactly that folder; a path the shell
-// could take for keystrokes, or whose bytes the page cannot type, is never
-// typed at all.
+// What the terminal pane types into the shell. A change of folder is quoted
+// for the shell that runs (the POSIX family or fish) so that it reads back
+// exactly that folder; in a shell whose quoting is not known, a path the
+// shell could take for keystrokes, or whose bytes the page cannot type,
+// nothing is typed at all.
 
 /** C0 controls, DEL and C1 controls: typed, they act as keys (Enter, Ctrl+C, escapes). */
 const CONTROL = /[\u0000-\u001f\u007f-\u009f]/;
@@ -13,14 +14,30 @@ export function posixQuote(text: string): string {
   return `'${text.replaceAll("'", `'\\''`)}'`;
 }
 
+/** A word in fish's single quotes, where a backslash escapes a quote or a backslash. */
+export function fishQuote(text: string): string {
+  return `'${text.replace(/[\\']/g, '\\$&')}'`;
+}
+
+/** Shells that read POSIX single quotes (the program's base name). */
+const POSIX_SHELLS = new Set(['sh', 'bash', 'dash', 'zsh', 'ksh', 'ksh93', 'mksh', 'lksh', 'pdksh', 'ash', 'rbash', 'yash', 'posh', 'busybox']);
+
+/** The quoting for the shell named `shell` (a program's base name), or null when not known. */
+export function quoterFor(shell: string): ((text: string) => string) | null {
+  if (POSIX_SHELLS.has(shell)) return posixQuote;
+  if (shell === 'fish') return fishQuote;
+  return null;
+}
+
 /** Whether a folder can be typed into the shell unchanged. */
 export function typeableFolder(folder: string): boolean {
   return folder !== '' && !CONTROL.test(folder) && !CARRIED.test(folder);
 }
 
-/** The line that changes the shell's folder, or null for a folder that cannot be typed. */
-export function cdLine(folder: string): string | null {
-  return typeableFolder(folder) ? `cd -- ${posixQuote(folder)}\r` : null;
+/** The line that changes the folder of `shell`, or null for a folder that cannot be typed or a shell not known. */
+export function cdLine(folder: string, shell: string): string | null {
+  const quote = quoterFor(shell);
+  return quote && typeableFolder(folder) ? `cd -- ${quote(folder)}\r` : null;
 }
 
 /** The folder the pane follows: the active panel's, while it shows a folder of the disk. */

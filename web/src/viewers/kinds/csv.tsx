@@ -11,6 +11,7 @@ import {
 } from '../csv';
 import { EncodingChoice, UNSAVED_RELOAD, askYesNo, ctrlKey } from '../frame';
 import type { ViewerProps } from '../registry';
+import { LossyNote, type TextForm, formOf, withMark } from '../textForm';
 
 export const CSV_READ = 8_388_608;
 const SLICE_MS = 12;
@@ -29,7 +30,12 @@ function measurer(): (text: string) => number {
   return (s) => ctx.measureText(s).width;
 }
 
-interface Editing { r: number; c: number; text: string }
+/** A text area puts the caret first when focused; typing goes on after what is there. */
+function caretToEnd(el: HTMLTextAreaElement) {
+  el.setSelectionRange(el.value.length, el.value.length);
+}
+
+interface Editing { r: number; c: number; text: string; was: string }
 const START: Selection = { anchor: { r: 0, c: 0 }, focus: { r: 0, c: 0 } };
 
 export default function CsvViewer({ descriptor, onDirty }: ViewerProps<'csv'>) {
@@ -39,22 +45,29 @@ export default function CsvViewer({ descriptor, onDirty }: ViewerProps<'csv'>) {
   const [table, setTable] = useState<Table | null>(null);
   const [cols, setCols] = useState(1);
   const [editable, setEditable] = useState(false);
+  const [lossy, setLossy] = useState(false);
+  const form = useRef<TextForm>({ encoding: 'utf-8', bom: false, eol: '\r\n' });
+  const latest = useRef<Table | null>(null);
+  /** The file ended with a line break: the save ends with one too. */
+  const endsWithBreak = useRef(true);
   const [dirty, setDirtyState] = useState(false);
   const [saved, setSaved] = useState(false);
   const [loadingRows, setLoadingRows] = useState(0);
   const [message, setMessage] = useState('');
   const [sel, setSel] = useState<Selection>(START);
   const [editing, setEditing] = useState<Editing | null>(null);
+  const closedEdit = useRef<Editing | null>(null);
   const [view, setView] = useState({ top: 0, left: 0, height: 400, width: 800 });
   const [rowH, setRowH] = useState(DEFAULT_ROW);
   const grid = useRef<HTMLDivElement>(null);
   const header = useRef<HTMLTableRowElement>(null);
   const dragging = useRef(false);
 
-  const setDirty = useCallback((d: boolean) => {
-    setDirtyState(d);
-    onDirty?.(d);
-  }, [onDirty]);
+  const setDirty = useCallback((d: boolean) => setDirtyState(d), []);
+  // An open cell edit that changed its cell is unsaved too.
+  const editPending = editing !== null && editing.text !== editing.was;
+  useEffect(() => onDirty?.(dirty || editPending), [dirty, editPending]); // eslint-disable-line react-hooks/exhaustive-deps
+  latest.current = table;
 
   // ---- loading ---------------------------------------------------------------------------
   useEffect(() => {
@@ -63,6 +76,7 @@ export default function CsvViewer({ descriptor, onDirty }: ViewerProps<'csv'>) {
     setMessage('');
     setEditing(null);
     setLoadingRows(0);
+    setLossy(false);
     void (async () => {
       let r;
       try {
@@ -87,7 +101,11 @@ export default function CsvViewer({ descriptor, onDirty }: ViewerProps<'csv'>) {
       setLoadingRows(0);
       setTable(s.rows);
       setCols(columnCount(s.rows));
-      setEditable(!r.truncated);
+      endsWithBreak.current = /[\r\n]$/.test(r.text);
+      // A file of one line gets the table's default row ending.
+      form.current = { ...formOf(r, encoding), ...(r.eol ? {} : { eol: '\r\n' as const }) };
+      setLossy(!!r.lossy);
+      setEditable(!r.truncated && !r.lossy);
       if (r.truncated) setMessage(t('일부만 표시 (8MB 초과 · 읽기 전용)', 'Partial (over 8MB · read-only)'));
       setSel(START);
       grid.current?.scrollTo?.(0, 0);
@@ -135,17 +153,22 @@ export default function CsvViewer({ descriptor, onDirty }: ViewerProps<'csv'>) {
 
   // ---- editing -------------------------------------------------------------------------
   const update = (next: Table) => {
+    latest.current = next;
     setTable(next);
     setCols((c) => Math.max(c, columnCount(next)));
     setDirty(true);
   };
 
-  function commit(e: Editing | null = editing, move?: Cell) {
-    if (!e || !table) return;
+  function commit(e: Editing | null = editing, move?: Cell): Table | null {
+    // The editor's blur after a commit or a cancel must not commit it again.
+    if (!e || !table || closedEdit.current === e) return null;
+    closedEdit.current = e;
     setEditing(null);
-    update(setCell(table, e.r, e.c, e.text));
+    const next = e.text === e.was ? table : setCell(table, e.r, e.c, e.text);
+    if (next !== table) update(next);
     if (move) select(move, false);
     grid.current?.focus();
+    return next;
   }
 
   // A cell editor scrolled out of the drawn range commits by itself.
@@ -156,7 +179,8 @@ export default function CsvViewer({ descriptor, onDirty }: ViewerProps<'csv'>) {
   function startEdit(text?: string) {
     if (!editable || !table) return;
     const { r, c } = sel.focus;
-    setEditing({ r, c, text: text ?? table[r]?.[c] ?? '' });
+    const was = table[r]?.[c] ?? '';
+    setEditing({ r, c, text: text ?? was, was });
   }
 
   function select(cell: Cell, extend: boolean) {
@@ -178,12 +202,15 @@ export default function CsvViewer({ descriptor, onDirty }: ViewerProps<'csv'>) {
     else if (x1 + numW > el.scrollLeft + el.clientWidth) el.scrollLeft = x1 + numW - el.clientWidth;
   }
 
-  async function save() {
-    if (!editable || !dirty || !table) return;
+  async function save(sent: Table | null = table, changed = dirty) {
+    if (!editable || !changed || !sent) return;
+    const f = form.current;
     try {
-      await api.writeTextEnc(path, serialise(table, delim), encoding);
+      const text = serialise(sent, delim, f.eol) + (endsWithBreak.current ? f.eol : '');
+      await api.writeTextEnc(path, withMark(text, f), f.encoding);
       setMessage('');
-      setDirty(false);
+      // Edits made while the save ran are not in the file yet.
+      if (latest.current === sent) setDirty(false);
       setSaved(true);
       setTimeout(() => setSaved(false), SAVED_NOTE_MS);
     } catch (e) {
@@ -262,10 +289,23 @@ export default function CsvViewer({ descriptor, onDirty }: ViewerProps<'csv'>) {
     if (k.length === 1 && !ctrl && !e.altKey && editable) return done(), startEdit(k);
   }
 
-  function editorKey(e: React.KeyboardEvent<HTMLInputElement>) {
+  function editorKey(e: React.KeyboardEvent<HTMLTextAreaElement>) {
     e.stopPropagation();
     if (!editing) return;
-    if (e.key === 'Enter') {
+    if (ctrlKey(e) && (e.key === 's' || e.key === 'S')) {
+      // The open edit is part of what the user saves.
+      e.preventDefault();
+      const next = commit(editing);
+      void save(next, dirty || next !== table);
+    } else if (e.key === 'Enter' && (e.altKey || e.shiftKey)) {
+      // A line break inside the cell.
+      e.preventDefault();
+      const el = e.currentTarget;
+      const text = el.value.slice(0, el.selectionStart) + '\n' + el.value.slice(el.selectionEnd);
+      const at = el.selectionStart + 1;
+      setEditing({ ...editing, text });
+      requestAnimationFrame(() => el.setSelectionRange(at, at));
+    } else if (e.key === 'Enter') {
       e.preventDefault();
       commit(editing, { r: editing.r + 1, c: editing.c });
     } else if (e.key === 'Tab') {
@@ -274,6 +314,7 @@ export default function CsvViewer({ descriptor, onDirty }: ViewerProps<'csv'>) {
     } else if (e.key === 'Escape') {
       e.preventDefault();
       e.nativeEvent.stopImmediatePropagation();
+      closedEdit.current = editing;
       setEditing(null);
       grid.current?.focus();
     }
@@ -304,7 +345,8 @@ export default function CsvViewer({ descriptor, onDirty }: ViewerProps<'csv'>) {
             <td key={c} data-r={r} data-c={c} style={{ width: widths[c], maxWidth: widths[c] }}
               className={`${inBlock ? 'sel' : ''}${active ? ' active' : ''}`}>
               {isEditing
-                ? <input autoFocus className="csv-input" data-testid="csv-input" data-own-escape="" value={editing.text}
+                ? <textarea autoFocus className="csv-input" data-testid="csv-input" data-own-escape="" value={editing.text} rows={1}
+                    onFocus={(e) => caretToEnd(e.currentTarget)}
                     onChange={(e) => setEditing({ ...editing, text: e.target.value })} onKeyDown={editorKey} onBlur={() => commit()} />
                 : row[c] ?? ''}
             </td>
@@ -334,6 +376,7 @@ export default function CsvViewer({ descriptor, onDirty }: ViewerProps<'csv'>) {
         {saved && <span className="viewer-note" data-testid="csv-saved">{t('저장됨', 'Saved')}</span>}
         <button type="button" data-testid="csv-save" disabled={readOnly || !dirty} onClick={() => void save()}>{t('저장 (Ctrl+S)', 'Save (Ctrl+S)')}</button>
       </div>
+      {lossy && <LossyNote encoding={encoding} onChoose={chooseEncoding} />}
       {message && <div className="viewer-error" data-testid="csv-message">{message}</div>}
       {table && (
         <div ref={grid} className="csv-grid" tabIndex={0} data-testid="csv-grid" onScroll={measureView} onKeyDown={key}
@@ -350,7 +393,8 @@ export default function CsvViewer({ descriptor, onDirty }: ViewerProps<'csv'>) {
           onMouseUp={() => { dragging.current = false; }}
           onDoubleClick={(e) => {
             const cell = cellAt(e.target);
-            if (cell && editable) setEditing({ r: cell.r, c: cell.c, text: table[cell.r]?.[cell.c] ?? '' });
+            const was = cell ? table[cell.r]?.[cell.c] ?? '' : '';
+            if (cell && editable) setEditing({ r: cell.r, c: cell.c, text: was, was });
           }}>
           <table className="csv-table" style={{ width: numW + (ends[ends.length - 1] ?? 0) }}>
             <tbody>

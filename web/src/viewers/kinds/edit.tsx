@@ -7,13 +7,17 @@ import { t } from '../../i18n/lang';
 import { errorText } from '../../main/services/toasts';
 import { EncodingChoice, UNSAVED_RELOAD, askYesNo, ctrlKey, onWindowKey } from '../frame';
 import type { ViewerProps } from '../registry';
+import { LossyNote, type TextForm, formOf, inForm } from '../textForm';
 import { createEditor } from './codemirror/editor';
 import { iniMode } from './codemirror/languages';
 
 export const EDIT_READ = 8_388_608;
 const SAVED_NOTE_MS = 1200;
 
-type State = { at: 'loading' } | { at: 'failed'; text: string } | { at: 'ready'; text: string; editable: boolean };
+type State =
+  | { at: 'loading' }
+  | { at: 'failed'; text: string }
+  | { at: 'ready'; text: string; editable: boolean; lossy: boolean; form: TextForm };
 
 export default function EditViewer({ descriptor, onDirty, autoFocus = true }: ViewerProps<'edit'> & { autoFocus?: boolean }) {
   const { path, lang } = descriptor;
@@ -36,7 +40,9 @@ export default function EditViewer({ descriptor, onDirty, autoFocus = true }: Vi
     let live = true;
     setState({ at: 'loading' });
     api.readTextEnc(path, EDIT_READ, encoding).then(
-      (r) => live && setState({ at: 'ready', text: r.text, editable: !r.truncated && !r.binary }),
+      (r) => live && setState({
+        at: 'ready', text: r.text, editable: !r.truncated && !r.binary && !r.lossy, lossy: !!r.lossy, form: formOf(r, encoding),
+      }),
       (e: unknown) => live && setState({ at: 'failed', text: errorText(e) }),
     );
     return () => {
@@ -70,11 +76,13 @@ export default function EditViewer({ descriptor, onDirty, autoFocus = true }: Vi
   }, [ready, lang, autoFocus]);
 
   async function save() {
-    if (!editable || !dirtyRef.current) return;
+    if (!ready || !editable || !dirtyRef.current) return;
+    const sent = current.current();
     try {
-      await api.writeTextEnc(path, current.current(), encoding);
+      await api.writeTextEnc(path, inForm(sent, ready.form), ready.form.encoding);
       setSaveError('');
-      setDirty(false);
+      // Keys typed while the save ran are not in the file yet.
+      if (current.current() === sent) setDirty(false);
       setSaved(true);
       setTimeout(() => setSaved(false), SAVED_NOTE_MS);
     } catch (e) {
@@ -101,8 +109,13 @@ export default function EditViewer({ descriptor, onDirty, autoFocus = true }: Vi
     <>
       <div className="viewer-toolbar">
         <EncodingChoice value={encoding} onChange={chooseEncoding} />
+        {ready?.form.bom && (
+          <span className="viewer-note" data-testid="edit-bom" title={t('바이트 순서 표시(BOM)가 인코딩을 정합니다', 'The byte-order mark decides the encoding')}>
+            {`BOM ${ready.form.encoding.toUpperCase()}`}
+          </span>
+        )}
         <span className="spacer" />
-        {ready && !editable && (
+        {ready && !editable && !ready.lossy && (
           <span className="viewer-note" data-testid="edit-readonly">{t('읽기 전용 (8MB 초과 또는 바이너리)', 'Read-only (over 8MB or binary)')}</span>
         )}
         {dirty && <span data-testid="edit-dirty">●</span>}
@@ -111,6 +124,7 @@ export default function EditViewer({ descriptor, onDirty, autoFocus = true }: Vi
           {t('저장 (Ctrl+S)', 'Save (Ctrl+S)')}
         </button>
       </div>
+      {ready?.lossy && <LossyNote encoding={encoding} onChoose={chooseEncoding} />}
       {saveError && <div className="viewer-error" data-testid="edit-error">{saveError}</div>}
       {state.at === 'failed'
         ? <p className="error-note">{state.text}</p>

@@ -6,13 +6,14 @@ import { t } from '../../../i18n/lang';
 import type { Settings } from '../../../settings/settings';
 import type { PanelState } from '../../panel/panelState';
 import { NETWORK, SMART, baseName, isVirtual, joinLocal, normaliseTypedPath } from '../../path/pathKinds';
-import { errorCode, errorText } from '../../services/toasts';
+import { errorText } from '../../services/toasts';
 import type { ToastAction, ToastType } from '../../services/toasts';
 import type { Row, Side } from '../../types';
 import type { UndoAction } from '../jobs/activity';
 import { type Jobs, isCancellation } from '../jobs/jobs';
 import { actedOnRows } from '../selection/selection';
 import { type ElevationRequest, reportFailure } from './elevation';
+import { createNaming, splitNames, unusableText, usableNewName } from './naming';
 import {
   ALL_POLICIES, type ConflictPolicy, type ConflictRequest, type DialogRequest, type SourceItem, conflictItems, findConflicts,
 } from './requests';
@@ -67,13 +68,7 @@ const isNetwork = (path: string) => placeKind(path) === 'network';
 const notInArchives = () => t('압축 파일 안에서는 아직 할 수 없습니다', 'Not available inside archives yet');
 const NO_ITEMS = () => t('선택된 항목이 없습니다', 'No items selected');
 
-const nameSteps = (name: string) => name.split('/').filter((s) => s !== '');
-
-/** "." and ".." name what exists already: never a new item, never something undo may remove. */
-export function usableNewName(name: string): boolean {
-  const steps = nameSteps(name);
-  return steps.length > 0 && steps.every((s) => s !== '.' && s !== '..');
-}
+export { usableNewName } from './naming';
 
 /** "a, b, c, d, e …" */
 export function namesLine(names: readonly string[]): string {
@@ -255,64 +250,12 @@ export function createFlows(d: FlowDeps) {
     return false;
   }
 
-  /** Names typed with "|" between them, trimmed, blanks dropped. */
-  const splitNames = (text: string) => text.split('|').map((s) => s.trim()).filter((s) => s !== '');
-
-  async function exists(path: string): Promise<boolean> {
-    try {
-      await d.api.fileInfo(path);
-      return true;
-    } catch {
-      return false;
-    }
-  }
-
-  /**
-   * The first folder along `name` (which may name several steps, "a/b") that
-   * does not exist yet: what creating it makes, and all that undo may remove.
-   * Null when everything exists already.
-   */
-  async function firstMissing(cwd: string, name: string): Promise<string | null> {
-    let path = cwd;
-    for (const step of nameSteps(name)) {
-      path = joinLocal(path, step);
-      if (!(await exists(path))) return path;
-    }
-    return null;
-  }
-
-  const alreadyThere = (names: string[]) =>
-    d.toast(t("'{names}'은(는) 이미 있습니다", "'{names}' already exists", { names: names.join(', ') }), 'error');
-  const unusable = (names: string[]) =>
-    d.toast(t("'{names}'은(는) 이름으로 쓸 수 없습니다", "'{names}' cannot be used as a name", { names: names.join(', ') }), 'error');
+  const naming = createNaming({ api: d.api, toast: d.toast, dialog: d.dialog, record: d.record });
+  const unusable = (names: string[]) => d.toast(unusableText(names), 'error');
 
   async function createFolders(side: Side, cwd: string, typed: string[]) {
-    const refused = typed.filter((n) => !usableNewName(n));
-    if (refused.length > 0) unusable(refused);
-    const created: string[] = [];
-    const failed: string[] = [];
-    const existing: string[] = [];
-    for (const name of typed.filter(usableNewName)) {
-      const made = await firstMissing(cwd, name);
-      if (made === null) {
-        existing.push(name);
-        continue;
-      }
-      try {
-        await d.api.createDir(cwd, name);
-        d.record({ kind: 'create', path: made, label: t("새 폴더 '{name}'", "New folder '{name}'", { name }) });
-        created.push(name);
-      } catch (e) {
-        if (typed.length === 1) failure(e, { op: 'mkdir', dest: cwd, newName: name }, () => void d.loadFolder(side, cwd));
-        failed.push(name);
-      }
-    }
-    if (existing.length > 0) alreadyThere(existing);
-    if (created.length === 0 && failed.length === 0) return;
-    await d.loadFolder(side, cwd, created[0] ?? null);
-    if (typed.length > 1 && failed.length > 0) {
-      d.toast(t('폴더 생성 실패: {names}', 'Failed to create: {names}', { names: failed.join(', ') }), 'error');
-    }
+    const { created, failed } = await naming.createFolders(cwd, typed, () => void d.loadFolder(side, cwd));
+    if (created.length > 0 || failed.length > 0) await d.loadFolder(side, cwd, created[0] ?? null);
   }
 
   function newFolder() {
@@ -378,31 +321,11 @@ export function createFlows(d: FlowDeps) {
 
   async function renameDone(side: Side, row: Row, newName: string, to: string) {
     d.canvasRenamed?.(row.path, to);
-    d.record({ kind: 'rename', from: row.path, to, label: t("이름 바꾸기 '{old}' → '{new}'", "Rename '{old}' → '{new}'", { old: row.name, new: newName }) });
     await d.loadFolder(side, d.panel(side).cwd, newName);
   }
 
-  async function renameTo(side: Side, row: Row, newName: string, overwrite: boolean) {
-    try {
-      const to = await d.api.renameItem(row.path, newName, overwrite);
-      await renameDone(side, row, newName, typeof to === 'string' ? to : row.path);
-    } catch (e) {
-      if (errorCode(e) === 'RENAME_EXISTS' && !overwrite) return askOverwrite(side, row, newName);
-      failure(e, { op: 'rename', sources: [row.path], newName }, () => d.refreshPanel(side));
-    }
-  }
-
-  function askOverwrite(side: Side, row: Row, newName: string) {
-    d.dialog({
-      kind: 'confirm',
-      title: t('덮어쓰기', 'Overwrite'),
-      message: t("'{name}' 항목이 이미 있습니다. 덮어쓰시겠습니까?", "An item named '{name}' already exists. Overwrite it?", { name: newName }),
-      buttons: [
-        { label: t('덮어쓰기', 'Overwrite'), danger: true, primary: true, action: () => void renameTo(side, row, newName, true) },
-        { label: t('취소', 'Cancel'), action: () => {} },
-      ],
-    });
-  }
+  const renameTo = (side: Side, row: Row, newName: string) =>
+    naming.rename(row, newName, false, (to) => renameDone(side, row, newName, to), () => d.refreshPanel(side));
 
   /** Ends inline renaming with the typed text; blank or unchanged text does nothing. */
   async function commitRename(side: Side, row: Row, text: string) {
@@ -411,7 +334,7 @@ export function createFlows(d: FlowDeps) {
     if (newName === '' || newName === row.name) return;
     if (d.panel(side).archive && d.archives) return d.archives.rename(side, row, newName);
     if (isNetwork(d.panel(side).cwd)) return d.toast(t('원격 이름 바꾸기는 아직 지원하지 않습니다', 'Remote rename is not available yet'), 'error');
-    await renameTo(side, row, newName, false);
+    await renameTo(side, row, newName);
   }
 
   // ---- view and edit -----------------------------------------------------------------

@@ -164,8 +164,12 @@ export default function TerminalPane(p: TerminalPaneProps) {
 
   const cdHere = () => {
     if (p.cwd === '') return;
-    if (!session.current?.cd(p.cwd)) {
+    const s = session.current;
+    const done = s?.cd(p.cwd);
+    if (done === 'folder') {
       p.toast(t('이 폴더 이름은 터미널에 입력할 수 없는 문자를 담고 있습니다', 'This folder name holds characters that cannot be typed into the terminal'), 'error');
+    } else if (done === 'shell') {
+      p.toast(t('이 셸({shell})의 따옴표 규칙을 몰라 폴더 이동을 입력하지 않습니다', 'The quoting of this shell ({shell}) is not known, so no change of folder is typed', { shell: s?.shell() || '?' }), 'error');
     }
   };
 

@@ -3,7 +3,7 @@
 // plug-in passwords) kept by the system's secret store, never in our files.
 // Items are generic passwords of the account "brindlemoss", told apart by a
 // service name such as "brindlemoss/net/<connId>".
-#include <chrono>
+#include <functional>
 #include <initializer_list>
 #include <map>
 #include <memory>
@@ -46,17 +46,11 @@ class MemoryKeychain : public Keychain {
   std::map<std::string, std::string, std::less<>> items_;
 };
 
-// The freedesktop Secret Service through libsecret. Each call first asks the
-// session bus whether the service runs or can be started; without an answer
-// within `reach_limit` it answers nothing / failure at once. A reachable
-// service gets `answer_limit`, long enough for the user to answer an unlock
-// prompt; a call still open then is cancelled and fails.
-std::shared_ptr<Keychain> secret_service_keychain(
-    std::chrono::milliseconds reach_limit = std::chrono::milliseconds(1500),
-    std::chrono::milliseconds answer_limit = std::chrono::seconds(120));
-
-// The keychain every command uses: the Secret Service until replaced.
+// The keychain every command uses: the one set, else the default the
+// desktop module enters (the system's secret store); with neither, nothing
+// is found and nothing kept.
 void set_keychain(std::shared_ptr<Keychain> keychain);
+void set_default_keychain(std::function<std::shared_ptr<Keychain>()> make);
 std::optional<std::string> keychain_get_password(std::string_view service);
 bool keychain_store_password(std::string_view service, std::string_view secret);
 bool keychain_delete_password(std::string_view service);

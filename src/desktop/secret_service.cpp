@@ -1,4 +1,4 @@
-#include "desktop/keychain.h"
+#include "desktop/secret_service.h"
 
 #include <libsecret/secret.h>
 
@@ -169,75 +169,11 @@ class SecretServiceKeychain : public Keychain {
   std::chrono::milliseconds limit_;
 };
 
-std::mutex& keychain_mutex() {
-  static std::mutex mutex;
-  return mutex;
-}
-
-std::shared_ptr<Keychain>& keychain_slot() {
-  static std::shared_ptr<Keychain> slot;
-  return slot;
-}
-
-std::shared_ptr<Keychain> current_keychain() {
-  std::lock_guard lock(keychain_mutex());
-  auto& slot = keychain_slot();
-  if (!slot) slot = secret_service_keychain();
-  return slot;
-}
-
 }  // namespace
-
-std::string keychain_service(std::string_view prefix, std::initializer_list<std::string_view> parts) {
-  std::string service(prefix);
-  for (std::string_view part : parts) {
-    service += '/';
-    service += part;
-  }
-  return service;
-}
-
-std::optional<std::string> MemoryKeychain::find(std::string_view service) {
-  std::lock_guard lock(mutex_);
-  auto it = items_.find(service);
-  if (it == items_.end()) return std::nullopt;
-  return it->second;
-}
-
-bool MemoryKeychain::store(std::string_view service, std::string_view secret) {
-  std::lock_guard lock(mutex_);
-  items_.insert_or_assign(std::string(service), std::string(secret));
-  return true;
-}
-
-bool MemoryKeychain::remove(std::string_view service) {
-  std::lock_guard lock(mutex_);
-  auto it = items_.find(service);
-  if (it == items_.end()) return false;
-  items_.erase(it);
-  return true;
-}
 
 std::shared_ptr<Keychain> secret_service_keychain(std::chrono::milliseconds reach_limit,
                                                   std::chrono::milliseconds answer_limit) {
   return std::make_shared<SecretServiceKeychain>(reach_limit, answer_limit);
-}
-
-void set_keychain(std::shared_ptr<Keychain> keychain) {
-  std::lock_guard lock(keychain_mutex());
-  keychain_slot() = std::move(keychain);
-}
-
-std::optional<std::string> keychain_get_password(std::string_view service) {
-  return current_keychain()->find(service);
-}
-
-bool keychain_store_password(std::string_view service, std::string_view secret) {
-  return current_keychain()->store(service, secret);
-}
-
-bool keychain_delete_password(std::string_view service) {
-  return current_keychain()->remove(service);
 }
 
 }  // namespace bm

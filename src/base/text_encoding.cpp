@@ -1,16 +1,14 @@
-#include "fsops/fsops_encoding.h"
-
-#include <unicode/locid.h>
-#include <unicode/unistr.h>
+#include "base/text_encoding.h"
 
 #include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
 
+#include "base/text_case.h"
 #include "base/utf8.h"
 
-namespace bm::fsops {
+namespace bm {
 namespace {
 
 constexpr char32_t kReplacement = 0xFFFD;
@@ -150,12 +148,14 @@ Decoded decode_euc_kr(std::string_view bytes) {
   return std::move(out.decoded);
 }
 
-std::string encode_utf16le(std::string_view utf8) {
+std::string encode_utf16(std::string_view utf8, bool big_endian) {
   std::string out;
   out.reserve(utf8.size() * 2);
-  auto unit = [&out](char16_t u) {
-    out += static_cast<char>(u & 0xFF);
-    out += static_cast<char>(u >> 8);
+  auto unit = [&out, big_endian](char16_t u) {
+    char low = static_cast<char>(u & 0xFF);
+    char high = static_cast<char>(u >> 8);
+    out += big_endian ? high : low;
+    out += big_endian ? low : high;
   };
   for (char32_t c : code_points(utf8)) {
     if (c < 0x10000) {
@@ -183,8 +183,9 @@ const std::array<uint16_t, 0x10000>& euc_kr_pointers() {
   return *table;
 }
 
+uint16_t euc_kr_entry(char32_t c) { return c < 0x10000 ? euc_kr_pointers()[c] : 0; }
+
 std::string encode_euc_kr(std::string_view utf8) {
-  const auto& pointers = euc_kr_pointers();
   std::string out;
   out.reserve(utf8.size());
   for (char32_t c : code_points(utf8)) {
@@ -192,7 +193,7 @@ std::string encode_euc_kr(std::string_view utf8) {
       out += static_cast<char>(c);
       continue;
     }
-    uint16_t entry = c < 0x10000 ? pointers[c] : 0;
+    uint16_t entry = euc_kr_entry(c);
     if (entry == 0) {
       out += "&#" + std::to_string(static_cast<uint32_t>(c)) + ";";
       continue;
@@ -233,27 +234,10 @@ std::string utf8_of(std::u32string_view chars) {
   return out;
 }
 
-std::string unicode_lower(std::string_view utf8) {
-  // Plain ASCII needs no tables (search lower-cases every name it tests).
-  bool ascii = true;
-  for (char c : utf8) ascii = ascii && static_cast<unsigned char>(c) < 0x80;
-  if (ascii) {
-    std::string out(utf8);
-    for (char& c : out) {
-      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + ('a' - 'A'));
-    }
-    return out;
-  }
-  icu::UnicodeString text = icu::UnicodeString::fromUTF8(
-      icu::StringPiece(utf8.data(), static_cast<int32_t>(utf8.size())));
-  std::string out;
-  text.toLower(icu::Locale::getRoot()).toUTF8String(out);
-  return out;
-}
-
 TextEncoding encoding_for_label(std::string_view label) {
-  std::string lower = unicode_lower(label);
+  std::string lower = lower_full(label);
   if (lower == "utf-16le") return TextEncoding::Utf16Le;
+  if (lower == "utf-16be") return TextEncoding::Utf16Be;
   if (lower == "euc-kr") return TextEncoding::EucKr;
   return TextEncoding::Utf8;
 }
@@ -268,21 +252,36 @@ Decoded decode_text(TextEncoding encoding, std::string_view bytes) {
   return decode_utf8(bytes);
 }
 
+std::optional<TextEncoding> bom_encoding(std::string_view bytes) {
+  if (starts_with_bytes(bytes, "\xEF\xBB\xBF")) return TextEncoding::Utf8;
+  if (starts_with_bytes(bytes, "\xFF\xFE")) return TextEncoding::Utf16Le;
+  if (starts_with_bytes(bytes, "\xFE\xFF")) return TextEncoding::Utf16Be;
+  return std::nullopt;
+}
+
 Decoded decode_with_bom(TextEncoding requested, std::string_view bytes) {
-  if (starts_with_bytes(bytes, "\xEF\xBB\xBF")) return decode_utf8(bytes.substr(3));
-  if (starts_with_bytes(bytes, "\xFF\xFE")) return decode_utf16(bytes.substr(2), false);
-  if (starts_with_bytes(bytes, "\xFE\xFF")) return decode_utf16(bytes.substr(2), true);
-  return decode_text(requested, bytes);
+  std::optional<TextEncoding> marked = bom_encoding(bytes);
+  if (!marked) return decode_text(requested, bytes);
+  return decode_text(*marked, bytes.substr(*marked == TextEncoding::Utf8 ? 3 : 2));
+}
+
+std::u32string unencodable_chars(TextEncoding encoding, std::string_view utf8) {
+  std::u32string out;
+  if (encoding != TextEncoding::EucKr) return out;  // the UTF forms hold every code point
+  for (char32_t c : code_points(utf8)) {
+    if (c >= 0x80 && euc_kr_entry(c) == 0 && out.find(c) == std::u32string::npos) out += c;
+  }
+  return out;
 }
 
 std::string encode_text(TextEncoding encoding, std::string_view utf8) {
   switch (encoding) {
-    case TextEncoding::Utf16Le: return encode_utf16le(utf8);
+    case TextEncoding::Utf16Le: return encode_utf16(utf8, false);
+    case TextEncoding::Utf16Be: return encode_utf16(utf8, true);
     case TextEncoding::EucKr: return encode_euc_kr(utf8);
-    case TextEncoding::Utf16Be:  // never selected by a label; kept whole as UTF-8
     case TextEncoding::Utf8: break;
   }
   return std::string(utf8);
 }
 
-}  // namespace bm::fsops
+}  // namespace bm
