@@ -4,6 +4,7 @@ import { useEffect, useRef, useState } from 'react';
 import { api } from '../../../api/api';
 import { t } from '../../../i18n/lang';
 import { errorText } from '../../../main/services/toasts';
+import { errorCode } from '../../../shell/commandError';
 import { cleanName, pictureLink } from './pictures';
 
 export interface PendingPicture {
@@ -44,7 +45,7 @@ export function PicturePrompt({ picture, folder, onSaved, onCancel }: {
       onSaved(pictureLink(clean, fileName));
     } catch (e) {
       const text = errorText(e);
-      if (text === 'EXISTS') {
+      if (errorCode(e) === 'EXISTS') {
         setExists(true);
         setError(t("'{name}'이(가) 이미 있습니다", "'{name}' already exists", { name: fileName }));
       } else {
