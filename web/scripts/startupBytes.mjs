@@ -1,5 +1,5 @@
 // Prints the JavaScript bytes the main page loads at start: its entry script
-// and every chunk the built index.html preloads. Usage: node tools/startupBytes.mjs <dist>
+// and every chunk the built index.html preloads. Usage: node scripts/startupBytes.mjs <dist>
 import { readFileSync, statSync } from 'node:fs';
 import { join } from 'node:path';
 
