@@ -165,6 +165,7 @@ export function createFlows(d: FlowDeps) {
   async function copyOrMoveTo(verb: Verb, items: SourceItem[], typed: string) {
     const trimmed = typed.trim();
     if (remote.uploadsTo(trimmed)) return remote.upload(verb, items, trimmed);
+    if (remote.fromRemote(items)) return remote.downloadItems(verb, items, trimmed);
     if (isVirtual(trimmed)) {
       return d.toast(t('가상 폴더에는 복사/이동할 수 없습니다', 'Cannot copy/move into a virtual folder'), 'error');
     }

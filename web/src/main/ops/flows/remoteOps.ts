@@ -6,7 +6,7 @@
 import type { FileEntry } from '../../../api/records';
 import { t } from '../../../i18n/lang';
 import type { PanelState } from '../../panel/panelState';
-import { NETWORK, baseName, displayName, isVirtual, joinLocal } from '../../path/pathKinds';
+import { NETWORK, baseName, displayName, isVirtual, joinLocal, virtualParent } from '../../path/pathKinds';
 import type { Places } from '../../places';
 import type { RemoteFolder } from '../../places/remoteFolder';
 import { errorText } from '../../services/toasts';
@@ -134,7 +134,20 @@ export function createRemoteFlows(d: RemoteFlowDeps) {
     });
   }
 
-  async function download(verb: Verb, from: RemoteFolder, rows: Row[], typed: string) {
+  /** Rows of a remote folder (a drop onto a local panel) into a typed local folder. */
+  function fromRemote(items: readonly SourceItem[]): boolean {
+    return items.length > 0 && placeHasRemotes(items[0].path);
+  }
+
+  async function downloadItems(verb: Verb, items: SourceItem[], typed: string) {
+    const from = remoteAt(virtualParent(items[0].path));
+    if (!from || items.some((i) => virtualParent(i.path) !== virtualParent(items[0].path))) {
+      return d.toast(t('네트워크 루트에서는 전송할 수 없습니다 — 플러그인 폴더로 들어가 주세요', 'Cannot transfer from the network root — enter a plugin folder first'), 'error');
+    }
+    await download(verb, from, items, typed);
+  }
+
+  async function download(verb: Verb, from: RemoteFolder, rows: SourceItem[], typed: string) {
     const dest = localFolder(typed);
     if (dest === '') return d.toast(t('일반 폴더 경로를 입력해 주세요', 'Enter a normal folder path'), 'error');
     const present = await d.api.listDir(dest).catch(() => []);
@@ -142,7 +155,7 @@ export function createRemoteFlows(d: RemoteFlowDeps) {
     if (!going) return;
     const v = verbText(verb);
     const label = t('{verb} {n}개 → {dest}', '{verb} {n} → {dest}', { verb: v, n: going.length, dest: baseName(dest) || dest });
-    await runJob(jobDeps, verb, v, label, (jobId) => from.download(jobId, going as Row[], dest, verb === 'move'));
+    await runJob(jobDeps, verb, v, label, (jobId) => from.download(jobId, going, dest, verb === 'move'));
   }
 
   /** F5/F6 in a network folder: within the remote, or down to a local folder. */
@@ -284,5 +297,5 @@ export function createRemoteFlows(d: RemoteFlowDeps) {
     }
   }
 
-  return { uploadsTo, upload, transferOut, deleteIn, newFolderIn, rename, fetchToTemp, view, open, remoteAt };
+  return { uploadsTo, upload, fromRemote, downloadItems, transferOut, deleteIn, newFolderIn, rename, fetchToTemp, view, open, remoteAt };
 }
