@@ -180,7 +180,7 @@ describe('delete, new folder, rename and view in a remote folder', () => {
     await w.settle();
     expect(w.calls.at(-1)).toEqual(['net:c1', 'delete', [{ path: '\\docs\\sub', isDir: true }, { path: '\\docs\\a.txt', isDir: false }]]);
     expect(w.toasts.at(-1)).toEqual(['Deleted 2 items', 'ok']);
-    expect(w.refreshed).toEqual([0]);
+    expect(w.refreshed).toEqual([0, 1]);
   });
 
   it.each([

@@ -66,6 +66,8 @@ export function createRemoteFlows(d: RemoteFlowDeps) {
     d.refreshPanel(0);
     d.refreshPanel(1);
   };
+  /** After a change in a remote folder: the other panel may show the same folder. */
+  const refreshOther = (side: Side) => d.refreshPanel(other(side));
   const jobDeps = { jobs: d.jobs, newJobId: d.newJobId, toast: d.toast, refreshBoth };
   const placeHasRemotes = (path: string) => !!d.places.of(path).remote;
   const remoteAt = (path: string): RemoteFolder | null => d.places.of(path).remote?.(path) ?? null;
@@ -202,7 +204,7 @@ export function createRemoteFlows(d: RemoteFlowDeps) {
       } catch (e) {
         d.toast(errorText(e), 'error');
       }
-      d.refreshPanel(side);
+      refreshBoth();
     };
     d.dialog({
       kind: 'confirm',
@@ -236,7 +238,7 @@ export function createRemoteFlows(d: RemoteFlowDeps) {
         if (name === '') return;
         if (!usableRemoteName(name)) return refuseName(name);
         void folder.mkdir(name).then(
-          () => d.loadFolder(side, cwd, name),
+          () => (refreshOther(side), d.loadFolder(side, cwd, name)),
           (e) => d.toast(errorText(e), 'error'),
         );
       },
@@ -250,10 +252,11 @@ export function createRemoteFlows(d: RemoteFlowDeps) {
     if (!usableRemoteName(newName)) return refuseName(newName);
     try {
       await folder.rename(row, newName, false);
+      refreshOther(side);
       await d.loadFolder(side, cwd, newName);
     } catch (e) {
       d.toast(errorText(e), 'error');
-      d.refreshPanel(side);
+      refreshBoth();
     }
   }
 
