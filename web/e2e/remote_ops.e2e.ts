@@ -92,13 +92,18 @@ describe('transfers with an SFTP folder', () => {
     const big = 2 * 1024 * 1024 * 1024;
     const dir = serverFolder(sshd(), 'cx');
     const s = await remoteStage(skip, ['net_upload', 'net_download', 'cancel_job'], {}, 'cx', (l) => sparse(join(l, 'big.bin'), big));
-    const cancelRunning = async (verb: string) => {
-      await s.page.locator('.job-chip.running .job-cancel').click();
-      await toast(s.page, `${verb} 취소됨`).waitFor();
+    // Cancelled once the file is under way; the job has answered when its chip ends cancelled.
+    const cancelRunning = async (name: string) => {
+      const chip = s.page.locator('.job-chip.running');
+      await expect.poll(() => chip.locator('.job-count').textContent(), { timeout: 30_000 }).toContain(name);
+      const id = await chip.getAttribute('data-job');
+      await chip.locator('.job-cancel').click();
+      await s.page.locator(`.job-chip.cancelled[data-job="${id}"]`).waitFor();
     };
     await row(s.page, 0, 'big').click();
     await pressAndConfirm(s, 'F5');
-    await cancelRunning('복사');
+    await cancelRunning('big.bin');
+    await toast(s.page, '복사 취소됨').waitFor();
     expect(readdirSync(dir)).toEqual([]);
 
     const down = serverFolder(sshd(), 'cx-down');
@@ -111,7 +116,7 @@ describe('transfers with an SFTP folder', () => {
     await s.page.keyboard.press('F5');
     await s.page.locator('.dialog-field').fill(landing);
     await s.page.keyboard.press('Enter');
-    await cancelRunning('복사');
+    await cancelRunning('huge.bin');
     expect(readdirSync(landing)).toEqual([]);
     expect(readdirSync(down)).toEqual(['huge.bin']);
   });
