@@ -26,6 +26,7 @@ export async function goTo(page: Page, side: 0 | 1, path: string) {
   await page.keyboard.press('Enter');
   await page.locator('.dialog-field').fill(path);
   await page.keyboard.press('Enter');
+  await expect.poll(() => panel(page, side).getAttribute('data-cwd')).toBe(path);
 }
 
 /** Every file and folder below `root` by its relative path: a SHA-256 for files, "dir" for folders. */

@@ -93,7 +93,7 @@ it('uploads and downloads through the page against sftp -b', async ({ skip }) =>
     };
     await measure('big', 'big', 'big.bin', false);
     await measure('small', '[small]', 'small', true);
-    console.log(`remote transfers (${BIG_MIB} MiB file, ${SMALL_FILES} × 4 KiB), seconds:`, JSON.stringify(figures, null, 1));
+    console.log(`remote transfers (${BIG_MIB} MiB file, ${SMALL_FILES} × 4 KiB), seconds:`, JSON.stringify(figures));
   } finally {
     await s.close();
   }
