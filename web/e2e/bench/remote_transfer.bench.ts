@@ -89,6 +89,7 @@ it('uploads and downloads through the page against sftp -b', async ({ skip }) =>
       const sftpDown = sftpSeconds(sshd, `get ${recursive ? '-r ' : ''}bench-${name}/${item} sftp-${item}`, join(s.left, '..'));
       figures[`${name} upload`] = { page: round(pageUp), sftp: round(sftpUp), ratio: round(pageUp / sftpUp) };
       figures[`${name} download`] = { page: round(pageDown), sftp: round(sftpDown), ratio: round(pageDown / sftpDown) };
+      console.log(name, JSON.stringify(figures));
       rmSync(up, { recursive: true, force: true });
     };
     await measure('big', 'big', 'big.bin', false);
@@ -97,4 +98,4 @@ it('uploads and downloads through the page against sftp -b', async ({ skip }) =>
   } finally {
     await s.close();
   }
-});
+}, 1_800_000);
