@@ -25,12 +25,13 @@ function world(left = '::wfx\\Box\\docs', right = '/r') {
   const toasts: [string, string][] = [];
   const loads: [Side, string, string | null | undefined][] = [];
   const shown: Row[] = [];
+  const opened: string[] = [];
   const refreshed: Side[] = [];
   let dialog: DialogRequest | null = null;
   let conflict: ConflictRequest | null = null;
   const chips = memoryStore<JobChip[]>([]);
   const api = {
-    listDir, tempDir: () => Promise.resolve('/tmp/bm'), openPath: () => Promise.resolve(null), fileInfo: () => Promise.resolve({ size: 1, modified: 1 }),
+    listDir, tempDir: () => Promise.resolve('/tmp/bm'), openPath: (path: string) => (opened.push(path), Promise.resolve(null)), fileInfo: () => Promise.resolve({ size: 1, modified: 1 }),
   } as unknown as FlowApi;
   const setup = async () => {
     const panels = [await panelAt(left), await panelAt(right)] as [PanelState, PanelState];
@@ -56,7 +57,7 @@ function world(left = '::wfx\\Box\\docs', right = '/r') {
   };
   const settle = () => new Promise((r) => setTimeout(r, 0));
   return {
-    setup, settle, calls: remote.calls, toasts, loads, shown, refreshed, chips,
+    setup, settle, calls: remote.calls, toasts, loads, shown, opened, refreshed, chips,
     input: () => dialog as Extract<DialogRequest, { kind: 'input' }>,
     confirm: () => dialog as Extract<DialogRequest, { kind: 'confirm' }>,
     conflict: () => conflict,
@@ -225,5 +226,14 @@ describe('delete, new folder, rename and view in a remote folder', () => {
     expect([verb, remotePath]).toEqual(['fetch', '\\docs\\a.txt']);
     expect(dest).toMatch(/^\/tmp\/bm\/remote-/);
     expect(w.shown[0]).toMatchObject({ name: 'a.txt', path: `${dest}/a.txt` });
+  });
+
+  it('Enter on a remote file the remote leaves to us fetches it and opens the copy', async () => {
+    const w = world();
+    const { flows, panels } = await w.setup();
+    const row = visibleRows(panels[0], { showHidden: true }).find((r) => r.name === 'a.txt')!;
+    await flows.remote.open(0, row);
+    expect(w.calls.filter((c) => c[1] === 'execute' || c[1] === 'fetch').map((c) => c.slice(1, 3))).toEqual([['execute', '\\docs\\a.txt'], ['fetch', '\\docs\\a.txt']]);
+    expect(w.opened[0]).toMatch(/^\/tmp\/bm\/remote-.*\/a\.txt$/);
   });
 });
