@@ -185,10 +185,10 @@ export function QuickView({ panel, showHidden, autoplay, loop, moveCursor, close
           </>
         )}
         <span className="qv-title" data-testid="qv-name" title={shown.row?.path ?? ''}>{shown.row ? shownText(shown.row.name) : ''}</span>
-        {p.kind === 'markdown' && (editing === p.path ? (
+        {p.kind === 'markdown' && !elsewhere && (editing === p.path ? (
           <button type="button" data-testid="qv-md-view" title={t('렌더된 본문 보기', 'Show rendered document')} onClick={() => {
             setEditing(null);
-            chooser.choose(row, elsewhere);
+            chooser.choose(row, elsewhere, resolve);
           }}>{t('보기', 'View')}</button>
         ) : (
           <button type="button" data-testid="qv-md-edit" title={t('본문을 그 자리에서 편집 (자동 저장)', 'Edit in place (auto-saved)')}
