@@ -38,6 +38,7 @@ export const VIEWERS: Viewers = {
   icns: lazyView(() => import('./kinds/icns')),
   psd: lazyView(() => import('./kinds/psd')),
   pur: lazyView(() => import('./kinds/pur')),
+  model: lazyView(() => import('./kinds/model')),
 };
 
 /** The views that appear at once with the shell: loaded as soon as a shell opens. */
