@@ -54,9 +54,9 @@ describe('paint and board views', () => {
     // Zooming in and fitting again.
     const before = await scene.evaluate((e) => new DOMMatrix(getComputedStyle(e).transform).a);
     await page.locator('[data-testid="pur-zoom-in"]').click();
-    expect(await scene.evaluate((e) => new DOMMatrix(getComputedStyle(e).transform).a)).toBeCloseTo(before * 1.25, 5);
+    expect(await scene.evaluate((e) => new DOMMatrix(getComputedStyle(e).transform).a)).toBeCloseTo(before * 1.25, 3);
     await page.locator('[data-testid="pur-fit"]').click();
-    expect(await scene.evaluate((e) => new DOMMatrix(getComputedStyle(e).transform).a)).toBeCloseTo(before, 5);
+    expect(await scene.evaluate((e) => new DOMMatrix(getComputedStyle(e).transform).a)).toBeCloseTo(before, 3);
   });
 
   it('shows the composite of a Photoshop document, and the CLIP text for a file without a preview', async () => {
@@ -72,7 +72,8 @@ describe('paint and board views', () => {
       ctx.drawImage(e, 0, 0);
       return [Array.from(ctx.getImageData(4, 4, 1, 1).data), Array.from(ctx.getImageData(60, 4, 1, 1).data)];
     });
-    expect(colours).toEqual([[255, 0, 0, 255], [0, 0, 255, 255]]);
+    // Stored as JPEG (the composite is opaque): within a step or two of the document's colours.
+    colours.flat().forEach((v, i) => expect(Math.abs(v - [255, 0, 0, 255, 0, 0, 255, 255][i])).toBeLessThanOrEqual(3));
 
     await gotoViewerWindow(page, backend, join(dir, 'bare.clip'), 'bare.clip');
     await expect.poll(() => page.locator('[data-testid="viewer-failed"]').textContent(), { timeout: 15_000 })

@@ -24,14 +24,36 @@ export function makeRenderer(opts: THREE.WebGLRendererParameters): THREE.WebGLRe
   }
 }
 
-/** Environment, ambient, hemisphere and two directional lights, as strong as the look asks. */
-export function addLights(scene: THREE.Scene, renderer: THREE.WebGLRenderer, look: Look): THREE.Texture {
+/** True where WebGL runs on the processor (SwiftShader, llvmpipe and the like). */
+export function softwareGl(renderer: THREE.WebGLRenderer): boolean {
+  const gl = renderer.getContext();
+  const info = gl.getExtension('WEBGL_debug_renderer_info');
+  const name = `${gl.getParameter(gl.RENDERER)} ${info ? gl.getParameter(info.UNMASKED_RENDERER_WEBGL) : ''}`;
+  return /swiftshader|llvmpipe|softpipe|software/i.test(name);
+}
+
+/**
+ * Light from a neutral room (image-based), or, where WebGL runs on the
+ * processor, a stronger hemisphere light in its place: building the room's
+ * map compiles shaders that take several seconds there, on every view.
+ */
+function roomLight(scene: THREE.Scene, renderer: THREE.WebGLRenderer): THREE.Texture | null {
+  if (softwareGl(renderer)) {
+    scene.add(new THREE.HemisphereLight(0xffffff, 0x888899, 0.8));
+    return null;
+  }
   const pmrem = new THREE.PMREMGenerator(renderer);
   const room = new RoomEnvironment();
   const env = pmrem.fromScene(room, 0.04).texture;
   room.traverse((n) => disposeObject(n));
   pmrem.dispose();
   scene.environment = env;
+  return env;
+}
+
+/** Environment, ambient, hemisphere and two directional lights, as strong as the look asks. */
+export function addLights(scene: THREE.Scene, renderer: THREE.WebGLRenderer, look: Look): THREE.Texture | null {
+  const env = roomLight(scene, renderer);
   if (look.skp) scene.environmentIntensity = 0.4;
   const ambient = look.thumb ? (look.dark ? 0.6 : 0.75) : look.skp ? (look.dark ? 0.25 : 0.3) : (look.dark ? 0.55 : 0.7);
   scene.add(new THREE.AmbientLight(0xffffff, ambient));
@@ -68,7 +90,7 @@ export class ModelStage {
   readonly scene = new THREE.Scene();
   readonly camera = new THREE.PerspectiveCamera(50, 4 / 3, 0.1, 10_000);
   readonly controls: OrbitControls;
-  private env: THREE.Texture;
+  private env: THREE.Texture | null;
   private model: THREE.Object3D | null = null;
   private own = new Map<THREE.Mesh, THREE.Material | THREE.Material[]>();
   private shared: Record<'solid' | 'wire', THREE.Material>;
@@ -101,15 +123,31 @@ export class ModelStage {
       }),
       wire: new THREE.MeshBasicMaterial({ color: look.dark ? 0x8a90a6 : 0x5a6072, wireframe: true }),
     };
-    const loop = () => {
-      this.frame = requestAnimationFrame(loop);
-      const dt = this.clock.getDelta();
-      if (this.mixer && this.playing) this.mixer.update(dt);
-      this.controls.update();
-      if (this.backdrop) this.backdrop.position.copy(this.camera.position);
-      this.renderer.render(this.scene, this.camera);
-    };
-    loop();
+    this.controls.addEventListener('change', () => this.wake());
+    this.controls.addEventListener('start', () => this.wake());
+    this.wake();
+  }
+
+  /**
+   * Draws on the next frame, and keeps drawing only while something moves
+   * (the controls' damping, a playing animation): an idle view costs nothing,
+   * which matters where WebGL runs on the processor.
+   */
+  wake(): void {
+    if (this.frame !== 0) return;
+    this.clock.getDelta();
+    this.frame = requestAnimationFrame(() => this.draw());
+  }
+
+  private draw(): void {
+    this.frame = 0;
+    const dt = this.clock.getDelta();
+    const animating = this.mixer !== null && this.playing;
+    if (animating) this.mixer!.update(dt);
+    const moving = this.controls.update();
+    if (this.backdrop) this.backdrop.position.copy(this.camera.position);
+    this.renderer.render(this.scene, this.camera);
+    if (animating || moving) this.frame = requestAnimationFrame(() => this.draw());
   }
 
   private themeBackground(): THREE.Color {
@@ -133,10 +171,12 @@ export class ModelStage {
       this.mixer = new THREE.AnimationMixer(object);
       this.mixer.clipAction(animations[0]).play();
     }
+    this.wake();
   }
 
   setMode(mode: DisplayMode): void {
     for (const [mesh, material] of this.own) mesh.material = mode === 'textured' ? material : this.shared[mode];
+    this.wake();
   }
 
   /** A camera stored in the file, moved with the model's centre; null restores the default view. */
@@ -144,6 +184,7 @@ export class ModelStage {
     if (!cam) {
       defaultView(this.camera, this.size);
       this.controls.target.set(0, 0, 0);
+      this.wake();
       return;
     }
     const eye = new THREE.Vector3(...cam.eye).sub(this.origin);
@@ -158,6 +199,7 @@ export class ModelStage {
     this.camera.lookAt(target);
     this.camera.updateProjectionMatrix();
     this.controls.target.copy(target);
+    this.wake();
   }
 
   /** The style's backdrop and background, or the theme's with no backdrop. */
@@ -165,6 +207,7 @@ export class ModelStage {
     if (!style) {
       if (this.backdrop) this.backdrop.visible = false;
       this.scene.background = this.themeBackground();
+      this.wake();
       return;
     }
     this.backdrop ??= makeBackdrop(this.size * 50);
@@ -172,6 +215,17 @@ export class ModelStage {
     paintBackdrop(this.backdrop, style);
     this.backdrop.visible = true;
     this.scene.background = styleBackground(style);
+    this.wake();
+  }
+
+  setPlaying(on: boolean): void {
+    this.playing = on;
+    this.wake();
+  }
+
+  /** Layers shown and hidden: drawn again. */
+  changed(): void {
+    this.wake();
   }
 
   hasAnimation(): boolean {
@@ -183,6 +237,7 @@ export class ModelStage {
     this.renderer.setSize(w, h);
     this.camera.aspect = w / h;
     this.camera.updateProjectionMatrix();
+    this.wake();
   }
 
   dispose(): void {
@@ -193,7 +248,7 @@ export class ModelStage {
     for (const material of this.own.values()) for (const m of Array.isArray(material) ? material : [material]) disposeMaterial(m);
     for (const m of Object.values(this.shared)) m.dispose();
     if (this.backdrop) disposeObject(this.backdrop);
-    this.env.dispose();
+    this.env?.dispose();
     this.scene.clear();
     this.renderer.dispose();
     this.renderer.forceContextLoss();

@@ -39,7 +39,7 @@ export async function renderThumb(path: string, ext: string, dark: boolean, blen
     return r.domElement.toDataURL('image/png');
   } finally {
     disposeObject(loaded.object);
-    env.dispose();
+    env?.dispose();
     scene.clear();
   }
 }

@@ -81,14 +81,16 @@ export default function ModelViewer({ descriptor }: ViewerProps<'model'>) {
 
   useEffect(() => stage.current?.setMode(mode), [mode, state.at]);
   useEffect(() => {
-    if (stage.current) stage.current.playing = playing;
+    stage.current?.setPlaying(playing);
   }, [playing]);
   useEffect(() => {
     if (skp) stage.current?.setStyle(styleOn ? sceneStyle : null);
   }, [skp, styleOn, sceneStyle]);
   useEffect(() => {
     const s = stage.current;
-    if (s && skp) applyLayers(s.scene, hidden);
+    if (!s || !skp) return;
+    applyLayers(s.scene, hidden);
+    s.changed();
   }, [skp, hidden]);
 
   useEffect(() => {
