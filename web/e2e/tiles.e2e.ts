@@ -1,8 +1,7 @@
 // The thumbnail view's tiles against the real back end: a PDF's first page,
 // a Photoshop composite, a model and a video frame rendered in the page, a
-// CSV table,
-// Markdown and highlighted code; after a reload the rendered pictures come
-// from the disk cache instead of a second render.
+// CSV table, Markdown and highlighted code; after a reload the rendered
+// pictures come from the disk cache instead of a second render.
 import { execFileSync } from 'node:child_process';
 import { statSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
