@@ -2,7 +2,7 @@
 // the first animation, and for SketchUp files their scenes, layers and style
 // backdrop. Closing the view stops everything and gives the WebGL context back.
 import { useEffect, useRef, useState } from 'react';
-import { errorText } from '../../main/services/toasts';
+import { errorCode, errorText } from '../../main/services/toasts';
 import { t } from '../../i18n/lang';
 import { loadModel, BLENDER_MISSING, Stopped } from '../../render/model/load';
 import { applyLayers } from '../../render/model/skpBuild';
@@ -69,8 +69,7 @@ export default function ModelViewer({ descriptor }: ViewerProps<'model'>) {
       setState({ at: 'ready' });
     })().catch((e: unknown) => {
       if (!live || e instanceof Stopped) return;
-      const text = errorText(e);
-      setState({ at: 'failed', text: text.includes(BLENDER_MISSING) ? BLENDER_TEXT() : text });
+      setState({ at: 'failed', text: errorCode(e) === BLENDER_MISSING ? BLENDER_TEXT() : errorText(e) });
     });
     return () => {
       live = false;
