@@ -78,10 +78,18 @@ export function normalise(parsed: Parsed): void {
   parsed.object.traverse((node) => {
     const mesh = node as THREE.Mesh;
     if (!mesh.isMesh) return;
-    if (!parsed.gltf && !mesh.geometry.getAttribute('normal')) mesh.geometry.computeVertexNormals();
+    if (!parsed.gltf && !usableNormals(mesh.geometry)) mesh.geometry.computeVertexNormals();
     if (!mesh.material || (Array.isArray(mesh.material) && mesh.material.length === 0)) mesh.material = defaultMaterial();
     if (!parsed.gltf) for (const m of materialsOf(mesh)) m.side = THREE.DoubleSide;
   });
+}
+
+/** Normals present and not all zero (many STL writers leave every facet normal 0 0 0). */
+function usableNormals(geometry: THREE.BufferGeometry): boolean {
+  const normals = geometry.getAttribute('normal');
+  if (!normals) return false;
+  for (let i = 0; i < normals.array.length; i++) if (normals.array[i] !== 0) return true;
+  return false;
 }
 
 export function materialsOf(node: THREE.Object3D): THREE.Material[] {

@@ -5,6 +5,7 @@
 import * as THREE from 'three';
 import { OrbitControls } from 'three/addons/controls/OrbitControls.js';
 import { RoomEnvironment } from 'three/addons/environments/RoomEnvironment.js';
+import { t } from '../../i18n/lang';
 import { disposeMaterial, disposeObject, materialsOf } from './loaders';
 import { makeBackdrop, paintBackdrop, styleBackground } from './skpBuild';
 import { type SkpCamera, type SkpStyle, storedClipping } from './skpMesh';
@@ -20,7 +21,7 @@ export function makeRenderer(opts: THREE.WebGLRendererParameters): THREE.WebGLRe
   try {
     return new THREE.WebGLRenderer(opts);
   } catch {
-    throw new NoWebGL('WebGL is not available');
+    throw new NoWebGL(t('이 창에서는 WebGL을 쓸 수 없습니다', 'WebGL is not available here'));
   }
 }
 
