@@ -58,19 +58,23 @@ export function obj(): string {
   return `${vs.map((p) => `v ${p.join(' ')}`).join('\n')}\n${fs.map((f) => `f ${f.join(' ')}`).join('\n')}\n`;
 }
 
-/** A glTF triangle whose buffer travels inside the file as a data URI, with one animation. */
-export function gltf(): string {
+/**
+ * A glTF triangle with one animation; its buffer travels inside the file as a
+ * data URI, or, given a name, in that file beside it (`bytes` of the answer).
+ */
+export function gltfWith(bufferName?: string): { json: string; bytes: Buffer } {
   const positions = new Float32Array([0, 0, 0, 1, 0, 0, 0, 1, 0]);
   const times = new Float32Array([0, 1]);
   const moves = new Float32Array([0, 0, 0, 0, 1, 0]);
   const bytes = Buffer.concat([positions, times, moves].map((a) => Buffer.from(a.buffer)));
-  return JSON.stringify({
+  const uri = bufferName !== undefined ? encodeURIComponent(bufferName) : `data:application/octet-stream;base64,${bytes.toString('base64')}`;
+  const json = JSON.stringify({
     asset: { version: '2.0' },
     scene: 0,
     scenes: [{ nodes: [0] }],
     nodes: [{ mesh: 0 }],
     meshes: [{ primitives: [{ attributes: { POSITION: 0 } }] }],
-    buffers: [{ byteLength: bytes.length, uri: `data:application/octet-stream;base64,${bytes.toString('base64')}` }],
+    buffers: [{ byteLength: bytes.length, uri }],
     bufferViews: [
       { buffer: 0, byteOffset: 0, byteLength: 36 },
       { buffer: 0, byteOffset: 36, byteLength: 8 },
@@ -83,4 +87,7 @@ export function gltf(): string {
     ],
     animations: [{ channels: [{ sampler: 0, target: { node: 0, path: 'translation' } }], samplers: [{ input: 1, output: 2 }] }],
   });
+  return { json, bytes };
 }
+
+export const gltf = (): string => gltfWith().json;

@@ -9,7 +9,7 @@ import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import type { Locator, Page } from 'playwright-core';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { gltf, obj, stl } from './doc_fixtures';
+import { gltf, gltfWith, obj, stl } from './doc_fixtures';
 import { type Backend, type OpenedPage, openPage, startBackend } from './harness';
 import { started, typePath } from './mainwin_tree';
 import { gotoViewerWindow } from './viewer_fixtures';
@@ -46,6 +46,10 @@ describe('3D model view', () => {
     writeFileSync(join(dir, 'tetra.stl'), stl());
     writeFileSync(join(dir, 'cube.obj'), obj());
     writeFileSync(join(dir, 'tri.gltf'), gltf());
+    // A buffer in a file of its own, found beside the model; its name needs escaping in an address.
+    const apart = gltfWith('tri data #1.bin');
+    writeFileSync(join(dir, 'apart.gltf'), apart.json);
+    writeFileSync(join(dir, 'tri data #1.bin'), apart.bytes);
     writeFileSync(join(dir, 'scene.blend'), Buffer.concat([Buffer.from('BLENDER-v300'), Buffer.alloc(64), Buffer.from('ENDB')]));
     execFileSync('python3', [MAKE_SKP, 'sample', join(dir, 'house.skp')]);
     backend = await startBackend();
@@ -61,7 +65,7 @@ describe('3D model view', () => {
   const view = () => page.locator('[data-testid="viewer-model"]');
   const ready = (mode: string) => expect.poll(() => view().getAttribute('data-mode'), { timeout: 20_000 }).toBe(mode);
 
-  it.each(['tetra.stl', 'cube.obj', 'tri.gltf'])('%s opens solid, draws, and switches to wireframe and textured', async (name) => {
+  it.each(['tetra.stl', 'cube.obj', 'tri.gltf', 'apart.gltf'])('%s opens solid, draws, and switches to wireframe and textured', async (name) => {
     await gotoViewerWindow(page, backend, join(dir, name), name);
     await ready('solid');
     await expect.poll(() => colours(page, page.locator('.model-canvas canvas'))).toBeGreaterThan(2);
