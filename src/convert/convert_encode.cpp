@@ -1,0 +1,151 @@
+#include "convert/convert_encode.h"
+
+#include <array>
+#include <cstdint>
+
+#include "base/text_case.h"
+#include "imaging/decode.h"
+#include "imaging/encode.h"
+
+namespace bm {
+namespace {
+
+enum class Kind { Png, Jpeg, Gif, WebP, Tiff, Dds, Bmp, Ico, Hdr, Avif, Exr, Qoi, Pnm, Farbfeld };
+
+struct Signature {
+  Kind kind;
+  std::string_view bytes;
+  std::string_view mask;  // ANDed with the input first; past its end bytes compare in full
+};
+
+using namespace std::string_view_literals;
+
+// In the order a match is looked for: the first row that matches wins.
+constexpr std::array kSignatures{
+    Signature{Kind::Png, "\x89PNG\r\n\x1a\n"sv, ""sv},
+    Signature{Kind::Jpeg, "\xff\xd8\xff"sv, ""sv},
+    Signature{Kind::Gif, "GIF89a"sv, ""sv},
+    Signature{Kind::Gif, "GIF87a"sv, ""sv},
+    Signature{Kind::WebP, "RIFF\0\0\0\0WEBP"sv, "\xff\xff\xff\xff\0\0\0\0"sv},
+    Signature{Kind::Tiff, "MM\0*"sv, ""sv},
+    Signature{Kind::Tiff, "II*\0"sv, ""sv},
+    Signature{Kind::Dds, "DDS "sv, ""sv},
+    Signature{Kind::Bmp, "BM"sv, ""sv},
+    Signature{Kind::Ico, "\0\0\1\0"sv, ""sv},
+    Signature{Kind::Hdr, "#?RADIANCE"sv, ""sv},
+    Signature{Kind::Avif, "\0\0\0\0ftypavif"sv, "\xff\xff\0\0"sv},
+    Signature{Kind::Exr, "\x76\x2f\x31\x01"sv, ""sv},
+    Signature{Kind::Qoi, "qoif"sv, ""sv},
+    Signature{Kind::Pnm, "P1"sv, ""sv},
+    Signature{Kind::Pnm, "P2"sv, ""sv},
+    Signature{Kind::Pnm, "P3"sv, ""sv},
+    Signature{Kind::Pnm, "P4"sv, ""sv},
+    Signature{Kind::Pnm, "P5"sv, ""sv},
+    Signature{Kind::Pnm, "P6"sv, ""sv},
+    Signature{Kind::Pnm, "P7"sv, ""sv},
+    Signature{Kind::Farbfeld, "farbfeld"sv, ""sv},
+};
+
+bool matches(const Signature& row, std::string_view bytes) {
+  if (bytes.size() < row.bytes.size()) return false;
+  for (size_t i = 0; i < row.bytes.size(); ++i) {
+    uint8_t b = uint8_t(bytes[i]);
+    if (i < row.mask.size()) b &= uint8_t(row.mask[i]);
+    if (b != uint8_t(row.bytes[i])) return false;
+  }
+  return true;
+}
+
+std::optional<Kind> recognise(std::string_view bytes) {
+  for (const auto& row : kSignatures) {
+    if (matches(row, bytes)) return row.kind;
+  }
+  return std::nullopt;
+}
+
+int base64_value(unsigned char c) {
+  if (c >= 'A' && c <= 'Z') return c - 'A';
+  if (c >= 'a' && c <= 'z') return c - 'a' + 26;
+  if (c >= '0' && c <= '9') return c - '0' + 52;
+  if (c == '+') return 62;
+  if (c == '/') return 63;
+  return -1;
+}
+
+// Every pixel over opaque white: (c·a + 255·(255 − a)) / 255, rounded down.
+imaging::Image flatten_on_white(const imaging::Image& image) {
+  const imaging::Image rgba = imaging::to_rgba8(image);
+  imaging::Image rgb = imaging::blank_image(rgba.width, rgba.height, imaging::PixelFormat::Rgb8);
+  const size_t count = size_t(rgba.width) * rgba.height;
+  for (size_t i = 0; i < count; ++i) {
+    const uint32_t a = rgba.pixels[4 * i + 3];
+    for (int c = 0; c < 3; ++c) {
+      rgb.pixels[3 * i + c] = uint8_t((rgba.pixels[4 * i + c] * a + 255 * (255 - a)) / 255);
+    }
+  }
+  return rgb;
+}
+
+}  // namespace
+
+std::optional<std::string> decode_base64(std::string_view text) {
+  std::string out;
+  out.reserve(text.size() / 4 * 3);
+  uint32_t bits = 0;
+  int pending = 0;
+  for (unsigned char c : text) {
+    if (c == '=' || c == ' ' || c == '\t' || c == '\n' || c == '\r') continue;
+    const int value = base64_value(c);
+    if (value < 0) return std::nullopt;
+    bits = (bits << 6) | uint32_t(value);
+    pending += 6;
+    if (pending >= 8) {
+      pending -= 8;
+      out.push_back(char((bits >> pending) & 0xff));
+    }
+  }
+  return out;
+}
+
+std::optional<std::string> file_extension(std::string_view path) {
+  std::string_view name;
+  size_t start = 0;
+  while (start <= path.size()) {
+    size_t end = path.find('/', start);
+    if (end == std::string_view::npos) end = path.size();
+    std::string_view part = path.substr(start, end - start);
+    if (!part.empty() && part != ".") name = part;
+    start = end + 1;
+  }
+  if (name.empty() || name == "..") return std::nullopt;
+  const size_t dot = name.rfind('.');
+  if (dot == std::string_view::npos || dot == 0) return std::nullopt;
+  return std::string(name.substr(dot + 1));
+}
+
+Result<std::string> encode_for_extension(std::string bytes, std::string_view path) {
+  const auto extension = file_extension(path);
+  if (!extension) return bytes;
+  const std::string lower = lower_ascii(*extension);
+  Kind target;
+  if (lower == "jpg" || lower == "jpeg") target = Kind::Jpeg;
+  else if (lower == "png") target = Kind::Png;
+  else if (lower == "webp") target = Kind::WebP;
+  else return bytes;
+  const auto kind = recognise(bytes);
+  if (!kind || *kind == target) return bytes;
+
+  const auto format = imaging::sniff_format(bytes);
+  if (!format) return Error::msg("이미지 디코드 실패: unsupported image format");
+  auto decoded = imaging::decode(*format, bytes);
+  if (!decoded) return Error::msg("이미지 디코드 실패: " + decoded.error());
+  const imaging::Image& image = decoded.value().image;
+  imaging::Outcome<std::string> encoded =
+      target == Kind::Jpeg ? imaging::encode_jpeg(flatten_on_white(image), 75)
+      : target == Kind::Png ? imaging::encode_png(image)
+                            : imaging::encode_webp(image, 100, true);
+  if (!encoded) return Error::msg(encoded.error());
+  return std::move(encoded.value());
+}
+
+}  // namespace bm
