@@ -17,8 +17,15 @@
 
 #include <gtest/gtest.h>
 
+#include "app/command_table.h"
+#include "base/arg_reader.h"
+#include "base/jobs.h"
+#include "convert/convert.h"
 #include "convert/convert_tools.h"
+#include "fsops/recording_table.h"
 #include "imaging/image.h"
+#include "support/body_caller.h"
+#include "support/fake_app.h"
 
 namespace bm::test {
 
@@ -81,6 +88,46 @@ class ConvertTest : public ::testing::Test {
 
   TempDir data_;
   TempDir dir_;
+};
+
+// The module's bodies called as the dispatcher calls them (arguments checked
+// against the table first), with a job registry and recorded events.
+class ConvertCaller {
+ public:
+  ConvertCaller() {
+    app.states().manage(std::make_shared<JobRegistry>());
+    register_convert(table_);
+  }
+  Reply call(const std::string& name, const Json& payload = Json::object()) {
+    const CommandRow* row = find_command_row(name);
+    if (row == nullptr || table_.bodies.count(name) == 0) return Reply::fail("Command " + name + " not found");
+    auto taken = take_args(name, parse_arg_specs(row->args), payload);
+    if (!taken) return Reply::fail(taken.message());
+    CommandContext context{app, "main"};
+    return table_.bodies.at(name)(context, taken.value());
+  }
+  void cancel(const std::string& job) { app.states().get<JobRegistry>()->cancel(job); }
+  std::vector<Json> progress() const { return app.events_named("fileop-progress"); }
+
+  FakeApp app;
+
+ private:
+  RecordingTable table_;
+};
+
+// PATH for the life of the guard: the tests choose which programs the
+// search path offers.
+class ScopedSearchPath {
+ public:
+  explicit ScopedSearchPath(const std::string& path) {
+    const char* old = std::getenv("PATH");
+    old_ = old ? old : "";
+    ::setenv("PATH", path.c_str(), 1);
+  }
+  ~ScopedSearchPath() { ::setenv("PATH", old_.c_str(), 1); }
+
+ private:
+  std::string old_;
 };
 
 // A program for the tests: a shell script, mode 0755.
