@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 
+#include "base/base64.h"
 #include "base/text_case.h"
 #include "imaging/decode.h"
 #include "imaging/encode.h"
@@ -89,22 +90,18 @@ imaging::Image flatten_on_white(const imaging::Image& image) {
 }  // namespace
 
 std::optional<std::string> decode_base64(std::string_view text) {
-  std::string out;
-  out.reserve(text.size() / 4 * 3);
-  uint32_t bits = 0;
-  int pending = 0;
+  // Only the alphabet counts: "=" and blanks are dropped wherever they
+  // stand, bits short of a whole byte at the end are dropped too.
+  std::string clean;
+  clean.reserve(text.size());
   for (unsigned char c : text) {
     if (c == '=' || c == ' ' || c == '\t' || c == '\n' || c == '\r') continue;
-    const int value = base64_value(c);
-    if (value < 0) return std::nullopt;
-    bits = (bits << 6) | uint32_t(value);
-    pending += 6;
-    if (pending >= 8) {
-      pending -= 8;
-      out.push_back(char((bits >> pending) & 0xff));
-    }
+    if (base64_value(c) < 0) return std::nullopt;
+    clean.push_back(char(c));
   }
-  return out;
+  if (clean.size() % 4 == 1) clean.pop_back();
+  while (clean.size() % 4 != 0) clean.push_back('=');
+  return base64_decode(clean);
 }
 
 std::optional<std::string> file_extension(std::string_view path) {
