@@ -64,13 +64,8 @@ std::optional<Kind> recognise(std::string_view bytes) {
   return std::nullopt;
 }
 
-int base64_value(unsigned char c) {
-  if (c >= 'A' && c <= 'Z') return c - 'A';
-  if (c >= 'a' && c <= 'z') return c - 'a' + 26;
-  if (c >= '0' && c <= '9') return c - '0' + 52;
-  if (c == '+') return 62;
-  if (c == '/') return 63;
-  return -1;
+bool in_base64_alphabet(unsigned char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' || c == '/';
 }
 
 // Every pixel over opaque white: (c·a + 255·(255 − a)) / 255, rounded down.
@@ -96,7 +91,7 @@ std::optional<std::string> decode_base64(std::string_view text) {
   clean.reserve(text.size());
   for (unsigned char c : text) {
     if (c == '=' || c == ' ' || c == '\t' || c == '\n' || c == '\r') continue;
-    if (base64_value(c) < 0) return std::nullopt;
+    if (!in_base64_alphabet(c)) return std::nullopt;
     clean.push_back(char(c));
   }
   if (clean.size() % 4 == 1) clean.pop_back();

@@ -61,8 +61,7 @@ class FfmpegDownload : public test::ConvertTest {
  protected:
   void SetUp() override {
     ConvertTest::SetUp();
-    std::filesystem::create_directories(dir_.path("empty"));
-    path_ = std::make_unique<test::ScopedSearchPath>(dir_.path("empty"));
+    use_search_path(dir_.path("empty"));
     ::setenv("BM_FFMPEG_DOWNLOAD_BASE", server.base().c_str(), 1);
     mark_ = dir_.path("ran");
   }
@@ -95,7 +94,6 @@ class FfmpegDownload : public test::ConvertTest {
 
   test::StandInServer server;
   test::ConvertCaller caller;
-  std::unique_ptr<test::ScopedSearchPath> path_;
   std::string mark_;
 };
 

@@ -22,7 +22,6 @@
 #include "base/jobs.h"
 #include "convert/convert.h"
 #include "convert/convert_tools.h"
-#include "fsops/recording_table.h"
 #include "imaging/image.h"
 #include "support/body_caller.h"
 #include "support/fake_app.h"
@@ -73,48 +72,6 @@ class TempDir {
   std::string root_;
 };
 
-// A data folder of the test's own, so the managed ffmpeg and the Trash of
-// tests running side by side never meet; the user's ffmpeg path cleared.
-class ConvertTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    fs::create_directories(data_.path("data"));
-    ::setenv("XDG_DATA_HOME", data_.path("data").c_str(), 1);
-    set_user_ffmpeg_path("");
-  }
-  void TearDown() override { set_user_ffmpeg_path(""); }
-
-  std::string trash_file(const std::string& name) const { return data_.path("data/Trash/files/" + name); }
-
-  TempDir data_;
-  TempDir dir_;
-};
-
-// The module's bodies called as the dispatcher calls them (arguments checked
-// against the table first), with a job registry and recorded events.
-class ConvertCaller {
- public:
-  ConvertCaller() {
-    app.states().manage(std::make_shared<JobRegistry>());
-    register_convert(table_);
-  }
-  Reply call(const std::string& name, const Json& payload = Json::object()) {
-    const CommandRow* row = find_command_row(name);
-    if (row == nullptr || table_.bodies.count(name) == 0) return Reply::fail("Command " + name + " not found");
-    auto taken = take_args(name, parse_arg_specs(row->args), payload);
-    if (!taken) return Reply::fail(taken.message());
-    CommandContext context{app, "main"};
-    return table_.bodies.at(name)(context, taken.value());
-  }
-  void cancel(const std::string& job) { app.states().get<JobRegistry>()->cancel(job); }
-  std::vector<Json> progress() const { return app.events_named("fileop-progress"); }
-
-  FakeApp app;
-
- private:
-  RecordingTable table_;
-};
-
 // PATH for the life of the guard: the tests choose which programs the
 // search path offers.
 class ScopedSearchPath {
@@ -128,6 +85,43 @@ class ScopedSearchPath {
 
  private:
   std::string old_;
+};
+
+// A data folder of the test's own, so the managed ffmpeg and the Trash of
+// tests running side by side never meet; the user's ffmpeg path cleared.
+class ConvertTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fs::create_directories(data_.path("data"));
+    ::setenv("XDG_DATA_HOME", data_.path("data").c_str(), 1);
+    set_user_ffmpeg_path("");
+  }
+  void TearDown() override { set_user_ffmpeg_path(""); }
+
+  // The search path offers only what a test puts into `folder`.
+  void use_search_path(const std::string& folder) {
+    std::filesystem::create_directories(folder);
+    search_path_ = std::make_unique<ScopedSearchPath>(folder);
+  }
+
+  std::string trash_file(const std::string& name) const { return data_.path("data/Trash/files/" + name); }
+
+  TempDir data_;
+  TempDir dir_;
+  std::unique_ptr<ScopedSearchPath> search_path_;
+};
+
+// The module's bodies called as the dispatcher calls them (arguments checked
+// against the table first), with a job registry and recorded events.
+class ConvertCaller {
+ public:
+  ConvertCaller() { bodies_.app().states().manage(std::make_shared<JobRegistry>()); }
+  Reply call(const std::string& name, const Json& payload = Json::object()) { return bodies_.call(name, payload); }
+  void cancel(const std::string& job) { bodies_.app().states().get<JobRegistry>()->cancel(job); }
+  std::vector<Json> progress() { return bodies_.app().events_named("fileop-progress"); }
+
+ private:
+  BodyCaller bodies_{register_convert};
 };
 
 // A program for the tests: a shell script, mode 0755.

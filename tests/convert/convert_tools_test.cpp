@@ -19,11 +19,9 @@ class FfmpegLocation : public test::ConvertTest {
   // No ffmpeg on the search path unless a test puts one there.
   void SetUp() override {
     ConvertTest::SetUp();
-    std::filesystem::create_directories(dir_.path("empty"));
-    path_ = std::make_unique<test::ScopedSearchPath>(dir_.path("empty"));
+    use_search_path(dir_.path("empty"));
   }
   std::string managed() const { return managed_ffmpeg_dir().string(); }
-  std::unique_ptr<test::ScopedSearchPath> path_;
   test::ConvertCaller caller;
 };
 

@@ -33,8 +33,7 @@ class VideoJob : public test::ConvertTest {
  protected:
   void SetUp() override {
     ConvertTest::SetUp();
-    std::filesystem::create_directories(tools_.path("empty"));
-    path_ = std::make_unique<test::ScopedSearchPath>(tools_.path("empty"));
+    use_search_path(tools_.path("empty"));
     write_script(tools_, "ffprobe", "echo ' 2.0 '\n");
     set_user_ffmpeg_path(write_script(tools_, "ffmpeg", kStandIn));
     ::setenv("BM_TEST_RECORD", tools_.path("record").c_str(), 1);
@@ -46,7 +45,7 @@ class VideoJob : public test::ConvertTest {
                                                     {"fps", 0}, {"alpha", false}, {"audio", true},
                                                     {"deleteOriginal", delete_original}}}});
   }
-  std::vector<std::string> currents() const {
+  std::vector<std::string> currents() {
     std::vector<std::string> out;
     for (const auto& e : caller.progress()) out.push_back(e["current"]);
     return out;
@@ -64,7 +63,6 @@ class VideoJob : public test::ConvertTest {
   }
 
   test::TempDir tools_;
-  std::unique_ptr<test::ScopedSearchPath> path_;
   test::ConvertCaller caller;
 };
 
