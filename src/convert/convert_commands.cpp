@@ -14,19 +14,17 @@
 namespace bm {
 namespace {
 
-Reply fail(const Error& error) { return Reply::fail(error.message); }
-
 Reply save_png_body(CommandContext&, const Args& args) {
   const std::string path = args.path("path");
   const std::string b64 = args.str("b64");
   const bool overwrite = args.opt_bool("overwrite").value_or(true);
   if (has_nul(path)) return Reply::fail("저장 실패: " + os_error_text(EINVAL));
   struct stat st;
-  if (!overwrite && ::stat(path.c_str(), &st) == 0) return Reply::fail("EXISTS");
+  if (!overwrite && ::stat(path.c_str(), &st) == 0) return Reply::fail("EXISTS", "EXISTS");
   auto bytes = decode_base64(b64);
   if (!bytes) return Reply::fail("이미지 디코드 실패");
   auto encoded = encode_for_extension(std::move(*bytes), path);
-  if (!encoded) return fail(encoded.error());
+  if (!encoded) return Reply::fail(encoded.error());
   if (Status written = write_atomically(path, encoded.value()); !written) {
     return Reply::fail("저장 실패: " + written.message());
   }
@@ -46,9 +44,9 @@ Reply save_flat_image_body(CommandContext&, const Args& args) {
   if (!bytes) return Reply::fail("이미지 디코드 실패");
   auto output = convert_one_image(*bytes, *folder, name_stem(name), args.str("format"), ico_sizes,
                                   args.u8("quality"), resize);
-  if (!output) return fail(output.error());
+  if (!output) return Reply::fail(output.error());
   if (args.boolean("deleteOriginal")) {
-    if (Status trashed = trash_original(src); !trashed) return fail(trashed.error());
+    if (Status trashed = trash_original(src); !trashed) return Reply::fail(trashed.error());
   }
   return Reply::ok(output.value());
 }
@@ -61,7 +59,7 @@ Reply ffmpeg_set_path_body(CommandContext&, const Args& args) {
 }
 
 Reply ffmpeg_remove_body(CommandContext&, const Args&) {
-  if (Status removed = remove_managed_ffmpeg(); !removed) return fail(removed.error());
+  if (Status removed = remove_managed_ffmpeg(); !removed) return Reply::fail(removed.error());
   return Reply::ok(read_ffmpeg_status());
 }
 
@@ -70,24 +68,31 @@ Reply convert_videos_body(CommandContext& ctx, const Args& args) {
   // The format is the outputs' extension: letters and digits only, so no
   // output can leave its source's folder.
   if (!is_plain_extension(opts.format)) return Reply::fail(unsupported_target(opts.format));
-  if (auto ffmpeg = require_ffmpeg(); !ffmpeg) return fail(ffmpeg.error());
+  if (auto ffmpeg = require_ffmpeg(); !ffmpeg) return Reply::fail(ffmpeg.error());
   const auto sources = args.paths("sources");
   return run_job(ctx, args.str("jobId"), "convert", [&](const JobHooks& hooks) {
     auto result = convert_videos_job(sources, opts, hooks);
-    return result ? Reply::ok(conv_result_json(result.value())) : fail(result.error());
+    return result ? Reply::ok(conv_result_json(result.value())) : Reply::fail(result.error());
   });
 }
 
 Reply ffmpeg_download_body(CommandContext& ctx, const Args& args) {
   return run_job(ctx, args.str("jobId"), "ffmpeg", [&](const JobHooks& hooks) {
     Status done = ffmpeg_download_job(hooks);
-    return done ? Reply::ok(read_ffmpeg_status()) : fail(done.error());
+    return done ? Reply::ok(read_ffmpeg_status()) : Reply::fail(done.error());
   });
 }
+
+constexpr RecordDecl kConvertRecords[] = {
+#define BM_RECORD(name, fields) {#name, fields},
+#include "convert/records.inc"
+#undef BM_RECORD
+};
 
 }  // namespace
 
 void register_convert(ModuleSetup& setup) {
+  setup.records(kConvertRecords);
   // These read and write whole pictures or start programs: off the main thread.
   setup.add_off_main("save_png", save_png_body);
   setup.add_off_main("save_flat_image", save_flat_image_body);
