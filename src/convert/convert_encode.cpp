@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "base/base64.h"
+#include "base/folder_chain.h"
 #include "base/text_case.h"
 #include "imaging/decode.h"
 #include "imaging/encode.h"
@@ -100,15 +101,8 @@ std::optional<std::string> decode_base64(std::string_view text) {
 }
 
 std::optional<std::string> file_extension(std::string_view path) {
-  std::string_view name;
-  size_t start = 0;
-  while (start <= path.size()) {
-    size_t end = path.find('/', start);
-    if (end == std::string_view::npos) end = path.size();
-    std::string_view part = path.substr(start, end - start);
-    if (!part.empty() && part != ".") name = part;
-    start = end + 1;
-  }
+  path = without_trailing_steps(path);
+  const std::string_view name = path.substr(path.rfind('/') + 1);
   if (name.empty() || name == "..") return std::nullopt;
   const size_t dot = name.rfind('.');
   if (dot == std::string_view::npos || dot == 0) return std::nullopt;

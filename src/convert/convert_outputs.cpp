@@ -7,24 +7,12 @@
 #include <cerrno>
 #include <filesystem>
 
+#include "base/folder_chain.h"
 #include "base/os_error.h"
 #include "base/utf8.h"
 
 namespace bm {
 namespace {
-
-std::vector<std::string_view> components(std::string_view path) {
-  std::vector<std::string_view> parts;
-  size_t start = 0;
-  while (start <= path.size()) {
-    size_t end = path.find('/', start);
-    if (end == std::string_view::npos) end = path.size();
-    std::string_view part = path.substr(start, end - start);
-    if (!part.empty() && part != ".") parts.push_back(part);
-    start = end + 1;
-  }
-  return parts;
-}
 
 std::string candidate(const std::string& folder, std::string_view stem, std::string_view extension,
                       uint64_t counter) {
@@ -39,22 +27,10 @@ std::string candidate(const std::string& folder, std::string_view stem, std::str
 }  // namespace
 
 std::string last_component(std::string_view path) {
-  const auto parts = components(path);
-  if (parts.empty() || parts.back() == "..") return {};
-  return std::string(parts.back());
-}
-
-std::optional<std::string> parent_folder(std::string_view path) {
-  auto parts = components(path);
-  if (parts.empty()) return std::nullopt;
-  parts.pop_back();
-  const bool absolute = !path.empty() && path.front() == '/';
-  std::string folder = absolute ? "/" : "";
-  for (size_t i = 0; i < parts.size(); ++i) {
-    if (i > 0) folder += "/";
-    folder += parts[i];
-  }
-  return folder;
+  path = without_trailing_steps(path);
+  if (path.empty() || path == "/") return {};
+  const std::string_view name = path.substr(path.rfind('/') + 1);
+  return name == ".." ? std::string() : std::string(name);
 }
 
 std::string name_stem(std::string_view name) {

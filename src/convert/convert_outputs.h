@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/folder_chain.h"  // parent_folder
 #include "base/json.h"
 #include "base/result.h"
 
@@ -22,9 +23,6 @@ inline constexpr const char* kConversionCancelled = "변환이 취소되었습�
 // trailing separators and "." components do not count); empty for an empty
 // path, the root, or a last component "..".
 std::string last_component(std::string_view path);
-// The path without its last component: nullopt for an empty path or a root,
-// "" for a bare name (the working folder).
-std::optional<std::string> parent_folder(std::string_view path);
 // A name up to its last dot, unless that dot is its first character.
 std::string name_stem(std::string_view name);
 
