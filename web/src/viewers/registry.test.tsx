@@ -10,8 +10,8 @@ describe('viewer registry', () => {
   }, 20_000);
 
   it('a kind without a viewer shows the shell alone', () => {
-    expect(hasViewer('psd')).toBe(false);
-    const { container } = render(<ViewerShell descriptor={{ kind: 'psd', path: '/a.psd', name: 'a.psd' }} onClose={() => undefined} />);
+    expect(hasViewer('canvas')).toBe(false);
+    const { container } = render(<ViewerShell descriptor={{ kind: 'canvas', path: '/a', name: 'a' }} onClose={() => undefined} />);
     expect(container.querySelector('.viewer-body')!.children).toHaveLength(0);
   });
 

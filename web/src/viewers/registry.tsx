@@ -54,6 +54,9 @@ export const VIEWERS: Viewers = {
   hwp: onDemand(() => import('./kinds/hwp')),
   html: onDemand(() => import('./kinds/html')),
   excalidraw: onDemand(() => import('./kinds/excalidraw')),
+  psd: onDemand(() => import('./kinds/psd')),
+  pur: onDemand(() => import('./kinds/pur')),
+  model: lazyView(() => import('./kinds/model')),
 };
 
 /** The views that appear at once with the shell: loaded as soon as a shell opens. */
