@@ -54,8 +54,8 @@ export const VIEWERS: Viewers = {
   hwp: onDemand(() => import('./kinds/hwp')),
   html: onDemand(() => import('./kinds/html')),
   excalidraw: onDemand(() => import('./kinds/excalidraw')),
-  psd: onDemand(() => import('./kinds/psd')),
-  pur: onDemand(() => import('./kinds/pur')),
+  psd: lazyView(() => import('./kinds/psd')),
+  pur: lazyView(() => import('./kinds/pur')),
   model: lazyView(() => import('./kinds/model')),
 };
 
