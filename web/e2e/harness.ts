@@ -24,6 +24,8 @@ export interface OpenedPage {
 
 const buildDir = process.env.BM_BUILD_DIR ?? resolve(__dirname, '../../build');
 const executable = join(buildDir, 'src', 'brindlemoss');
+/** The executable the back ends start unless told otherwise. */
+export const builtExecutable = executable;
 
 function freshHome(): { home: string; env: Record<string, string> } {
   const home = mkdtempSync(join(tmpdir(), 'bm-e2e-'));
@@ -46,10 +48,10 @@ function exited(child: ChildProcess): Promise<void> {
 
 /** Starts the back end with its loopback host and waits for its address. */
 export async function startBackend(
-  opts: { env?: Record<string, string>; args?: string[] } = {},
+  opts: { env?: Record<string, string>; args?: string[]; executable?: string } = {},
 ): Promise<Backend> {
   const { home, env } = freshHome();
-  const child = spawn(executable, ['--loopback-host', ...(opts.args ?? [])], {
+  const child = spawn(opts.executable ?? executable, ['--loopback-host', ...(opts.args ?? [])], {
     env: { ...process.env, ...env, ...opts.env },
     stdio: ['ignore', 'pipe', 'pipe'],
   });

@@ -33,6 +33,7 @@ export interface UpdateDeps {
   install(): Promise<unknown>;
   restart(): Promise<unknown>;
   version(): Promise<string>;
+  open(url: string): Promise<unknown>;
   toast(message: string, type: ToastType, action?: ToastAction): void;
   lang(): Lang;
 }
@@ -63,6 +64,8 @@ export interface UpdateFlow {
   check(manual: boolean): Promise<void>;
   download(): Promise<void>;
   restart(): Promise<void>;
+  /** Opens the release notes' address. */
+  openNotes(): Promise<void>;
   openDialog(): void;
   closeDialog(): void;
   /** Starts the silent checks; answers their stop. */
@@ -145,6 +148,16 @@ export function createUpdateFlow(deps: UpdateDeps): UpdateFlow {
     }
   }
 
+  async function openNotes() {
+    const notes = view.update?.notes;
+    if (!notes) return;
+    try {
+      await deps.open(notes);
+    } catch (e) {
+      deps.toast(errorText(e), 'error');
+    }
+  }
+
   function startSilentChecks() {
     let every: ReturnType<typeof setInterval> | undefined;
     const first = setTimeout(() => {
@@ -166,8 +179,28 @@ export function createUpdateFlow(deps: UpdateDeps): UpdateFlow {
     check,
     download,
     restart,
+    openNotes,
     openDialog,
     closeDialog: () => set({ dialog: false }),
     startSilentChecks,
+  };
+}
+
+/** The flow's needs met by the desktop shell. */
+export function desktopUpdateDeps(
+  toast: UpdateDeps['toast'],
+  shell: typeof import('../../api/desktop'),
+  open: (url: string) => Promise<unknown>,
+  lang: () => Lang,
+): UpdateDeps {
+  return {
+    open,
+    check: shell.updater.check,
+    download: shell.updater.download,
+    install: shell.updater.install,
+    restart: shell.processOps.restart,
+    version: shell.appVersion,
+    toast,
+    lang,
   };
 }
