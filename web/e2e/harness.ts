@@ -24,6 +24,8 @@ export interface OpenedPage {
 
 const buildDir = process.env.BM_BUILD_DIR ?? resolve(__dirname, '../../build');
 const executable = join(buildDir, 'src', 'brindlemoss');
+/** The page's silent update check (30 s after start) asks a closed port on loopback, never the real server. */
+const NO_UPDATES = 'http://127.0.0.1:9/latest.json';
 /** The executable the back ends start unless told otherwise. */
 export const builtExecutable = executable;
 
@@ -52,7 +54,7 @@ export async function startBackend(
 ): Promise<Backend> {
   const { home, env } = freshHome();
   const child = spawn(opts.executable ?? executable, ['--loopback-host', ...(opts.args ?? [])], {
-    env: { ...process.env, ...env, ...opts.env },
+    env: { ...process.env, BM_UPDATE_ENDPOINT: NO_UPDATES, ...env, ...opts.env },
     stdio: ['ignore', 'pipe', 'pipe'],
   });
   let stderr = '';
