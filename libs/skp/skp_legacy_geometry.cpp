@@ -123,7 +123,7 @@ Got<LegacyRecord> read_face(LegacyReader& r) {
   if (out.attributes) {
     // The face copies its texture coordinates when it is assembled.
     if (const auto* c = r.record_at<AttributeContainerRecord>(*out.attributes); c && c->texture_coords) {
-      auto spent = r.spend(2 + c->texture_coords->front_pins.size() + c->texture_coords->back_pins.size());
+      auto spent = r.spend(c->texture_coords->front_pins.size() + c->texture_coords->back_pins.size());
       if (!spent) return spent.error;
     }
   }
@@ -142,7 +142,7 @@ Got<LegacyRecord> read_face(LegacyReader& r) {
     if (!*loop) return r.context_error("null face loop");
     const auto* record = r.record_at<LoopRecord>((*loop)->slot);
     if (!record) continue;
-    auto spent = r.spend(1 + record->uses.size());
+    auto spent = r.spend(record->uses.size());
     if (!spent) return spent.error;
     out.loops.push_back(record->uses);
   }

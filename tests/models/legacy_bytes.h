@@ -36,6 +36,7 @@ struct Bytes {
     s += b;
     return *this;
   }
+  Bytes& raw(const Bytes& b) { return raw(std::string_view(b.s)); }
   Bytes& fill(size_t n, char c = 'x') {
     s.append(n, c);
     return *this;
