@@ -2,7 +2,9 @@
 // anchors, slot-base probes, sections) and the assembly of a pass's
 // records into the model record.
 #include "models/legacy_bytes.h"
+#include "skp/skp_mesh.h"
 #include "skp/skp_model_reader.h"
+#include "support/child_process.h"
 
 namespace bm::test {
 namespace {
@@ -226,6 +228,57 @@ TEST(SkpLegacyAssembly, DisplaySettingsBehindTheCamera) {
   EXPECT_EQ(full->ground, (skp::Colour{0x31, 0x32, 0x33, 0xff}));
   EXPECT_TRUE(full->draw_sky && full->draw_ground);
   EXPECT_EQ(full->ground_transparency, 70);
+}
+
+// Files that would take the reader's stack, memory or time: each answers
+// (a mesh or a message) in a child whose address space is capped.
+TEST(SkpLegacyHostile, AnswersInBoundedMemory) {
+  std::string nested = Bytes().u32(0).u32(1).cls("CAttributeContainer");
+  for (int i = 0; i < 300000; ++i) nested += Bytes().u16(0x8034).s;  // each header opens the next container
+  std::string nested_in_definition = Bytes().u32(1).cls("CComponentDefinition").header().fill(20).u32(0).u16(0)
+                                         .u32(0).u32(1).cls("CAttributeContainer");
+  for (int i = 0; i < 300000; ++i) nested_in_definition += Bytes().u16(0x8036).s;
+  // One loop of 100000 uses, then a face naming it 10000 times.
+  Bytes loop = Bytes().u32(0).u32(2).cls("CLoop").header().fill(2).cls("CEdgeUse").header()
+                   .cls("CEdge").header().drawbase().cls("CVertex").header().f64({0, 0, 0}).u16(0x803A).header()
+                   .f64({1, 0, 0}).u16(0).u8(0).u16(53);
+  for (int i = 0; i < 100000; ++i) loop.u16(55);
+  loop.u16(0).cls("CFace").header().drawbase().f64({0, 0, 1, 0}).u32(10000);
+  for (int i = 0; i < 10000; ++i) loop.u16(53);
+  loop.u16(0);
+  // A texture of a megabyte named by a thousand materials.
+  const std::string size_block = Bytes().f64({1, 1}).str("").fill(9).str("").fill(8).f64({0}).u8(0);
+  Bytes textures = Bytes().raw(head()).u32(1000).cls("CMaterial").header().str("M").u16(1).fill(1).cls("CDib").fill(4)
+                       .u32(1 << 20).fill(1 << 20).raw(size_block);
+  for (int i = 1; i < 1000; ++i) textures.u16(0x8005).header().str("M").u16(1).fill(1).u16(8).raw(size_block);
+  textures.fill(4).u32(1).cls("CLayer").raw(layer_body("L")).u16(0).u32(0).u32(0);
+  std::string noise = head();
+  for (uint32_t x = 12345, i = 0; i < (1u << 20); ++i) noise += char((x = x * 1103515245u + 12345u) >> 24);
+  struct Case {
+    const char* what;
+    std::string bytes;
+    const char* answer_starts;  // empty: a mesh
+  };
+  const std::vector<Case> cases = {
+      {"objects nested in the root", layer_file(8, nested), ""},
+      {"objects nested in a definition", layer_file(8, nested_in_definition), "legacy parse: objects nested too deeply"},
+      {"a face repeating a long loop", layer_file(8, loop), ""},
+      {"a texture named over and over", textures, "legacy parse: more texture bytes than the file can hold"},
+      {"a root list of millions with nothing behind", layer_file(8, Bytes().u32(0).u32(5000000)), ""},
+      {"noise behind a header", noise, "legacy parse: "},
+  };
+  for (const auto& c : cases) {
+    const CappedRun run = run_capped(
+        [&] {
+          auto mesh = skp::build_skp_mesh(c.bytes);
+          const std::string text = mesh ? std::string() : mesh.error.text;
+          const bool right = std::string(c.answer_starts).empty() ? mesh.ok() : starts_with(text, c.answer_starts);
+          if (!right) std::fprintf(stderr, "%s answered: %.200s\n", c.what, text.c_str());
+          return right ? 0 : 1;
+        },
+        512, std::chrono::seconds(60));
+    EXPECT_TRUE(run.passed()) << c.what << ": " << run.describe();
+  }
 }
 
 }  // namespace
