@@ -177,6 +177,8 @@ class LegacyReader {
   Got<std::array<double, N>> read_f64_array();
   Got<Done> skip(uint64_t n);
   bool marker_at(uint64_t at) const;  // FF FE FF wholly inside the data
+  // Lists that end with a zero tag: true (the tag consumed) at the end.
+  Got<bool> at_zero_end();
 
   // References.
   Got<std::optional<ObjRef>> read_object_ref(const char* hint = nullptr);
@@ -219,6 +221,12 @@ Got<std::array<double, N>> LegacyReader::read_f64_array() {
   std::array<double, N> out{};
   for (size_t i = 0; i < N; ++i) std::memcpy(&out[i], bytes->data() + 8 * i, 8);
   return out;
+}
+
+// Little-endian values inside `d` (the caller checks the bounds).
+inline uint16_t le16_at(std::string_view d, uint64_t at) { return uint16_t(uint8_t(d[at]) | uint8_t(d[at + 1]) << 8); }
+inline uint32_t le32_at(std::string_view d, uint64_t at) {
+  return uint32_t(le16_at(d, at)) | uint32_t(le16_at(d, at + 2)) << 16;
 }
 
 // Offset of the first new-class record (FF FF, schema, length, name) of

@@ -13,12 +13,6 @@ namespace {
 
 constexpr uint64_t kTextWindow = 512;
 
-uint32_t u32_at(std::string_view d, uint64_t at) {
-  uint32_t v = 0;
-  std::memcpy(&v, d.data() + at, 4);
-  return v;
-}
-
 Got<Done> header_and_drawbase(LegacyReader& r) {
   if (auto h = read_entity_header(r); !h) return h.error;
   if (auto b = read_drawbase(r); !b) return b.error;
@@ -50,7 +44,7 @@ std::optional<uint64_t> find_text(const LegacyReader& r) {
   const uint64_t end = std::min<uint64_t>(r.position + kTextWindow, d.size());
   for (uint64_t m = r.position; m + 3 <= end; ++m) {
     if (d.substr(m, 3) != "\xFF\xFE\xFF") continue;
-    if (m >= 11 && u32_at(d, m - 11) == 1 && u32_at(d, m - 5) <= 8 && d[m - 1] == 1) return m;
+    if (m >= 11 && le32_at(d, m - 11) == 1 && le32_at(d, m - 5) <= 8 && d[m - 1] == 1) return m;
     m += 2;
   }
   return std::nullopt;

@@ -15,12 +15,6 @@ namespace {
 
 const std::string_view kQuarterHalf("\x00\x00\x00\x00\x00\x00\xD0\x3F\x00\x00\x00\x00\x00\x00\xE0\x3F", 16);
 
-uint32_t u32_at(std::string_view d, uint64_t at) {
-  uint32_t v = 0;
-  std::memcpy(&v, d.data() + at, 4);
-  return v;
-}
-
 bool opaque_at(std::string_view d, uint64_t at) { return at + 4 <= d.size() && uint8_t(d[at + 3]) == 0xFF; }
 
 Colour colour_at(std::string_view d, uint64_t at) {
@@ -193,7 +187,7 @@ std::optional<SkpStyle> scan_style(std::string_view d) {
   style.edge = colour_at(d, *base + 4);
   const size_t f = d.find(kQuarterHalf, *base + 16);
   const bool found = f != std::string_view::npos && f < *base + 120 && f + 71 <= d.size() && opaque_at(d, f - 8) &&
-                     opaque_at(d, f - 4) && opaque_at(d, f + 52) && opaque_at(d, f + 60) && u32_at(d, f + 67) <= 100;
+                     opaque_at(d, f - 4) && opaque_at(d, f + 52) && opaque_at(d, f + 60) && le32_at(d, f + 67) <= 100;
   if (!found) return style;  // the defaults of SkpStyle
   style.face_color = colour_at(d, f - 8);
   style.color_29533 = colour_at(d, f - 4);
@@ -201,7 +195,7 @@ std::optional<SkpStyle> scan_style(std::string_view d) {
   style.ground = colour_at(d, f + 60);
   style.draw_sky = d[f + 64] != 0;
   style.draw_ground = d[f + 65] != 0;
-  style.ground_transparency = uint8_t(u32_at(d, f + 67));
+  style.ground_transparency = uint8_t(le32_at(d, f + 67));
   return style;
 }
 

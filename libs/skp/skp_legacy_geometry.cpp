@@ -92,13 +92,8 @@ Got<LegacyRecord> read_loop_uses(LegacyReader& r) {
   if (auto h = header_only(r); !h) return h.error;
   if (auto s = r.skip(2); !s) return s.error;
   LoopRecord out;
-  while (true) {
-    auto tag = r.peek_u16();
-    if (!tag) return tag.error;
-    if (*tag == 0) {
-      r.position += 2;
-      break;
-    }
+  for (auto end = r.at_zero_end(); !end || !*end; end = r.at_zero_end()) {
+    if (!end) return end.error;
     auto use = r.read_object_ref("CEdgeUse");
     if (!use) return use.error;
     if (!*use) continue;

@@ -18,12 +18,6 @@ constexpr uint32_t kMaxLayers = 100000;
 constexpr uint64_t kMaxDefinitions = 1000000;
 constexpr uint64_t kMaxRootEntities = 5000000;
 
-uint32_t u32_at(std::string_view d, uint64_t at) {
-  uint32_t v = 0;
-  std::memcpy(&v, d.data() + at, 4);
-  return v;
-}
-
 std::string version_text(std::string_view d) {
   size_t m = std::string_view::npos;
   for (size_t at = 4; at + 3 <= d.size(); ++at) {
@@ -69,7 +63,7 @@ struct Anchor {
 Got<Anchor> find_anchor(std::string_view d, bool version17) {
   if (auto a = find_class_record(d, "CMaterial")) {
     if (*a < 4) return Failure{"material anchor at start"};
-    const uint32_t count = u32_at(d, *a - 4);
+    const uint32_t count = le32_at(d, *a - 4);
     if (count > kMaxMaterials) return Failure{"implausible material count"};
     return Anchor{*a, count};
   }

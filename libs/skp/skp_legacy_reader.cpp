@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "skp/skp_legacy.h"
+#include "zipcd.h"
 
 namespace skp::legacy {
 
@@ -13,14 +14,6 @@ constexpr uint16_t kNull = 0x0000;
 constexpr uint16_t kNewClass = 0xFFFF;
 constexpr uint16_t kLongForm = 0x7FFF;
 constexpr size_t kMaxClassName = 40;
-
-uint16_t u16_at(std::string_view d, uint64_t at) {
-  return uint16_t(uint8_t(d[at]) | uint8_t(d[at + 1]) << 8);
-}
-
-uint32_t u32_at(std::string_view d, uint64_t at) {
-  return uint32_t(u16_at(d, at)) | uint32_t(u16_at(d, at + 2)) << 16;
-}
 
 std::string hex_bytes(std::string_view d, uint64_t from, uint64_t to) {
   std::string out;
@@ -39,80 +32,25 @@ std::string hex(uint64_t v) {
   return v == 0 ? "0x0" : buf;
 }
 
-// Invalid UTF-8 sequences each become U+FFFD.
-std::string utf8_lossy(std::string_view s) {
-  std::string out;
-  for (size_t i = 0; i < s.size();) {
-    const auto c = uint8_t(s[i]);
-    size_t len = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
-    bool ok = len != 0 && i + len <= s.size();
-    for (size_t k = 1; ok && k < len; ++k) ok = (uint8_t(s[i + k]) & 0xC0) == 0x80;
-    if (ok && len > 1) {
-      uint32_t cp = c & (0x7F >> len);
-      for (size_t k = 1; k < len; ++k) cp = cp << 6 | (uint8_t(s[i + k]) & 0x3F);
-      ok = cp >= (len == 2 ? 0x80u : len == 3 ? 0x800u : 0x10000u) && cp <= 0x10FFFF && !(cp >= 0xD800 && cp <= 0xDFFF);
-    }
-    if (ok) {
-      out.append(s.substr(i, len));
-      i += len;
-    } else {
-      out += "\xEF\xBF\xBD";
-      ++i;
-      while (i < s.size() && (uint8_t(s[i]) & 0xC0) == 0x80 && len > 1) ++i, --len;
-    }
-  }
-  return out;
-}
-
-void append_utf8(std::string& out, uint32_t cp) {
-  if (cp < 0x80) {
-    out += char(cp);
-  } else if (cp < 0x800) {
-    out += char(0xC0 | cp >> 6);
-    out += char(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += char(0xE0 | cp >> 12);
-    out += char(0x80 | (cp >> 6 & 0x3F));
-    out += char(0x80 | (cp & 0x3F));
-  } else {
-    out += char(0xF0 | cp >> 18);
-    out += char(0x80 | (cp >> 12 & 0x3F));
-    out += char(0x80 | (cp >> 6 & 0x3F));
-    out += char(0x80 | (cp & 0x3F));
-  }
-}
-
 }  // namespace
 
 std::string decode_utf16_lossy(std::string_view bytes) {
   std::string out;
-  const size_t units = bytes.size() / 2;
-  for (size_t i = 0; i < units; ++i) {
-    const uint16_t u = u16_at(bytes, 2 * i);
-    if (u >= 0xD800 && u <= 0xDBFF && i + 1 < units) {
-      const uint16_t low = u16_at(bytes, 2 * i + 2);
-      if (low >= 0xDC00 && low <= 0xDFFF) {
-        append_utf8(out, 0x10000 + ((uint32_t(u) - 0xD800) << 10) + (low - 0xDC00));
-        ++i;
-        continue;
-      }
-    }
-    append_utf8(out, (u >= 0xD800 && u <= 0xDFFF) ? 0xFFFD : u);
-  }
+  utf16le_to_utf8(bytes, out, true);
   return out;
 }
 
 std::optional<uint64_t> find_class_record(std::string_view data, std::string_view name) {
   for (size_t o = data.find("\xFF\xFF"); o != std::string_view::npos; o = data.find("\xFF\xFF", o + 1)) {
-    if (o + 6 > data.size() || u16_at(data, o + 4) != name.size()) continue;
+    if (o + 6 > data.size() || le16_at(data, o + 4) != name.size()) continue;
     if (data.substr(o + 6, name.size()) == name && o + 6 + name.size() <= data.size()) return o;
   }
   return std::nullopt;
 }
 
 bool is_class_ref_at(std::string_view data, uint64_t o, uint64_t k) {
-  if (k < 0x7FFF) return o + 2 <= data.size() && u16_at(data, o) == (k | 0x8000);
-  return o + 6 <= data.size() && u16_at(data, o) == kLongForm && u32_at(data, o + 2) == (k | 0x80000000u);
+  if (k < 0x7FFF) return o + 2 <= data.size() && le16_at(data, o) == (k | 0x8000);
+  return o + 6 <= data.size() && le16_at(data, o) == kLongForm && le32_at(data, o + 2) == (k | 0x80000000u);
 }
 
 LegacyReader::LegacyReader(std::string_view bytes, uint64_t at, uint64_t base, uint32_t file_major)
@@ -148,13 +86,13 @@ Got<Done> LegacyReader::skip(uint64_t n) {
 Got<uint16_t> LegacyReader::read_u16() {
   auto b = read_bytes(2);
   if (!b) return b.error;
-  return u16_at(*b, 0);
+  return le16_at(*b, 0);
 }
 
 Got<uint32_t> LegacyReader::read_u32() {
   auto b = read_bytes(4);
   if (!b) return b.error;
-  return u32_at(*b, 0);
+  return le32_at(*b, 0);
 }
 
 Got<uint8_t> LegacyReader::read_u8() {
@@ -171,7 +109,7 @@ Got<double> LegacyReader::read_f64() {
 
 Got<uint16_t> LegacyReader::peek_u16() const {
   if (position > data.size() || data.size() - position < 2) return end_of_data(2);
-  return u16_at(data, position);
+  return le16_at(data, position);
 }
 
 std::string_view LegacyReader::peek_bytes(uint64_t n) const {
@@ -181,6 +119,14 @@ std::string_view LegacyReader::peek_bytes(uint64_t n) const {
 
 bool LegacyReader::marker_at(uint64_t at) const {
   return at < data.size() && data.size() - at >= 3 && data.substr(at, 3) == "\xFF\xFE\xFF";
+}
+
+Got<bool> LegacyReader::at_zero_end() {
+  auto tag = peek_u16();
+  if (!tag) return tag.error;
+  if (*tag != 0) return false;
+  position += 2;
+  return true;
 }
 
 uint32_t LegacyReader::intern(std::string_view name) {
@@ -239,7 +185,7 @@ Got<std::optional<ObjRef>> LegacyReader::read_object_ref(const char* hint) {
     if (*length > kMaxClassName) return context_error("implausible class name length");
     auto name = read_bytes(*length);
     if (!name) return name.error;
-    std::string decoded = utf8_lossy(*name);
+    std::string decoded = zipcd::sanitize_utf8(*name);
     register_class(decoded, *schema);
     return new_object(intern(decoded));
   }
@@ -292,7 +238,7 @@ Got<std::vector<uint64_t>> LegacyReader::read_object_list(uint64_t n, bool stric
   while (out.size() < n) {
     const bool reserved_here = list_frames.back() != 0;
     if (strict && reserved_here && position < data.size() && data.size() - position >= 4 &&
-        u32_at(data, position) == 0 && marker_at(position + 22)) {
+        le32_at(data, position) == 0 && marker_at(position + 22)) {
       break;
     }
     const uint64_t before = position;
@@ -326,8 +272,8 @@ std::optional<uint64_t> LegacyReader::probe_counted_list(uint64_t start, uint64_
   for (uint64_t back = 0; back <= 3 && back <= p; ++back) {
     const uint64_t c = p - back;
     if (c < *m + 4 || c + 6 > size) continue;
-    const uint32_t count = u32_at(data, c);
-    const uint16_t tag = u16_at(data, c + 4);
+    const uint32_t count = le32_at(data, c);
+    const uint16_t tag = le16_at(data, c + 4);
     if (count < 1 || count > max) continue;
     bool acceptable = tag == kNull || tag == kLongForm || tag == kNewClass;
     if (!acceptable && (tag & 0x8000)) {

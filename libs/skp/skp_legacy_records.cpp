@@ -14,13 +14,8 @@ Got<LegacyRecord> read_attribute_container(LegacyReader& r) {
   auto header = read_entity_header(r);
   if (!header) return header.error;
   AttributeContainerRecord out;
-  while (true) {
-    auto tag = r.peek_u16();
-    if (!tag) return tag.error;
-    if (*tag == 0) {
-      r.position += 2;
-      break;
-    }
+  for (auto end = r.at_zero_end(); !end || !*end; end = r.at_zero_end()) {
+    if (!end) return end.error;
     auto ref = r.read_object_ref("CAttributeNamed");
     if (!ref) return ref.error;
     if (out.texture_coords || !*ref) continue;
