@@ -3,6 +3,7 @@
 
     make_skp.py fixtures DIR       the test files
     make_skp.py grid PATH FACES    a model of about FACES square faces
+    make_skp.py grid-legacy PATH FACES    the same in the older format (major 8)
 """
 import os
 import struct
@@ -67,7 +68,7 @@ def sample():
     return container(m.model_dat(), entries)
 
 
-def grid(faces):
+def grid_model(faces):
     """About `faces` unit squares sharing their vertices and edges, on two
     materials and two layers."""
     m = Model()
@@ -85,10 +86,14 @@ def grid(faces):
             loop = [ids[y][x], ids[y][x + 1], ids[y + 1][x + 1], ids[y + 1][x]]
             r.face([loop], material=materials[(x + y) % 2], layer=layers[y % 2], plane=(0, 0, 1, 0))
             made += 1
+    return m
+
+
+def grid(faces):
     entries = [('materials/Red/material.xml', material_xml('Red', rgb=(255, 0, 0))),
                ('materials/Brick/material.xml', material_xml('Brick', rgb=(200, 100, 50), scale=(1, 1))),
                ('materials/Brick/brick.png', BRICK)]
-    return container(m.model_dat(), entries)
+    return container(grid_model(faces).model_dat(), entries)
 
 
 def raw_id(value):
@@ -291,6 +296,9 @@ def main(argv):
     elif len(argv) == 4 and argv[1] == 'grid':
         with open(argv[2], 'wb') as f:
             f.write(grid(int(argv[3])))
+    elif len(argv) == 4 and argv[1] == 'grid-legacy':
+        with open(argv[2], 'wb') as f:
+            f.write(legacy_file(grid_model(int(argv[3])), MATERIALS, 8))
     elif len(argv) == 3 and argv[1] == 'sample':
         with open(argv[2], 'wb') as f:
             f.write(sample())
