@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <unordered_set>
 
 #include "skp/skp_legacy.h"
 #include "skp/skp_model_reader.h"
@@ -25,14 +26,18 @@ std::optional<uint64_t> present(uint16_t reference) {
   return reference == 0 ? std::nullopt : std::optional<uint64_t>(reference);
 }
 
+// Builds one entities list. An entity named twice in one list is taken once,
+// and the loop edges of all faces together stay within `edge_budget`, so
+// references repeated many times over cannot multiply the model.
 class EntityBuilder {
  public:
-  explicit EntityBuilder(const SlotTable& slots) : slots_(slots) {}
+  EntityBuilder(const SlotTable& slots, uint64_t& edge_budget) : slots_(slots), edge_budget_(edge_budget) {}
 
   SkpEntities build(const std::vector<uint64_t>& entity_slots) {
+    std::unordered_set<uint64_t> seen;
     for (uint64_t slot : entity_slots) {
       const SlotEntry* e = object(slot);
-      if (!e) continue;
+      if (!e || !seen.insert(slot).second) continue;
       if (std::holds_alternative<EdgeRecord>(e->record)) {
         resolve_edge(slot);
       } else if (const auto* face = std::get_if<FaceRecord>(&e->record)) {
@@ -101,6 +106,10 @@ class EntityBuilder {
   }
 
   void add_face(const FaceRecord& record_in) {
+    uint64_t edges = 0;
+    for (const auto& uses : record_in.loops) edges += uses.size();
+    if (edges > edge_budget_) return;
+    edge_budget_ -= edges;
     SkpFace face;
     for (const auto& uses : record_in.loops) {
       if (auto loop = chain(uses)) face.loops.push_back(std::move(*loop));
@@ -134,6 +143,7 @@ class EntityBuilder {
   }
 
   const SlotTable& slots_;
+  uint64_t& edge_budget_;
   SkpEntities out_;
   std::unordered_map<uint64_t, size_t> vertices_;
   std::unordered_map<uint64_t, std::pair<size_t, size_t>> edges_;
@@ -213,13 +223,15 @@ SkpModel assemble_model(std::string_view data, std::string version, PassResult p
     if (found == pass.slots.end() || found->second.is_class) continue;
     if (const auto* l = std::get_if<LayerRecord>(&found->second.record)) model.layers.push_back({l->name, slot, false});
   }
+  uint64_t edge_budget = 2 * data.size() + 65536;
   for (const auto& [slot, entry] : pass.slots) {
     if (entry.is_class) continue;
     if (const auto* d = std::get_if<DefinitionRecord>(&entry.record)) {
-      model.definitions.insert_or_assign(slot, SkpDefinition{slot, d->name, EntityBuilder(pass.slots).build(d->entities)});
+      SkpEntities entities = EntityBuilder(pass.slots, edge_budget).build(d->entities);
+      model.definitions.insert_or_assign(slot, SkpDefinition{slot, d->name, std::move(entities)});
     }
   }
-  model.root = EntityBuilder(pass.slots).build(pass.root);
+  model.root = EntityBuilder(pass.slots, edge_budget).build(pass.root);
   model.style = scan_style(data);
   model.version = std::move(version);
   return model;

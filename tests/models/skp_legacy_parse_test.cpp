@@ -246,6 +246,13 @@ TEST(SkpLegacyHostile, AnswersInBoundedMemory) {
   loop.u16(0).cls("CFace").header().drawbase().f64({0, 0, 1, 0}).u32(10000);
   for (int i = 0; i < 10000; ++i) loop.u16(53);
   loop.u16(0);
+  // A face of a long loop, named a million times in the root's list.
+  Bytes repeated = Bytes().u32(0).u32(1000001).cls("CFace").header().drawbase().f64({0, 0, 1, 0}).u32(1).cls("CLoop")
+                       .header().fill(2).cls("CEdgeUse").header().cls("CEdge").header().drawbase().cls("CVertex").header()
+                       .f64({0, 0, 0}).u16(0x803C).header().f64({1, 0, 0}).u16(0).u8(0).u16(55);
+  for (int i = 0; i < 100000; ++i) repeated.u16(57);
+  repeated.u16(0).u16(0);
+  for (int i = 0; i < 1000000; ++i) repeated.u16(53);
   // A texture of a megabyte named by a thousand materials.
   const std::string size_block = Bytes().f64({1, 1}).str("").fill(9).str("").fill(8).f64({0}).u8(0);
   Bytes textures = Bytes().raw(head()).u32(1000).cls("CMaterial").header().str("M").u16(1).fill(1).cls("CDib").fill(4)
@@ -263,6 +270,7 @@ TEST(SkpLegacyHostile, AnswersInBoundedMemory) {
       {"objects nested in the root", layer_file(8, nested), ""},
       {"objects nested in a definition", layer_file(8, nested_in_definition), "legacy parse: objects nested too deeply"},
       {"a face repeating a long loop", layer_file(8, loop), ""},
+      {"a face repeated in a list", layer_file(8, repeated), ""},
       {"a texture named over and over", textures, "legacy parse: more texture bytes than the file can hold"},
       {"a root list of millions with nothing behind", layer_file(8, Bytes().u32(0).u32(5000000)), ""},
       {"noise behind a header", noise, "legacy parse: "},
