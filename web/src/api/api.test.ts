@@ -1,6 +1,6 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { api } from './api';
-import { COMMAND_KEYS, type CommandName } from './commands';
+import { COMMAND_KEYS, type CommandName } from './commandTable.gen';
 
 /** Records every invocation the layer makes over the loopback transport. */
 function recordCalls(answer: unknown = null) {
@@ -26,7 +26,7 @@ describe('api argument objects', () => {
     ['openTerminal nulls', () => api.openTerminal('/d'), 'open_terminal', { dir: '/d', shell: null, profile: null }],
     ['notesDir absent', () => api.notesDir(), 'notes_dir', { custom: null }],
     ['renameItem default', () => api.renameItem('/a', 'b'), 'rename_item', { path: '/a', newName: 'b', overwrite: false }],
-    ['zipAdd default', () => api.zipAdd('/z.zip', ['/a'], ''), 'zip_add', { archivePath: '/z.zip', sources: ['/a'], inner: '', replace: false }],
+    ['zipAdd default', () => api.zipAdd('/z.zip', ['/a'], ''), 'zip_add', { jobId: null, archivePath: '/z.zip', sources: ['/a'], inner: '', replace: false }],
     ['zipExtract five arguments', () => api.zipExtract('/z.zip', [], '', '/d', 'pw'), 'zip_extract',
       { jobId: null, archivePath: '/z.zip', targets: [], stripPrefix: '', destDir: '/d', password: 'pw' }],
     ['zipExtract with job last', () => api.zipExtract('/z.zip', [], 'p/', '/d', undefined, 'job-1-1'), 'zip_extract',
@@ -92,9 +92,9 @@ describe('command coverage', () => {
   });
 
   it('rejects with the back end text unchanged', async () => {
-    vi.stubGlobal('fetch', async () => new Response(JSON.stringify({ err: 'Command open_path not found' }), {
+    vi.stubGlobal('fetch', async () => new Response(JSON.stringify({ err: 'Command open_path not found', code: 'UNKNOWN_COMMAND' }), {
       headers: { 'Content-Type': 'application/json' },
     }));
-    await expect(api.openPath('https://example.org')).rejects.toBe('Command open_path not found');
+    await expect(api.openPath('https://example.org')).rejects.toMatchObject({ message: 'Command open_path not found', code: 'UNKNOWN_COMMAND' });
   });
 });

@@ -1,4 +1,7 @@
 // Messages shown for a moment at the bottom of the window.
+import { errorCode } from '../../shell/commandError';
+
+export { errorCode };
 
 export type ToastType = 'info' | 'ok' | 'error';
 export interface ToastAction {
@@ -14,7 +17,7 @@ export interface Toast {
 
 export const toastLifetime = (t: Toast): number => (t.action ? 12_000 : 4_500);
 
-/** Command errors arrive as strings; anything else is turned into its text. */
+/** The text of a failure: a command's error text, an Error's message, or what a string makes of it. */
 export function errorText(e: unknown): string {
   if (typeof e === 'string') return e;
   if (e instanceof Error) return e.message;
@@ -23,5 +26,5 @@ export function errorText(e: unknown): string {
 
 /** True when the back end has no such command yet. */
 export function isMissingCommand(e: unknown): boolean {
-  return /^Command \S+ not found/.test(errorText(e));
+  return errorCode(e) === 'UNKNOWN_COMMAND';
 }
