@@ -36,6 +36,9 @@ export const VIEWERS: Viewers = {
   csv: lazyView(() => import('./kinds/csv')),
   font: lazyView(() => import('./kinds/font')),
   icns: lazyView(() => import('./kinds/icns')),
+  psd: lazyView(() => import('./kinds/psd')),
+  pur: lazyView(() => import('./kinds/pur')),
+  model: lazyView(() => import('./kinds/model')),
 };
 
 /** The views that appear at once with the shell: loaded as soon as a shell opens. */
