@@ -17,6 +17,7 @@ import type { ActionId } from './actions/table';
 import { createRunner } from '../cmdline/run';
 import { createClipboardFlows, pageClipboard } from './flows/clipboard';
 import { createArchiveFlows } from './flows/archives';
+import { createConversionFlows } from './flows/conversion';
 import { createDrops } from './flows/drops';
 import { createRenameFlows } from './flows/renames';
 import { type Flows, createFlows } from './flows/fileOps';
@@ -123,6 +124,7 @@ export function createOps(w: OpsWindow, s: OpsStores, api: OpsApi = sharedApi as
   });
 
   const renames = createRenameFlows({ api, panel, rows, active: side, toast, record: activity.push, refreshPanel: ctl.refreshPanel, openOverlay });
+  const conversion = createConversionFlows({ ...flowBase, openOverlay, refreshBoth });
   const drops = createDrops({
     panel, dual: w.dual, toast, dialog: (req) => setOverlay('dialog', req && { kind: 'dialog', req }), transfer: flows.copyOrMoveTo,
   });
@@ -133,7 +135,7 @@ export function createOps(w: OpsWindow, s: OpsStores, api: OpsApi = sharedApi as
 
   const reg = createRegistry(report);
   const context: ActionContext = {
-    ctl, win: w, api, flows, clip, archives, renames, activity, side, panel, rows,
+    ctl, win: w, api, flows, clip, archives, renames, conversion, activity, side, panel, rows,
     withRows: (f) => {
       const x = side();
       const r = rows(x);
@@ -191,6 +193,7 @@ export function createOps(w: OpsWindow, s: OpsStores, api: OpsApi = sharedApi as
     flows,
     clip,
     renames,
+    conversion,
     drops,
     runLine: runner.runLine,
     runBookmarkItem: runner.runBookmarkItem,

@@ -10,7 +10,7 @@ import { STATIC_COMMANDS } from '../menus/palette';
 
 // A context whose every member is a do-nothing function: enough to build the bodies.
 const idle = new Proxy({}, { get: () => () => undefined });
-const OBJECTS = new Set(['ctl', 'win', 'api', 'flows', 'clip', 'renames', 'activity']);
+const OBJECTS = new Set(['ctl', 'win', 'api', 'flows', 'clip', 'renames', 'activity', 'conversion']);
 const contextWith = (own: Partial<ActionContext> = {}) =>
   new Proxy(own, { get: (o, key: string) => (key in o ? o[key as keyof ActionContext] : OBJECTS.has(key) ? idle : () => undefined) }) as ActionContext;
 const context = contextWith();
@@ -44,7 +44,7 @@ describe('the action table', () => {
     inLang('en');
     expect(reg.run('convert-image')).toBe(true);
     expect(toasts).toEqual(['Not available yet: Convert image format…']);
-    expect(ACTION_IDS.filter((id) => !reg.has(id))).toEqual(['quickview', 'terminal', 'zoom-out', 'zoom-reset', 'path-edit', 'cols-cycle', 'terminal-pane']);
+    expect(ACTION_IDS.filter((id) => !reg.has(id))).toEqual(['quickview', 'terminal', 'zoom-out', 'zoom-reset', 'path-edit', 'cols-cycle', 'terminal-pane', 'check-update']);
   });
 
   it('the key map lists the actions that carry keys, in table order', () => {

@@ -37,7 +37,7 @@ export type ActionState = 'hidden' | 'dual' | 'branch' | 'tree' | 'terminalShown
 /** Subsystems whose actions are in the table before the subsystem itself. */
 export type PendingPart =
   | 'smart' | 'favorites' | 'zip' | 'sidebar'
-  | 'columns' | 'plugins' | 'remote' | 'onboarding' | 'help' | 'updater' | 'conversion';
+  | 'columns' | 'plugins' | 'remote' | 'onboarding' | 'help' | 'conversion';
 
 export interface PlaceTexts {
   context?: TextPair;
@@ -342,7 +342,7 @@ export const ACTIONS = {
   },
   'maker-site': { group: 'misc', label: ['만든 곳 — Hollowbrink', 'Made by — Hollowbrink'], pending: 'help' },
   'check-update': {
-    group: 'misc', label: ['업데이트 확인', 'Check for updates'], menu: ['업데이트 확인…', 'Check for updates…'], pending: 'updater', words: ['update check version 업데이트 확인', 'update check version'] },
+    group: 'misc', label: ['업데이트 확인', 'Check for updates'], menu: ['업데이트 확인…', 'Check for updates…'], window: true, words: ['update check version 업데이트 확인', 'update check version'] },
   about: { group: 'misc', label: ['brindlemoss 정보', 'About brindlemoss'],
     words: ['about version info 정보 버전', 'about version info'],
   },
@@ -350,7 +350,7 @@ export const ACTIONS = {
     group: 'nav', label: ['현재 폴더 즐겨찾기에 추가', 'Add current folder to Favorites'],
     on: ['현재 폴더 즐겨찾기 제거', 'Remove current folder from Favorites'], toggle: 'favorite', words: ['favorites bookmark folder 즐겨찾기 북마크', 'favorites bookmark folder'] },
   'convert-image': { group: 'fileops', label: ['이미지 포맷 변환…', 'Convert image format…'], pending: 'conversion' },
-  'convert-video': { group: 'fileops', label: ['영상 포맷 변환…', 'Convert video format…'], pending: 'conversion' },
+  'convert-video': { group: 'fileops', label: ['영상 포맷 변환…', 'Convert video format…'] },
 } as const satisfies Record<string, ActionSpec>;
 
 export type ActionId = keyof typeof ACTIONS;
