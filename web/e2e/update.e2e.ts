@@ -37,7 +37,7 @@ function offer(signature: string): object {
     notes: 'https://example.invalid/notes',
     changelog: {
       ko: { title: '이끼', summary: '한국어 요약', body: '- 한국어' },
-      en: { title: 'Moss', summary: 'Faster folders', body: '- lists load sooner' },
+      en: { title: 'Moss', summary: 'Faster folders', body: '- lists load **sooner**' },
     },
     platforms: { 'linux-x86_64': { url: `${base()}/pkg`, signature } },
   };
@@ -131,6 +131,9 @@ describe('self-update', () => {
     await expect.poll(() => dialog.locator('.update-msg').textContent()).toBe('brindlemoss v9.0.0 is available. (current: v0.186.0)');
     expect(await dialog.locator('.update-log-title').textContent()).toBe('v9.0.0 · Moss');
     expect(await dialog.locator('.update-log-summary').textContent()).toBe('Faster folders');
+    // The changelog's body is Markdown: a list item with bold text, not the raw marks.
+    await dialog.locator('[data-testid="update-log-body"] li strong').waitFor();
+    expect((await dialog.locator('[data-testid="update-log-body"]').textContent())?.trim()).toBe('lists load sooner');
     await dialog.getByRole('button', { name: 'View on web' }).waitFor();
 
     await dialog.getByRole('button', { name: 'Download' }).click();

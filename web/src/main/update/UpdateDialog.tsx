@@ -4,6 +4,7 @@
 import { useRef, useSyncExternalStore } from 'react';
 import { t } from '../../i18n/lang';
 import { useDismiss } from '../ops/ui/dismiss';
+import { MarkdownHtml } from '../../viewers/MarkdownHtml';
 import type { UpdateFlow, UpdateState } from './updateFlow';
 import './update.css';
 
@@ -92,7 +93,7 @@ function Shown({ u, current, flow }: { u: UpdateState; current: string | null; f
   );
 }
 
-/** The changelog's body as the page shows Markdown text. */
+/** The changelog's body, drawn as Markdown (sanitised by the renderer). */
 function ChangelogBody({ text }: { text: string }) {
-  return <div className="update-log-body">{text}</div>;
+  return <MarkdownHtml text={text} className="update-log-body" testId="update-log-body" />;
 }
