@@ -185,7 +185,7 @@ TEST_F(ThumbsTest, HitsAreAnsweredFromTheCacheAcrossARestart) {
   // answer comes from the cache, and the hit renews the file's age.
   fs::remove(photo);
   BodyCaller restarted(register_thumbs);
-  Reply again = restarted.call("thumb_get", thumb_args(fs::path(src() / "BIG.PNG"), 100, -5, 9));
+  Reply again = restarted.call("thumb_get", thumb_args(photo, 100, -5, 9));
   EXPECT_EQ(again.value, first.value);
   struct stat st {};
   ::stat(image.c_str(), &st);
@@ -203,6 +203,20 @@ TEST_F(ThumbsTest, HitsAreAnsweredFromTheCacheAcrossARestart) {
   EXPECT_EQ(call("thumb_get", thumb_args(photo, 100, -5, 9)).value["w"], 0);
   write_file(cache() / ("i" + stem + ".meta"), "direct 0 7");
   EXPECT_EQ(call("thumb_get", thumb_args(photo, 100, -5, 9)).value["w"], 600);
+}
+
+TEST_F(ThumbsTest, NamesThatDifferOnlyInCaseHaveThumbnailsOfTheirOwn) {
+  // Same size, same time: only the exact name tells the two files apart.
+  write_file(src() / "a.png", make_png({600, 20, 8, 2, std::string(600 * 20 * 3, char(30))}));
+  write_file(src() / "A.png", make_png({600, 20, 8, 2, std::string(600 * 20 * 3, char(220))}));
+  auto first_red = [&](const char* name) {
+    Reply reply = call("thumb_get", thumb_args(src() / name, 100, 7, 3600));
+    EXPECT_FALSE(reply.is_error()) << reply.error;
+    const imaging::Image thumb = decode_any(reply.value["src"].get<std::string>());
+    return thumb.pixels.empty() ? -1 : int(thumb.pixels[0]);
+  };
+  EXPECT_NEAR(first_red("a.png"), 30, 8);
+  EXPECT_NEAR(first_red("A.png"), 220, 8);
 }
 
 TEST_F(ThumbsTest, PicturesOfThePageAreStoredAndFound) {
