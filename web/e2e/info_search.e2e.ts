@@ -31,6 +31,20 @@ describe('info sheet', () => {
     await expect.poll(() => statSync(file).mode & 0o200).toBe(0o200);
   });
 
+  it('the Hidden box shows the leading dot of the name, explains it and changes nothing', async ({ skip }) => {
+    const s = await stage(skip, ['file_info'], { '.profile': 'p', 'plain.txt': 'q' }, {});
+    await s.page.keyboard.press('Control+h');
+    for (const [shown, hidden] of [['.profile', true], ['plain', false]] as const) {
+      await openInfo(s, 0, shown);
+      const box = sheet(s).locator('[data-testid="info-hidden"]');
+      expect(await box.isChecked()).toBe(hidden);
+      expect(await box.isDisabled()).toBe(true);
+      expect(await sheet(s).locator('[data-testid="info-hidden-note"]').textContent()).toContain('점(.)');
+      await s.page.keyboard.press('Escape');
+      await sheet(s).waitFor({ state: 'detached' });
+    }
+  });
+
   it('computes the SHA-256 of the file', async ({ skip }) => {
     const content = 'brindlemoss hashes this\n'.repeat(1000);
     const s = await stage(skip, ['file_info', 'hash_file'], { 'h.bin': content }, {});
