@@ -1,0 +1,31 @@
+// Fields of the window's dialogs against the real back end, as a user types
+// into them.
+import { describe, expect, it } from 'vitest';
+import { stage, useStages } from './stage';
+
+useStages(['list_dir']);
+
+describe('column presets', () => {
+  it('a width is typed digit by digit and brought into range when the field is left', async ({ skip }) => {
+    const s = await stage(skip, [], { 'x.txt': 'x' }, {});
+    await s.page.keyboard.press('Control+p');
+    await s.page.locator('.palette-input').fill('컬럼 구성');
+    await s.page.keyboard.press('Enter');
+    const width = s.page.locator('.col-manager .columns-pane li input[type="number"]:not([disabled])').first();
+    const typeInto = async (text: string) => {
+      await width.click();
+      await s.page.keyboard.press('Control+a');
+      await width.pressSequentially(text);
+    };
+    await typeInto('120');
+    expect(await width.inputValue()).toBe('120');
+    await s.page.keyboard.press('Tab');
+    await expect.poll(() => width.inputValue()).toBe('120');
+    await typeInto('9');
+    await s.page.keyboard.press('Tab');
+    await expect.poll(() => width.inputValue()).toBe('50');
+    await typeInto('4000');
+    await s.page.keyboard.press('Enter');
+    await expect.poll(() => width.inputValue()).toBe('400');
+  });
+});
