@@ -109,6 +109,14 @@ describe('archives in panels', () => {
     expect(await s.page.evaluate(() => navigator.clipboard.readText())).toBe('inside the archive\n');
   });
 
+  it('an entry stored as "../evil.txt" is a file row of its own, never a second parent row', async ({ skip }) => {
+    const s = await stage(skip, [], {}, {}, {
+      before: (left) => makeZip(join(left, 'box.zip'), [['../evil.txt', 'e'], ['ok.txt', 'o']]),
+    });
+    await row(s.page, 0, 'box').dblclick();
+    await expect.poll(() => panel(s.page, 0).locator('.row .nm').allTextContents()).toEqual(['[..]', '../evil', 'ok']);
+  });
+
   it('a ZIP entry edited in the F3 viewer and saved goes back into the archive', async ({ skip }) => {
     const s = await stage(skip, ['zip_add', 'write_text_enc'], {}, {}, {
       before: (left) => makeZip(join(left, 'box.zip'), [['first.txt', '1'], ['docs/memo.txt', 'memo'], ['last.txt', '3']]),
