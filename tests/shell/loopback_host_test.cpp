@@ -237,19 +237,6 @@ TEST_F(LoopbackHostTest, EventFromAWorkerThreadReachesTheStream) {
   EXPECT_EQ(received.find("not-for-main"), std::string::npos);
 }
 
-int connect_to(int port) {
-  int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_port = htons(static_cast<uint16_t>(port));
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
-    ::close(fd);
-    return -1;
-  }
-  return fd;
-}
-
 // Every socket of this process accepted on `port` (a peer on the far end).
 std::vector<int> accepted_sockets(int port) {
   std::vector<int> found;
