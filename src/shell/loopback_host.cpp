@@ -25,6 +25,7 @@
 #include "shell/secret.h"
 #include "shell/shell_core.h"
 #include "shell/wire.h"
+#include "shell/wire_args.h"
 
 namespace bm {
 
@@ -188,6 +189,11 @@ struct LoopbackHost::Impl {
     if (args.is_discarded()) {
       res.status = 400;
       res.set_content("malformed JSON body", "text/plain");
+      return;
+    }
+    if (auto duplicate = duplicate_field_error(req.body, name)) {
+      res.body = wire_reply(Reply::fail(*duplicate));
+      res.set_header("Content-Type", "application/json");
       return;
     }
     auto answer = std::make_shared<std::promise<Reply>>();

@@ -119,6 +119,12 @@ TEST_F(LoopbackHostTest, AnswersStayUncompressedEvenWhenTheClientOffersEncodings
   EXPECT_EQ(res->body.size(), big.size() + 7);  // {"ok": … }
 }
 
+TEST_F(LoopbackHostTest, AKeyGivenTwiceIsAnArgumentError) {
+  EXPECT_EQ(invoke_json("echo_sync", R"({"cfg":{"host":"a","host":"b"}})"),
+            bm::Json({{"err", "invalid args `cfg` for command `echo_sync`: duplicate field `host`"}}));
+  EXPECT_EQ(invoke_json("echo_sync", R"({"cfg":{"host":"a"}})"), bm::Json::parse(R"({"ok":{"cfg":{"host":"a"}}})"));
+}
+
 TEST_F(LoopbackHostTest, MalformedBodyIsABadRequest) {
   auto res = invoke("echo_sync", "{\"a\":");
   ASSERT_TRUE(res);
