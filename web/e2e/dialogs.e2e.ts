@@ -1,9 +1,11 @@
 // Fields of the window's dialogs against the real back end, as a user types
-// into them.
+// into them, and the back end's messages in the page's language.
+import { rmSync } from 'node:fs';
+import { join } from 'node:path';
 import { describe, expect, it } from 'vitest';
-import { stage, useStages } from './stage';
+import { row, stage, useStages } from './stage';
 
-useStages(['list_dir']);
+useStages(['list_dir', 'copy_items']);
 
 describe('column presets', () => {
   it('a width is typed digit by digit and brought into range when the field is left', async ({ skip }) => {
@@ -27,5 +29,21 @@ describe('column presets', () => {
     await typeInto('4000');
     await s.page.keyboard.press('Enter');
     await expect.poll(() => width.inputValue()).toBe('400');
+  });
+});
+
+describe('messages of the back end', () => {
+  it('a copy that fails is told in English under the English interface', async ({ skip }) => {
+    const s = await stage(skip, ['copy_items'], { 'gone.txt': 'g' }, {}, { storage: { 'vq-settings': JSON.stringify({ lang: 'en' }) } });
+    await row(s.page, 0, 'gone').click();
+    rmSync(join(s.left, 'gone.txt'));
+    await s.page.keyboard.press('F5');
+    await s.page.locator('.dialog-field').waitFor();
+    await s.page.keyboard.press('Enter');
+    const message = s.page.locator('.toast').filter({ hasText: 'gone.txt' });
+    await message.waitFor();
+    const text = (await message.textContent()) ?? '';
+    expect(text).toMatch(/failed/);
+    expect(text).not.toMatch(/[\uac00-\ud7a3]/);
   });
 });

@@ -2,7 +2,7 @@
 import type { FileOpProgress } from '../../../api/records';
 import { t } from '../../../i18n/lang';
 import type { Store } from '../../services/store';
-import { errorText } from '../../services/toasts';
+import { errorText, rawErrorText } from '../../services/toasts';
 
 export type JobOp = FileOpProgress['op'];
 export type JobStatus = 'running' | 'done' | 'cancelled' | 'error';
@@ -18,7 +18,7 @@ export interface JobChip {
 }
 
 /** Cancelled jobs fail with a text that contains "취소", whichever part sent it. */
-export const isCancellation = (e: unknown): boolean => errorText(e).includes('취소');
+export const isCancellation = (e: unknown): boolean => rawErrorText(e).includes('취소');
 
 export interface Timers {
   setTimeout(f: () => void, ms: number): unknown;
