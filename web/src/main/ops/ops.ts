@@ -118,9 +118,12 @@ export function createOps(w: OpsWindow, s: OpsStores, api: OpsApi = sharedApi as
     },
   });
 
-  const renames = createRenameFlows({ api, panel, rows, active: side, toast, record: activity.push, refreshPanel: ctl.refreshPanel, openOverlay });
+  const renames = createRenameFlows({
+    api, panel, rows, active: side, toast, record: activity.push, refreshPanel: ctl.refreshPanel, openOverlay, renameInArchive: archives.renameMany,
+  });
   const drops = createDrops({
     panel, dual: w.dual, toast, dialog: (req) => setOverlay('dialog', req && { kind: 'dialog', req }), transfer: flows.copyOrMoveTo,
+    intoArchive: archives.dropPaths,
   });
 
   const quick = createQuickSearch({ win: w, ctl, ui, side, panel, rows, updatePanel, timers });
