@@ -1,6 +1,6 @@
 #include <malloc.h>
 
-#include "app/lib.h"
+#include "startup/startup.h"
 
 int main(int argc, char** argv) {
   // glibc gives allocating threads arenas of their own and keeps what they

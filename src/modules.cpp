@@ -3,7 +3,7 @@
 // its own folder.
 #include "ai/ai.h"
 #include "app/app.h"
-#include "app/lib.h"
+#include "app/setup.h"
 #include "board/board.h"
 #include "clipboard/clipboard.h"
 #include "desktop/desktop.h"

@@ -1,4 +1,9 @@
+import { execFileSync } from 'node:child_process';
+import { fileURLToPath } from 'node:url';
 import { defineConfig } from 'vitest/config';
+
+// The command types are made from the back end's tables before any test runs.
+execFileSync(process.execPath, ['scripts/commandTypes.mjs'], { cwd: fileURLToPath(new URL('.', import.meta.url)), stdio: 'inherit' });
 
 // Browser tests: Chromium driven by playwright-core against the real back end
 // through its loopback host (see e2e/harness.ts).

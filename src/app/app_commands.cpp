@@ -48,22 +48,22 @@ std::string list_file_text(const std::vector<std::string>& lines, bool utf8_bom)
 
 Reply make_list_file(CommandContext&, const Args& args) {
   auto dir = private_temp_folder();
-  if (!dir) return Reply::fail(dir.message());
+  if (!dir) return Reply::fail(dir.error());
   auto file = dir.value() / ("bmlist-" + std::to_string(nanos_since_epoch()) + ".txt");
   auto written = write_atomically(file, list_file_text(args.paths("lines"), args.boolean("utf8")));
-  if (!written) return Reply::fail(written.message());
+  if (!written) return Reply::fail(written.error());
   return Reply::ok(encode_path(file.string()));
 }
 
 Reply drag_icon(CommandContext&, const Args&) {
   auto dir = private_temp_folder();
-  if (!dir) return Reply::fail(dir.message());
+  if (!dir) return Reply::fail(dir.error());
   auto file = dir.value() / "drag-icon.png";
   struct stat st {};
   if (::lstat(file.c_str(), &st) != 0) {
     std::string_view png(reinterpret_cast<const char*>(kDragIconPng), sizeof kDragIconPng);
     auto written = write_atomically(file, png);
-    if (!written) return Reply::fail(written.message());
+    if (!written) return Reply::fail(written.error());
   }
   return Reply::ok(encode_path(file.string()));
 }

@@ -27,7 +27,7 @@ Reply Dispatcher::run(AppHandle& app, const std::string& window, const Entry& en
                       const bm::Json& payload) {
   try {
     auto taken = take_args(entry.row->name, entry.args, payload);
-    if (!taken.ok()) return Reply::fail(taken.message());
+    if (!taken.ok()) return Reply::fail(taken.error());
     if (!entry.row->state.empty() && !app.states().has(entry.row->state)) {
       return Reply::fail("state not managed: " + std::string(entry.row->state));
     }
@@ -69,7 +69,7 @@ void Dispatcher::dispatch(AppHandle& app, Invocation inv) const {
   auto respond = once(std::move(inv.respond));
   std::shared_ptr<const Entry> entry = entry_for(inv.name);
   if (!entry) {
-    respond(Reply::fail("Command " + inv.name + " not found"));
+    respond(Reply::fail("Command " + inv.name + " not found", "UNKNOWN_COMMAND"));
     return;
   }
   auto work = [&app, entry, window = std::move(inv.window), payload = std::move(inv.args), respond] {

@@ -9,8 +9,7 @@
 
 #include "base/path_codec.h"
 #include "base/utf8.h"
-#include "shell/application.h"
-#include "shell/shell_core.h"
+#include "shell/switches.h"
 
 namespace bm {
 namespace {
@@ -231,31 +230,18 @@ LaunchRequest own_launch_request() {
   return parse_launch_args(argv ? *argv : process_argv(), current_folder());
 }
 
-void emit_second_launch(AppHandle& app, const std::vector<std::string>& argv, const std::string& cwd) {
+void emit_second_launch(AppHandle& app, const std::vector<std::string>& argv, const std::string& cwd,
+                        std::function<bool()> raise_main) {
   LaunchRequest request = parse_launch_args(argv, cwd);
-  auto* shell = dynamic_cast<ShellCore*>(&app);
-  if (shell == nullptr) {  // a handle without windows (tests): only the event
+  if (!raise_main) {  // a handle without windows (tests): only the event
     if (request.any) app.emit("cli-args", launch_request_json(request));
     return;
   }
   // Windows are touched on the main thread only.
-  app.run_on_main([shell, request = std::move(request)] {
-    WindowService& windows = shell->windows();
-    if (!windows.info("main")) return;
-    windows.act("main", WindowAction::Show);  // also un-minimises
-    windows.act("main", WindowAction::Focus);
-    if (request.any) shell->emit("cli-args", launch_request_json(request));
+  app.run_on_main([&app, raise_main = std::move(raise_main), request = std::move(request)] {
+    if (!raise_main()) return;
+    if (request.any) app.emit("cli-args", launch_request_json(request));
   });
-}
-
-}  // namespace bm
-
-#include "app/lib.h"
-
-namespace bm {
-
-void on_second_instance(AppHandle& app, std::vector<std::string> argv, std::string cwd) {
-  emit_second_launch(app, argv, cwd);
 }
 
 }  // namespace bm

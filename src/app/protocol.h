@@ -1,6 +1,7 @@
 #pragma once
 // Launch arguments: switches, bare paths and project links turned into one
 // launch request, for the first launch (cli_args) and later ones (cli-args).
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -42,9 +43,11 @@ void set_launch_args(int argc, char** argv);
 // The request of the first launch.
 LaunchRequest own_launch_request();
 
-// A later launch: brings the window main to the front and emits cli-args
-// with its request when it asks for anything; without a window main nothing
-// happens.
-void emit_second_launch(AppHandle& app, const std::vector<std::string>& argv, const std::string& cwd);
+// A later launch: `raise_main` brings the window main to the front (false
+// when there is none: then nothing happens), then cli-args is emitted with
+// the request when it asks for anything. Without `raise_main` (a handle
+// without windows) only the event is sent.
+void emit_second_launch(AppHandle& app, const std::vector<std::string>& argv, const std::string& cwd,
+                        std::function<bool()> raise_main = {});
 
 }  // namespace bm

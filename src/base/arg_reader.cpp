@@ -2,6 +2,8 @@
 
 #include <cstdint>
 #include <map>
+#include <mutex>
+#include <shared_mutex>
 
 namespace bm {
 namespace {
@@ -141,36 +143,41 @@ struct RecordSpec {
   std::vector<ArgSpec> fields;
 };
 
-// Each record's fields in declared order; the same syntax as command rows.
-const std::map<std::string_view, RecordSpec>& record_specs() {
-  static const std::map<std::string_view, RecordSpec> kRecords = [] {
-    const std::pair<std::string_view, std::string_view> defs[] = {
-        {"NetConfig",
-         "id:string,protocol:string,host:string,port:u16,username:string,authType:string,"
-         "keyPath:string?,remoteRoot:string?"},
-        {"PluginDef",
-         "id:string,name:string,path:string,kind:string,extensions:[string],enabled:bool,"
-         "detect:string?=null,fields:[WdxField]=[]"},
-        {"WdxField", "index:i32,name:string,ftype:i32,units:string"},
-        {"PluginRegistry", "plugins:[PluginDef]"},
-        {"SearchOptions",
-         "name:string=\"\",nameRegex:bool=false,text:string=\"\",textRegex:bool=false,"
-         "caseSensitive:bool=false,wholeWords:bool=false,invertText:bool=false,"
-         "minSize:u64?=null,maxSize:u64?=null,newerThan:i64?=null,olderThan:i64?=null,"
-         "maxDepth:u32?=null"},
-        {"VideoOpts",
-         "format:string,quality:u8,width:u32,fps:f64,alpha:bool,audio:bool,deleteOriginal:bool"},
-        {"RenamePair", "path:string,newName:string"},
-        {"ZipRename", "from:string,to:string,isDir:bool"},
-        {"VcsChange", "path:string,code:string,orig:string?"},
-        {"WfxItem", "path:string,isDir:bool"},
-        {"WcxTarget", "path:string,isDir:bool"},
-    };
-    std::map<std::string_view, RecordSpec> records;
-    for (auto& [name, fields] : defs) records[name] = RecordSpec{name, parse_arg_specs(fields)};
-    return records;
-  }();
-  return kRecords;
+// Records shared by several modules, known before any module declares its own.
+constexpr RecordDecl kSharedRecords[] = {
+#define BM_RECORD(name, fields) {#name, fields},
+#include "base/records.inc"
+#undef BM_RECORD
+};
+
+// Every declared record. Entries are never removed or replaced, so a spec
+// found under the lock stays valid after it.
+class RecordRegistry {
+ public:
+  RecordRegistry() { declare(kSharedRecords); }
+
+  void declare(std::span<const RecordDecl> records) {
+    std::unique_lock lock(mutex_);
+    for (const auto& record : records) {
+      if (specs_.count(record.name) != 0) continue;
+      specs_.emplace(record.name, RecordSpec{record.name, parse_arg_specs(record.fields)});
+    }
+  }
+
+  const RecordSpec* find(std::string_view name) const {
+    std::shared_lock lock(mutex_);
+    auto it = specs_.find(name);
+    return it == specs_.end() ? nullptr : &it->second;
+  }
+
+ private:
+  mutable std::shared_mutex mutex_;
+  std::map<std::string_view, RecordSpec> specs_;
+};
+
+RecordRegistry& record_registry() {
+  static RecordRegistry registry;
+  return registry;
 }
 
 std::optional<std::string> read_field(const bm::Json* v, const ArgSpec& f, bm::Json& out) {
@@ -265,11 +272,10 @@ std::optional<std::string> read_resize(const bm::Json& v, bm::Json& out) {
 
 std::optional<std::string> read_record(const bm::Json& v, const ArgType& t, bm::Json& out) {
   if (t.record == "Resize") return read_resize(v, out);
-  const auto& records = record_specs();
-  auto it = records.find(t.record);
-  if (it == records.end()) return "unknown record type " + std::string(t.record);
-  if (v.is_object()) return read_record_object(v, it->second, out);
-  if (v.is_array()) return read_record_array(v, it->second, out);
+  const RecordSpec* spec = record_registry().find(t.record);
+  if (spec == nullptr) return "unknown record type " + std::string(t.record);
+  if (v.is_object()) return read_record_object(v, *spec, out);
+  if (v.is_array()) return read_record_array(v, *spec, out);
   return invalid_type(v, base_name(t));
 }
 
@@ -279,6 +285,8 @@ std::optional<std::string> read_single(const bm::Json& v, const ArgType& t, bm::
 }
 
 }  // namespace
+
+void declare_records(std::span<const RecordDecl> records) { record_registry().declare(records); }
 
 std::vector<ArgSpec> parse_arg_specs(std::string_view specs) {
   std::vector<ArgSpec> out;

@@ -18,6 +18,7 @@
 // string "text", sequence, map. {wanted}: a string, a boolean, u8 … i64, f64,
 // a sequence, struct {Record}.
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -41,6 +42,20 @@ struct ArgSpec {
   ArgType type;
   std::optional<bm::Json> default_value;  // "=json": the key may be left out
 };
+
+// A record type by name and its fields in declared order, in the syntax of
+// the command rows. Each module declares the records its commands read in
+// its own records.inc (`BM_RECORD(Name, "field:type,...")`); records that
+// several modules read are base's (base/records.inc). The page's types are
+// generated from the same files.
+struct RecordDecl {
+  std::string_view name;
+  std::string_view fields;
+};
+
+// Makes `records` known to the reader. A name already known keeps its first
+// declaration. The views must stay valid for the life of the process.
+void declare_records(std::span<const RecordDecl> records);
 
 // Parses a spec string; the views point into `specs`, which must outlive them.
 std::vector<ArgSpec> parse_arg_specs(std::string_view specs);

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string_view>
 
+#include "base/arg_reader.h"
 #include "base/command.h"
 #include "base/states.h"
 
@@ -31,6 +32,9 @@ class ModuleSetup {
   void state(std::function<std::shared_ptr<T>()> make = [] { return std::make_shared<T>(); }) {
     add_state(T::state_name, [make = std::move(make)](StateStore& states) { states.manage(make()); });
   }
+
+  // The records the module's commands read, from its records.inc.
+  void records(std::span<const RecordDecl> declared) { declare_records(declared); }
 
   // Work done once when the application exits (stopping child processes).
   virtual void on_exit(std::function<void()> work) {}

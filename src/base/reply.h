@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "base/json.h"
+#include "base/result.h"
 
 namespace bm {
 
@@ -26,6 +27,10 @@ struct Reply {
   bm::Json value;     // Kind::Json
   std::string bytes;  // Kind::Bytes: raw octets
   std::string error;  // Kind::Error: the message shown to the user
+  // Kind::Error: the machine-readable code beside it ("CANCELLED",
+  // "RENAME_EXISTS", …), empty when the failure has none. Pages decide what a
+  // failure means by this code, never by the text (a path can hold any word).
+  std::string code;
   // Kind::Json: the value already written out as JSON text, sent in place of
   // `value` when not empty (large listings write their JSON directly instead
   // of building a tree first).
@@ -54,12 +59,14 @@ struct Reply {
     r.bytes = std::move(b);
     return r;
   }
-  static Reply fail(std::string message) {
+  static Reply fail(std::string message, std::string code = {}) {
     Reply r;
     r.kind = Kind::Error;
     r.error = std::move(message);
+    r.code = std::move(code);
     return r;
   }
+  static Reply fail(const Error& error) { return fail(error.message, error.code); }
   bool is_error() const { return kind == Kind::Error; }
   // The JSON text of a Kind::Json reply, however it was given.
   std::string json_dump() const {

@@ -9,6 +9,9 @@
 
 namespace bm {
 
+// The code of every failure that is a cancellation the user asked for.
+inline constexpr const char* kCancelledCode = "CANCELLED";
+
 struct Error {
   std::string code;     // e.g. "RENAME_EXISTS", "CANCELLED"; empty when none
   std::string message;  // the text the user sees

@@ -91,12 +91,12 @@ Reply save_clip_file(CommandContext& ctx, const Args& args) {
     bytes = state->stash->bytes;
   }
   auto converted = clip_bytes_for_name(name, std::move(bytes));
-  if (!converted) return Reply::fail(converted.message());
+  if (!converted) return Reply::fail(converted.error());
 
   const std::filesystem::path target = parent.empty() ? std::filesystem::path(name) : std::filesystem::path(parent) / name;
   if (has_nul(target.native())) return Reply::fail("파일 저장 실패: " + os_error_text(EINVAL));
   struct stat st;
-  if (!overwrite && ::stat(target.c_str(), &st) == 0) return Reply::fail("EXISTS");
+  if (!overwrite && ::stat(target.c_str(), &st) == 0) return Reply::fail("EXISTS", "EXISTS");
   auto written = write_atomically(target, converted.value());
   if (!written) return Reply::fail("파일 저장 실패: " + written.message());
   {

@@ -102,7 +102,7 @@ Reply edit_file(CommandContext&, const Args& args) {
 
 Reply reveal_in_explorer(CommandContext&, const Args& args) {
   auto shown = reveal_in_file_manager(args.path("path"));
-  if (!shown) return Reply::fail(shown.message());
+  if (!shown) return Reply::fail(shown.error());
   return Reply::ok();
 }
 

@@ -124,13 +124,13 @@ void register_changes(ModuleSetup& table) {
 
 // Listings can hold 100,000 records: their JSON is written out directly.
 Reply listing_reply(Result<std::vector<fsops::FileEntry>> listing) {
-  if (!listing.ok()) return Reply::fail(listing.message());
+  if (!listing.ok()) return Reply::fail(listing.error());
   return fsops::entries_reply(std::move(listing).value());
 }
 
 Reply list_dir_body(CommandContext&, const Args& args) {
   auto listing = fsops::list_folder(args.path("path"));
-  if (!listing.ok()) return Reply::fail(listing.message());
+  if (!listing.ok()) return Reply::fail(listing.error());
   return fsops::listing_reply(std::move(listing).value());
 }
 
@@ -140,13 +140,13 @@ Reply list_dir_recursive_body(CommandContext&, const Args& args) {
 
 Reply file_info_body(CommandContext&, const Args& args) {
   auto info = fsops::file_info(args.path("path"));
-  if (!info.ok()) return Reply::fail(info.message());
+  if (!info.ok()) return Reply::fail(info.error());
   return Reply::ok(fsops::file_info_to_json(info.value()));
 }
 
 Reply hash_file_body(CommandContext&, const Args& args) {
   auto digest = fsops::hash_file(args.path("path"));
-  if (!digest.ok()) return Reply::fail(digest.message());
+  if (!digest.ok()) return Reply::fail(digest.error());
   return Reply::ok(digest.value());
 }
 
@@ -169,9 +169,16 @@ void register_listing(ModuleSetup& table) {
 
 // ---- end of listing and information ----
 
+constexpr RecordDecl kFsopsRecords[] = {
+#define BM_RECORD(name, fields) {#name, fields},
+#include "fsops/records.inc"
+#undef BM_RECORD
+};
+
 }  // namespace
 
 void register_fsops(ModuleSetup& table) {
+  table.records(kFsopsRecords);
   register_changes(table);
   register_listing(table);
   register_content_commands(table);

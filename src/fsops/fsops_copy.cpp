@@ -96,7 +96,7 @@ Status merge_folders(MoveJob& job, const std::string& src, const std::string& ta
 Status move_source(MoveJob& job, const std::string& src, const std::optional<std::string>& dest_real,
                    std::string& target, bool& moved) {
   moved = false;
-  if (job.hooks.cancelled()) return Error::msg(kCancelledText);
+  if (job.hooks.cancelled()) return cancelled_error();
   if (auto failure = refuse_into_itself(src, dest_real); !failure) return failure;
   auto name = final_name(src);
   if (!name) return Error::msg(kBadPath);

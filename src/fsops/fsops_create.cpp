@@ -22,11 +22,11 @@ Result<std::string> create_dir(const std::string& parent, const std::string& nam
 Result<std::string> create_file(const std::string& parent, const std::string& name) {
   std::string path = join_path(parent, name);
   if (has_nul(path)) return Error::msg("파일 생성 실패: " + os_text(EINVAL));
-  if (exists_follow(path)) return Error::msg("같은 이름의 파일이 이미 존재합니다");
+  if (exists_follow(path)) return Error::coded("EXISTS", "같은 이름의 파일이 이미 존재합니다");
   // O_EXCL: a link leading nowhere is not followed to make a file elsewhere.
   int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
   if (fd < 0) {
-    if (errno == EEXIST) return Error::msg("같은 이름의 파일이 이미 존재합니다");
+    if (errno == EEXIST) return Error::coded("EXISTS", "같은 이름의 파일이 이미 존재합니다");
     return Error::msg("파일 생성 실패: " + os_text(errno));
   }
   ::close(fd);
@@ -35,9 +35,9 @@ Result<std::string> create_file(const std::string& parent, const std::string& na
 
 Status create_symlink(const std::string& link_path, const std::string& target) {
   if (has_nul(link_path) || has_nul(target)) return Error::msg("링크 생성 실패: " + os_text(EINVAL));
-  if (stat_nofollow(link_path)) return Error::msg("같은 이름의 항목이 이미 존재합니다");
+  if (stat_nofollow(link_path)) return Error::coded("EXISTS", "같은 이름의 항목이 이미 존재합니다");
   if (::symlink(target.c_str(), link_path.c_str()) != 0) {
-    if (errno == EEXIST) return Error::msg("같은 이름의 항목이 이미 존재합니다");
+    if (errno == EEXIST) return Error::coded("EXISTS", "같은 이름의 항목이 이미 존재합니다");
     return Error::msg("링크 생성 실패: " + os_text(errno));
   }
   return {};

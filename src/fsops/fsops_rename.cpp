@@ -144,12 +144,12 @@ Result<std::string> rename_item(const std::string& path, const std::string& new_
   std::string target = join_path(*parent, new_name);
   if (auto failure = check_target(path, new_name, target); !failure) return failure.error();
   if (target_taken(path, target)) {
-    if (!overwrite) return Error::msg(kExists);
+    if (!overwrite) return Error::coded(kExists, kExists);
     if (auto failure = rename_over(path, target); !failure) return failure.error();
     return path_text(target);
   }
   if (int err = rename_into_place(path, target, placement_for(path, target)); err != 0) {
-    if (err == EEXIST) return Error::msg(kExists);
+    if (err == EEXIST) return Error::coded(kExists, kExists);
     return rename_failed(err);
   }
   return path_text(target);

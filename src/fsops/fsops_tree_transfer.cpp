@@ -65,9 +65,9 @@ void TreeTransfer::add_destination(const std::string& dir) {
   if (auto st = stat_follow(dir)) destinations_.insert({st->st_dev, st->st_ino});
 }
 
-void TreeTransfer::record_failure(std::string message) {
+void TreeTransfer::record_failure(Error failure) {
   std::lock_guard lock(failure_mutex_);
-  if (!failure_) failure_ = std::move(message);
+  if (!failure_) failure_ = std::move(failure);
   stop_.store(true);
 }
 
@@ -83,18 +83,18 @@ Status TreeTransfer::transfer(const std::string& src, const std::string& dst, Tr
   stack.push_back(Frame{src, dst, DT_UNKNOWN, false, mode == TreeMode::Move, renames_fail, nullptr});
   while (!stack.empty() && !stopping()) {
     if (cancelled()) {
-      record_failure(kCancelledText);
+      record_failure(cancelled_error());
       break;
     }
     Frame frame = std::move(stack.back());
     stack.pop_back();
     if (auto failure = visit(frame, stack); !failure) {
-      record_failure(std::move(failure.message()));
+      record_failure(failure.error());
       break;
     }
   }
   std::lock_guard lock(failure_mutex_);
-  if (failure_) return Error::msg(*failure_);
+  if (failure_) return *failure_;
   return {};
 }
 
@@ -239,7 +239,7 @@ Status TreeTransfer::visit_file(const Frame& frame) {
 void TreeTransfer::run_task(const FileTask& task) {
   if (stopping()) return;
   if (cancelled()) {
-    record_failure(kCancelledText);
+    record_failure(cancelled_error());
     return;
   }
   // Another job may take a free name first: then the next one is taken.
@@ -254,7 +254,7 @@ void TreeTransfer::run_task(const FileTask& task) {
       return rename_into_place(task.src, name, task.placement);
     });
     if (err == EEXIST && task.placement == Placement::Fresh) {
-      record_failure(copy_failed(task.src, err).message);
+      record_failure(copy_failed(task.src, err));
       return;
     }
     placed = err == 0;
@@ -263,11 +263,11 @@ void TreeTransfer::run_task(const FileTask& task) {
     if (auto copied = copy_file_atomically(task.src, dst, task.placement, control_, next_free); !copied) {
       // A copy stopped by another failure leaves that failure in place.
       bool cancelled = copied.error().code == kCopyCancelled;
-      record_failure(cancelled ? kCancelledText : copy_failed(task.src, copied.message()).message);
+      record_failure(cancelled ? cancelled_error() : copy_failed(task.src, copied.message()));
       return;
     }
     if (task.move && ::unlink(task.src.c_str()) != 0) {
-      record_failure(removal_failed(errno).message);
+      record_failure(removal_failed(errno));
       return;
     }
   }
@@ -324,9 +324,9 @@ Status TreeTransfer::finish() {
   drain();
   {
     std::lock_guard lock(failure_mutex_);
-    if (failure_) return Error::msg(*failure_);
+    if (failure_) return *failure_;
   }
-  if (cancelled()) return Error::msg(kCancelledText);
+  if (cancelled()) return cancelled_error();
   return remove_emptied_sources();
 }
 

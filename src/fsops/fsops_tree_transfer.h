@@ -23,6 +23,7 @@
 namespace bm::fsops {
 
 inline constexpr const char* kCancelledText = "작업이 취소되었습니다";
+inline Error cancelled_error() { return Error::coded(kCancelledCode, kCancelledText); }
 std::string into_itself_text(const std::string& src);
 
 enum class TreeMode {
@@ -102,7 +103,7 @@ class TreeTransfer {
   void submit(FileTask task);
   void run_task(const FileTask& task);
   void worker_loop();
-  void record_failure(std::string message);
+  void record_failure(Error failure);
   bool stopping() const { return stop_.load(std::memory_order_relaxed); }
   bool cancelled() const { return hooks_.cancelled(); }
   void add_done(uint64_t n, const std::string& src);
@@ -126,7 +127,7 @@ class TreeTransfer {
 
   std::atomic<bool> stop_{false};
   std::mutex failure_mutex_;
-  std::optional<std::string> failure_;
+  std::optional<Error> failure_;
 
   std::mutex queue_mutex_;
   std::condition_variable queue_cv_;

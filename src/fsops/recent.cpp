@@ -123,7 +123,7 @@ namespace {
 
 Reply recent_files_body(CommandContext&, const Args&) {
   auto entries = fsops::recent_files();
-  if (!entries.ok()) return Reply::fail(entries.message());
+  if (!entries.ok()) return Reply::fail(entries.error());
   return Reply::ok_json_text(fsops::entries_json_text(entries.value()));
 }
 

@@ -63,24 +63,24 @@ Reply net_disconnect_body(CommandContext&, const Args& args) {
 Reply net_list_body(CommandContext&, const Args& args) {
   NetConfig config;
   auto fs = open_connection(args, &config);
-  if (!fs) return Reply::fail(fs.message());
+  if (!fs) return Reply::fail(fs.error());
   auto entries = fs.value()->list_entries(server_path(config, args.path("path")));
-  if (!entries) return Reply::fail(entries.message());
+  if (!entries) return Reply::fail(entries.error());
   return Reply::ok(listing_json(std::move(entries).value()));
 }
 
 Reply net_test_body(CommandContext&, const Args& args) {
   NetConfig config;
   auto fs = open_connection(args, &config);
-  if (!fs) return Reply::fail(fs.message());
+  if (!fs) return Reply::fail(fs.error());
   auto entries = fs.value()->list_entries(server_path(config, "\\"));
-  return entries ? Reply::ok(nullptr) : Reply::fail(entries.message());
+  return entries ? Reply::ok(nullptr) : Reply::fail(entries.error());
 }
 
 Reply net_mkdir_body(CommandContext&, const Args& args) {
   NetConfig config;
   auto fs = open_connection(args, &config);
-  if (!fs) return Reply::fail(fs.message());
+  if (!fs) return Reply::fail(fs.error());
   auto made = fs.value()->make_folder(server_path(config, args.path("path")));
   return made ? Reply::ok(nullptr) : Reply::fail("폴더를 만들 수 없습니다: " + made.message());
 }
@@ -88,7 +88,7 @@ Reply net_mkdir_body(CommandContext&, const Args& args) {
 Reply net_renmov_body(CommandContext&, const Args& args) {
   NetConfig config;
   auto fs = open_connection(args, &config);
-  if (!fs) return Reply::fail(fs.message());
+  if (!fs) return Reply::fail(fs.error());
   auto renamed = fs.value()->rename_entry(server_path(config, args.path("oldPath")),
                                           server_path(config, args.path("newPath")));
   return renamed ? Reply::ok(nullptr) : Reply::fail("이름 변경/이동 실패: " + renamed.message());
@@ -97,7 +97,7 @@ Reply net_renmov_body(CommandContext&, const Args& args) {
 Reply net_delete_body(CommandContext&, const Args& args) {
   NetConfig config;
   auto fs = open_connection(args, &config);
-  if (!fs) return Reply::fail(fs.message());
+  if (!fs) return Reply::fail(fs.error());
   std::vector<DeleteItem> items;
   for (auto& item : wfx_items_from_json(args.json("items"))) {
     items.push_back({server_path(config, item.path), item.is_dir});
@@ -107,11 +107,11 @@ Reply net_delete_body(CommandContext&, const Args& args) {
 
 Reply net_fetch_body(CommandContext&, const Args& args) {
   auto config = lookup_net_config(args.str("connId"));
-  if (!config) return Reply::fail(config.message());
+  if (!config) return Reply::fail(config.error());
   std::string remote = args.path("remote");
   auto fetched = fetch_remote_file(config.value(), server_path(config.value(), remote),
                                    last_backslash_name(remote), args.path("destDir"));
-  if (!fetched) return Reply::fail(fetched.message());
+  if (!fetched) return Reply::fail(fetched.error());
   return Reply::ok(encode_path(fetched.value()));
 }
 

@@ -88,10 +88,10 @@ vfs::TransferTexts download_texts(const NetConfig& config) {
 
 Reply run_transfer_job(CommandContext& ctx, const Args& args, const TransferWork& work) {
   auto config = lookup_net_config(args.str("connId"));
-  if (!config) return Reply::fail(config.message());
+  if (!config) return Reply::fail(config.error());
   return run_job(ctx, args.str("jobId"), "copy", [&](const JobHooks& hooks) {
     auto remote = open_remote(config.value());
-    if (!remote) return Reply::fail(remote.message());
+    if (!remote) return Reply::fail(remote.error());
     auto report = work(config.value(), *remote.value(), hooks);
     return reply_of(report, [](const vfs::TransferReport& r) { return bm::Json(r.files); });
   });

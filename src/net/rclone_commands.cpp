@@ -45,7 +45,7 @@ Reply remotes_body(CommandContext&, const Args&) { return reply_of(rclone_remote
 
 Reply list_body(CommandContext&, const Args& args) {
   auto items = rclone_list_op(rclone_fs_of(args.str("remote")), rclone_remote_path(args.str("path")), false);
-  if (!items) return Reply::fail(items.message());
+  if (!items) return Reply::fail(items.error());
   std::vector<net::RemoteEntry> entries;
   for (const Json& item : items.value()) entries.push_back(rclone_remote_entry(item));
   return Reply::ok(net::remote_entries_json(entries));
@@ -108,17 +108,17 @@ Reply renmov_body(CommandContext&, const Args& args) {
   if (moved) return Reply::ok(nullptr);
   RcloneFileSystem remote(args.str("remote"));
   auto source = remote.stat(from, no_job_hooks());
-  if (!source || source.value().kind != vfs::EntryKind::Folder) return Reply::fail(moved.message());
+  if (!source || source.value().kind != vfs::EntryKind::Folder) return Reply::fail(moved.error());
   auto folder_moved =
       rclone_rc_call("sync/move", Json{{"srcFs", fs + from}, {"dstFs", fs + to}, {"deleteEmptySrcDirs", true}});
-  if (!folder_moved) return Reply::fail(moved.message());
+  if (!folder_moved) return Reply::fail(moved.error());
   return Reply::ok(nullptr);
 }
 
 Reply transfer_reply(const Result<vfs::TransferReport>& report, const JobHooks& hooks) {
   if (!report) {
-    if (report.error().code == vfs::codes::kCancelled || hooks.cancelled()) return Reply::fail(kCancelled);
-    return Reply::fail(report.message());
+    if (report.error().code == vfs::codes::kCancelled || hooks.cancelled()) return Reply::fail(kCancelled, kCancelledCode);
+    return Reply::fail(report.error());
   }
   return Reply::ok(static_cast<uint32_t>(report.value().files));
 }

@@ -57,7 +57,7 @@ void register_plugin_commands(ModuleSetup& setup) {
   });
   setup.add("wcx_list", [](CommandContext&, const Args& a) {
     auto entries = wcx_list(a.path("pluginPath"), a.path("archivePath"));
-    if (!entries) return Reply::fail(entries.message());
+    if (!entries) return Reply::fail(entries.error());
     return Reply::ok_json_text(zipfs::listing_json(entries.value()));
   });
   setup.add("wcx_extract", wcx_extract_body);

@@ -84,7 +84,17 @@ PluginDef plugin_def_from_checked_json(const bm::Json& j) {
   return def;
 }
 
+std::span<const RecordDecl> plugin_records() {
+  static constexpr RecordDecl kRecords[] = {
+#define BM_RECORD(name, fields) {#name, fields},
+#include "plugins/records.inc"
+#undef BM_RECORD
+  };
+  return kRecords;
+}
+
 std::optional<std::vector<PluginDef>> parse_plugin_registry(std::string_view text) {
+  declare_records(plugin_records());
   auto value = parse_without_repeated_keys(text);
   if (!value) return std::nullopt;
   ArgType registry;

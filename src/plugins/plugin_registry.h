@@ -5,10 +5,12 @@
 #include <filesystem>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "base/arg_reader.h"
 #include "base/json.h"
 
 namespace bm {
@@ -50,6 +52,8 @@ std::string plugin_registry_file_text(const std::vector<PluginDef>& defs);
 // every key, as the argument reader or parse_plugin_registry gives it).
 PluginDef plugin_def_from_checked_json(const bm::Json& checked);
 
+// The records the plug-in commands and the registry file read (records.inc).
+std::span<const RecordDecl> plugin_records();
 // The registry text read strictly: one JSON object (or array) of the
 // registry's shape, no key twice in any object, only white space after it.
 // nullopt when the text does not parse.

@@ -42,6 +42,7 @@ Reply plugins_update(CommandContext& ctx, const Args& a) {
 }  // namespace
 
 void register_plugins(ModuleSetup& setup) {
+  setup.records(plugin_records());
   setup.state<PluginRegistry>([] {
     auto registry = std::make_shared<PluginRegistry>();
     registry->plugins = load_plugin_registry(plugins_json_path());

@@ -270,7 +270,7 @@ Result<uint64_t> wcx_extract(const WcxExtractRequest& request, const JobHooks& h
       if (auto skipped = arc.skip(); !skipped) return skipped.error();
       continue;
     }
-    if (hooks.cancelled()) return Error::msg("작업이 취소되었습니다");
+    if (hooks.cancelled()) return Error::coded(kCancelledCode, "작업이 취소되었습니다");
     if (int32_t result = arc.extract_to(*output); result != 0) {
       std::string rel = zipfs::strip_selection_prefix(path, request.strip_prefix);
       return Error::msg("'" + rel + "' 추출 실패 (코드 " + std::to_string(result) + ")");

@@ -168,4 +168,9 @@ std::string wfx_result_message(int32_t code) {
   }
 }
 
+Error wfx_result_error(int32_t code) {
+  if (code == FS_FILE_USERABORT) return Error::coded(kCancelledCode, wfx_result_message(code));
+  return Error::msg(wfx_result_message(code));
+}
+
 }  // namespace bm::plugins

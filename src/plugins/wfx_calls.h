@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "base/result.h"
 #include "plugins/wfx_host.h"
 #include "vfs/remote_entry.h"
 
@@ -46,5 +47,7 @@ bool wfx_disconnect_root(const WfxPlugin& p, const std::string& root);
 
 // The user's message for a WFX file result code.
 std::string wfx_result_message(int32_t code);
+// The same as an error; the user's own abort carries the cancellation code.
+Error wfx_result_error(int32_t code);
 
 }  // namespace bm::plugins

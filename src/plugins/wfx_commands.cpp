@@ -49,7 +49,7 @@ Result<std::string> fetch(const WfxPlugin& p, const std::string& remote, const s
   wfx_status(p, remote, FS_STATUS_START, FS_STATUS_OP_GET_SINGLE);
   int32_t result = wfx_get_file(p, remote, target.value());
   wfx_status(p, remote, FS_STATUS_END, FS_STATUS_OP_GET_SINGLE);
-  if (result != FS_FILE_OK) return Error::msg(wfx_result_message(result));
+  if (result != FS_FILE_OK) return wfx_result_error(result);
   return target;
 }
 
@@ -76,7 +76,7 @@ bm::Json exec_reply(const WfxExecResult& r) {
 }
 
 Reply transfer_reply(const Result<uint64_t>& count) {
-  return count ? Reply::ok(static_cast<uint32_t>(count.value())) : Reply::fail(count.message());
+  return count ? Reply::ok(static_cast<uint32_t>(count.value())) : Reply::fail(count.error());
 }
 
 }  // namespace
@@ -125,7 +125,7 @@ void register_wfx_commands(ModuleSetup& setup) {
       wfx_status(p, from, FS_STATUS_START, FS_STATUS_OP_RENMOV_SINGLE);
       int32_t result = wfx_renmov_file(p, from, to, move, overwrite);
       wfx_status(p, from, FS_STATUS_END, FS_STATUS_OP_RENMOV_SINGLE);
-      if (result != FS_FILE_OK) return Error::msg(wfx_result_message(result));
+      if (result != FS_FILE_OK) return wfx_result_error(result);
       return {};
     }));
   });

@@ -63,19 +63,19 @@ Status WfxFileSystem::rename(const std::string& from, const std::string& to, boo
   if (result == FS_FILE_EXISTS || result == FS_FILE_EXISTSRESUMEALLOWED) {
     return Error::coded(vfs::codes::kExists, wfx_result_message(result));
   }
-  if (result != FS_FILE_OK) return Error::msg(wfx_result_message(result));
+  if (result != FS_FILE_OK) return wfx_result_error(result);
   return {};
 }
 
 Status WfxFileSystem::read_to(const std::string& path, const std::string& local_file, const JobHooks&) {
   int32_t result = wfx_get_file(plugin_, path, local_file);
-  if (result != FS_FILE_OK) return Error::msg(wfx_result_message(result));
+  if (result != FS_FILE_OK) return wfx_result_error(result);
   return {};
 }
 
 Status WfxFileSystem::write_from(const std::string& local_file, const std::string& path, const JobHooks&) {
   int32_t result = wfx_put_file(plugin_, local_file, path);
-  if (result != FS_FILE_OK) return Error::msg(wfx_result_message(result));
+  if (result != FS_FILE_OK) return wfx_result_error(result);
   known_.insert_or_assign(path, vfs::Entry{path, vfs::EntryKind::File, 0, std::nullopt});
   return {};
 }

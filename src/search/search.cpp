@@ -20,7 +20,7 @@ Reply search_start(CommandContext& ctx, const Args& args) {
   job.root = args.path("root");
   job.options = search::options_from_json(args.json("opts"));
   auto criteria = search::compile_criteria(job.options);
-  if (!criteria) return Reply::fail(criteria.message());
+  if (!criteria) return Reply::fail(criteria.error());
   job.criteria = std::move(criteria).value();
 
   auto registry = ctx.state<SearchRegistry>();
@@ -47,9 +47,16 @@ Reply search_cancel(CommandContext& ctx, const Args& args) {
   return Reply::ok();
 }
 
+constexpr RecordDecl kSearchRecords[] = {
+#define BM_RECORD(name, fields) {#name, fields},
+#include "search/records.inc"
+#undef BM_RECORD
+};
+
 }  // namespace
 
 void register_search(ModuleSetup& setup) {
+  setup.records(kSearchRecords);
   setup.state<SearchRegistry>();
   setup.add("search_start", search_start);
   setup.add("search_cancel", search_cancel);

@@ -12,12 +12,10 @@
 #include "base/invocation.h"
 #include "base/result.h"
 #include "shell/shell_core.h"
+#include "shell/switches.h"
 #include "webui/context.h"
 
 namespace bm {
-
-// The switch that starts the loopback host instead of a window.
-inline constexpr const char* kLoopbackSwitch = "--loopback-host";
 
 enum class LoopEvent { Ready, ExitRequested, Exit };
 

@@ -329,7 +329,7 @@ bool is_builtin_op(std::string_view command) { return command.rfind("plugin:", 0
 void run_builtin_op(ShellCore& core, Invocation inv) {
   std::string family, op;
   if (!split_op(inv.name, family, op)) {
-    inv.respond(Reply::fail("Command " + inv.name + " not found"));
+    inv.respond(Reply::fail("Command " + inv.name + " not found", "UNKNOWN_COMMAND"));
     return;
   }
   if (!core.context().permissions.allows(inv.window, family, op)) {

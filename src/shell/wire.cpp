@@ -34,6 +34,7 @@ std::string wire_reply(const Reply& reply, WireForm form) {
       break;
     case Reply::Kind::Error:
       out["err"] = reply.error;
+      if (!reply.code.empty()) out["code"] = reply.code;
       break;
   }
   // Invalid UTF-8 in a text is replaced rather than failing the reply.

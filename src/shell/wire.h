@@ -1,6 +1,6 @@
 #pragma once
 // The text form of a reply as both hosts hand it to a page:
-// {"ok":value} | {"err":"text"} | {"bytes":"base64"}, and for a page that
+// {"ok":value} | {"err":"text"[,"code":"CODE"]} | {"bytes":"base64"}, and for a page that
 // reads it, a listing as {"entries":packed} (fsops/fsops_entry.h describes
 // the packed form; web/src/shell/packedEntries.ts reads it).
 #include <string>

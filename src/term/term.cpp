@@ -332,7 +332,7 @@ Reply term_write(CommandContext& ctx, const Args& args) {
   }
   if (!session) return Reply::ok();
   auto written = session->write(args.str("data"));
-  if (!written) return Reply::fail(written.message());
+  if (!written) return Reply::fail(written.error());
   return Reply::ok();
 }
 

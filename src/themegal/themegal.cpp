@@ -10,7 +10,7 @@ std::string gallery_base() {
 }
 
 Reply answer(const Result<std::string>& text) {
-  return text ? Reply::ok(Json(text.value())) : Reply::fail(text.message());
+  return text ? Reply::ok(Json(text.value())) : Reply::fail(text.error());
 }
 
 }  // namespace

@@ -23,7 +23,7 @@ CommandBody with_cache(CacheBody body, const char* path_key = nullptr) {
   return [body = std::move(body), path_key](CommandContext&, const Args& args) {
     if (path_key != nullptr && has_nul(args.path(path_key))) return Reply::fail(os_error_text(EINVAL));
     auto dir = thumb_cache_dir();
-    if (!dir) return Reply::fail(dir.message());
+    if (!dir) return Reply::fail(dir.error());
     return body(dir.value(), args);
   };
 }
@@ -52,7 +52,7 @@ void register_thumbs(ModuleSetup& setup) {
   }));
   setup.add("thumb_cache_info", with_cache([](const auto& dir, const Args&) {
     auto info = measure_cache(dir);
-    if (!info) return Reply::fail(info.message());
+    if (!info) return Reply::fail(info.error());
     return Reply::ok(Json{{"files", info.value().files}, {"bytes", info.value().bytes}});
   }));
   setup.add("thumb_cache_clear", with_cache([](const auto& dir, const Args&) { return reply_of(clear_cache(dir)); }));

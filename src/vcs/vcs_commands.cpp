@@ -29,9 +29,16 @@ std::vector<vcs::VcsChange> changes_arg(const Args& a, std::string_view key) {
   return out;
 }
 
+constexpr RecordDecl kVcsRecords[] = {
+#define BM_RECORD(name, fields) {#name, fields},
+#include "vcs/records.inc"
+#undef BM_RECORD
+};
+
 }  // namespace
 
 void register_vcs(ModuleSetup& setup) {
+  setup.records(kVcsRecords);
   setup.add("git_status", [](CommandContext&, const Args& a) {
     // Whatever fails inside, the panel just shows no marks.
     try {
@@ -42,7 +49,7 @@ void register_vcs(ModuleSetup& setup) {
   });
   setup.add("git_graph", [](CommandContext&, const Args& a) {
     auto graph = vcs::history_graph(a.path("path"), a.u32("limit"));
-    if (!graph.ok()) return Reply::fail(graph.message());
+    if (!graph.ok()) return Reply::fail(graph.error());
     return graph.value() ? Reply::ok(vcs::to_json(*graph.value())) : Reply::ok(nullptr);
   });
   setup.add("vcs_overview", [](CommandContext&, const Args& a) {

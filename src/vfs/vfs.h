@@ -33,7 +33,7 @@ namespace bm::vfs {
 namespace codes {
 inline constexpr const char* kNotFound = "NOT_FOUND";
 inline constexpr const char* kExists = "EXISTS";
-inline constexpr const char* kCancelled = "CANCELLED";
+inline constexpr const char* kCancelled = bm::kCancelledCode;
 }  // namespace codes
 
 enum class EntryKind {

@@ -26,7 +26,7 @@ inline constexpr const char* kLongerThanDeclared = "invalid Zip archive: Data lo
 // Codes of failures that callers tell apart.
 namespace codes {
 inline constexpr const char* kWrongPassword = "ZIP_WRONG_PASSWORD";
-inline constexpr const char* kCancelled = "CANCELLED";
+inline constexpr const char* kCancelled = bm::kCancelledCode;
 }  // namespace codes
 
 // Decompressed (and decrypted) data of one entry.

@@ -22,7 +22,7 @@ std::vector<zipfs::Target> targets_of(const bm::Json& list) {
 
 Reply zip_list_body(CommandContext&, const Args& args) {
   auto listing = zipfs::list_archive(args.path("archivePath"));
-  if (!listing) return Reply::fail(listing.message());
+  if (!listing) return Reply::fail(listing.error());
   return Reply::ok_json_text(zipfs::listing_json(listing.value()));
 }
 
@@ -63,9 +63,16 @@ Reply zip_rename_body(CommandContext&, const Args& args) {
   return reply_of(zipfs::rename(args.path("archivePath"), renames));
 }
 
+constexpr RecordDecl kZipfsRecords[] = {
+#define BM_RECORD(name, fields) {#name, fields},
+#include "zipfs/records.inc"
+#undef BM_RECORD
+};
+
 }  // namespace
 
 void register_zipfs(ModuleSetup& table) {
+  table.records(kZipfsRecords);
   table.add("zip_list", zip_list_body);
   table.add("zip_extract", zip_extract_body);
   table.add("zip_create", zip_create_body);

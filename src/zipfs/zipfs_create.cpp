@@ -30,14 +30,14 @@ Status pack(ZipWriter& writer, const Collected& collected, const JobHooks& hooks
   uint64_t total = collected.files.size();
   auto cancelled = [&hooks] { return hooks.cancelled(); };
   for (const auto& [name, path] : collected.files) {
-    if (hooks.cancelled()) return Error::msg(kCancelled);
+    if (hooks.cancelled()) return Error::coded(codes::kCancelled, kCancelled);
     struct stat st {};
     uint64_t size = ::stat(path.c_str(), &st) == 0 ? static_cast<uint64_t>(st.st_size) : 0;
     if (auto started = writer.start_file(name, file_options(path, size)); !started) {
       return Error::msg("'" + name + "' 추가 실패: " + started.message());
     }
     if (auto copied = copy_source_into(writer, name, path, cancelled); !copied) {
-      if (copied.error().code == codes::kCancelled) return Error::msg(kCancelled);
+      if (copied.error().code == codes::kCancelled) return Error::coded(codes::kCancelled, kCancelled);
       return copied;
     }
     hooks.progress(last_name(name), ++done, total);

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <algorithm>
 #include <unordered_set>
+#include <vector>
 
 #include "base/os_error.h"
 #include "vfs/vfs_local.h"
@@ -19,6 +20,26 @@ namespace {
 
 const char* const kCancelled = "작업이 취소되었습니다";
 
+// How much of an encrypted entry is read to tell a wrong password from the
+// right one: all of a small entry (its checksum decides), and far more of a
+// large one than a wrongly decrypted Deflate stream ever survives.
+constexpr size_t kPasswordProbe = 1 << 20;
+
+// The header check of an encrypted entry lets some wrong passwords through
+// (traditional encryption about one in 256, AES one in 65,536); with such a
+// password the data decrypts to noise that fails to inflate or to match its
+// checksum. A failure here, after the header check passed, is the password's.
+bool data_opens(EntryData& data) {
+  std::vector<char> buffer(64 * 1024);
+  for (size_t read = 0; read < kPasswordProbe;) {
+    auto got = data.read(buffer.data(), buffer.size());
+    if (!got) return false;
+    if (got.value() == 0) return true;
+    read += got.value();
+  }
+  return true;
+}
+
 // The first selected encrypted entry must open with the password.
 Status check_password(ZipArchive& archive, const Selection& selection, const std::optional<std::string>& password) {
   for (size_t i = 0; i < archive.entries().size(); ++i) {
@@ -26,11 +47,12 @@ Status check_password(ZipArchive& archive, const Selection& selection, const std
     const auto& entry = archive.entries()[i];
     std::string path = entry_path(entry);
     if (!entry.encrypted() || path.empty() || !selection.selects(path)) continue;
-    if (!password) return Error::msg("PASSWORD_REQUIRED");
+    if (!password) return Error::coded("PASSWORD_REQUIRED", "PASSWORD_REQUIRED");
     auto data = archive.open_data(i, password);
-    if (data) return {};
-    if (data.error().code == codes::kWrongPassword) return Error::msg("PASSWORD_WRONG");
-    return Error::msg("암호 확인 실패: " + data.message());
+    bool wrong = data ? !data_opens(*data.value()) : data.error().code == codes::kWrongPassword;
+    if (wrong) return Error::coded("PASSWORD_WRONG", "PASSWORD_WRONG");
+    if (!data) return Error::msg("암호 확인 실패: " + data.message());
+    return {};
   }
   return {};
 }
@@ -160,7 +182,7 @@ Result<ZipReport> extract(const ExtractRequest& request, const JobHooks& hooks) 
   FileDoneHooks file_hooks(hooks);
   auto report = vfs::transfer_tree(zip, items, local, request.dest_dir, extraction_options(), file_hooks);
   if (!report) {
-    if (report.error().code == vfs::codes::kCancelled || hooks.cancelled()) return Error::msg(kCancelled);
+    if (report.error().code == vfs::codes::kCancelled || hooks.cancelled()) return Error::coded(codes::kCancelled, kCancelled);
     if (zip.read_failure()) return Error::msg(*zip.read_failure());
     return Error::msg(report.message());
   }

@@ -8,7 +8,7 @@
 #include <chrono>
 #include <thread>
 
-#include "app/lib.h"
+#include "app/setup.h"
 #include "app/protocol.h"
 #include "base/jobs.h"
 #include "dispatch_support.h"

@@ -7,7 +7,7 @@
 #include <stdexcept>
 #include <thread>
 
-#include "app/lib.h"
+#include "app/setup.h"
 #include "dispatch_support.h"
 
 namespace bm {
@@ -224,10 +224,14 @@ TEST(Dispatch, ACommandWhoseStateIsMissingAnswersAnError) {
 }
 
 TEST(CommandTable, HoldsEveryCommandWithReadableArguments) {
+  // The modules declare the records their commands read as they join.
+  Dispatcher entered;
+  for (const Module& module : app_modules()) module.setup(entered);
   auto rows = command_rows();
   ASSERT_FALSE(rows.empty());
   for (const auto& row : rows) {
     EXPECT_EQ(row.kind == CommandKind::Sync, row.runs == RunsOn::Main) << row.name;
+    if (!entered.handles(row.name)) continue;
     for (const auto& spec : parse_arg_specs(row.args)) {
       bm::Json out;
       auto err = read_value(bm::Json::object(), spec.type, out);

@@ -2,7 +2,7 @@
 
 #include <future>
 
-#include "app/lib.h"
+#include "app/setup.h"
 #include "dispatch_support.h"
 
 namespace bm {

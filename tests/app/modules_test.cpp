@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "app/command_table.h"
-#include "app/lib.h"
+#include "app/setup.h"
 
 namespace bm {
 namespace {

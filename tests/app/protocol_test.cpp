@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/lib.h"
+#include "app/setup.h"
 #include "support/fake_app.h"
 #include "temp_env.h"
 
@@ -81,8 +81,8 @@ TEST(LaunchArgs, ParseIntoTheRequest) {
 
 TEST(LaunchArgs, ALaterLaunchEmitsItsRequestOnlyWhenItAsksForSomething) {
   test::FakeApp app;
-  on_second_instance(app, {"brindlemoss", "/t"}, "/");
-  on_second_instance(app, {"brindlemoss", "/l=/srv", "/t"}, "/");
+  emit_second_launch(app, {"brindlemoss", "/t"}, "/");
+  emit_second_launch(app, {"brindlemoss", "/l=/srv", "/t"}, "/");
   auto events = app.events_named("cli-args");
   ASSERT_EQ(events.size(), 1u);
   EXPECT_EQ(events[0]["left"], "/srv");

@@ -8,7 +8,7 @@
 
 #include "app/dispatch_support.h"
 #include "app/dispatcher.h"
-#include "app/lib.h"
+#include "app/setup.h"
 #include "base/path_codec.h"
 #include "fsops/fsops.h"
 #include "fsops/fsops_write_fixture.h"

@@ -5,7 +5,7 @@
 #include <chrono>
 #include <thread>
 
-#include "app/lib.h"
+#include "app/setup.h"
 #include "app/private_files.h"
 #include "base/jobs.h"
 #include "base/paths.h"

@@ -14,7 +14,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/board_scheme.h"
+#include "startup/board_scheme.h"
 #include "board/pur_commands.h"
 #include "board/pur_state.h"
 #include "shell/gtk_host.h"

@@ -394,6 +394,7 @@ TEST(CopyItems, CancelInsideALargeFileLeavesNoPartialFile) {
     auto r = copy.run(hooks);
     ASSERT_FALSE(r.ok());
     EXPECT_EQ(r.message(), kCancelled);
+    EXPECT_EQ(r.error().code, "CANCELLED");
     EXPECT_GT(tests.load(), 4);
     copy.expect_untouched();
   }
@@ -474,6 +475,7 @@ TEST(CopyItems, CancelBetweenFilesKeepsWhatWasCopied) {
                       ConflictPolicy::Overwrite, hooks, options);
   ASSERT_FALSE(r.ok());
   EXPECT_EQ(r.message(), kCancelled);
+  EXPECT_EQ(r.error().code, "CANCELLED");
   EXPECT_EQ(t.names("dst"), (std::vector<std::string>{"a"}));
 }
 

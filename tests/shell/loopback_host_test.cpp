@@ -32,6 +32,8 @@ void test_dispatcher(AppHandle& app, Invocation inv) {
     app.runtime().spawn([inv] { inv.respond(Reply::ok({{"later", inv.args}})); });
   } else if (inv.name == "always_fails") {
     inv.respond(Reply::fail("디스크를 읽을 수 없습니다"));
+  } else if (inv.name == "fails_with_code") {
+    inv.respond(Reply::fail(Error::coded("CANCELLED", "작업이 취소되었습니다")));
   } else if (inv.name == "raw_bytes") {
     inv.respond(Reply::raw(std::string("\0\x01\xff", 3)));
   } else if (inv.name == "note") {
@@ -97,6 +99,9 @@ TEST_F(LoopbackHostTest, CommandsAnswerValuesErrorsAndBytes) {
   EXPECT_EQ(invoke_json("echo_sync", R"({"a":[1,"둘"]})"), bm::Json::parse(R"({"ok":{"a":[1,"둘"]}})"));
   EXPECT_EQ(invoke_json("echo_async", R"({"n":7})"), bm::Json::parse(R"({"ok":{"later":{"n":7}}})"));
   EXPECT_EQ(invoke_json("always_fails"), bm::Json({{"err", "디스크를 읽을 수 없습니다"}}));
+  // The code travels beside the unchanged text; a failure without one has none.
+  EXPECT_EQ(invoke_json("fails_with_code"),
+            bm::Json({{"err", "작업이 취소되었습니다"}, {"code", "CANCELLED"}}));
   EXPECT_EQ(invoke_json("no_such_command"), bm::Json({{"err", "Command no_such_command not found"}}));
   EXPECT_EQ(invoke_json("never_answers"),
             bm::Json({{"err", "Command never_answers ended without an answer"}}));

@@ -61,7 +61,7 @@ TEST(Process, LoopbackHostAnswersAndHearsALaterLaunch) {
   httplib::Client client("127.0.0.1", port);
   auto unknown = client.Post("/__bm/invoke/nope", {{"X-BM-Token", token}}, "{}", "application/json");
   ASSERT_TRUE(unknown);
-  EXPECT_EQ(bm::Json::parse(unknown->body), bm::Json({{"err", "Command nope not found"}}));
+  EXPECT_EQ(bm::Json::parse(unknown->body), bm::Json({{"err", "Command nope not found"}, {"code", "UNKNOWN_COMMAND"}}));
 
   test::Child later = start({"/L=/tmp", "두번째"}, home);
   EXPECT_EQ(wait_exit(later.pid), 0);

@@ -142,6 +142,18 @@ TEST_F(ZipExtract, PasswordsOfTraditionalAndAesEntries) {
   }
 }
 
+// The header check of traditional encryption lets about one wrong password
+// in 256 through: every wrong one must still answer PASSWORD_WRONG (the page
+// asks again), never a damaged-data failure, and write nothing.
+TEST_F(ZipExtract, EveryWrongPasswordIsToldWrong) {
+  for (int i = 0; i < 1500; ++i) {
+    std::string password = "w" + std::to_string(i);
+    auto r = run("trad.zip", {{"secret.txt", false}}, "", password);
+    ASSERT_EQ(outcome(r), "PASSWORD_WRONG") << password;
+  }
+  EXPECT_FALSE(std::filesystem::exists(dest() + "/secret.txt"));
+}
+
 TEST_F(ZipExtract, DamagedDataLeavesNoFile) {
   auto r = run("flipped.zip", {{"data.bin", false}});
   EXPECT_EQ(outcome(r), "'data.bin' 추출 실패: invalid Zip archive: Invalid checksum");

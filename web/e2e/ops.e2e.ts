@@ -115,6 +115,22 @@ describe('file operations', () => {
     expect([readFileSync(join(s.left, 'one.txt'), 'utf8'), readFileSync(join(s.left, 'two.txt'), 'utf8')]).toEqual(['1', '2']);
   });
 
+  it('a copy that fails on a file named "취소 목록.txt" shows the error, not "cancelled"', async ({ skip }) => {
+    // A folder of that name on the other side cannot be overwritten by a file.
+    const s = await stage(skip, ['copy_items'], { '취소 목록.txt': 'new' }, { '취소 목록.txt': null, '취소 목록.txt/keep': 'k' });
+    await row(s.page, 0, '취소 목록').click();
+    await s.page.keyboard.press('F5');
+    await s.page.locator('.dialog-field').waitFor();
+    await s.page.keyboard.press('Enter');
+    await s.page.locator('.conflict-sheet [data-policy="overwrite"]').click();
+    await s.page.locator('.job-chip.error').waitFor();
+    const shown = s.page.locator('.toast.error');
+    await expect.poll(() => shown.textContent()).toContain('취소 목록.txt');
+    expect(await s.page.locator('.toast', { hasText: '복사 취소됨' }).count()).toBe(0);
+    expect(await s.page.locator('.job-chip.cancelled').count()).toBe(0);
+    expect(readFileSync(join(s.right, '취소 목록.txt', 'keep'), 'utf8')).toBe('k');
+  });
+
   it('a large copy shows a job chip; cancelling ends it cancelled with no partial file', async ({ skip }) => {
     const tree: Tree = { 'big': null };
     const block = 'x'.repeat(8 * 1024);

@@ -1,6 +1,6 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { api } from './api';
-import { COMMAND_KEYS, type CommandName } from './commands';
+import { COMMAND_KEYS, type CommandName } from './commandTable.gen';
 
 /** Records every invocation the layer makes over the loopback transport. */
 function recordCalls(answer: unknown = null) {
@@ -92,9 +92,9 @@ describe('command coverage', () => {
   });
 
   it('rejects with the back end text unchanged', async () => {
-    vi.stubGlobal('fetch', async () => new Response(JSON.stringify({ err: 'Command open_path not found' }), {
+    vi.stubGlobal('fetch', async () => new Response(JSON.stringify({ err: 'Command open_path not found', code: 'UNKNOWN_COMMAND' }), {
       headers: { 'Content-Type': 'application/json' },
     }));
-    await expect(api.openPath('https://example.org')).rejects.toBe('Command open_path not found');
+    await expect(api.openPath('https://example.org')).rejects.toMatchObject({ message: 'Command open_path not found', code: 'UNKNOWN_COMMAND' });
   });
 });

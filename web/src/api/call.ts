@@ -1,5 +1,5 @@
 import { invoke } from '../shell';
-import { COMMAND_KEYS, type CommandArgs, type CommandName } from './commands';
+import { COMMAND_KEYS, type CommandArgs, type CommandName } from './commandTable.gen';
 
 /**
  * Builds the argument object of a command: the command's keys in their order,
@@ -15,7 +15,12 @@ export function commandPayload<C extends CommandName>(cmd: C, args: CommandArgs[
   return out;
 }
 
-/** Invokes one command; the promise rejects with the back end's error text unchanged. */
-export function call<T = unknown, C extends CommandName = CommandName>(cmd: C, args: CommandArgs[C]): Promise<T> {
+/**
+ * Invokes one command; the promise rejects with a CommandError (the back
+ * end's text unchanged, and its code). The command comes first among the
+ * type arguments so that its arguments are always checked against its row:
+ * `call<'list_dir', FileEntry[]>('list_dir', { path })`.
+ */
+export function call<C extends CommandName, T = unknown>(cmd: C, args: CommandArgs[C]): Promise<T> {
   return invoke<T>(cmd, commandPayload(cmd, args));
 }

@@ -1,4 +1,12 @@
-// Records that travel between the pages and the back end.
+// Records that travel between the pages and the back end. The records a
+// command reads come from the back end's own declarations (commandTable.gen);
+// those the page narrows (NetConfig, PluginDef, WfxItem) must stay assignable
+// to them, which every call checks.
+import type { WdxField } from './commandTable.gen';
+
+export type {
+  RenamePair, Resize, SearchOptions, VcsChange, VideoOpts, WcxTarget, WdxField, ZipRename,
+} from './commandTable.gen';
 
 export interface FileEntry {
   name: string;
@@ -50,11 +58,6 @@ export interface ArchiveEntry {
   isDir: boolean;
 }
 
-export interface WcxTarget {
-  path: string;
-  isDir: boolean;
-}
-
 export interface LaunchRequest {
   left: string | null;
   leftCursor: string | null;
@@ -89,47 +92,6 @@ export interface WfxItem {
   [key: string]: unknown;
 }
 
-export interface RenamePair {
-  [key: string]: unknown;
-}
-
-export interface ZipRename {
-  [key: string]: unknown;
-}
-
-export interface VcsChange {
-  path: string;
-  code: string;
-  orig?: string | null;
-}
-
-export type Resize = { mode: 'none' } | { mode: 'percent' | 'max'; value: number };
-
-export interface VideoOpts {
-  format: string;
-  quality: string | number;
-  width: number;
-  fps: number;
-  alpha: boolean;
-  audio: boolean;
-  deleteOriginal: boolean;
-}
-
-export interface SearchOptions {
-  name?: string;
-  nameRegex?: boolean;
-  text?: string;
-  textRegex?: boolean;
-  caseSensitive?: boolean;
-  wholeWords?: boolean;
-  invertText?: boolean;
-  minSize?: number;
-  maxSize?: number;
-  newerThan?: number;
-  olderThan?: number;
-  maxDepth?: number;
-}
-
 export interface NetConfig {
   id: string;
   protocol: 'sftp' | 'ftp';
@@ -149,7 +111,7 @@ export interface PluginDef {
   extensions: string[];
   enabled: boolean;
   detect?: string;
-  fields?: { index: number; name: string; ftype: number; units: string[] }[];
+  fields?: WdxField[];
 }
 
 /** `src` is the cached thumbnail's path, or null when the original is shown directly. */

@@ -1,5 +1,5 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
-import { fileUrl, invoke, purImgUrl } from './index';
+import { CommandError, errorCode, fileUrl, invoke, purImgUrl } from './index';
 
 describe('shell adapter over the loopback host', () => {
   afterEach(() => vi.unstubAllGlobals());
@@ -15,12 +15,15 @@ describe('shell adapter over the loopback host', () => {
     expect(purImgUrl('t/1', 7)).toBe('/__bm/purimg/t%2F1/7');
   });
 
-  it('rejects with the command error string and resolves plain values', async () => {
-    const replies = [{ err: 'Command nope not found' }, { ok: { a: 1 } }];
+  it('rejects with the command error text and its code, and resolves plain values', async () => {
+    const replies = [{ err: 'Command nope not found', code: 'UNKNOWN_COMMAND' }, { err: '디스크 오류' }, { ok: { a: 1 } }];
     vi.stubGlobal('fetch', async () => new Response(JSON.stringify(replies.shift()), {
       headers: { 'Content-Type': 'application/json' },
     }));
-    await expect(invoke('nope')).rejects.toBe('Command nope not found');
+    const missing = await invoke('nope').catch((e: unknown) => e);
+    expect([missing instanceof CommandError, String(missing), errorCode(missing)]).toEqual([true, 'Command nope not found', 'UNKNOWN_COMMAND']);
+    const plain = await invoke('disk').catch((e: unknown) => e);
+    expect([String(plain), errorCode(plain)]).toEqual(['디스크 오류', '']);
     await expect(invoke('yes')).resolves.toEqual({ a: 1 });
   });
 

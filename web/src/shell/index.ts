@@ -1,9 +1,11 @@
 // The one door from the pages to the back end. In the application window the
 // WebKit message channel carries commands; in a plain browser (the loopback
 // host used by browser tests) HTTP does. Nothing else in the pages knows which.
+import { CommandError } from './commandError';
 import { type PackedEntries, unpackEntriesInSlices } from './packedEntries';
 import { callParsed } from './timings';
 
+export { CommandError, errorCode } from './commandError';
 export { timings } from './timings';
 
 export type Unlisten = () => void;
@@ -16,6 +18,7 @@ type Handler = (e: ShellEvent<unknown>) => void;
 interface WireReply {
   ok?: unknown;
   err?: string;
+  code?: string; // beside err: what the failure means
   bytes?: string; // base64
   entries?: PackedEntries; // a listing, packed
 }
@@ -93,7 +96,7 @@ function decodeBase64(b64: string): ArrayBuffer {
 }
 
 function unwrap<T>(reply: WireReply): T {
-  if (reply.err !== undefined) throw reply.err;
+  if (reply.err !== undefined) throw new CommandError(reply.err, reply.code ?? '');
   if (reply.bytes !== undefined) return decodeBase64(reply.bytes) as T;
   return reply.ok as T;
 }
@@ -102,7 +105,7 @@ function unwrap<T>(reply: WireReply): T {
 const pageId = Array.from(crypto.getRandomValues(new Uint8Array(12)), (b) => b.toString(16).padStart(2, '0')).join('');
 let nextSeq = 0;
 
-/** Invokes a back-end command; rejects with the command's error string. */
+/** Invokes a back-end command; rejects with a CommandError (the text and its code). */
 export async function invoke<T = unknown>(cmd: string, args: unknown = {}): Promise<T> {
   const sent = performance.now();
   if (native) {

@@ -65,7 +65,7 @@ describe('text fallback', () => {
 
   it('fails with the back end text', async () => {
     answer({ err: '파일을 열 수 없습니다' });
-    await expect(resolveViewer('/w/none', 'none')).rejects.toBe('파일을 열 수 없습니다');
+    await expect(resolveViewer('/w/none', 'none')).rejects.toMatchObject({ message: '파일을 열 수 없습니다', code: '' });
   });
 });
 

@@ -3,6 +3,7 @@
 import type { FileEntry } from '../../api/records';
 import { pageLang, t } from '../../i18n/lang';
 import { joinLocal } from '../path/pathKinds';
+import { errorCode } from '../services/toasts';
 
 /** A note's file name from what the user typed: path and reserved characters become "_". */
 export function noteFileName(typed: string): string {
@@ -86,7 +87,7 @@ export async function ensureNote(api: NoteApi, dir: string, fileName: string, he
   try {
     await api.createFile(dir, fileName);
   } catch (e) {
-    if (String(e).includes('이미 존재')) return { path, created: false };
+    if (errorCode(e) === 'EXISTS') return { path, created: false };
     throw e;
   }
   await api.writeTextFile(path, `# ${heading}\n\n`);

@@ -1,4 +1,5 @@
 import { describe, expect, it } from 'vitest';
+import { CommandError } from '../../shell/commandError';
 import type { FileEntry } from '../../api/records';
 import { ensureNote, isoWeek, monthGrid, noteFileName } from './notes';
 import { shownSection } from './state';
@@ -26,7 +27,7 @@ describe('notes and the calendar', () => {
     const written: string[] = [];
     const api = (exists: boolean) => ({
       createFile: async () => {
-        if (exists) throw '같은 이름의 파일이 이미 존재합니다';
+        if (exists) throw new CommandError('같은 이름의 파일이 이미 존재합니다', 'EXISTS');
         return '';
       },
       writeTextFile: async (p: string, text: string) => void written.push(`${p}:${text}`),

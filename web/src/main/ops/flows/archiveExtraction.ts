@@ -6,7 +6,7 @@ import type { WcxTarget } from '../../../api/records';
 import { t } from '../../../i18n/lang';
 import { baseName } from '../../path/pathKinds';
 import { type Packer, isBuiltin } from '../../places/archive';
-import { errorText } from '../../services/toasts';
+import { errorCode } from '../../services/toasts';
 import type { ToastType } from '../../services/toasts';
 import type { Jobs } from '../jobs/jobs';
 import { type FilesReport, reportOf } from './archiveResults';
@@ -73,9 +73,8 @@ export function createExtractions(d: ExtractionDeps, ask: Ask, passwords: Map<st
       try {
         return reportOf(await extractOnce(x, passwords.get(x.archivePath) ?? null));
       } catch (e) {
-        const text = errorText(e);
-        const isWrong = text.includes('PASSWORD_WRONG');
-        if (!isWrong && !text.includes('PASSWORD_REQUIRED')) throw e;
+        const isWrong = errorCode(e) === 'PASSWORD_WRONG';
+        if (!isWrong && errorCode(e) !== 'PASSWORD_REQUIRED') throw e;
         if (isWrong) passwords.delete(x.archivePath);
         if (!x.prompt) throw t('암호가 걸린 압축입니다', 'This archive is password-protected');
         wrong = wrong || isWrong;

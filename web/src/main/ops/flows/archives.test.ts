@@ -1,4 +1,5 @@
 import { describe, expect, it } from 'vitest';
+import { CommandError } from '../../../shell/commandError';
 import { defaultSettings } from '../../../settings/settings';
 import { newPanelState } from '../../panel/panelState';
 import { BUILTIN_ZIP } from '../../places/archive';
@@ -17,8 +18,8 @@ function setup(typed: (string | null)[]) {
   let chips: JobChip[] = [];
   const api = {
     zipExtract: async (_a: string, _t: unknown, strip: string, dest: string, password?: string | null) => {
-      if (!password) throw 'PASSWORD_REQUIRED';
-      if (password !== 'right') throw 'PASSWORD_WRONG';
+      if (!password) throw new CommandError('PASSWORD_REQUIRED', 'PASSWORD_REQUIRED');
+      if (password !== 'right') throw new CommandError('PASSWORD_WRONG', 'PASSWORD_WRONG');
       extracted.push({ dest, strip, password });
       return 1;
     },

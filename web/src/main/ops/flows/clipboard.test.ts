@@ -1,4 +1,5 @@
 import { describe, expect, it } from 'vitest';
+import { CommandError } from '../../../shell/commandError';
 import { defaultSettings } from '../../../settings/settings';
 import { type PanelState, newPanelState } from '../../panel/panelState';
 import type { Row } from '../../types';
@@ -30,7 +31,7 @@ function world(opts: { page?: PageClip | null; cwd?: [string, string]; failLinkA
     stashClipboard: async (kind, data) => void calls.push(['stash', kind, data]),
     saveClipFile: async (parent, name, overwrite) => {
       calls.push(['save', parent, name, overwrite]);
-      if (!overwrite && name === 'taken.txt') throw 'EXISTS';
+      if (!overwrite && name === 'taken.txt') throw new CommandError('EXISTS', 'EXISTS');
       return `${parent}/${name}`;
     },
     createSymlink: async (linkPath, target) => {

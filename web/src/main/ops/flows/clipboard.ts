@@ -6,7 +6,7 @@ import { navigationTarget } from '../../cmdline/commandLine';
 import type { Settings } from '../../../settings/settings';
 import type { PanelState } from '../../panel/panelState';
 import { baseName, isVirtual, joinLocal, parentPath } from '../../path/pathKinds';
-import { errorText } from '../../services/toasts';
+import { errorCode, errorText } from '../../services/toasts';
 import type { ToastType } from '../../services/toasts';
 import type { Row, Side } from '../../types';
 import type { UndoAction } from '../jobs/activity';
@@ -156,7 +156,7 @@ export function createClipboardFlows(d: ClipDeps) {
       await d.loadFolder(x, cwd, baseName(path));
       d.toast(t("'{name}' 저장됨", "Saved '{name}'", { name }), 'ok');
     } catch (e) {
-      if (errorText(e) !== 'EXISTS' || overwrite) return d.toast(errorText(e), 'error');
+      if (errorCode(e) !== 'EXISTS' || overwrite) return d.toast(errorText(e), 'error');
       d.dialog({
         kind: 'confirm',
         title: t('덮어쓰기', 'Overwrite'),

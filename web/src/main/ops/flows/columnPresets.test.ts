@@ -3,7 +3,7 @@ import { defaultPresets } from '../../../settings/columns';
 import { contentColumn, deletable, fieldUnits, typedWidth, withColumnAdded, withColumnMoved } from './columnPresets';
 
 const plugin = { id: 'w1', path: '/p/tags.wdx64' };
-const field = { index: 3, name: 'Bitrate', ftype: 2, units: 'kbit/s|bit/s' as unknown as string[] };
+const field = { index: 3, name: 'Bitrate', ftype: 2, units: 'kbit/s|bit/s' };
 
 describe('column presets', () => {
   it('adding the same content field twice is refused the second time', () => {

@@ -26,10 +26,9 @@ export function fieldTypeLabel(ftype: number): string {
   }
 }
 
-/** A field's units: its text split at "|", empty parts dropped (arrays pass through). */
-export function fieldUnits(units: unknown): string[] {
-  const parts = Array.isArray(units) ? units.map(String) : typeof units === 'string' ? units.split('|') : [];
-  return parts.filter((u) => u !== '');
+/** A field's units: its text split at "|", empty parts dropped. */
+export function fieldUnits(units: string): string[] {
+  return units.split('|').filter((u) => u !== '');
 }
 
 export function builtinColumn(name: BuiltinColumnName): Column {

@@ -2,6 +2,7 @@ import { beforeEach, describe, expect, it } from 'vitest';
 import type { FileEntry, FileOpResult } from '../../../api/records';
 import { defaultSettings } from '../../../settings/settings';
 import { type PanelState, newPanelState, visibleRows } from '../../panel/panelState';
+import { CommandError } from '../../../shell/commandError';
 import { memoryStore } from '../../services/store';
 import type { ToastAction } from '../../services/toasts';
 import type { Side } from '../../types';
@@ -15,7 +16,7 @@ const file = (dir: string, name: string, modified = 1000, isDir = false): FileEn
 });
 
 /** A small in-memory back end with two folders. */
-function world(opts: { fail?: Partial<Record<keyof FlowApi, string>>; settings?: Partial<ReturnType<typeof defaultSettings>> } = {}) {
+function world(opts: { fail?: Partial<Record<keyof FlowApi, unknown>>; settings?: Partial<ReturnType<typeof defaultSettings>> } = {}) {
   const folders: Record<string, FileEntry[]> = {
     '/l': [file('/l', 'a.txt', 2000), file('/l', 'b.txt')],
     '/r': [file('/r', 'a.txt', 500)],
@@ -44,7 +45,7 @@ function world(opts: { fail?: Partial<Record<keyof FlowApi, string>>; settings?:
     renameItem: (path, newName, overwrite) => {
       calls.push(['rename_item', path, newName, overwrite]);
       if (fails('renameItem')) return Promise.reject(fails('renameItem'));
-      if (!overwrite && folders['/l'].some((e) => e.name === newName)) return Promise.reject('RENAME_EXISTS');
+      if (!overwrite && folders['/l'].some((e) => e.name === newName)) return Promise.reject(new CommandError('RENAME_EXISTS', 'RENAME_EXISTS'));
       return Promise.resolve(`/l/${newName}`);
     },
     editFile: (path, editor) => (calls.push(['edit_file', path, editor]), Promise.resolve(null)),
@@ -148,7 +149,7 @@ describe('copy and move to the other panel', () => {
   });
 
   it.each([
-    ['작업이 취소되었습니다', 'cancelled', 'Copy cancelled — some items may already have been processed', 'info'],
+    [new CommandError('작업이 취소되었습니다', 'CANCELLED'), 'cancelled', 'Copy cancelled — some items may already have been processed', 'info'],
     ['No space left on device (os error 28)', 'error', 'No space left on device (os error 28)', 'error'],
   ])('a failure "%s" ends the chip %s', async (text, status, msg, type) => {
     const w = world({ fail: { copyItems: text } });

@@ -4,7 +4,7 @@
 // success (which view reloads, where the cursor goes) is the caller's.
 import { t } from '../../../i18n/lang';
 import { joinLocal } from '../../path/pathKinds';
-import { errorText } from '../../services/toasts';
+import { errorCode } from '../../services/toasts';
 import type { ToastAction, ToastType } from '../../services/toasts';
 import type { UndoAction } from '../jobs/activity';
 import { reportFailure } from './elevation';
@@ -117,7 +117,7 @@ export function createNaming(d: NamingDeps) {
       d.record({ kind: 'rename', from: item.path, to, label: t("이름 바꾸기 '{old}' → '{new}'", "Rename '{old}' → '{new}'", { old: item.name, new: newName }) });
       await done(to);
     } catch (e) {
-      if (errorText(e) === 'RENAME_EXISTS' && !overwrite) return askOverwrite(item, newName, done, refresh);
+      if (errorCode(e) === 'RENAME_EXISTS' && !overwrite) return askOverwrite(item, newName, done, refresh);
       reportFailure({ elevatedOp: d.api.elevatedOp, toast: d.toast, refresh }, e, { op: 'rename', sources: [item.path], newName });
     }
   }

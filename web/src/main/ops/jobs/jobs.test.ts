@@ -1,4 +1,5 @@
 import { describe, expect, it } from 'vitest';
+import { CommandError } from '../../../shell/commandError';
 import { memoryStore } from '../../services/store';
 import type { Toast } from '../../services/toasts';
 import { type JobChip, createJobs, isCancellation, runJob } from './jobs';
@@ -36,8 +37,9 @@ describe('job chips', () => {
   });
 
   it.each([
-    ['작업이 취소되었습니다', 'cancelled'],
-    ['복사 취소됨', 'cancelled'],
+    [new CommandError('작업이 취소되었습니다', 'CANCELLED'), 'cancelled'],
+    [new CommandError('복사 취소됨', 'CANCELLED'), 'cancelled'],
+    [new CommandError('/d/취소 목록.txt: No space left on device (os error 28)'), 'error'],
     ['No space left on device (os error 28)', 'error'],
   ])('a failure "%s" ends %s and leaves after 4 s', (text, status) => {
     const store = memoryStore<JobChip[]>([]);
@@ -52,10 +54,12 @@ describe('job chips', () => {
     expect(store.value).toHaveLength(0);
   });
 
-  it('cancellation is any text with 취소', () => {
-    expect(isCancellation(new Error('사용자가 취소'))).toBe(true);
-    expect(isCancellation('cancelled')).toBe(false);
-  });
+  it.each<[string, unknown, boolean]>([
+    ['the code', new CommandError('작업이 취소되었습니다', 'CANCELLED'), true],
+    ['the code under any text', new CommandError('Cancelled', 'CANCELLED'), true],
+    ['a text with 취소 but no code', new CommandError('/d/취소 목록.txt: 권한 없음'), false],
+    ['a bare string', '작업이 취소되었습니다', false],
+  ])('cancellation is told by %s', (_, e, want) => expect(isCancellation(e)).toBe(want));
 });
 
 describe('toasts', () => {
@@ -79,8 +83,11 @@ describe('toasts', () => {
 describe('generic job runner', () => {
   it.each([
     ['a count', () => Promise.resolve(3), 'done', ['Upload 3 done', 'ok']],
-    ['a cancellation', () => Promise.reject('작업이 취소되었습니다'), 'cancelled', ['Upload cancelled', 'info']],
+    ['a cancellation', () => Promise.reject(new CommandError('작업이 취소되었습니다', 'CANCELLED')), 'cancelled', ['Upload cancelled', 'info']],
     ['a failure', () => Promise.reject('disk full'), 'error', ['disk full', 'error']],
+    // The text alone decides nothing: a path may hold the word.
+    ['a failure naming 취소', () => Promise.reject(new CommandError("'/d/취소 목록.txt' 복사 실패: 권한 없음")), 'error',
+      ["'/d/취소 목록.txt' 복사 실패: 권한 없음", 'error']],
   ])('%s', async (_, work, status, toast) => {
     localStorage.setItem('vq-settings', JSON.stringify({ lang: 'en' }));
     const store = memoryStore<JobChip[]>([]);

@@ -2,7 +2,7 @@
 import type { FileOpProgress } from '../../../api/records';
 import { t } from '../../../i18n/lang';
 import type { Store } from '../../services/store';
-import { errorText, rawErrorText } from '../../services/toasts';
+import { errorCode, errorText } from '../../services/toasts';
 
 export type JobOp = FileOpProgress['op'];
 export type JobStatus = 'running' | 'done' | 'cancelled' | 'error';
@@ -17,8 +17,8 @@ export interface JobChip {
   status: JobStatus;
 }
 
-/** Cancelled jobs fail with a text that contains "취소", whichever part sent it. */
-export const isCancellation = (e: unknown): boolean => rawErrorText(e).includes('취소');
+/** A job the user cancelled fails with the code CANCELLED, whatever its text (which may quote a path). */
+export const isCancellation = (e: unknown): boolean => errorCode(e) === 'CANCELLED';
 
 export interface Timers {
   setTimeout(f: () => void, ms: number): unknown;

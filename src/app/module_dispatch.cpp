@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "app/dispatcher.h"
-#include "app/lib.h"
+#include "app/setup.h"
 
 namespace bm {
 namespace {

@@ -1,5 +1,7 @@
 #pragma once
-// The application's entry points as the desktop shell sees them.
+// How the modules become one application, without the desktop shell: the
+// setup step, the handler of every command and the list of modules. The
+// start on the shell is src/startup/.
 #include <span>
 #include <string>
 #include <string_view>
@@ -11,22 +13,12 @@
 
 namespace bm {
 
-// Assembles the application on the desktop shell, builds it and runs the
-// event loop. Returns the process's exit status.
-int run(int argc, char** argv);
-
 // The setup step: runs once on the main thread when the loop is ready, after
 // the window `main` exists and before the first command.
 void setup_app(AppHandle& app);
 
 // Handler of every command a page invokes; answers through inv.respond.
 void invoke_handler(AppHandle& app, Invocation inv);
-
-// A later launch handed its argument vector and working folder to us.
-void on_second_instance(AppHandle& app, std::vector<std::string> argv, std::string cwd);
-
-enum class RunEvent { Ready, ExitRequested, Exit, Other };
-void on_run_event(AppHandle& app, RunEvent event);
 
 // A module: the folder under src/ that holds it and its set-up function.
 struct Module {

@@ -2,7 +2,7 @@
 // the modules entered.
 #include <memory>
 
-#include "app/lib.h"
+#include "app/setup.h"
 #include "app/private_files.h"
 
 namespace bm {

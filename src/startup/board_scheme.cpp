@@ -1,4 +1,4 @@
-#include "app/board_scheme.h"
+#include "startup/board_scheme.h"
 
 #include "board/pur_scheme.h"
 #include "board/pur_state.h"

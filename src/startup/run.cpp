@@ -7,10 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "app/protocol.h"
+#include "app/setup.h"
 #include "base/jobs.h"
-#include "app/lib.h"
-#include "app/board_scheme.h"
 #include "shell/application.h"
+#include "shell/shell_core.h"
+#include "startup/board_scheme.h"
+#include "startup/startup.h"
 #include "webui/context.h"
 
 namespace bm {
@@ -70,6 +73,21 @@ int fatal(const std::string& message) {
 }
 
 }  // namespace
+
+void on_second_instance(AppHandle& app, std::vector<std::string> argv, std::string cwd) {
+  auto* shell = dynamic_cast<ShellCore*>(&app);
+  if (shell == nullptr) {  // a handle without windows: only the event
+    emit_second_launch(app, argv, cwd);
+    return;
+  }
+  emit_second_launch(app, argv, cwd, [shell] {
+    WindowService& windows = shell->windows();
+    if (!windows.info("main")) return false;
+    windows.act("main", WindowAction::Show);  // also un-minimises
+    windows.act("main", WindowAction::Focus);
+    return true;
+  });
+}
 
 void on_run_event(AppHandle& app, RunEvent event) {
   // An exit is never delayed: running jobs stop at their next check (the
