@@ -159,6 +159,23 @@ describe('archives in panels', () => {
     await expect.poll(() => panel(s.page, 0).locator('.row .nm').allTextContents()).toEqual(['[..]', '../evil', 'ok']);
   });
 
+  it('F3 inside a ZIP steps to the next and previous entries, each extracted in turn', async ({ skip }) => {
+    const s = await stage(skip, ['zip_extract'], {}, {}, {
+      before: (left) => makeZip(join(left, 'box.zip'), [['one.txt', 'first entry'], ['two.txt', 'second entry']]),
+    });
+    await row(s.page, 0, 'box').dblclick();
+    await row(s.page, 0, 'one').click();
+    await s.page.keyboard.press('F3');
+    const viewer = s.page.locator('[data-testid="viewer"]');
+    await viewer.locator('.cm-content:has-text("first entry")').waitFor();
+    expect(await viewer.locator('[data-testid="viewer-prev"]').isDisabled()).toBe(true);
+    await viewer.locator('[data-testid="viewer-next"]').click();
+    await viewer.locator('.cm-content:has-text("second entry")').waitFor();
+    expect(await s.page.locator('[data-testid="viewer-name"]').textContent()).toBe('two.txt');
+    await s.page.locator('[data-testid="viewer-prev"]').click();
+    await s.page.locator('[data-testid="viewer"] .cm-content:has-text("first entry")').waitFor();
+  });
+
   it('a ZIP entry edited in the F3 viewer and saved goes back into the archive', async ({ skip }) => {
     const s = await stage(skip, ['zip_add', 'write_text_enc'], {}, {}, {
       before: (left) => makeZip(join(left, 'box.zip'), [['first.txt', '1'], ['docs/memo.txt', 'memo'], ['last.txt', '3']]),

@@ -72,6 +72,7 @@ export function createOps(w: OpsWindow, s: OpsStores, api: OpsApi = sharedApi as
   const activity = createActivity(s.activity, { api, toast, refreshBoth });
   const viewing = createViewing({
     panel, rows, updatePanel, openOverlay, toast, newWindow: () => w.settings().viewerNewWindow,
+    viewArchiveEntry: (x, row) => void archives.view(x, row),
   });
 
   /** What every file-operation flow is given. */
@@ -85,7 +86,7 @@ export function createOps(w: OpsWindow, s: OpsStores, api: OpsApi = sharedApi as
     dialog: (req: DialogRequest | null) => setOverlay('dialog', req && { kind: 'dialog', req }),
     jobs,
     newJobId: () => newJobId(),
-    showViewer: (x: Side, row: Row) => void viewing.show(x, row),
+    showViewer: (x: Side, row: Row, entry?: string) => void viewing.show(x, row, entry),
   };
   const archives = createArchiveFlows({ ...flowBase, panels: ctl });
   ctl.setArchiveHooks(archives);

@@ -68,7 +68,8 @@ export interface ArchiveFlowDeps {
   jobs: Jobs;
   newJobId(): string;
   /** Shows a file in the built-in viewer (when the viewer exists). */
-  showViewer?(side: Side, row: Row): void;
+  /** Shows a row in the viewer; `entry` names the archive entry the row's file was extracted from. */
+  showViewer?(side: Side, row: Row, entry?: string): void;
 }
 
 const other = (s: Side): Side => (s === 0 ? 1 : 0);
@@ -204,7 +205,7 @@ export function createArchiveFlows(d: ArchiveFlowDeps) {
       const path = await extractToTemp(archiveView, row);
       // Saving this copy in a viewer puts it back into the archive.
       rememberArchiveCopy(path, { archive: archiveView.path, entry: row.path, readOnly: !isBuiltin(archiveView.plugin) || undefined });
-      if (d.showViewer) d.showViewer(side, { ...row, path });
+      if (d.showViewer) d.showViewer(side, { ...row, path }, row.path);
       else await d.api.openPath(path);
     } catch (e) {
       if (!cancelled(e)) d.toast(errorText(e), 'error');
