@@ -14,6 +14,7 @@ import '../info/info.css';
 import { type PanelState, visibleRows } from '../panel/panelState';
 import { placeKind } from '../places';
 import type { Row } from '../types';
+import { VcsPanel } from '../vcs/VcsPanel';
 import { type Preview, type PreviewRow, HOVER_NOTE, README_BYTES, createChooser, folderIntro } from './choose';
 import { ImagePreview } from './ImagePreview';
 import './quickview.css';
@@ -197,6 +198,7 @@ export function QuickView({ panel, showHidden, autoplay, loop, moveCursor, close
         {p.kind === 'image' && <ImagePreview key={p.path} path={p.path} name={p.name} area={body} />}
         {p.kind === 'dir' && <FolderPreview key={p.path} {...p} />}
         {p.kind === 'arc' && <ArchivePreview {...p} />}
+        {p.kind === 'git' && <VcsPanel root={p.root} pendingGraph={p.pendingGraph} />}
         {p.kind === 'view' && (
           <div className="qv-view">
             <ViewerBody key={p.descriptor.path} descriptor={p.descriptor} autoplay={autoplay} loop={loop} />

@@ -16,13 +16,17 @@ export type Preview =
   | { kind: 'image'; path: string; name: string }
   | { kind: 'text'; text: string; truncated: boolean }
   | { kind: 'view'; descriptor: ViewerDescriptor }
-  | { kind: 'arc'; breakdown: Breakdown; packed: number; folders: string[]; files: string[] };
+  | { kind: 'arc'; breakdown: Breakdown; packed: number; folders: string[]; files: string[] }
+  | { kind: 'git'; root: string; pendingGraph: Promise<unknown> | null };
 
 export interface PreviewApi {
   dirBreakdown(path: string): Promise<unknown>;
   readTextPreview(path: string, maxBytes: number): Promise<TextPreview>;
   /** The entries of a ZIP archive. */
   zipList?(archivePath: string): Promise<ArchiveItem[]>;
+  /** The working copy a folder belongs to (null when none), and a repository's history. */
+  gitStatus?(path: string): Promise<unknown>;
+  gitGraph?(path: string, limit: number): Promise<unknown>;
 }
 
 export interface PreviewRow {
@@ -55,6 +59,10 @@ export async function choosePreview(row: PreviewRow | null, elsewhere: boolean, 
     return row.isDir
       ? { kind: 'note', text: t('폴더 — Enter로 열기', 'Folder — press Enter to open') }
       : { kind: 'note', text: t('아카이브/원격 항목은 F3로 봐주세요', 'Use F3 to view archive or remote items') };
+  }
+  if (row.isDir && api.gitStatus && /^\.(git|svn)$/i.test(row.name)) {
+    const repository = await repositoryPreview(api, row.path);
+    if (repository) return repository;
   }
   if (row.isDir) {
     try {
@@ -90,6 +98,19 @@ export function topLevel(items: readonly ArchiveItem[]): { folders: string[]; fi
   }
   const sorted = (s: Set<string>) => [...s].sort((a, b) => a.localeCompare(b));
   return { folders: sorted(folders), files: sorted(files) };
+}
+
+/** A ".git" or ".svn" folder: the version-control panel of the folder around it, when that is a working copy. */
+async function repositoryPreview(api: PreviewApi, path: string): Promise<Preview | null> {
+  const repository = path.replace(/\/+$/, '').replace(/\/[^/]*$/, '') || '/';
+  const pendingGraph = api.gitGraph ? api.gitGraph(repository, 80).catch(() => null) : null;
+  try {
+    const status = (await api.gitStatus!(repository)) as { repoRoot?: unknown } | null;
+    if (!status || typeof status.repoRoot !== 'string') return null;
+    return { kind: 'git', root: status.repoRoot, pendingGraph };
+  } catch {
+    return null;
+  }
 }
 
 async function archivePreview(list: NonNullable<PreviewApi['zipList']>, path: string): Promise<Preview> {
