@@ -20,7 +20,8 @@ describe('texts of the back end', () => {
     ['비밀번호를 저장할 수 없습니다', 'The password cannot be saved'],
     ["'a/b.txt' 업로드 실패: 읽기 오류: Input/output error (os error 5)", "Uploading 'a/b.txt' failed: Read error: Input/output error (os error 5)"],
     ['원격 파일 열기 실패: No such file', 'Opening the remote file failed: No such file'],
-    ['저장 지점을 만들었어요 (파일 3개).', 'Committed (3 files).'],
+    ['저장 지점을 만들었어요 (파일 3개).', 'Saved a commit (files: 3).'],
+    ['서버에 올렸어요.', 'Uploaded to the server.'],
     ['Command nope not found', 'Command nope not found'],
   ])('%s', (ko, en) => {
     speak('en');

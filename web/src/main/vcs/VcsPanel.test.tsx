@@ -67,7 +67,7 @@ describe('version-control panel', () => {
     const commit = calls.find((c) => c.cmd === 'vcs_commit')!;
     expect(commit.args).toEqual({ path: '/r', files: ['a.txt', 'd/new.txt', 'd/old.txt'], message: 'update a.txt and 1 more' });
     // The back end's own text, in the page's language.
-    expect(document.querySelector('.vcs-result.ok')?.textContent).toBe('✓ Committed (2 files).');
+    expect(document.querySelector('.vcs-result.ok')?.textContent).toBe('✓ Saved a commit (files: 2).');
     expect(heard).toEqual([{ root: '/r' }]);
     window.removeEventListener('vq-vcs-changed', hear);
   });
