@@ -47,3 +47,14 @@ describe('messages of the back end', () => {
     expect(text).not.toMatch(/[\uac00-\ud7a3]/);
   });
 });
+
+describe('viewer', () => {
+  it('F3 on a kind whose view is not built shows the loading state and names the kind', async ({ skip }) => {
+    const s = await stage(skip, [], { 'report.docx': 'PK' }, {});
+    await row(s.page, 0, 'report').click();
+    await s.page.keyboard.press('F3');
+    const pending = s.page.locator('[data-testid="viewer"] [data-testid="viewer-pending"]');
+    await pending.waitFor();
+    expect(await pending.textContent()).toContain('(docx)');
+  });
+});

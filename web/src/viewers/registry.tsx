@@ -4,6 +4,7 @@
 // `kinds/` with a default export taking `ViewerProps<kind>`, and one line
 // here; nothing may import a module of `kinds/` directly (a test checks).
 import { type LazyView, lazyView } from '../app/lazyView';
+import { t } from '../i18n/lang';
 import type { ViewerNav } from './nav';
 import type { ViewerDescriptor, ViewerKind } from './routing';
 
@@ -50,8 +51,20 @@ export function hasViewer(kind: ViewerKind): boolean {
   return VIEWERS[kind] !== undefined;
 }
 
-/** The viewer of a descriptor's kind, or nothing while that kind has none. */
+/**
+ * The viewer of a descriptor's kind. A kind whose view is not in this build
+ * shows the loading state of views loaded on demand, with a note naming the
+ * kind, never an empty body.
+ */
 export function ViewerBody<K extends ViewerKind>(props: ViewerProps<K>) {
   const View = VIEWERS[props.descriptor.kind as K] as LazyView<ViewerProps<K>> | undefined;
-  return View ? <View {...props} /> : null;
+  if (View) return <View {...props} />;
+  return (
+    <div className="viewer-pending" data-testid="viewer-pending" data-kind={props.descriptor.kind}>
+      <div>{t('불러오는 중…', 'Loading…')}</div>
+      <div className="dim">
+        {t('이 형식({kind})의 보기는 아직 준비되지 않았습니다', 'The view for this kind ({kind}) is not available yet', { kind: props.descriptor.kind })}
+      </div>
+    </div>
+  );
 }
