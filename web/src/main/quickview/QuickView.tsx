@@ -8,7 +8,7 @@ import { formatSize, formatTime, shownText } from '../../api/format';
 import type { FileEntry } from '../../api/records';
 import { t } from '../../i18n/lang';
 import { ViewerBody } from '../../viewers/registry';
-import { lastName } from '../../viewers/routing';
+import { isImageName, lastName } from '../../viewers/routing';
 import { BreakdownCharts } from '../info/Charts';
 import '../info/info.css';
 import { type PanelState, visibleRows } from '../panel/panelState';
@@ -130,6 +130,12 @@ function footerText(row: Row | undefined): string {
 
 export function QuickView({ panel, showHidden, autoplay, loop, moveCursor, close }: QuickViewProps) {
   const rows = useMemo(() => visibleRows(panel, { showHidden }), [panel, showHidden]);
+  // The panel's pictures, for the scroll view (local folders only, as the viewer's).
+  const pictures = useMemo(
+    () => (panel.archive || placeKind(panel.cwd) !== 'local' ? undefined
+      : rows.filter((r) => !r.isUp && !r.isDir && isImageName(r.name)).map((r) => ({ path: r.path, name: r.name }))),
+    [rows, panel.archive, panel.cwd],
+  );
   const cur = rows[panel.cursor];
   const kind = placeKind(panel.cwd);
   const elsewhere = !!panel.archive || kind === 'archive' || kind === 'remote' || kind === 'network';
@@ -195,7 +201,9 @@ export function QuickView({ panel, showHidden, autoplay, loop, moveCursor, close
             {p.truncated && <div className="qv-note">{t('… 앞 256KB까지만 표시 (전체는 F3)', '… first 256KB only (F3 for full)')}</div>}
           </>
         )}
-        {p.kind === 'image' && <ImagePreview key={p.path} path={p.path} name={p.name} area={body} />}
+        {p.kind === 'image' && (
+          <ImagePreview key={p.path} path={p.path} name={p.name} area={body} pictures={pictures} />
+        )}
         {p.kind === 'dir' && <FolderPreview key={p.path} {...p} />}
         {p.kind === 'arc' && <ArchivePreview {...p} />}
         {p.kind === 'git' && <VcsPanel root={p.root} pendingGraph={p.pendingGraph} />}
