@@ -11,7 +11,7 @@ export default defineConfig({
     rollupOptions: {
       input: {
         index: resolve(__dirname, 'index.html'),
-        viewer: resolve(__dirname, 'viewer.html'),
+        lister: resolve(__dirname, 'lister.html'),
         viewerwin: resolve(__dirname, 'viewerwin.html'),
       },
     },

@@ -17,9 +17,23 @@ bool is_folder(const std::string& path) {
   return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-// The folder above `path` ("" for a bare name); none above the root.
+}  // namespace
+
+std::string_view without_trailing_steps(std::string_view path) {
+  while (path.size() > 1) {
+    if (path.back() == '/') {
+      path.remove_suffix(1);
+    } else if (path.size() >= 2 && path.substr(path.size() - 2) == "/.") {
+      path.remove_suffix(2);
+    } else {
+      break;
+    }
+  }
+  return path;
+}
+
 std::optional<std::string> parent_folder(std::string_view path) {
-  while (path.size() > 1 && path.back() == '/') path.remove_suffix(1);
+  path = without_trailing_steps(path);
   if (path.empty() || path == "/") return std::nullopt;
   auto slash = path.rfind('/');
   if (slash == std::string_view::npos) return std::string();
@@ -29,13 +43,13 @@ std::optional<std::string> parent_folder(std::string_view path) {
   return std::string(parent);
 }
 
-}  // namespace
-
 int make_folder_chain(const std::string& path) {
   if (path.empty()) return ENOENT;
   if (has_nul(path)) return EINVAL;
   // Up from `path` to the first folder that exists, then down making each.
-  std::vector<std::string> missing{path};
+  // Each step is held without trailing "." steps ("a/b/." names "a/b"), so
+  // that the folder above it is never one step too high.
+  std::vector<std::string> missing{std::string(without_trailing_steps(path))};
   for (;;) {
     if (::mkdir(missing.back().c_str(), 0777) == 0) break;
     int err = errno;
@@ -45,7 +59,7 @@ int make_folder_chain(const std::string& path) {
     }
     auto parent = parent_folder(missing.back());
     if (err != ENOENT || !parent || parent->empty()) return err;
-    missing.push_back(*parent);
+    missing.push_back(std::string(without_trailing_steps(*parent)));  // "a/./b": "a/." is "a"
   }
   missing.pop_back();  // made, or already there
   while (!missing.empty()) {

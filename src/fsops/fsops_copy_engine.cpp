@@ -213,7 +213,7 @@ std::atomic<bool> link_through_proc{false};
 
 int open_staging(Staging& staging, const std::string& dst, mode_t mode) {
   if (!unnamed_unsupported.load(std::memory_order_relaxed)) {
-    std::string dir = parent_of(dst).value_or(".");
+    std::string dir = parent_folder(dst).value_or(".");
     int fd = ::open(dir.empty() ? "." : dir.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
     if (fd >= 0) {
       staging.fd = Fd(fd);

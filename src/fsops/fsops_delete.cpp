@@ -36,7 +36,7 @@ Result<std::string> absolute_for_trash(const std::string& path) {
   if (has_nul(path)) return trash_failed(os_text(EINVAL));
   std::string absolute = path.front() == '/' ? path : join_path(current_dir(), path);
   auto name = final_name(absolute);
-  auto parent = parent_of(absolute);
+  auto parent = parent_folder(absolute);
   if (!name || !parent) return trash_failed(path_text(path) + ": " + os_text(EINVAL));
   auto parent_real = canonical_path(parent->empty() ? "." : *parent);
   if (!parent_real) return trash_failed(path_text(path) + ": " + os_text(errno));

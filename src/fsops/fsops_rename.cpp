@@ -21,7 +21,7 @@ Error rename_failed(int err) { return Error::msg("이름 변경 실패: " + os_t
 // The item itself (a link stays a link): its folder resolved, its name kept.
 std::optional<std::string> resolved_entry(const std::string& path) {
   auto name = final_name(path);
-  auto parent = parent_of(path);
+  auto parent = parent_folder(path);
   if (!name || !parent) return std::nullopt;
   auto parent_real = canonical_path(parent->empty() ? "." : *parent);
   if (!parent_real) return std::nullopt;
@@ -86,7 +86,7 @@ struct BatchEntry {
 };
 
 std::string batch_temp_name(const std::string& target, size_t index) {
-  std::string dir = parent_of(target).value_or(".");
+  std::string dir = parent_folder(target).value_or(".");
   if (dir.empty()) dir = ".";
   std::string base = ".vqrtmp-" + std::to_string(::getpid()) + "-" + std::to_string(index);
   std::string candidate = join_path(dir, base);
@@ -100,7 +100,7 @@ void move_back(const BatchEntry& entry) {
 
 void batch_prepare(BatchEntry& entry, const RenamePair& pair) {
   entry.from = pair.path;
-  auto parent = parent_of(pair.path);
+  auto parent = parent_folder(pair.path);
   entry.target = parent ? join_path(*parent, pair.new_name) : pair.path;
   if (has_nul(pair.path) || has_nul(pair.new_name)) {
     entry.error = rename_failed(EINVAL).message;
@@ -139,7 +139,7 @@ void batch_finish(BatchEntry& entry) {
 
 Result<std::string> rename_item(const std::string& path, const std::string& new_name, bool overwrite) {
   if (has_nul(path) || has_nul(new_name)) return rename_failed(EINVAL);
-  auto parent = parent_of(path);
+  auto parent = parent_folder(path);
   if (!parent) return Error::msg(kBadPath);
   std::string target = join_path(*parent, new_name);
   if (auto failure = check_target(path, new_name, target); !failure) return failure.error();

@@ -10,50 +10,22 @@
 #include <vector>
 
 #include "base/conflict_policy.h"
+#include "base/folder_chain.h"
 #include "base/os_error.h"
 #include "base/path_codec.h"
 #include "base/paths.h"
 
 namespace bm::fsops {
 
-namespace {
-
-std::string_view trim_trailing(std::string_view path) {
-  // Drops trailing separators and "." components, keeping a leading "/".
-  while (path.size() > 1) {
-    if (path.back() == '/') {
-      path.remove_suffix(1);
-    } else if (path.size() >= 2 && path.substr(path.size() - 2) == "/.") {
-      path.remove_suffix(2);
-    } else {
-      break;
-    }
-  }
-  return path;
-}
-
-}  // namespace
-
 std::string path_text(std::string_view path) { return encode_path(path); }
 
 std::optional<std::string> final_name(std::string_view path) {
-  path = trim_trailing(path);
+  path = without_trailing_steps(path);
   if (path.empty() || path == "/" || path == ".") return std::nullopt;
   auto slash = path.rfind('/');
   std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
   if (name.empty() || name == "." || name == "..") return std::nullopt;
   return std::string(name);
-}
-
-std::optional<std::string> parent_of(std::string_view path) {
-  path = trim_trailing(path);
-  if (path.empty() || path == "/") return std::nullopt;
-  auto slash = path.rfind('/');
-  if (slash == std::string_view::npos) return std::string();
-  if (slash == 0) return std::string("/");
-  std::string_view parent = path.substr(0, slash);
-  while (parent.size() > 1 && parent.back() == '/') parent.remove_suffix(1);
-  return std::string(parent);
 }
 
 std::string join_path(std::string_view dir, std::string_view name) {
@@ -99,7 +71,7 @@ std::optional<std::string> unique_name(const std::string& path, uint32_t max_n,
                                        const std::function<bool(const std::string&)>& taken) {
   if (!taken(path)) return path;
   std::string name = final_name(path).value_or(path);
-  std::string dir = parent_of(path).value_or(".");
+  std::string dir = parent_folder(path).value_or(".");
   if (dir.empty()) dir = ".";
   for (uint32_t n = 2; n <= max_n; ++n) {
     std::string candidate = join_path(dir, numbered_name(name, n));
@@ -173,7 +145,7 @@ std::optional<int> remove_folder_tree(const std::string& root) {
 
 std::optional<int> remove_tree(const std::string& given) {
   // "link/" would resolve the link; the entry itself is what goes.
-  std::string path(trim_trailing(given));
+  std::string path(without_trailing_steps(given));
   if (auto real = canonical_path(path); real && *real == "/") return EPERM;  // never the whole system
   struct stat st {};
   if (::lstat(path.c_str(), &st) != 0) return errno;
@@ -185,7 +157,7 @@ std::optional<int> remove_tree(const std::string& given) {
 }
 
 std::string temp_name_beside(const std::string& path, std::string_view tag) {
-  std::string dir = parent_of(path).value_or(".");
+  std::string dir = parent_folder(path).value_or(".");
   if (dir.empty()) dir = ".";
   return join_path(dir, temp_file_name(tag));
 }

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/folder_chain.h"  // parent_folder
 #include "base/result.h"
 
 namespace bm::fsops {
@@ -19,9 +20,6 @@ std::string path_text(std::string_view path);
 // The last component when it is a normal name; none for "", "/", "." or a
 // path ending in "..". Trailing separators and "." components are ignored.
 std::optional<std::string> final_name(std::string_view path);
-// The folder holding the path's final component; none for "" and "/". A bare
-// name has the empty parent.
-std::optional<std::string> parent_of(std::string_view path);
 // Appends one component with one separator.
 std::string join_path(std::string_view dir, std::string_view name);
 

@@ -186,7 +186,7 @@ Result<ShortcutInfo> resolve_shortcut(const std::string& path) {
   if (!window.ok()) return unreadable;
   auto link = parse_shell_link(window.value().bytes);
   if (!link) return unreadable;
-  std::string folder = path_text(parent_of(path).value_or(""));
+  std::string folder = path_text(parent_folder(path).value_or(""));
   auto target = shell_link_target(*link, folder, '/');
   if (!target) return unreadable;
   return ShortcutInfo{*target, link->arguments.value_or(""), link->working_dir.value_or(""),

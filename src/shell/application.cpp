@@ -31,14 +31,6 @@ std::vector<std::string> launch_arguments() {
   return launch_argv;
 }
 
-Plugin single_instance_plugin(SecondInstanceCallback callback) {
-  return {"single-instance", std::move(callback)};
-}
-Plugin dialog_plugin() { return {"dialog", {}}; }
-Plugin drag_plugin() { return {"drag", {}}; }
-Plugin updater_plugin() { return {"updater", {}}; }
-Plugin process_plugin() { return {"process", {}}; }
-
 struct Application::Parts {
   std::vector<std::string> argv;
   std::unique_ptr<ShellCore> core;
@@ -142,8 +134,8 @@ int Application::run(std::function<void(AppHandle&, LoopEvent)> on_event) {
   return code;
 }
 
-Builder& Builder::plugin(Plugin plugin) {
-  plugins_.push_back(std::move(plugin));
+Builder& Builder::single_instance(SecondInstanceCallback on_second_instance) {
+  on_second_instance_ = std::move(on_second_instance);
   return *this;
 }
 
@@ -172,15 +164,14 @@ Result<std::unique_ptr<Application>> Builder::build(AppContext context, std::vec
     launch_argv = argv;
     std::erase(launch_argv, std::string(kLoopbackSwitch));
   }
-  for (const auto& plugin : plugins_) {
-    if (plugin.name != "single-instance") continue;
+  if (on_second_instance_) {
     std::error_code ec;
     auto cwd = std::filesystem::current_path(ec);
     auto outcome = SingleInstance::acquire(instance_dir(), argv, cwd.string());
     if (outcome.role == SingleInstance::Role::HandedOver) return std::unique_ptr<Application>();
     if (outcome.role == SingleInstance::Role::Failed) return Error::msg(outcome.error);
     parts->instance = std::move(outcome.instance);
-    parts->on_second_instance = plugin.on_second_instance;
+    parts->on_second_instance = on_second_instance_;
   }
   if (!loopback && !gtk_init_check(nullptr, nullptr)) {
     return Error::msg("cannot open the display (DISPLAY or WAYLAND_DISPLAY)");

@@ -1,6 +1,6 @@
 #pragma once
-// Assembling the desktop application: add-ons in order, URI schemes, the
-// setup step and the command handler, then building it (in the window host,
+// Assembling the desktop application: the single-instance rule, URI
+// schemes, the setup step and the command handler, then building it (in the window host,
 // or in the loopback host when started with --loopback-host) and running
 // its loop.
 #include <functional>
@@ -26,17 +26,6 @@ std::vector<std::string> launch_arguments();
 using SecondInstanceCallback =
     std::function<void(AppHandle&, std::vector<std::string> argv, std::string cwd)>;
 
-struct Plugin {
-  std::string name;  // "single-instance", "dialog", "drag", "updater", "process"
-  SecondInstanceCallback on_second_instance;  // single-instance only
-};
-
-Plugin single_instance_plugin(SecondInstanceCallback callback);
-Plugin dialog_plugin();
-Plugin drag_plugin();
-Plugin updater_plugin();
-Plugin process_plugin();
-
 class Application {
  public:
   ~Application();
@@ -54,7 +43,9 @@ class Application {
 
 class Builder {
  public:
-  Builder& plugin(Plugin plugin);
+  // Keeps this launch the only running instance of the user: a later launch
+  // hands its arguments to `on_second_instance` here and ends.
+  Builder& single_instance(SecondInstanceCallback on_second_instance);
   Builder& register_asynchronous_uri_scheme_protocol(std::string scheme, SchemeHandler handler);
   Builder& setup(std::function<void(AppHandle&)> step);
   Builder& invoke_handler(InvokeHandler handler);
@@ -63,7 +54,7 @@ class Builder {
   Result<std::unique_ptr<Application>> build(AppContext context, std::vector<std::string> argv);
 
  private:
-  std::vector<Plugin> plugins_;
+  SecondInstanceCallback on_second_instance_;  // set: one instance only
   std::vector<std::pair<std::string, SchemeHandler>> schemes_;
   std::function<void(AppHandle&)> setup_;
   InvokeHandler handler_;

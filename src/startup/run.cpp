@@ -100,11 +100,7 @@ void on_run_event(AppHandle& app, RunEvent event) {
 
 int run(int argc, char** argv) {
   Builder builder;
-  builder.plugin(single_instance_plugin(on_second_instance))
-      .plugin(dialog_plugin())
-      .plugin(drag_plugin())
-      .plugin(updater_plugin())
-      .plugin(process_plugin());
+  builder.single_instance(on_second_instance);
   builder.register_asynchronous_uri_scheme_protocol("purimg", serve_board_images);
   builder.setup(setup_app);
   builder.invoke_handler(invoke_handler);

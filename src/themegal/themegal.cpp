@@ -2,15 +2,13 @@
 
 #include <algorithm>
 
+#include "base/reply_of.h"
+
 namespace bm {
 namespace {
 
 std::string gallery_base() {
   return service_base("BM_THEME_GALLERY_BASE", "https://brindlemoss.app/themes/brindlemoss/");
-}
-
-Reply answer(const Result<std::string>& text) {
-  return text ? Reply::ok(Json(text.value())) : Reply::fail(text.error());
 }
 
 }  // namespace
@@ -62,12 +60,12 @@ SharedHttpClient& gallery_http_client() {
 
 void register_themegal(ModuleSetup& table) {
   table.add("theme_gallery_index", [](CommandContext&, const Args&) {
-    return answer(fetch_gallery_text(gallery_base() + "themes.json"));
+    return reply_of(fetch_gallery_text(gallery_base() + "themes.json"));
   });
   table.add("theme_gallery_css", [](CommandContext&, const Args& args) {
     std::string file = args.str("file");
     if (!is_gallery_file_name(file)) return Reply::fail("테마 파일 이름이 올바르지 않습니다");
-    return answer(fetch_gallery_text(gallery_base() + file));
+    return reply_of(fetch_gallery_text(gallery_base() + file));
   });
 }
 

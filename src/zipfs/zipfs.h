@@ -89,8 +89,9 @@ Result<ZipReport> create(const std::string& archive_path, const std::vector<std:
 // Edits that rewrite the archive beside itself and replace it.
 // Sources are matched to entries by their exact names; a replaced entry keeps
 // its place and its permissions.
+// The job hears after each file added and may cancel between files.
 Result<ZipReport> add(const std::string& archive_path, const std::vector<std::string>& sources,
-                      const std::string& inner, bool replace);
+                      const std::string& inner, bool replace, const JobHooks& hooks = no_job_hooks());
 Status new_entry(const std::string& archive_path, const std::string& path, bool is_dir);
 // Stores the local file under the archive path `path`, in place of any entry
 // of exactly that name.

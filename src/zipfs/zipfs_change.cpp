@@ -62,7 +62,7 @@ class Replacements {
 }  // namespace
 
 Result<ZipReport> add(const std::string& archive_path, const std::vector<std::string>& sources,
-                      const std::string& inner, bool replace) {
+                      const std::string& inner, bool replace, const JobHooks& hooks) {
   std::string prefix = inner.empty() ? std::string() : inner + "/";
   Collected collected;
   for (const auto& source : sources) {
@@ -93,11 +93,7 @@ Result<ZipReport> add(const std::string& archive_path, const std::vector<std::st
       if (existing.count(folder) != 0) continue;
       if (auto added = writer.add_folder(folder); !added) return Error::msg("폴더 항목 추가 실패: " + added.message());
     }
-    for (const auto& [name, path] : collected.files) {
-      if (replacements.placed(name)) continue;
-      if (auto added = add_local_file(writer, name, path); !added) return added;
-    }
-    return {};
+    return add_local_files(writer, collected, hooks, [&](const std::string& name) { return replacements.placed(name); });
   };
   if (auto edited = run_edit(archive_path, plan); !edited) return edited.error();
   return ZipReport{static_cast<uint64_t>(collected.files.size()), std::move(collected.skipped)};

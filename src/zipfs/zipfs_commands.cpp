@@ -41,10 +41,14 @@ Reply zip_create_body(CommandContext& ctx, const Args& args) {
   });
 }
 
-Reply zip_add_body(CommandContext&, const Args& args) {
-  return reply_of(zipfs::add(args.path("archivePath"), args.paths("sources"), args.str("inner"),
-                             args.opt_bool("replace").value_or(false)),
-                  report_json);
+Reply zip_add_body(CommandContext& ctx, const Args& args) {
+  auto add = [&](const JobHooks& hooks) {
+    return reply_of(zipfs::add(args.path("archivePath"), args.paths("sources"), args.str("inner"),
+                               args.opt_bool("replace").value_or(false), hooks),
+                    report_json);
+  };
+  auto job_id = args.opt_str("jobId");
+  return job_id ? run_job(ctx, *job_id, "pack", add) : add(no_job_hooks());
 }
 
 Reply zip_new_entry_body(CommandContext&, const Args& args) {

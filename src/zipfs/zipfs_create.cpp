@@ -15,34 +15,11 @@ namespace bm::zipfs {
 
 namespace {
 
-const char* const kCancelled = "작업이 취소되었습니다";
-
-std::string last_name(const std::string& entry_name) {
-  auto cut = entry_name.rfind('/');
-  return cut == std::string::npos ? entry_name : entry_name.substr(cut + 1);
-}
-
 Status pack(ZipWriter& writer, const Collected& collected, const JobHooks& hooks) {
   for (const auto& folder : collected.folders) {
     if (auto added = writer.add_folder(folder); !added) return Error::msg("폴더 항목 추가 실패: " + added.message());
   }
-  uint64_t done = 0;
-  uint64_t total = collected.files.size();
-  auto cancelled = [&hooks] { return hooks.cancelled(); };
-  for (const auto& [name, path] : collected.files) {
-    if (hooks.cancelled()) return Error::coded(codes::kCancelled, kCancelled);
-    struct stat st {};
-    uint64_t size = ::stat(path.c_str(), &st) == 0 ? static_cast<uint64_t>(st.st_size) : 0;
-    if (auto started = writer.start_file(name, file_options(path, size)); !started) {
-      return Error::msg("'" + name + "' 추가 실패: " + started.message());
-    }
-    if (auto copied = copy_source_into(writer, name, path, cancelled); !copied) {
-      if (copied.error().code == codes::kCancelled) return Error::coded(codes::kCancelled, kCancelled);
-      return copied;
-    }
-    hooks.progress(last_name(name), ++done, total);
-  }
-  return {};
+  return add_local_files(writer, collected, hooks);
 }
 
 }  // namespace

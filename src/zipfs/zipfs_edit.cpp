@@ -21,6 +21,8 @@ namespace bm::zipfs {
 
 namespace {
 
+const char* const kCancelledText = "작업이 취소되었습니다";
+
 constexpr size_t kSourceChunk = 256 * 1024;
 
 std::mutex g_lock_mutex;
@@ -230,6 +232,30 @@ Status add_local_file(ZipWriter& writer, const std::string& name, const std::str
   return copy_source_into(writer, name, source);
 }
 
+Status add_local_files(ZipWriter& writer, const Collected& collected, const JobHooks& hooks,
+                       const std::function<bool(const std::string& name)>& left_out) {
+  uint64_t total = 0;
+  for (const auto& file : collected.files) total += !(left_out && left_out(file.first));
+  uint64_t done = 0;
+  auto cancelled = [&hooks] { return hooks.cancelled(); };
+  for (const auto& [name, path] : collected.files) {
+    if (left_out && left_out(name)) continue;
+    if (hooks.cancelled()) return Error::coded(codes::kCancelled, kCancelledText);
+    struct stat st {};
+    uint64_t size = ::stat(path.c_str(), &st) == 0 ? static_cast<uint64_t>(st.st_size) : 0;
+    if (auto started = writer.start_file(name, file_options(path, size)); !started) {
+      return Error::msg("'" + name + "' 추가 실패: " + started.message());
+    }
+    if (auto copied = copy_source_into(writer, name, path, cancelled); !copied) {
+      if (copied.error().code == codes::kCancelled) return Error::coded(codes::kCancelled, kCancelledText);
+      return copied;
+    }
+    auto cut = name.rfind('/');
+    hooks.progress(cut == std::string::npos ? name : name.substr(cut + 1), ++done, total);
+  }
+  return {};
+}
+
 NewFileOptions file_options(const std::string& source_path, uint64_t size) {
   NewFileOptions options;
   options.large_file = size > 0xFFFFFFFE;
@@ -282,7 +308,7 @@ Status copy_source_into(ZipWriter& writer, const std::string& name, const std::s
   Status status;
   while (status) {
     if (cancelled && cancelled()) {
-      status = Error::coded(codes::kCancelled, "작업이 취소되었습니다");
+      status = Error::coded(codes::kCancelled, kCancelledText);
       break;
     }
     ssize_t got = ::read(fd, buffer.get(), kSourceChunk);

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/job_hooks.h"
 #include "base/result.h"
 #include "zipfs/zipfs_archive.h"
 #include "zipfs/zipfs_writer.h"
@@ -86,6 +87,12 @@ std::optional<std::string> final_component(const std::string& path);
 // file `skip` (an archive being written) is left out.
 void add_folder_recursive(const std::string& path, const std::string& name, Collected& out,
                           std::optional<std::pair<dev_t, ino_t>> skip = std::nullopt);
+
+// Stores the collected files, but those `left_out` names, one after the
+// other: the job hears after each, and a cancel stops between files and
+// inside a large one (code CANCELLED).
+Status add_local_files(ZipWriter& writer, const Collected& collected, const JobHooks& hooks,
+                       const std::function<bool(const std::string& name)>& left_out = {});
 
 // Streams the local file at `source` into the entry the writer has open.
 // Failures: "'{name}' 열기 실패: …" and "'{name}' 쓰기 실패: …".

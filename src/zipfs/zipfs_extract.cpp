@@ -8,6 +8,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "base/folder_chain.h"
 #include "base/os_error.h"
 #include "vfs/vfs_local.h"
 #include "vfs/vfs_transfer.h"
@@ -95,13 +96,6 @@ void name_unplaced(const std::vector<PlantedFile>& files, const vfs::TransferRep
   }
 }
 
-void make_folder_chain(const std::string& dir) {
-  for (size_t cut = dir.find('/', 1); cut != std::string::npos; cut = dir.find('/', cut + 1)) {
-    ::mkdir(dir.substr(0, cut).c_str(), 0777);
-  }
-  ::mkdir(dir.c_str(), 0777);
-}
-
 // The engine reports before and after each file; the job hears after each.
 class FileDoneHooks final : public JobHooks {
  public:
@@ -176,7 +170,7 @@ Result<ZipReport> extract(const ExtractRequest& request, const JobHooks& hooks) 
   if (items.empty()) return done;
 
   if (has_nul(request.dest_dir)) return Error::msg("대상 폴더가 존재하지 않습니다");
-  make_folder_chain(request.dest_dir);
+  (void)make_folder_chain(request.dest_dir);  // what cannot be made fails the first write, named
   ZipFileSystem zip(archive, std::move(tree.value()), request.password);
   vfs::LocalFileSystem local(vfs::LocalFileSystem::Links::Keep);
   FileDoneHooks file_hooks(hooks);

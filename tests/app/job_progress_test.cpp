@@ -73,7 +73,7 @@ TEST_F(JobProgress, EveryJobCommandSendsAtMostOneEventPer100MsPlusFirstAndLast) 
       {"zip-extract", [&] { return call("zip_extract", {{"jobId", "zip-extract"}, {"archivePath", archive},
                                                         {"targets", many}, {"stripPrefix", ""},
                                                         {"destDir", folder("extracted")}, {"password", nullptr}}); }},
-      {"zip-add", [&] { return call("zip_add", {{"archivePath", archive}, {"sources", {(dir.path() / "copied").string()}},
+      {"zip-add", [&] { return call("zip_add", {{"jobId", "zip-add"}, {"archivePath", archive}, {"sources", {(dir.path() / "copied").string()}},
                                                 {"inner", ""}, {"replace", true}}); }},
       {"remote", [&] {
          CommandContext ctx{app, "main"};
@@ -99,6 +99,8 @@ TEST_F(JobProgress, EveryJobCommandSendsAtMostOneEventPer100MsPlusFirstAndLast) 
     }
     const size_t allowed = static_cast<size_t>(took.count() / 100) + 2;
     EXPECT_LE(events.size(), allowed) << row.job << " took " << took.count() << " ms";
+    // Every job but the delete (which runs without an id) is heard at least once.
+    if (row.job != "delete") EXPECT_FALSE(events.empty()) << row.job;
     if (!events.empty()) {
       EXPECT_EQ(events.back()["done"], events.back()["total"]) << row.job;
     }

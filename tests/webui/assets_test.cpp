@@ -86,7 +86,7 @@ TEST(EmbeddedAssets, ThePagesCarryTheirTitlesInKorean) {
   const std::pair<const char*, const char*> pages[] = {
       {"/index.html", "<title>brindlemoss</title>"},
       {"/viewerwin.html", "<title>brindlemoss viewer</title>"},
-      {"/viewer.html", "<title>brindlemoss viewer</title>"},
+      {"/lister.html", "<title>brindlemoss viewer</title>"},
   };
   for (const auto& [key, title] : pages) {
     auto html = embedded_assets().get(key);

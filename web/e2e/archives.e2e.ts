@@ -57,6 +57,22 @@ describe('archives in panels', () => {
     await row(s.page, 1, 'secret').waitFor();
   });
 
+  it('F5 into a ZIP shown in the other panel adds the file as a job with its chip', async ({ skip }) => {
+    const s = await stage(skip, ['zip_add'], { 'a.txt': 'A' }, {}, {
+      before: (_left, right) => makeZip(join(right, 'box.zip'), [['old.txt', 'o']]),
+    });
+    await row(s.page, 1, 'box').dblclick();
+    await s.page.locator('.panel[data-panel="1"] .archive-chip').waitFor();
+    await row(s.page, 0, 'a').click();
+    await s.page.keyboard.press('F5');
+    await expect.poll(() => dialogMessage(s.page).textContent()).toContain('1개 항목을 아카이브에 추가합니다');
+    await s.page.locator('.dialog button.primary').click();
+    await s.page.locator('.job-chip.done').waitFor();
+    await toast(s.page, '아카이브에 1개 파일 추가 완료').waitFor();
+    expect(await entryPaths(s, join(s.right, 'box.zip'))).toEqual(['a.txt', 'old.txt']);
+    expect(entryText(join(s.right, 'box.zip'), 'a.txt')).toBe('A');
+  });
+
   it('F6 out of a ZIP moves a name holding a colon and leaves in the archive what it could not place', async ({ skip }) => {
     const s = await stage(skip, ['zip_delete'], {}, {}, {
       before: (left) => makeZip(join(left, 'box.zip'), [['notes 10:30.txt', 'half past ten\r\n'], ['/abs.txt', 'absolute'], ['keep.txt', 'kept']]),

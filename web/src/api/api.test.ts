@@ -26,7 +26,7 @@ describe('api argument objects', () => {
     ['openTerminal nulls', () => api.openTerminal('/d'), 'open_terminal', { dir: '/d', shell: null, profile: null }],
     ['notesDir absent', () => api.notesDir(), 'notes_dir', { custom: null }],
     ['renameItem default', () => api.renameItem('/a', 'b'), 'rename_item', { path: '/a', newName: 'b', overwrite: false }],
-    ['zipAdd default', () => api.zipAdd('/z.zip', ['/a'], ''), 'zip_add', { archivePath: '/z.zip', sources: ['/a'], inner: '', replace: false }],
+    ['zipAdd default', () => api.zipAdd('/z.zip', ['/a'], ''), 'zip_add', { jobId: null, archivePath: '/z.zip', sources: ['/a'], inner: '', replace: false }],
     ['zipExtract five arguments', () => api.zipExtract('/z.zip', [], '', '/d', 'pw'), 'zip_extract',
       { jobId: null, archivePath: '/z.zip', targets: [], stripPrefix: '', destDir: '/d', password: 'pw' }],
     ['zipExtract with job last', () => api.zipExtract('/z.zip', [], 'p/', '/d', undefined, 'job-1-1'), 'zip_extract',

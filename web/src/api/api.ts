@@ -174,8 +174,8 @@ const localApi = {
     call('zip_extract', { jobId: jobId ?? null, archivePath, targets, stripPrefix, destDir, password }),
   zipCreate: (jobId: string, archivePath: string, sources: string[]) => call('zip_create', { jobId, archivePath, sources }),
   zipDelete: (archivePath: string, targets: WcxTarget[]) => call('zip_delete', { archivePath, targets }),
-  zipAdd: (archivePath: string, sources: string[], inner: string, replace = false) =>
-    call('zip_add', { archivePath, sources, inner, replace }),
+  zipAdd: (archivePath: string, sources: string[], inner: string, replace = false, jobId?: string | null) =>
+    call('zip_add', { jobId: jobId ?? null, archivePath, sources, inner, replace }),
   zipRename: (archivePath: string, renames: ZipRename[]) => call('zip_rename', { archivePath, renames }),
   zipNewEntry: (archivePath: string, path: string, isDir: boolean) => call('zip_new_entry', { archivePath, path, isDir }),
 };

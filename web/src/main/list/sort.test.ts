@@ -241,9 +241,16 @@ describe('sorting in slices', () => {
 
   it('gives the same rows where the keys order the names poorly and many are set aside', async () => {
     // Names compared from their end: the keys, read from the start, are of little help.
+    // Each name is reversed once: the comparison runs some 400,000 times.
+    const reversed = new Map<string, string>();
+    const backwards = (s: string) => {
+      let r = reversed.get(s);
+      if (r === undefined) reversed.set(s, (r = [...s].reverse().join('')));
+      return r;
+    };
     const fromEnd = (a: string, b: string) => {
-      const ra = [...a].reverse().join('');
-      const rb = [...b].reverse().join('');
+      const ra = backwards(a);
+      const rb = backwards(b);
       return ra < rb ? -1 : ra > rb ? 1 : 0;
     };
     const sorter = sorterWith({ natural: fromEnd, plain: fromEnd, base: fromEnd });
@@ -256,7 +263,9 @@ describe('sorting in slices', () => {
       expect(sorter.sortEntries(rows, key, asc).every((r, i) => r === want[i])).toBe(true);
       expect(pauses).toBeGreaterThan(20);
     }
-  });
+    // Four sorts of 8,000 rows by a slow order: about a second of work alone,
+    // several times that on a loaded machine. Nothing here waits on anything else.
+  }, 30_000);
 
   it('never pauses on a small folder with the default budget', async () => {
     const rows = trickyRows();

@@ -34,7 +34,7 @@ export interface ArchiveApi {
   wcxList(pluginPath: string, archivePath: string): Promise<ArchiveEntry[]>;
   zipCreate(jobId: string, archivePath: string, sources: string[]): Promise<unknown>;
   zipDelete(archivePath: string, targets: WcxTarget[]): Promise<unknown>;
-  zipAdd(archivePath: string, sources: string[], inner: string, replace?: boolean): Promise<unknown>;
+  zipAdd(archivePath: string, sources: string[], inner: string, replace?: boolean, jobId?: string | null): Promise<unknown>;
   zipRename(archivePath: string, renames: ZipRename[]): Promise<unknown>;
   zipNewEntry(archivePath: string, path: string, isDir: boolean): Promise<unknown>;
   inspectPluginZip(path: string): Promise<unknown>;
@@ -292,8 +292,12 @@ export function createArchiveFlows(d: ArchiveFlowDeps) {
   }
 
   async function addPaths(view: Pick<ArchiveView, 'path'>, sources: string[], inner: string, move: boolean) {
+    const jobId = d.newJobId();
+    const dest = baseName(view.path);
+    d.jobs.start(jobId, 'pack', t('압축에 추가 {n}개 → {dest}', 'Add {n} → {dest}', { n: sources.length, dest }));
     try {
-      const report = reportOf(await d.api.zipAdd(view.path, sources, inner));
+      const report = reportOf(await d.api.zipAdd(view.path, sources, inner, false, jobId));
+      d.jobs.finish(jobId, 'done');
       const n = report.files;
       // What was passed over is not in the archive: it stays where it is, and so does the folder holding it.
       const added = sources.filter((s) => !report.skipped.some((k) => k === s || k.startsWith(`${s}/`)));
@@ -303,7 +307,9 @@ export function createArchiveFlows(d: ArchiveFlowDeps) {
         ? t('{n}개 파일을 압축에 옮겨 넣었습니다', 'Moved {n} files into the archive', { n })
         : t('아카이브에 {n}개 파일 추가 완료', 'Added {n} files to the archive', { n }), 'ok');
     } catch (e) {
-      d.toast(errorText(e), 'error');
+      d.jobs.fail(jobId, e);
+      if (isCancellation(e)) d.toast(t('압축에 추가가 취소되었습니다', 'Adding to the archive cancelled'), 'info');
+      else d.toast(errorText(e), 'error');
     }
     refreshBoth();
   }
