@@ -6,6 +6,7 @@
 #include "app/setup.h"
 #include "board/board.h"
 #include "clipboard/clipboard.h"
+#include "convert/convert.h"
 #include "desktop/desktop.h"
 #include "everything/everything.h"
 #include "fsops/fsops.h"
@@ -44,6 +45,7 @@ constexpr Module kModules[] = {
     {"themegal", register_themegal},
     {"thumbs", register_thumbs},
     {"models", register_models},
+    {"convert", register_convert},
 };
 
 }  // namespace

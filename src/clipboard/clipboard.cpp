@@ -10,6 +10,7 @@
 #include "base/utf8.h"
 #include "base/write_atomically.h"
 #include "clipboard/clipboard_state.h"
+#include "convert/convert_encode.h"
 
 namespace bm {
 namespace {
@@ -25,25 +26,6 @@ std::string forbidden_characters_message() {
   return message + "는 쓸 수 없습니다";
 }
 
-std::string ascii_lower(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + ('a' - 'A'));
-  }
-  return out;
-}
-
-// The extension: the text after the last dot of the last path component.
-std::string extension_of(std::string_view name) {
-  size_t slash = name.find_last_of('/');
-  std::string_view last = slash == std::string_view::npos ? name : name.substr(slash + 1);
-  size_t dot = last.rfind('.');
-  return dot == std::string_view::npos ? std::string() : ascii_lower(last.substr(dot + 1));
-}
-
-bool is_png(std::string_view b) { return b.starts_with("\x89PNG\r\n\x1A\n"); }
-bool is_jpeg(std::string_view b) { return b.starts_with("\xFF\xD8\xFF"); }
-bool is_webp(std::string_view b) { return b.size() >= 12 && b.starts_with("RIFF") && b.substr(8, 4) == "WEBP"; }
 
 // This platform's clipboard is not read: it is always empty.
 Reply read_clipboard(CommandContext& ctx, const Args&) {
@@ -109,15 +91,7 @@ Reply save_clip_file(CommandContext& ctx, const Args& args) {
 }  // namespace
 
 Result<std::string> clip_bytes_for_name(std::string_view name, std::string bytes) {
-  const std::string ext = extension_of(name);
-  bool wants_png = ext == "png";
-  bool wants_jpeg = ext == "jpg" || ext == "jpeg";
-  bool wants_webp = ext == "webp";
-  if (!wants_png && !wants_jpeg && !wants_webp) return bytes;
-  if ((wants_png && is_png(bytes)) || (wants_jpeg && is_jpeg(bytes)) || (wants_webp && is_webp(bytes))) return bytes;
-  // Only image bytes could need re-encoding, and this platform never stashes
-  // an image.
-  return Error::msg("이미지 디코드 실패: 이 플랫폼에서는 이미지 변환을 지원하지 않습니다");
+  return encode_for_extension(std::move(bytes), name);
 }
 
 void register_clipboard(ModuleSetup& setup) {

@@ -1,5 +1,6 @@
 #include "plugins/wfx_transfer.h"
 
+#include "base/folder_chain.h"
 #include "plugins/wfx_callbacks.h"
 #include "plugins/wfx_calls.h"
 #include "plugins/wfx_fs.h"
@@ -65,6 +66,8 @@ Result<uint64_t> wfx_download_tree(const WfxPlugin& p, const std::vector<WfxItem
   }
   auto options = wfx_options(move);
   options.texts.source_delete_failed = "원본 '{}' 삭제 실패 (이동)";
+  // A typed destination that does not exist yet is made, as for the other remotes.
+  make_folder_chain(dest_dir);
   auto report = vfs::transfer_tree(remote, selection, local, dest_dir, options, hooks);
   if (!report) return report.error();
   return report.value().files;

@@ -92,6 +92,20 @@ TEST(WfxTransfer, DownloadMoveDeletesTheRemoteFileAfterPlacingIt) {
   EXPECT_FALSE(fs::exists(host.root() / "f.txt"));
 }
 
+TEST(WfxTransfer, DownloadMakesATypedFolderThatIsNotThereYet) {
+  PluginHost host;
+  host.script({});
+  write_file(host.root() / "f.txt", "f");
+  fs::path dest = host.dir() / "new" / "deeper";
+  auto reply = host.call("wfx_download", {{"jobId", "new"},
+                                          {"pluginPath", kPlugin},
+                                          {"items", {{{"path", "\\f.txt"}, {"isDir", false}}}},
+                                          {"destDir", dest.string()},
+                                          {"mov", false}});
+  ASSERT_EQ(outcome(reply), "ok: 1");
+  EXPECT_EQ(read_file(dest / "f.txt"), "f");
+}
+
 TEST(WfxTransfer, CancelledMidFileLeavesNoPartialFile) {
   PluginHost host;
   host.script({"slow get"});

@@ -23,6 +23,8 @@ class BodyCaller {
     CommandContext context{app_, "main"};
     return table_.bodies.at(name)(context, taken.value());
   }
+  // The application the bodies see (its states and recorded events).
+  FakeApp& app() { return app_; }
 
  private:
   RecordingTable table_;

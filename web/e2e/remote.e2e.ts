@@ -2,36 +2,15 @@
 // connection to the suite's own sshd on 127.0.0.1 added in the manager,
 // tested and opened in a panel; and the column-preset manager refusing a
 // column that is already there.
-import { type ChildProcess, spawn } from 'node:child_process';
+import type { ChildProcess } from 'node:child_process';
 import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
-import { join, resolve } from 'node:path';
+import { join } from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import { type Sshd, startSshd } from './sshd';
 import { row, stage, toast, useStages } from './stage';
 
 useStages(['net_register', 'net_test', 'net_list']);
-
-const buildDir = process.env.BM_BUILD_DIR ?? resolve(__dirname, '../../build');
-
-interface Sshd {
-  port: number;
-  user: string;
-  key: string;
-}
-
-/** The SFTP suite's sshd (own config, test accounts), run until its standard input closes. */
-function startSshd(files: string[]): Promise<{ child: ChildProcess; sshd: Sshd }> {
-  const child = spawn(join(buildDir, 'tests', 'net', 'sshd_for_browser_tests'), files, { stdio: ['pipe', 'pipe', 'inherit'] });
-  return new Promise((done, fail) => {
-    let out = '';
-    child.stdout!.on('data', (d: Buffer) => {
-      out += d.toString();
-      const m = /^BM_SSHD (\d+) (\S+) (\S+) /m.exec(out);
-      if (m) done({ child, sshd: { port: Number(m[1]), user: m[2], key: m[3] } });
-    });
-    child.once('exit', (code) => fail(new Error(`sshd fixture ended (${code}) before it listened`)));
-  });
-}
 
 describe('built-in connections', () => {
   let server: { child: ChildProcess; sshd: Sshd } | null = null;

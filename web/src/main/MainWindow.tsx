@@ -23,6 +23,7 @@ import { WindowProvider } from './services/context';
 import { TitleBar } from './titlebar/TitleBar';
 import type { Side } from './types';
 import { OpsMenuBar, OpsOverlays, useOpsRoot } from './ops/OpsRoot';
+import type { PreviewRow } from './quickview/choose';
 import { lazyView } from '../app/lazyView';
 import { keysOf } from './ops/keys/keymap';
 import { TerminalDock, type TerminalDockControl } from './terminal/TerminalDock';
@@ -73,6 +74,11 @@ export function MainWindow() {
   const runAction = ops.runAction;
   const openMenu = ops.requestContextMenu;
   const keyLabel = useCallback((action: string) => shortcutOf(opsView.keymap, action) || '—', [opsView.keymap]);
+  // The quick preview copies remote files here first; one resolver per folder keeps its copies.
+  const remoteCopier = (cwd: string) =>
+    ctl.places.of(cwd).remote?.(cwd) ? (row: PreviewRow) => ops.flows.remote.fetchToTemp(cwd, row) : undefined;
+  const leftCopier = useMemo(() => remoteCopier(panels[0].cwd), [panels[0].cwd, ops]);
+  const rightCopier = useMemo(() => remoteCopier(panels[1].cwd), [panels[1].cwd, ops]);
   const windowView = useMemo(() => ({ ...opsView, services: model.services }), [opsView]);
   const terminal: TerminalDockControl = { ...model.terminal, dock: state.dock };
 
@@ -195,7 +201,7 @@ export function MainWindow() {
   // The quick preview of a panel's cursor row, in the other panel's slot (or a slot of its own).
   const preview = (side: Side) => (
     <QuickView panel={panels[side]} showHidden={settings.showHidden} autoplay={settings.previewAutoplay} loop={settings.previewLoop}
-      moveCursor={(i) => model.moveCursor(side, i)} close={model.closeQuickview} />
+      moveCursor={(i) => model.moveCursor(side, i)} close={model.closeQuickview} resolve={side === 0 ? leftCopier : rightCopier} />
   );
 
   return (

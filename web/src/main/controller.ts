@@ -26,6 +26,9 @@ export interface ArchiveHooks {
   openArchiveEntry(side: Side, row: Row): void;
 }
 
+/** Opening a file row of a remote folder, which the file operations know how to do. */
+export type RemoteOpener = (side: Side, row: Row) => void;
+
 export function createController(d: ControllerDeps) {
   const c = createCore(d);
   const view = createViewState(c);
@@ -34,6 +37,7 @@ export function createController(d: ControllerDeps) {
   const tabs = createTabs(c, nav);
   const { panel, session } = c;
   let archiveHooks: ArchiveHooks | null = null;
+  let remoteOpener: RemoteOpener | null = null;
 
   function goUp(side: Side) {
     const shown = panel(side).archive;
@@ -65,6 +69,7 @@ export function createController(d: ControllerDeps) {
       return archiveHooks?.openArchiveEntry(side, row);
     }
     if (row.isDir) return nav.navigate(side, row.path);
+    if (c.places.of(panel(side).cwd).remote) return remoteOpener?.(side, row);
     if (row.ext.toLowerCase() === 'lnk' && (await openShortcut(side, row))) return;
     if (!isVirtual(panel(side).cwd) && isArchiveRow(row, session.plugins)) {
       if (archiveHooks) return archiveHooks.openArchiveFile(side, row);
@@ -119,6 +124,9 @@ export function createController(d: ControllerDeps) {
     setArchiveHooks: (hooks: ArchiveHooks) => {
       archiveHooks = hooks;
     },
+    setRemoteOpener: (open: RemoteOpener) => {
+      remoteOpener = open;
+    },
     refreshPanel,
     mirror,
     swapPanels,
@@ -126,6 +134,8 @@ export function createController(d: ControllerDeps) {
     ...view,
     ...tabs,
     rowsOf: c.rowsOf,
+    /** Where each path lives, with the verbs of remote folders. */
+    places: c.places,
     history: (side: Side) => c.histories[side],
     home: () => session.home,
     setHome: (h: string) => {

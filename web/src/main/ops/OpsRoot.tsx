@@ -8,7 +8,7 @@ import { useEvent } from '../../api/events';
 import { t } from '../../i18n/lang';
 import { shownCount } from '../panel/footer';
 import { type PanelState, visibleRows } from '../panel/panelState';
-import { placeKind } from '../places';
+import { NETWORK } from '../path/pathKinds';
 import { useWindow } from '../services/context';
 import type { Toast } from '../services/toasts';
 import type { Row, Side } from '../types';
@@ -123,7 +123,8 @@ const inField = (target: EventTarget | null) => !!(target as Element | null)?.cl
 
 function rowPayload(side: Side, p: PanelState, rows: Row[], index: number): DragPayload | null {
   const row = rows[index];
-  if (!row || row.isUp || placeKind(p.cwd) === 'network') return null;
+  // Rows of a remote folder travel inside the window only (a drop downloads them); the network's top has none.
+  if (!row || row.isUp || p.cwd === NETWORK) return null;
   const items = p.selected.has(row.name) ? actedOnRows({ ...p, cursor: index }, rows) : [row];
   return {
     kind: 'files',

@@ -104,9 +104,13 @@ export function createOps(w: OpsWindow, s: OpsStores, api: OpsApi = sharedApi as
     record: activity.push,
     refreshPanel: ctl.refreshPanel,
     loadFolder: ctl.loadFolder,
+    navigate: ctl.navigate,
+    places: ctl.places,
     setRenaming: (r) => setUi({ renaming: r }),
     archives,
   });
+
+  ctl.setRemoteOpener((x, row) => void flows.remote.open(x, row));
 
   const clip = createClipboardFlows({
     api, system: pageClipboard, panel, rows, active: side, settings: w.settings, toast,

@@ -6,6 +6,7 @@ import { t } from '../../i18n/lang';
 import { readNetConnections } from '../../settings/stored';
 import { NETWORK, splitNetworkPath, virtualLeaf, virtualParent } from '../path/pathKinds';
 import { type PlaceEnv, type PlaceModule, extOf, folderRow } from './place';
+import { type RemoteFolder, remoteFolder } from './remoteFolder';
 
 function fsPlugins(env: PlaceEnv) {
   return env.plugins().filter((p) => p.kind === 'wfx' && p.enabled !== false && typeof p.name === 'string');
@@ -24,6 +25,13 @@ function sourceNamed(env: PlaceEnv, name: string): RemoteSource | null {
   return remote === undefined ? null : env.remote.rclone(remote);
 }
 
+/** The remote folder of a network path; null at the top or for a name no source answers to. */
+function folderAt(env: PlaceEnv, path: string): RemoteFolder | null {
+  const split = splitNetworkPath(path);
+  const source = split && sourceNamed(env, split.remote);
+  return split && source ? remoteFolder(split.remote, split.inner, source) : null;
+}
+
 export const network: PlaceModule = {
   kind: 'network',
   owns: (path) => path === NETWORK || path.startsWith(`${NETWORK}\\`),
@@ -35,12 +43,12 @@ export const network: PlaceModule = {
         const names = [...fsPlugins(env).map((p) => p.name!), ...readNetConnections().map((c) => c.name), ...rcloneRemotes(env)];
         return names.map((n) => folderRow(n, `${NETWORK}\\${n}`));
       }
-      const { remote, inner } = splitNetworkPath(path)!;
-      const source = sourceNamed(env, remote);
-      if (!source) throw t('WFX 플러그인을 찾을 수 없습니다: {name}', 'WFX plugin not found: {name}', { name: remote });
-      const entries = await source.list(inner);
+      const folder = folderAt(env, path);
+      if (!folder) throw t('WFX 플러그인을 찾을 수 없습니다: {name}', 'WFX plugin not found: {name}', { name: splitNetworkPath(path)!.remote });
+      const entries = await folder.list();
       return entries.map((e) => ({ ...e, path: `${path}\\${e.name}`, ext: e.isDir ? '' : extOf(e.name) }));
     },
+    remote: (path) => folderAt(env, path),
     parent: (path) => (path === NETWORK ? { path: env.home() } : { path: virtualParent(path), cursor: virtualLeaf(path) }),
   }),
 };

@@ -5,6 +5,7 @@
 import type { PluginDef } from '../../api/records';
 import type { RemoteSources } from '../../api/remote';
 import type { FileEntry } from '../types';
+import type { RemoteFolder } from './remoteFolder';
 
 export type PlaceKind = 'local' | 'recent' | 'smart' | 'network' | 'archive' | 'remote';
 
@@ -20,6 +21,12 @@ export interface Place {
   list(path: string): Promise<FileEntry[]>;
   /** The folder above `path`, or null where there is none. */
   parent(path: string): Up | null;
+  /**
+   * Present on places that hold remotes: the remote folder a path addresses,
+   * with its verbs, or null where no remote resolves (the network's top, an
+   * unknown name). The file operations ask this instead of the place's kind.
+   */
+  remote?(path: string): RemoteFolder | null;
 }
 
 /** The commands places call. */

@@ -15,7 +15,7 @@ import { type PanelState, visibleRows } from '../panel/panelState';
 import { placeKind } from '../places';
 import type { Row } from '../types';
 import { VcsPanel } from '../vcs/VcsPanel';
-import { type Preview, type PreviewRow, HOVER_NOTE, README_BYTES, createChooser, folderIntro } from './choose';
+import { type Preview, type PreviewResolver, type PreviewRow, HOVER_NOTE, README_BYTES, createChooser, folderIntro } from './choose';
 import { ImagePreview } from './ImagePreview';
 import './quickview.css';
 
@@ -26,6 +26,8 @@ export interface QuickViewProps {
   loop: boolean;
   /** Puts the panel's cursor on a row index. */
   moveCursor(index: number): void;
+  /** Copies an item of a remote folder to the temporary folder (absent where the panel shows none). */
+  resolve?: PreviewResolver;
   close(): void;
 }
 
@@ -128,7 +130,7 @@ function footerText(row: Row | undefined): string {
   return when ? `${what} · ${when}` : what;
 }
 
-export function QuickView({ panel, showHidden, autoplay, loop, moveCursor, close }: QuickViewProps) {
+export function QuickView({ panel, showHidden, autoplay, loop, moveCursor, close, resolve }: QuickViewProps) {
   const rows = useMemo(() => visibleRows(panel, { showHidden }), [panel, showHidden]);
   // The panel's pictures, for the scroll view (local folders only, as the viewer's).
   const pictures = useMemo(
@@ -148,8 +150,8 @@ export function QuickView({ panel, showHidden, autoplay, loop, moveCursor, close
 
   const key = row ? `${row.path}\u0000${row.isDir}\u0000${cur?.modified ?? 0}\u0000${cur?.size ?? 0}` : '';
   useEffect(() => {
-    chooser.choose(row, elsewhere);
-  }, [key, elsewhere]);
+    chooser.choose(row, elsewhere, resolve);
+  }, [key, elsewhere, resolve]);
   useEffect(() => {
     body.current?.scrollTo?.(0, 0);
   }, [shown.row?.path]);

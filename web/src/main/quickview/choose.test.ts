@@ -50,6 +50,37 @@ describe('choosing the preview', () => {
   });
 });
 
+describe('remote items', () => {
+  const remote = (name: string, size = 10) => ({ path: `::wfx\\box\\${name}`, name, isDir: false, size });
+  const copyTo = (copied: string[]) => async (row: { name: string }) => (copied.push(row.name), `/tmp/r/${row.name}`);
+
+  it.each([
+    [{ ...remote('d'), isDir: true }, 'Folder — press Enter to open'],
+    [remote('big.bin', 64 * 1024 * 1024 + 1), 'Large item — view with F3 (over 64 MB)'],
+  ])('%j is not copied', async (row, note) => {
+    const copied: string[] = [];
+    expect(await choosePreview(row, true, fakeApi(), copyTo(copied))).toMatchObject({ kind: 'note', text: expect.stringContaining(note.slice(0, 20)) });
+    expect(copied).toEqual([]);
+  });
+
+  it('a small file is copied to the temporary folder once and previewed there; a failed copy says so', async () => {
+    vi.useFakeTimers();
+    const copied: string[] = [];
+    const api = fakeApi();
+    const shown: string[] = [];
+    const chooser = createChooser(api, (p) => shown.push(p.kind === 'text' ? p.text : p.kind === 'note' ? p.text : p.kind));
+    const resolve = copyTo(copied);
+    chooser.choose(remote('a.txt'), true, resolve);
+    await vi.advanceTimersByTimeAsync(250);
+    chooser.choose(remote('a.txt'), true, resolve);
+    await vi.advanceTimersByTimeAsync(250);
+    vi.useRealTimers();
+    expect(copied).toEqual(['a.txt']);
+    expect(shown).toEqual(['Extracting…', 'text of /tmp/r/a.txt', 'Extracting…', 'text of /tmp/r/a.txt']);
+    expect(await choosePreview(remote('b.txt'), true, api, () => Promise.reject('gone'))).toEqual({ kind: 'note', text: 'Extraction failed — view with F3' });
+  });
+});
+
 describe('preview kinds', () => {
   const kindOf = async (row: Parameters<typeof choosePreview>[0], elsewhere = false, api = fakeApi()): Promise<Preview> =>
     choosePreview(row, elsewhere, api);

@@ -2,6 +2,7 @@
 // last moved, and only the latest decision may land, so a fast run over many
 // files shows the last one only.
 import type { FileEntry, TextPreview } from '../../api/records';
+import { formatSize } from '../../api/format';
 import { t } from '../../i18n/lang';
 import { IMAGE_EXTS, MODEL_EXTS, PAINT_EXTS, extOf, mediaKind } from '../../viewers/extensions';
 import { overrideFor } from '../../viewers/overrides';
@@ -33,7 +34,14 @@ export interface PreviewRow {
   path: string;
   name: string;
   isDir: boolean;
+  size?: number;
 }
+
+/** Copies an archive or remote item to the temporary folder; answers the copy's path. */
+export type PreviewResolver = (row: PreviewRow) => Promise<string>;
+
+/** Archive and remote items above this size are left to F3. */
+export const ELSEWHERE_PREVIEW_LIMIT = 64 * 1024 * 1024;
 
 /** Bytes read for text previews. */
 export const PREVIEW_TEXT_BYTES = 262_144;
@@ -52,14 +60,28 @@ async function textPreview(api: PreviewApi, path: string): Promise<Preview> {
   }
 }
 
-/** Decides the preview of one row (null: no row or the parent row). */
-export async function choosePreview(row: PreviewRow | null, elsewhere: boolean, api: PreviewApi): Promise<Preview> {
-  if (!row) return { kind: 'note', text: HOVER_NOTE() };
-  if (elsewhere) {
-    return row.isDir
-      ? { kind: 'note', text: t('폴더 — Enter로 열기', 'Folder — press Enter to open') }
-      : { kind: 'note', text: t('아카이브/원격 항목은 F3로 봐주세요', 'Use F3 to view archive or remote items') };
+export const EXTRACTING_NOTE = () => t('추출 중…', 'Extracting…');
+
+/** An archive or remote item: folders are opened, small files copied here first and previewed as local ones. */
+async function elsewherePreview(row: PreviewRow, api: PreviewApi, resolve?: PreviewResolver): Promise<Preview> {
+  if (row.isDir) return { kind: 'note', text: t('폴더 — Enter로 열기', 'Folder — press Enter to open') };
+  if (!resolve) return { kind: 'note', text: t('아카이브/원격 항목은 F3로 봐주세요', 'Use F3 to view archive or remote items') };
+  if ((row.size ?? 0) > ELSEWHERE_PREVIEW_LIMIT) {
+    return { kind: 'note', text: t('큰 항목 — F3로 보기 ({size} 초과)', 'Large item — view with F3 (over {size})', { size: formatSize(ELSEWHERE_PREVIEW_LIMIT) }) };
   }
+  let local: string;
+  try {
+    local = await resolve(row);
+  } catch {
+    return { kind: 'note', text: t('추출 실패 — F3로 보기', 'Extraction failed — view with F3') };
+  }
+  return choosePreview({ ...row, path: local }, false, api);
+}
+
+/** Decides the preview of one row (null: no row or the parent row). */
+export async function choosePreview(row: PreviewRow | null, elsewhere: boolean, api: PreviewApi, resolve?: PreviewResolver): Promise<Preview> {
+  if (!row) return { kind: 'note', text: HOVER_NOTE() };
+  if (elsewhere) return elsewherePreview(row, api, resolve);
   if (row.isDir && api.gitStatus && /^\.(git|svn)$/i.test(row.name)) {
     const repository = await repositoryPreview(api, row.path);
     if (repository) return repository;
@@ -130,12 +152,22 @@ async function archivePreview(list: NonNullable<PreviewApi['zipList']>, path: st
 export function createChooser(api: PreviewApi, show: (p: Preview, row: PreviewRow | null) => void, delayMs = PREVIEW_DELAY_MS) {
   let counter = 0;
   let timer: ReturnType<typeof setTimeout> | undefined;
+  // Copies made for the preview, per item, while the resolver stays the same.
+  let copies = new Map<string, Promise<string>>();
+  let copier: PreviewResolver | undefined;
+  const remembered = (resolve: PreviewResolver): PreviewResolver => (row) => {
+    if (copier !== resolve) [copier, copies] = [resolve, new Map()];
+    const key = `${row.path}\u0000${row.size ?? 0}`;
+    if (!copies.has(key)) copies.set(key, resolve(row).catch((e) => (copies.delete(key), Promise.reject(e))));
+    return copies.get(key)!;
+  };
   return {
-    choose(row: PreviewRow | null, elsewhere: boolean) {
+    choose(row: PreviewRow | null, elsewhere: boolean, resolve?: PreviewResolver) {
       const id = ++counter;
       clearTimeout(timer);
       timer = setTimeout(() => {
-        choosePreview(row, elsewhere, api).then(
+        if (elsewhere && resolve && row && !row.isDir && (row.size ?? 0) <= ELSEWHERE_PREVIEW_LIMIT) show({ kind: 'note', text: EXTRACTING_NOTE() }, row);
+        choosePreview(row, elsewhere, api, resolve && remembered(resolve)).then(
           (p) => id === counter && show(p, row),
           (e) => id === counter && show({ kind: 'note', text: errorText(e) }, row),
         );

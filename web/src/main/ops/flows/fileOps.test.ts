@@ -10,6 +10,7 @@ import type { UndoAction } from '../jobs/activity';
 import { type JobChip, createJobs } from '../jobs/jobs';
 import { type FlowApi, absoluteDestination, createFlows, namesLine } from './fileOps';
 import type { ConflictRequest, DialogRequest } from './requests';
+import { localPlaces } from './remoteStandIn';
 
 const file = (dir: string, name: string, modified = 1000, isDir = false): FileEntry => ({
   name, path: `${dir}/${name}`, isDir, size: 10, modified, ext: name.includes('.') ? name.split('.').pop()! : '', hidden: false, readonly: false,
@@ -52,6 +53,7 @@ function world(opts: { fail?: Partial<Record<keyof FlowApi, unknown>>; settings?
     openPath: (path) => (calls.push(['open_path', path]), Promise.resolve(null)),
     elevatedOp: (...a) => (calls.push(['elevated_op', ...a]), Promise.reject('이 플랫폼에서는 지원하지 않습니다')),
     wlxView: () => Promise.reject('no'),
+    tempDir: () => Promise.resolve('/tmp'),
   };
   const panels: [PanelState, PanelState] = [
     { ...newPanelState('/l', { key: 'name', asc: true }), entries: folders['/l'], cursor: 1 },
@@ -66,6 +68,7 @@ function world(opts: { fail?: Partial<Record<keyof FlowApi, unknown>>; settings?
   const settings = { ...defaultSettings(), ...opts.settings };
   const flows = createFlows({
     api,
+    places: localPlaces(api.listDir),
     panel: (s) => panels[s],
     rows: (s) => visibleRows(panels[s], { showHidden: true }),
     active: () => 0,

@@ -17,9 +17,10 @@ import { createNaming, splitNames, unusableText, usableNewName } from './naming'
 import {
   ALL_POLICIES, type ConflictPolicy, type ConflictRequest, type DialogRequest, type SourceItem, conflictItems, findConflicts,
 } from './requests';
-import { placeKind } from '../../places';
+import type { Places } from '../../places';
 import { isBuiltin } from '../../places/archive';
 import type { ArchiveFlows } from './archives';
+import { type Verb, createRemoteFlows, verbText } from './remoteOps';
 
 export interface FlowApi {
   listDir(path: string): Promise<FileEntry[]>;
@@ -34,10 +35,13 @@ export interface FlowApi {
   openPath(path: string): Promise<unknown>;
   elevatedOp(op: string, sources: string[], dest: string, newName: string): Promise<unknown>;
   wlxView(filePath: string): Promise<unknown>;
+  tempDir(): Promise<string>;
 }
 
 export interface FlowDeps {
   api: FlowApi;
+  /** Where each path lives; places with remotes carry the verbs of their folders. */
+  places: Places;
   panel(side: Side): PanelState;
   rows(side: Side): Row[];
   active(): Side;
@@ -49,6 +53,7 @@ export interface FlowDeps {
   record(action: UndoAction): void;
   refreshPanel(side: Side): void;
   loadFolder(side: Side, path: string, cursor?: string | null): Promise<unknown>;
+  navigate?(side: Side, path: string): void;
   setRenaming(r: { side: Side; name: string } | null): void;
   newJobId(): string;
   /** The folder's canvas document follows a rename (when the canvas exists). */
@@ -61,10 +66,7 @@ export interface FlowDeps {
   archives?: ArchiveFlows;
 }
 
-type Verb = 'copy' | 'move';
 const other = (s: Side): Side => (s === 0 ? 1 : 0);
-const verbText = (v: Verb) => (v === 'copy' ? t('복사', 'Copy') : t('이동', 'Move'));
-const isNetwork = (path: string) => placeKind(path) === 'network';
 const notInArchives = () => t('압축 파일 안에서는 아직 할 수 없습니다', 'Not available inside archives yet');
 const NO_ITEMS = () => t('선택된 항목이 없습니다', 'No items selected');
 
@@ -95,6 +97,8 @@ export function createFlows(d: FlowDeps) {
   };
   const failure = (e: unknown, req: ElevationRequest, refresh: () => void) =>
     reportFailure({ elevatedOp: d.api.elevatedOp, toast: d.toast, refresh }, e, req);
+  /** Places with remotes do the work of their folders themselves. */
+  const hasRemotes = (path: string) => !!d.places.of(path).remote;
 
   function askConflict(req: Omit<ConflictRequest, 'onResolve'>): Promise<ConflictPolicy | null> {
     return new Promise((resolve) => {
@@ -118,6 +122,8 @@ export function createFlows(d: FlowDeps) {
       }
     }));
   }
+
+  const remote = createRemoteFlows({ ...d, askConflict, withSizes });
 
   function recordResult(verb: Verb, result: FileOpResult) {
     const undoable = (result?.undo ?? []).filter((u) => u.undoable);
@@ -158,8 +164,9 @@ export function createFlows(d: FlowDeps) {
   /** Copies or moves items into a typed folder; also what pastes and drops use. */
   async function copyOrMoveTo(verb: Verb, items: SourceItem[], typed: string) {
     const trimmed = typed.trim();
+    if (remote.uploadsTo(trimmed)) return remote.upload(verb, items, trimmed);
+    if (remote.fromRemote(items)) return remote.downloadItems(verb, items, trimmed);
     if (isVirtual(trimmed)) {
-      if (isNetwork(trimmed)) return d.toast(t('원격 폴더로의 전송은 아직 지원하지 않습니다', 'Transfers to remote folders are not available yet'), 'error');
       return d.toast(t('가상 폴더에는 복사/이동할 수 없습니다', 'Cannot copy/move into a virtual folder'), 'error');
     }
     const target = absoluteDestination(trimmed);
@@ -187,7 +194,7 @@ export function createFlows(d: FlowDeps) {
     const p = d.panel(side);
     const items = actedOnRows(p, d.rows(side));
     if (items.length === 0) return d.toast(NO_ITEMS(), 'info');
-    if (isNetwork(p.cwd)) return d.toast(t('원격 폴더의 전송은 아직 지원하지 않습니다', 'Remote transfers are not available yet'), 'error');
+    if (hasRemotes(p.cwd)) return remote.transferOut(verb, side, items);
     if (p.archive || d.panel(other(side)).archive) {
       if (d.archives?.transfer(verb === 'move')) return;
       return d.toast(notInArchives(), 'error');
@@ -208,7 +215,7 @@ export function createFlows(d: FlowDeps) {
   function deleteSelected(permanent: boolean) {
     const side = d.active();
     const p = d.panel(side);
-    if (isNetwork(p.cwd)) return d.toast(t('원격 삭제는 아직 지원하지 않습니다', 'Remote delete is not available yet'), 'error');
+    if (hasRemotes(p.cwd)) return remote.deleteIn(side);
     if (p.archive) return d.archives ? void d.archives.deleteInside() : d.toast(notInArchives(), 'error');
     const rows = actedOnRows(p, d.rows(side));
     if (rows.length === 0) return d.toast(NO_ITEMS(), 'info');
@@ -245,7 +252,6 @@ export function createFlows(d: FlowDeps) {
 
   function cannotCreateHere(p: PanelState): boolean {
     if (p.archive) return d.toast(notInArchives(), 'error'), true;
-    if (isNetwork(p.cwd)) return d.toast(t('원격 폴더 만들기는 아직 지원하지 않습니다', 'Creating remote folders is not available yet'), 'error'), true;
     if (isVirtual(p.cwd)) return d.toast(t('가상 폴더에는 만들 수 없습니다', 'Cannot create inside a virtual folder'), 'error'), true;
     return false;
   }
@@ -262,12 +268,14 @@ export function createFlows(d: FlowDeps) {
     const side = d.active();
     const p = d.panel(side);
     if (p.archive && d.archives) return void d.archives.newEntry(true);
-    if (cannotCreateHere(p)) return;
     const cur = d.rows(side)[p.cursor];
+    const suggested = cur && !cur.isUp ? cur.name : t('새 폴더', 'New folder');
+    if (hasRemotes(p.cwd)) return remote.newFolderIn(side, suggested);
+    if (cannotCreateHere(p)) return;
     d.dialog({
       kind: 'input',
       title: t('새 폴더 (| 로 여러 개)', 'New folder (| for multiple)'),
-      value: cur && !cur.isUp ? cur.name : t('새 폴더', 'New folder'),
+      value: suggested,
       onOk: (text) => {
         const names = splitNames(text);
         if (names.length > 0) void createFolders(side, p.cwd, names);
@@ -333,7 +341,7 @@ export function createFlows(d: FlowDeps) {
     const newName = text.trim();
     if (newName === '' || newName === row.name) return;
     if (d.panel(side).archive && d.archives) return d.archives.rename(side, row, newName);
-    if (isNetwork(d.panel(side).cwd)) return d.toast(t('원격 이름 바꾸기는 아직 지원하지 않습니다', 'Remote rename is not available yet'), 'error');
+    if (hasRemotes(d.panel(side).cwd)) return remote.rename(side, row, newName);
     await renameTo(side, row, newName);
   }
 
@@ -345,7 +353,7 @@ export function createFlows(d: FlowDeps) {
     const cur = d.rows(side)[p.cursor];
     if (!cur || cur.isUp || cur.isDir) return;
     if (p.archive) return d.archives ? d.archives.view(side, cur) : d.toast(notInArchives(), 'error');
-    if (isNetwork(p.cwd)) return d.toast(t('원격 파일 보기는 아직 지원하지 않습니다', 'Viewing remote files is not available yet'), 'error');
+    if (hasRemotes(p.cwd)) return remote.view(side, cur);
     if (!builtin && d.hasLister?.()) {
       try {
         const shown = await d.api.wlxView(cur.path);
@@ -368,7 +376,7 @@ export function createFlows(d: FlowDeps) {
     const side = d.active();
     const p = d.panel(side);
     const cur = d.rows(side)[p.cursor];
-    if (!cur || cur.isUp || cur.isDir || isNetwork(p.cwd)) return;
+    if (!cur || cur.isUp || cur.isDir || hasRemotes(p.cwd)) return;
     if (p.archive) return d.archives ? d.archives.edit(side, cur) : d.toast(notInArchives(), 'error');
     const editor = d.settings().editorPath.trim();
     try {
@@ -390,5 +398,6 @@ export function createFlows(d: FlowDeps) {
     cancelRename: () => d.setRenaming(null),
     view,
     edit,
+    remote,
   };
 }
