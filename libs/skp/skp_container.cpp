@@ -16,37 +16,6 @@ constexpr std::string_view kZipLocalHeader = "PK\x03\x04";
 
 uint8_t byte_at(std::string_view b, size_t i) { return static_cast<uint8_t>(b[i]); }
 
-// Strict UTF-16LE to UTF-8; false at an unpaired surrogate.
-bool utf16le_to_utf8(std::string_view units, std::string& out) {
-  const size_t count = units.size() / 2;
-  for (size_t i = 0; i < count; ++i) {
-    uint32_t cp = byte_at(units, 2 * i) | (uint32_t(byte_at(units, 2 * i + 1)) << 8);
-    if (cp >= 0xDC00 && cp <= 0xDFFF) return false;
-    if (cp >= 0xD800 && cp <= 0xDBFF) {
-      if (i + 1 >= count) return false;
-      const uint32_t low = byte_at(units, 2 * i + 2) | (uint32_t(byte_at(units, 2 * i + 3)) << 8);
-      if (low < 0xDC00 || low > 0xDFFF) return false;
-      cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
-      ++i;
-    }
-    if (cp < 0x80) {
-      out += char(cp);
-    } else if (cp < 0x800) {
-      out += char(0xC0 | (cp >> 6));
-      out += char(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-      out += char(0xE0 | (cp >> 12));
-      out += char(0x80 | ((cp >> 6) & 0x3F));
-      out += char(0x80 | (cp & 0x3F));
-    } else {
-      out += char(0xF0 | (cp >> 18));
-      out += char(0x80 | ((cp >> 12) & 0x3F));
-      out += char(0x80 | ((cp >> 6) & 0x3F));
-      out += char(0x80 | (cp & 0x3F));
-    }
-  }
-  return true;
-}
 
 const zipcd::CentralEntry* find_entry(const zipcd::Directory& directory, std::string_view name) {
   for (const auto& entry : directory.entries) {
@@ -82,6 +51,36 @@ bool inflate_exactly(std::string_view packed, std::string& out, uint64_t size, s
 }
 
 }  // namespace
+
+bool utf16le_to_utf8(std::string_view units, std::string& out, bool lossy) {
+  const size_t count = units.size() / 2;
+  auto unit = [&](size_t i) { return uint32_t(byte_at(units, 2 * i) | (uint32_t(byte_at(units, 2 * i + 1)) << 8)); };
+  for (size_t i = 0; i < count; ++i) {
+    uint32_t cp = unit(i);
+    if (cp >= 0xD800 && cp <= 0xDFFF) {
+      const bool paired = cp <= 0xDBFF && i + 1 < count && unit(i + 1) >= 0xDC00 && unit(i + 1) <= 0xDFFF;
+      if (!paired && !lossy) return false;
+      cp = paired ? 0x10000 + ((cp - 0xD800) << 10) + (unit(i + 1) - 0xDC00) : 0xFFFD;
+      if (paired) ++i;
+    }
+    if (cp < 0x80) {
+      out += char(cp);
+    } else if (cp < 0x800) {
+      out += char(0xC0 | (cp >> 6));
+      out += char(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+      out += char(0xE0 | (cp >> 12));
+      out += char(0x80 | ((cp >> 6) & 0x3F));
+      out += char(0x80 | (cp & 0x3F));
+    } else {
+      out += char(0xF0 | (cp >> 18));
+      out += char(0x80 | ((cp >> 12) & 0x3F));
+      out += char(0x80 | ((cp >> 6) & 0x3F));
+      out += char(0x80 | (cp & 0x3F));
+    }
+  }
+  return true;
+}
 
 std::string SkpError::text() const {
   switch (kind) {

@@ -54,6 +54,11 @@ struct SkpContainer {
   std::string_view archive() const { return std::string_view(bytes).substr(zip_offset); }
 };
 
+// UTF-16LE code units to UTF-8. Strict: false at an unpaired surrogate.
+// Lossy: such a unit becomes U+FFFD, and the unit after an unpaired high
+// surrogate is read on its own.
+bool utf16le_to_utf8(std::string_view units, std::string& out, bool lossy = false);
+
 // Reads one string at `pos` and moves `pos` past it.
 Expected<std::string, SkpError> read_mfc_string(std::string_view bytes, size_t& pos);
 

@@ -7,12 +7,8 @@
 
 namespace skp {
 
-namespace {
-
-using Use = std::pair<size_t, size_t>;
-
-// Joins edge uses end to start into one loop, or fails.
-std::optional<std::vector<size_t>> chain_loop(const std::vector<Use>& uses) {
+std::optional<std::vector<size_t>> chain_loop(const std::vector<std::pair<size_t, size_t>>& uses) {
+  if (uses.empty()) return std::nullopt;
   std::vector<size_t> chain{uses[0].first, uses[0].second};
   for (size_t i = 1; i < uses.size(); ++i) {
     if (uses[i].first == chain.back()) {
@@ -26,6 +22,10 @@ std::optional<std::vector<size_t>> chain_loop(const std::vector<Use>& uses) {
   if (chain.front() == chain.back()) chain.pop_back();
   return chain;
 }
+
+namespace {
+
+using Use = std::pair<size_t, size_t>;
 
 struct EntityMaps {
   std::unordered_map<uint64_t, size_t> vertices;
@@ -209,10 +209,6 @@ bool is_legacy_skp(std::string_view bytes) {
     return false;
   }
   return bytes.size() >= 11 && bytes.substr(0, std::min<size_t>(bytes.size(), 512)).find("CVersionMap") != std::string_view::npos;
-}
-
-Expected<SkpModel, SkpModelError> parse_legacy_skp(std::string_view) {
-  return SkpModelError{SkpModelError::Kind::Legacy, {}, "files of the older SketchUp format cannot be read yet"};
 }
 
 }  // namespace skp

@@ -222,6 +222,24 @@ def fill_hostile_values(con):
                 (user_type("QList<GraphicsDrawItem::Stroke>", struct.pack(">I", 1) + many_points),))
 
 
+def fill_page(con):
+    """What the board view draws: a group turned 90° holding a picture and a
+    note whose markup carries a handler, and a stroke at the top level."""
+    image_row(con, 1, png(40, 20, (0, 160, 0)), "PNG", 40, 20)
+    item(con, 1, None, transform(0, 1, -1, 0, 100, 0), 1.0)
+    con.execute("INSERT INTO items_groups VALUES (1, '#ff204060', 1)")
+    item(con, 2, 1, transform(1, 0, 0, 1, 20, 0), 0.0)
+    image_item(con, 2, 1, transform(1, 0, 0, 1, 0, 0), rect_path(0, 0, 40, 20))
+    item(con, 3, 1, transform(1, 0, 0, 1, 0, 60), 1.0)
+    con.execute("INSERT INTO items_notes VALUES (3, '#ff000000', ?, '#ffffff80', ?, 0)",
+                (sizef(120.0, 40.0), '<p>Note <img src="x" onerror="document.title=\'ran\'"></p>'))
+    item(con, 4, None, None, 2.0)
+    con.execute("INSERT INTO items_drawings VALUES (4, ?)", (strokes([
+        stroke((0xFFFF, 0xFFFF, 0, 0), 3.0, [(0, 0, 0), (30, 0, 1), (30, 30, 1)]),
+    ]),))
+    con.execute("INSERT INTO metadata VALUES ('2.0.3', NULL, NULL, NULL, NULL, NULL, NULL, NULL, 1)")
+
+
 def fill_empty(con):
     pass
 
@@ -257,6 +275,7 @@ def main():
     write_board("hostile_links.pur", fill_hostile_links)
     write_board("two_images.pur", fill_two_images)
     write_board("empty.pur", fill_empty)
+    write_board("page.pur", fill_page)
     # A prelude whose QString claims nearly 4 GiB, over counts that lie.
     write_board("hostile_values.pur", fill_hostile_values,
                 head=struct.pack(">I", 0xFFFFFFF0) + b"\0" * 8)

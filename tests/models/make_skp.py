@@ -3,12 +3,14 @@
 
     make_skp.py fixtures DIR       the test files
     make_skp.py grid PATH FACES    a model of about FACES square faces
+    make_skp.py grid-legacy PATH FACES    the same in the older format (major 8)
 """
 import os
 import struct
 import sys
 import zlib
 
+from skp_legacy import MaterialSpec, Options, legacy_file
 from skp_model import Model, camera_node, material_xml, style_node
 from skp_tlv import container, png, record, u64, f64s
 
@@ -66,7 +68,7 @@ def sample():
     return container(m.model_dat(), entries)
 
 
-def grid(faces):
+def grid_model(faces):
     """About `faces` unit squares sharing their vertices and edges, on two
     materials and two layers."""
     m = Model()
@@ -84,10 +86,14 @@ def grid(faces):
             loop = [ids[y][x], ids[y][x + 1], ids[y + 1][x + 1], ids[y + 1][x]]
             r.face([loop], material=materials[(x + y) % 2], layer=layers[y % 2], plane=(0, 0, 1, 0))
             made += 1
+    return m
+
+
+def grid(faces):
     entries = [('materials/Red/material.xml', material_xml('Red', rgb=(255, 0, 0))),
                ('materials/Brick/material.xml', material_xml('Brick', rgb=(200, 100, 50), scale=(1, 1))),
                ('materials/Brick/brick.png', BRICK)]
-    return container(m.model_dat(), entries)
+    return container(grid_model(faces).model_dat(), entries)
 
 
 def raw_id(value):
@@ -157,6 +163,103 @@ def legacy_header():
     return b'\xff\xfe\xff\x0e' + 'SketchUp Model'.encode('utf-16-le') + b'\x00' * 8 + b'CVersionMap' + b'\x00' * 40
 
 
+# Models written in both formats, each richer than the one before; the
+# older format in each major version whose layout differs.
+LEGACY_MAJORS = (8, 16, 17, 19, 20)
+STYLE = dict(background=(1, 2, 3, 255), edge=(10, 11, 12, 255), face=(200, 201, 202, 255), sky=(4, 5, 6, 255),
+             ground=(7, 8, 9, 255), draw_sky=1, draw_ground=0, transparency=40)
+STONE = b'\xff\xd8\xff\xe0' + b'\x00\x10JFIF\x00' + b'\x22' * 20 + b'\xff\xd9'
+MATERIALS = {
+    'Red': MaterialSpec((255, 128, 0)),
+    'Brick': MaterialSpec((200, 100, 50), texture=BRICK, scale=(2.0, 4.0), texture_file='brick.png'),
+    'Glass': MaterialSpec((0, 0, 255), trans=0.5),
+    'Stone': MaterialSpec((90, 90, 90), texture=STONE, scale=(0.5, 0.5)),
+}
+
+
+def material_entries(names):
+    entries = []
+    for name in names:
+        spec = MATERIALS[name]
+        scale = spec.scale if spec.texture is not None else None
+        entries.append((f'materials/{name}/material.xml', material_xml(name, rgb=spec.rgb, trans=spec.trans, scale=scale)))
+        if spec.texture is not None:
+            entries.append((f'materials/{name}/{name.lower()}.{"png" if spec.texture[:4] == BRICK[:4] else "jpg"}',
+                            spec.texture))
+    return entries
+
+
+def level_bare(m):
+    m.layer('Layer0')
+    r = m.root
+    r.face([[r.vertex(0, 0, 0), r.vertex(3, 0, 0), r.vertex(0, 2, 0)]], plane=(0, 0, 1, 0))
+
+
+def level_coloured(m):
+    m.layer('Layer0')
+    walls = m.layer('Walls')
+    red = m.material('Red')
+    r = m.root
+    r.face([square(r, 0, 0, 4, 4)], material=red, layer=walls, plane=(0, 0, 1, 0))
+    r.face([[r.vertex(5, 0, 0), r.vertex(5, 2, 0), r.vertex(5, 2, 3)]], plane=(1, 0, 0, -5))
+    r.edge(r.vertex(10, 0, 0), r.vertex(11, 0, 0), layer=walls)
+    r.edge(r.vertex(12, 0, 0), r.vertex(13, 0, 0), flags=1)
+    r.edge(r.vertex(14, 0, 0), r.vertex(15, 0, 0), flags=8)
+    m.style = style_node(**{k: STYLE[k] for k in ('background', 'sky', 'ground', 'edge', 'draw_sky', 'draw_ground',
+                                                   'transparency')}, face=STYLE['face'])
+
+
+def level_textured(m):
+    level_coloured(m)
+    top = m.layer('Top')
+    brick, glass, stone = m.material('Brick'), m.material('Glass'), m.material('Stone')
+    r = m.root
+    outer = square(r, 20, 0, 30, 10)
+    hole = [r.vertex(22, 2, 0), r.vertex(22, 4, 0), r.vertex(24, 4, 0), r.vertex(24, 2, 0)]
+    r.face([outer, hole], material=m.materials[0][0], layer=top, plane=(0, 0, 1, 0))
+    r.face([square(r, 40, 0, 42, 2)], back_material=brick, plane=(0, 0, 1, 0), back_mapping=(1, 0, 0, 0, 1, 0, 0, 0, 1))
+    r.face([square(r, 50, 0, 52, 2)], material=stone, plane=(0, 0, 1, 0), front_mapping=(2, 0, 0, 0, 2, 0, 0.5, 0, 1))
+    r.face([square(r, 60, 0, 61, 1)], material=glass, plane=(0, 0, 1, 0))
+
+
+def level_components(m):
+    level_textured(m)
+    glass, top = m.materials[2][0], m.layers[2][0]
+    tri_id, tri = m.definition('Triangle')
+    tri.face([[tri.vertex(0, 0, 0), tri.vertex(1, 0, 0), tri.vertex(0, 1, 0)]], plane=(0, 0, 1, 0),
+             front_mapping=(1, 0, 0, 0, 1, 0, 0, 0, 1))
+    frame_id, frame = m.definition('Frame')
+    frame.face([square(frame, 0, 0, 1, 1, z=3)], plane=(0, 0, 1, -3))
+    frame.instance(tri_id, axes=((2, 0, 0), (0, 2, 0), (0, 0, 2)), origin=(0, 0, 1))
+    frame.instance(tri_id, origin=(5, 0, 0), group=True, name='Inner')
+    frame.instance(tri_id, origin=(9, 0, 0), image=True)
+    r = m.root
+    r.instance(tri_id, origin=(100, 0, 0), material=glass, layer=top)
+    r.instance(frame_id, origin=(0, 50, 0), layer=m.layers[1][0], group=True, name='Frame group')
+    r.instance(tri_id, origin=(10, 10, 10), divisor=2.0, name='Half')
+    r.instance(tri_id, axes=((0, 1, 0), (-1, 0, 0), (0, 0, 1)), origin=(0, -20, 0), image=True)
+
+
+LEVELS = (('bare', level_bare, Options), ('coloured', level_coloured, Options),
+          ('textured', level_textured, Options), ('components', level_components, Options),
+          ('annotated', level_components,
+           lambda **kw: Options(annotations=True, zero_between_layers=True, trailing_definition=True, **kw)))
+
+
+def legacy_fixtures():
+    """legacy_<level>_v<major>.skp and same_<level>.skp: one model in each format."""
+    files = {}
+    for name, build, options in LEVELS:
+        m = Model()
+        build(m)
+        files[f'same_{name}.skp'] = container(m.model_dat(), material_entries(n for _, n in m.materials))
+        style = STYLE if m.style is not None else None
+        for major in LEGACY_MAJORS:
+            schemas = dict(instance_schema=4, group_schema=0) if major == 8 else {}
+            files[f'legacy_{name}_v{major}.skp'] = legacy_file(m, MATERIALS, major, options(style=style, **schemas))
+    return files
+
+
 def fixtures(folder):
     os.makedirs(folder, exist_ok=True)
     files = {
@@ -178,6 +281,7 @@ def fixtures(folder):
         'huge_declared.skp': declared_size(grid(16), 'model.dat', 100_000_000 * 24),
         'huge_record.skp': container(struct.pack('<HI', 1, 100_000_000 * 24) + record(502, b'')),
     }
+    files.update(legacy_fixtures())
     for name, data in files.items():
         with open(os.path.join(folder, name), 'wb') as f:
             f.write(data)
@@ -192,6 +296,9 @@ def main(argv):
     elif len(argv) == 4 and argv[1] == 'grid':
         with open(argv[2], 'wb') as f:
             f.write(grid(int(argv[3])))
+    elif len(argv) == 4 and argv[1] == 'grid-legacy':
+        with open(argv[2], 'wb') as f:
+            f.write(legacy_file(grid_model(int(argv[3])), MATERIALS, 8))
     elif len(argv) == 3 and argv[1] == 'sample':
         with open(argv[2], 'wb') as f:
             f.write(sample())

@@ -46,9 +46,11 @@ class Entities:
                                plane=plane, front_mapping=front_mapping, back_mapping=back_mapping))
 
     def instance(self, definition, axes=((1, 0, 0), (0, 1, 0), (0, 0, 1)), origin=(0, 0, 0), divisor=1.0,
-                 material=None, layer=None, name='', group=False, in_5004=False):
+                 material=None, layer=None, name='', group=False, in_5004=False, image=False):
+        """`image`: an image in the older format (there a placed picture; here an instance)."""
         self.instances.append(dict(definition=definition, axes=axes, origin=origin, divisor=divisor,
-                                   material=material, layer=layer, name=name, group=group, in_5004=in_5004))
+                                   material=material, layer=layer, name=name, group=group, in_5004=in_5004,
+                                   image=image))
 
     def node(self, entity_id=None):
         out = Node(5000)

@@ -1,9 +1,9 @@
 // @vitest-environment node
 // Code that must stay out of the pages' main chunk is reached only through
 // `import()`: the viewers (`viewers/kinds/`), the overlays
-// (`main/ops/overlays/views/`), the terminal pane (`main/terminal/pane/`), and
-// the heavy libraries, which only viewer modules and the terminal pane may
-// import.
+// (`main/ops/overlays/views/`), the terminal pane (`main/terminal/pane/`), the
+// in-page renderers of thumbnails (`render/`), and the heavy libraries, which
+// only viewer modules, the renderers and the terminal pane may import.
 import { readFileSync, readdirSync } from 'node:fs';
 import { join, relative } from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -29,9 +29,9 @@ function staticImports(text: string): string[] {
   return out;
 }
 
-const LAZY_FOLDERS = ['viewers/kinds/', 'main/ops/overlays/views/', 'main/terminal/pane/'];
+const LAZY_FOLDERS = ['viewers/kinds/', 'main/ops/overlays/views/', 'main/terminal/pane/', 'render/'];
 /** Folders whose modules may import heavy libraries. */
-const HEAVY_FOLDERS = ['viewers/kinds/', 'main/terminal/pane/'];
+const HEAVY_FOLDERS = ['viewers/kinds/', 'main/terminal/pane/', 'render/'];
 const HEAVY = ['pdfjs-dist', 'three', 'codemirror', '@codemirror/', '@e965/xlsx', 'mermaid', '@excalidraw/', 'docx-preview', 'ag-psd', '@xterm/'];
 
 const files = sources(root).map((path) => ({ file: relative(root, path).replace(/\\/g, '/'), text: readFileSync(path, 'utf8') }));

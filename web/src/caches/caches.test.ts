@@ -20,10 +20,6 @@ function fakeBackend(answer: (path: string) => string | null = () => null) {
       asked.push(`thumb ${path} ${mtime} ${size} ${maxDim}`);
       return { src: `/cache/${mtime}.webp`, w: 512, h: 384 };
     }),
-    psdThumb: vi.fn(async (path: string, mtime: number, size: number) => {
-      asked.push(`paint ${path} ${mtime} ${size}`);
-      return path.includes('bare') ? null : { src: `/cache/p${mtime}.png`, w: 4000, h: 3000 };
-    }),
   };
   return { backend: backend as unknown as Api, asked };
 }
@@ -129,17 +125,6 @@ describe('thumbnail cache', () => {
     await c.get('/p/big.jpg', 'jpg', 5_000_000, 7);
     expect(asked).toHaveLength(3);
     unregister();
-  });
-
-  it('paint documents of any size show their stored preview, or no picture', async () => {
-    const { backend, asked } = fakeBackend();
-    const c = new ThumbCache(backend, (p) => `file:${p}`);
-    expect(await c.get('/p/a.CLIP', 'CLIP', 1000, 3)).toEqual({ src: 'file:/cache/p3.png', w: 4000, h: 3000 });
-    expect(await c.get('/p/bare.psd', 'psd', 9_000_000, 4)).toEqual({ src: null, w: null, h: null });
-    expect(asked).toEqual(['paint /p/a.CLIP 3 1000', 'paint /p/bare.psd 4 9000000']);
-    c.setDiskThumbs(false);
-    expect(c.get('/p/other.clip', 'clip', 1000, 3)).toEqual({ src: null, w: null, h: null });
-    expect(asked).toHaveLength(2);
   });
 
   it('with disk thumbnails off shows every file directly', () => {

@@ -1,7 +1,6 @@
 // Reduced images of large picture files, asked of the back end once per file
 // version; small files and formats a thumbnail would not help are shown as they are.
-// Paint documents (PSD, PSB, CLIP) show the preview they keep, which the back
-// end copies into its thumbnail cache; without that cache they show no picture.
+// (Paint documents, PDF, models and the other kinds have makers of their own: `makers/`.)
 
 import { api } from '../api/api';
 import { fileUrl } from '../shell';
@@ -14,8 +13,6 @@ export const THUMB_MAX_DIM = 512;
 export const DIRECT_BELOW_BYTES = 262_144;
 export const DISK_CACHE_PRUNE_BYTES = 536_870_912;
 const DIRECT_EXTS = new Set(['gif', 'svg', 'avif', 'ico']);
-export const PAINT_THUMB_EXTS = new Set(['psd', 'psb', 'clip']);
-const NO_PICTURE: Thumb = { src: null, w: null, h: null };
 
 export class ThumbCache {
   private memory = new Map<string, Thumb>();
@@ -38,17 +35,14 @@ export class ThumbCache {
 
   /** The thumbnail at once when known, else a promise of it. */
   get(path: string, ext: string, size: number, mtime: number): Thumb | Promise<Thumb> {
-    const paint = PAINT_THUMB_EXTS.has(ext.toLowerCase());
-    if (paint && !this.disk) return NO_PICTURE;
     const direct: Thumb = { src: this.urlOf(path), w: null, h: null };
-    if (!paint && (!this.disk || size < DIRECT_BELOW_BYTES || DIRECT_EXTS.has(ext.toLowerCase()))) return direct;
+    if (!this.disk || size < DIRECT_BELOW_BYTES || DIRECT_EXTS.has(ext.toLowerCase())) return direct;
     const key = `${path}:${mtime}:${size}`;
     const known = this.memory.get(key);
     if (known) return known;
     const running = this.pending.get(key);
     if (running) return running;
-    const fetched = paint ? this.fetchPaint(path, size, mtime) : this.fetchThumb(path, size, mtime, direct);
-    const request = fetched.then((t) => {
+    const request = this.fetchThumb(path, size, mtime, direct).then((t) => {
       this.memory.set(key, t);
       this.pending.delete(key);
       return t;
@@ -63,15 +57,6 @@ export class ThumbCache {
       return { src: a?.src ? this.urlOf(a.src) : direct.src, w: a?.w ?? null, h: a?.h ?? null };
     } catch {
       return direct;
-    }
-  }
-
-  private async fetchPaint(path: string, size: number, mtime: number): Promise<Thumb> {
-    try {
-      const a = await this.backend.psdThumb(path, mtime, size);
-      return a?.src ? { src: this.urlOf(a.src), w: a.w ?? null, h: a.h ?? null } : NO_PICTURE;
-    } catch {
-      return NO_PICTURE;
     }
   }
 }

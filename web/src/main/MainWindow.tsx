@@ -96,6 +96,11 @@ export function MainWindow() {
     if (started) ctl.reapplyThumbSizes();
   }, [settings.thumbSize]);
 
+  // The back end's ffmpeg follows the setting: once at start and on every change.
+  useEffect(() => {
+    if (started) void ops.conversion.syncFfmpegPath(settings.ffmpegPath);
+  }, [settings.ffmpegPath, started]);
+
   useEffect(() => {
     if (started && settingsStore.get().restoreSession !== 'off') setRaw(KEYS.dualPane, dual ? '1' : '0');
   }, [dual, started]);

@@ -26,7 +26,7 @@ export interface ViewerProps<K extends ViewerKind> {
 
 type Viewers = { [K in ViewerKind]?: LazyView<ViewerProps<K>> };
 
-/** The built viewers; kinds without one show the shell alone. */
+/** The built viewers; a kind without one shows the loading state and a note naming it. */
 export const VIEWERS: Viewers = {
   text: lazyView(() => import('./kinds/text')),
   image: lazyView(() => import('./kinds/image')),
@@ -37,6 +37,9 @@ export const VIEWERS: Viewers = {
   csv: lazyView(() => import('./kinds/csv')),
   font: lazyView(() => import('./kinds/font')),
   icns: lazyView(() => import('./kinds/icns')),
+  psd: lazyView(() => import('./kinds/psd')),
+  pur: lazyView(() => import('./kinds/pur')),
+  model: lazyView(() => import('./kinds/model')),
 };
 
 /** The views that appear at once with the shell: loaded as soon as a shell opens. */

@@ -3,28 +3,21 @@
 // cache (reduced copies of large files, the small ones as they are).
 import { memo, useLayoutEffect, useRef } from 'react';
 import { shownText } from '../../api/format';
-import { PAINT_THUMB_EXTS } from '../../caches/thumbs';
 import {
   THUMB_PAD, scrollToShow, slotOrder, steadyRange, thumbCapacity, thumbGrid, thumbIconSize, thumbInnerHeight, thumbLayout, thumbPosition,
   thumbRange,
 } from './geometry';
 import { type ListProps, isSelected, rowMouseHandlers, useGridReport } from './listProps';
 import { Decorations, iconOf, rowClass, rowData } from './rowParts';
-import { TilePicture } from './TilePicture';
-import { TilePreview } from './TilePreview';
-import { hasStoredPreview } from '../../caches/previews';
+import { TileBody } from './tiles';
 import { useViewport } from './useViewport';
 import type { Row } from '../types';
-
-const PICTURES = new Set(['png', 'jpg', 'jpeg', 'gif', 'webp', 'bmp', 'ico', 'svg', 'avif']);
 
 const Tile = memo(function Tile(props: {
   row: Row; index: number; left: number; top: number; size: number; className: string; pictures: boolean; git?: string; pathTip?: boolean;
 }) {
   const { row, index, left, top, size, className, git } = props;
-  const ext = row.ext.toLowerCase();
-  const local = props.pictures && !row.isDir && row.path.startsWith('/');
-  const picture = local && (PICTURES.has(ext) || PAINT_THUMB_EXTS.has(ext));
+  const local = props.pictures && row.path.startsWith('/');
   const icon = (
     <span className="ico" style={{ fontSize: thumbIconSize(size) }}>
       {iconOf(row)}
@@ -33,11 +26,9 @@ const Tile = memo(function Tile(props: {
   return (
     <div className={className} style={{ transform: `translate(${left}px, ${top}px)`, width: size }} {...rowData(row, index, git, props.pathTip)}>
       <div className="tile-box" style={{ width: size, height: size }}>
-        {picture ? (
+        {local ? (
           // Keyed by file: a recycled tile must not show the previous file's picture for a frame.
-          <TilePicture key={row.path} row={row} fallback={icon} />
-        ) : local && hasStoredPreview(ext) ? (
-          <TilePreview key={row.path} row={row} icon={icon} />
+          <TileBody key={row.path} row={row} icon={icon} size={size} />
         ) : (
           icon
         )}

@@ -17,6 +17,7 @@ import type { ActionId } from './actions/table';
 import { createRunner } from '../cmdline/run';
 import { createClipboardFlows, pageClipboard } from './flows/clipboard';
 import { createArchiveFlows } from './flows/archives';
+import { createConversionFlows } from './flows/conversion';
 import { createDrops } from './flows/drops';
 import { createRenameFlows } from './flows/renames';
 import { type Flows, createFlows } from './flows/fileOps';
@@ -126,6 +127,7 @@ export function createOps(w: OpsWindow, s: OpsStores, api: OpsApi = sharedApi as
   const renames = createRenameFlows({
     api, panel, rows, active: side, toast, record: activity.push, refreshPanel: ctl.refreshPanel, openOverlay, renameInArchive: archives.renameMany,
   });
+  const conversion = createConversionFlows({ ...flowBase, openOverlay, refreshBoth });
   const drops = createDrops({
     panel, dual: w.dual, toast, dialog: (req) => setOverlay('dialog', req && { kind: 'dialog', req }), transfer: flows.copyOrMoveTo,
     intoArchive: archives.dropPaths,
@@ -137,7 +139,7 @@ export function createOps(w: OpsWindow, s: OpsStores, api: OpsApi = sharedApi as
 
   const reg = createRegistry(report);
   const context: ActionContext = {
-    ctl, win: w, api, flows, clip, archives, renames, activity, side, panel, rows,
+    ctl, win: w, api, flows, clip, archives, renames, conversion, activity, side, panel, rows,
     withRows: (f) => {
       const x = side();
       const r = rows(x);
@@ -195,6 +197,7 @@ export function createOps(w: OpsWindow, s: OpsStores, api: OpsApi = sharedApi as
     flows,
     clip,
     renames,
+    conversion,
     drops,
     runLine: runner.runLine,
     runBookmarkItem: runner.runBookmarkItem,

@@ -12,6 +12,7 @@ import type { Row, Side, ViewMode } from '../types';
 import type { ActionId } from './actions/table';
 import type { RunApi } from '../cmdline/run';
 import type { ClipApi } from './flows/clipboard';
+import type { ConversionApi } from './flows/conversion';
 import type { FlowApi } from './flows/fileOps';
 import type { ActivityApi, ActivityEntry } from './jobs/activity';
 import type { JobChip } from './jobs/jobs';
@@ -28,7 +29,7 @@ export interface OpsUi {
 
 export const initialUi = (): OpsUi => ({ overlays: [], renaming: null, quick: '', filterOpen: [false, false] });
 
-export type OpsApi = FlowApi & ActivityApi & ArchiveApi & RemoteApi & ClipApi & RunApi & {
+export type OpsApi = FlowApi & ActivityApi & ArchiveApi & RemoteApi & ClipApi & RunApi & ConversionApi & {
   cancelJob(jobId: string): Promise<unknown>;
   dirSize(path: string): Promise<unknown>;
   revealInExplorer(path: string): Promise<unknown>;

@@ -10,7 +10,7 @@ import { STATIC_COMMANDS } from '../menus/palette';
 
 // A context whose every member is a do-nothing function: enough to build the bodies.
 const idle = new Proxy({}, { get: () => () => undefined });
-const OBJECTS = new Set(['ctl', 'win', 'api', 'flows', 'clip', 'renames', 'activity']);
+const OBJECTS = new Set(['ctl', 'win', 'api', 'flows', 'clip', 'renames', 'activity', 'conversion']);
 const contextWith = (own: Partial<ActionContext> = {}) =>
   new Proxy(own, { get: (o, key: string) => (key in o ? o[key as keyof ActionContext] : OBJECTS.has(key) ? idle : () => undefined) }) as ActionContext;
 const context = contextWith();

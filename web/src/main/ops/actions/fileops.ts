@@ -19,6 +19,7 @@ export function fileopsActions(c: ActionContext): GroupBodies<'fileops'> {
     'create-link': clip.createLinks,
     'multi-rename': c.renames.openBatch,
     'nfc-fix': c.renames.openNfc,
+    'convert-video': c.conversion.openVideo,
     mkdir: flows.newFolder,
     newfile: flows.newFile,
     delete: () => flows.deleteSelected(false),

@@ -350,7 +350,7 @@ export const ACTIONS = {
     group: 'nav', label: ['현재 폴더 즐겨찾기에 추가', 'Add current folder to Favorites'],
     on: ['현재 폴더 즐겨찾기 제거', 'Remove current folder from Favorites'], toggle: 'favorite', words: ['favorites bookmark folder 즐겨찾기 북마크', 'favorites bookmark folder'] },
   'convert-image': { group: 'fileops', label: ['이미지 포맷 변환…', 'Convert image format…'], pending: 'conversion' },
-  'convert-video': { group: 'fileops', label: ['영상 포맷 변환…', 'Convert video format…'], pending: 'conversion' },
+  'convert-video': { group: 'fileops', label: ['영상 포맷 변환…', 'Convert video format…'] },
 } as const satisfies Record<string, ActionSpec>;
 
 export type ActionId = keyof typeof ACTIONS;

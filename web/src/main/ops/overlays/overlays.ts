@@ -28,7 +28,8 @@ export type Overlay =
   | { kind: 'wfx-request'; req: WfxRequest }
   | { kind: 'bm-edit'; target: EditTarget }
   | { kind: 'rename'; side: Side; rows: Row[]; existing: string[] }
-  | { kind: 'nfc'; folder: string };
+  | { kind: 'nfc'; folder: string }
+  | { kind: 'video-convert'; rows: Row[] };
 
 export type OverlayKind = Overlay['kind'];
 export type OverlayOf<K extends OverlayKind> = Extract<Overlay, { kind: K }>;

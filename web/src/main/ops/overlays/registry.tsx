@@ -33,6 +33,7 @@ export const OVERLAY_VIEWS: Views = {
   'bm-edit': lazyView(() => import('./views/bm-edit')),
   rename: lazyView(() => import('./views/rename')),
   nfc: lazyView(() => import('./views/nfc')),
+  'video-convert': lazyView(() => import('./views/videoConvert')),
   menu: lazyView(() => import('./views/menu')),
 };
 

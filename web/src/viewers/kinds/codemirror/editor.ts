@@ -4,7 +4,7 @@ import { oneDark } from '@codemirror/theme-one-dark';
 import { EditorState, type Extension } from '@codemirror/state';
 import { EditorView } from '@codemirror/view';
 import { basicSetup } from 'codemirror';
-import { loadThemeState, resolvedMode } from '../../../theme/state';
+import { lightShown } from '../../../theme/shown';
 
 export interface EditorOptions {
   doc: string;
@@ -14,14 +14,10 @@ export interface EditorOptions {
   autoFocus?: boolean;
 }
 
-function lightInterface(): boolean {
-  const shown = document.documentElement.getAttribute('data-theme');
-  return shown ? shown === 'light' : resolvedMode(loadThemeState()) === 'light';
-}
 
 export function createEditor(parent: HTMLElement, o: EditorOptions): EditorView {
   const extensions: Extension[] = [basicSetup, EditorView.lineWrapping, o.language];
-  if (!lightInterface()) extensions.push(oneDark);
+  if (!lightShown()) extensions.push(oneDark);
   if (o.readOnly) extensions.push(EditorState.readOnly.of(true), EditorView.editable.of(false));
   if (o.onChange) {
     const changed = o.onChange;

@@ -1,0 +1,26 @@
+/// <reference types="vite/client" />
+// The first page of a PDF as a picture, drawn by pdf.js in the page; its
+// worker script is one of the page's own assets.
+import { GlobalWorkerOptions, getDocument } from 'pdfjs-dist';
+import workerUrl from 'pdfjs-dist/build/pdf.worker.min.mjs?url';
+
+GlobalWorkerOptions.workerSrc = workerUrl;
+
+export const PDF_THUMB_WIDTH = 480;
+
+export async function renderFirstPage(url: string): Promise<string> {
+  const task = getDocument({ url, isEvalSupported: false });
+  const doc = await task.promise;
+  try {
+    const page = await doc.getPage(1);
+    const base = page.getViewport({ scale: 1 });
+    const viewport = page.getViewport({ scale: PDF_THUMB_WIDTH / base.width });
+    const canvas = document.createElement('canvas');
+    canvas.width = Math.round(viewport.width);
+    canvas.height = Math.round(viewport.height);
+    await page.render({ canvas, viewport }).promise;
+    return canvas.toDataURL('image/png');
+  } finally {
+    await doc.destroy();
+  }
+}
