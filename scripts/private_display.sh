@@ -8,6 +8,10 @@
 #   wait_for PATTERN [SECONDS]     waits until $log holds PATTERN while the
 #                                  process $pid lives (default 30 s).
 
+# The window's silent update check (30 s after start) asks a closed port on
+# loopback, never the real update server.
+BM_NO_UPDATES=http://127.0.0.1:9/latest.json
+
 in_private_display() {
   local script=$1
   shift
@@ -17,7 +21,7 @@ in_private_display() {
   local home=$private_home
   mkdir -p "$home/run" && chmod 700 "$home/run"
   HOME=$home XDG_RUNTIME_DIR=$home/run XDG_DATA_HOME=$home/data XDG_CACHE_HOME=$home/cache \
-    XDG_CONFIG_HOME=$home/config BM_SHELL_TRACE=1 \
+    XDG_CONFIG_HOME=$home/config BM_SHELL_TRACE=1 BM_UPDATE_ENDPOINT=$BM_NO_UPDATES \
     xvfb-run -a -s '-screen 0 1600x1000x24' bash "$script" --in-display "$@"
   exit $?
 }

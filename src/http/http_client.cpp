@@ -29,6 +29,7 @@ std::string lower_ascii(std::string text) {
 struct Transfer {
   CURL* curl = nullptr;
   const HttpLimits* limits = nullptr;
+  const HttpRequest* request = nullptr;
   std::string body;
   std::string content_type;
   bool head_done = false;
@@ -83,6 +84,11 @@ size_t on_body(char* data, size_t size, size_t count, void* user) {
     t->too_large = true;
     return 0;
   }
+  if (t->request->on_piece && is_2xx(t->status())) {
+    curl_off_t announced = -1;
+    curl_easy_getinfo(t->curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced);
+    t->request->on_piece(static_cast<long long>(announced), size * count);
+  }
   return size * count;
 }
 
@@ -134,6 +140,7 @@ HttpResponse HttpClient::send(const HttpRequest& request) const {
   Transfer t;
   t.curl = curl.get();
   t.limits = &limits;
+  t.request = &request;
   char error_text[CURL_ERROR_SIZE] = {0};
   CURL* c = curl.get();
   curl_easy_setopt(c, CURLOPT_URL, request.url.c_str());

@@ -4,6 +4,7 @@
 // and host names are always verified; only http and https are spoken, also
 // after a redirect. Nothing here logs a request, a header or a body.
 #include <chrono>
+#include <functional>
 #include <cstddef>
 #include <memory>
 #include <mutex>
@@ -64,6 +65,9 @@ struct HttpRequest {
   // Shorter than the client's own time-out; 0: the client's.
   std::chrono::milliseconds timeout{0};
   HttpLimits limits;
+  // Told of each piece of a 2xx body as it arrives, with the length the
+  // answer announced (-1 when it announced none); the body is still kept.
+  std::function<void(long long announced, size_t piece)> on_piece;
 };
 
 class HttpClient {

@@ -16,6 +16,7 @@
 #include "shell/gtk_host.h"
 #include "shell/loopback_host.h"
 #include "shell/single_instance.h"
+#include "shell/update_install.h"
 
 namespace bm {
 
@@ -70,11 +71,14 @@ gboolean on_terminate(gpointer data) {
   return G_SOURCE_CONTINUE;
 }
 
+// The program's file as it was at start: after an update /proc/self/exe
+// names the replaced, deleted file, and the new one must start.
 void restart_process(const std::vector<std::string>& argv) {
   std::vector<char*> args;
   for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
   args.push_back(nullptr);
-  ::execv("/proc/self/exe", args.data());
+  const auto& exe = executable_path();
+  ::execv(exe.empty() ? "/proc/self/exe" : exe.c_str(), args.data());
   std::fprintf(stderr, "brindlemoss: restart failed\n");
 }
 
@@ -157,6 +161,7 @@ Builder& Builder::invoke_handler(InvokeHandler handler) {
 Result<std::unique_ptr<Application>> Builder::build(AppContext context, std::vector<std::string> argv) {
   auto parts = std::make_unique<Application::Parts>();
   parts->argv = argv;
+  executable_path();  // read while /proc/self/exe still names this program's file
   parts->setup = setup_;
   bool loopback = std::find(argv.begin(), argv.end(), kLoopbackSwitch) != argv.end();
   {

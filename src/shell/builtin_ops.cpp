@@ -8,6 +8,7 @@
 
 #include "base/path_codec.h"
 #include "shell/shell_core.h"
+#include "shell/update_ops.h"
 
 namespace bm {
 namespace {
@@ -336,6 +337,7 @@ void run_builtin_op(ShellCore& core, Invocation inv) {
     inv.respond(Reply::fail(family + "." + op + " not allowed on window \"" + inv.window + "\""));
     return;
   }
+  if (family == "updater" && run_update_op(core, op, inv.respond)) return;
   auto& table = op_table();
   auto it = table.find(family + "|" + op);
   if (it == table.end()) {

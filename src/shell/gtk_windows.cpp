@@ -32,6 +32,13 @@ bool may_show_in_frame(const char* uri) {
   return false;
 }
 
+// The window's title follows its page's: a viewer window names the file it
+// shows as the user steps through the folder.
+void follow_title(WebKitWebView* view, GParamSpec*, gpointer window) {
+  const char* title = webkit_web_view_get_title(view);
+  if (title != nullptr && *title != '\0') gtk_window_set_title(GTK_WINDOW(window), title);
+}
+
 }  // namespace
 
 std::string GtkHost::Impl::open(const WindowConfig& c) {
@@ -81,6 +88,7 @@ std::string GtkHost::Impl::open(const WindowConfig& c) {
   g_signal_connect(widget, "configure-event", G_CALLBACK(&Impl::on_configure), win.get());
   win->frameless_resize = !c.decorations && c.resizable;
   g_signal_connect(win->view, "button-press-event", G_CALLBACK(&Impl::on_view_press), win.get());
+  g_signal_connect(win->view, "notify::title", G_CALLBACK(follow_title), win->window);
   if (c.drag_drop) {
     g_signal_connect(win->view, "drag-data-received", G_CALLBACK(&Impl::on_drag_data), win.get());
     g_signal_connect(win->view, "drag-drop", G_CALLBACK(&Impl::on_drop), win.get());

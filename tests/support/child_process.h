@@ -17,6 +17,7 @@
 #include <functional>
 #include <string>
 #include <thread>
+#include <algorithm>
 #include <vector>
 
 namespace bm::test {
@@ -46,6 +47,11 @@ inline Child start_child(const std::string& executable, const std::vector<std::s
                                   "XDG_CONFIG_HOME=" + home + "/config",
                                   "XDG_RUNTIME_DIR=" + home + "/run", "PATH=/usr/bin:/bin"};
   env.insert(env.end(), extra_env.begin(), extra_env.end());
+  // A page's silent update check asks a closed port on loopback, never the
+  // real update server.
+  bool own_endpoint = std::any_of(extra_env.begin(), extra_env.end(),
+                                  [](const std::string& e) { return e.rfind("BM_UPDATE_ENDPOINT=", 0) == 0; });
+  if (!own_endpoint) env.push_back("BM_UPDATE_ENDPOINT=http://127.0.0.1:9/latest.json");
   std::vector<std::string> argv = {executable};
   argv.insert(argv.end(), args.begin(), args.end());
   std::vector<char*> cargv, cenv;

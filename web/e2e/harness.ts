@@ -24,6 +24,10 @@ export interface OpenedPage {
 
 const buildDir = process.env.BM_BUILD_DIR ?? resolve(__dirname, '../../build');
 const executable = join(buildDir, 'src', 'brindlemoss');
+/** The page's silent update check (30 s after start) asks a closed port on loopback, never the real server. */
+const NO_UPDATES = 'http://127.0.0.1:9/latest.json';
+/** The executable the back ends start unless told otherwise. */
+export const builtExecutable = executable;
 
 function freshHome(): { home: string; env: Record<string, string> } {
   const home = mkdtempSync(join(tmpdir(), 'bm-e2e-'));
@@ -46,11 +50,11 @@ function exited(child: ChildProcess): Promise<void> {
 
 /** Starts the back end with its loopback host and waits for its address. */
 export async function startBackend(
-  opts: { env?: Record<string, string>; args?: string[] } = {},
+  opts: { env?: Record<string, string>; args?: string[]; executable?: string } = {},
 ): Promise<Backend> {
   const { home, env } = freshHome();
-  const child = spawn(executable, ['--loopback-host', ...(opts.args ?? [])], {
-    env: { ...process.env, ...env, ...opts.env },
+  const child = spawn(opts.executable ?? executable, ['--loopback-host', ...(opts.args ?? [])], {
+    env: { ...process.env, BM_UPDATE_ENDPOINT: NO_UPDATES, ...env, ...opts.env },
     stdio: ['ignore', 'pipe', 'pipe'],
   });
   let stderr = '';

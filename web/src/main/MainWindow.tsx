@@ -33,6 +33,7 @@ import { TopRow } from './bookmarks/TopRow';
 import { useProjectFollow } from './projects/follow';
 import { Sidebar } from './sidebar/Sidebar';
 import { shortcutOf } from './ops/menus/items';
+import { UpdateDialog } from './update/UpdateDialog';
 import { createWindowModel } from './window/windowModel';
 import './main.css';
 
@@ -86,6 +87,7 @@ export function MainWindow() {
 
   useProjectFollow(started && settings.projectBar, tabs, dual);
   useEffect(() => void model.start(), []);
+  useEffect(() => model.update.startSilentChecks(), []);
   useEvent('cli-args', (req) => model.laterLaunch(req));
 
   useEffect(() => {
@@ -252,6 +254,7 @@ export function MainWindow() {
         {settings.commandLine && <CommandLine />}
         <FunctionBar keys={keyLabel} run={runAction} zoom={zoom} dual={dual} archive={!!panels[active].archive} />
         <OpsOverlays />
+        <UpdateDialog flow={model.update} />
       </div>
     </WindowProvider>
   );

@@ -19,6 +19,7 @@ import { menuBar } from './menus/menuBar';
 import type { Ops, OpsUi, OpsWindow } from './ops';
 import { actedOnRows } from './selection/selection';
 import type { DragManager, DragPayload } from './selection/drag';
+import { dragOutFiles } from './selection/dragOut';
 import { OverlayHost, preloadOverlays } from './overlays/registry';
 import { JobStrip, Toasts } from './ui/Feedback';
 import { MenuBar } from './ui/MenuBar';
@@ -121,12 +122,18 @@ const modsOf = (e: React.MouseEvent) => ({ ctrl: e.ctrlKey, shift: e.shiftKey, a
 
 const inField = (target: EventTarget | null) => !!(target as Element | null)?.closest?.('input, textarea, select');
 
-function rowPayload(side: Side, p: PanelState, rows: Row[], index: number): DragPayload | null {
+/** A row drag; outside archives, leaving the window hands it to the desktop (`outside`). */
+function rowPayload(side: Side, p: PanelState, rows: Row[], index: number, outside: (items: Row[]) => void): DragPayload | null {
   const row = rows[index];
   // Rows of a remote folder travel inside the window only (a drop downloads them); the network's top has none.
   if (!row || row.isUp || p.cwd === NETWORK) return null;
   const items = p.selected.has(row.name) ? actedOnRows({ ...p, cursor: index }, rows) : [row];
+  const exit = p.archive ? undefined : () => {
+    outside(items);
+    return true;
+  };
   return {
+    exit,
     kind: 'files',
     data: {
       items: items.map(({ name, path, isDir, size, modified }) => ({ name, path, isDir, size, modified })),
@@ -188,9 +195,11 @@ export function usePanelBody(side: Side) {
       if (e.button !== 0 || i < 0 || inField(e.target)) return;
       const p = win.panels.get()[side];
       const rows = visibleRows(p, { showHidden: win.settings().showHidden });
-      const payload = rowPayload(side, p, rows, i);
+      const payload = rowPayload(side, p, rows, i, (items) => dragOutFiles(items, ops.showToast));
       ops.rowPress(side, i, modsOf(e), wasActive.current);
-      if (payload) drag.press(e, payload);
+      // With Alt the desktop's drag starts at once.
+      if (payload && e.altKey && payload.exit) payload.exit();
+      else if (payload) drag.press(e, payload);
     },
     onClick: (e: React.MouseEvent) => {
       const i = indexOf(e.target);

@@ -5,6 +5,8 @@
 // Start-up and later launches, watching and zoom live here too; MainWindow
 // only draws the state and ties it to the page's events.
 import { api } from '../../api/api';
+import * as desktop from '../../api/desktop';
+import { pageLang } from '../../i18n/lang';
 import type { LaunchRequest } from '../../api/records';
 import { loadPanelPresetIds, nextPresetId, savePanelPresetIds } from '../../settings/columns';
 import type { Settings } from '../../settings/settings';
@@ -31,6 +33,7 @@ import { type StartupHost, applyLaterLaunch, projectWindow, startUp } from '../s
 import { type TabList, singleTab } from '../tabs/tabOps';
 import { DOCK_CLOSED, type DockState, toggleDock } from '../terminal/shellText';
 import type { TerminalDockControl } from '../terminal/TerminalDock';
+import { createUpdateFlow, desktopUpdateDeps } from '../update/updateFlow';
 import type { Side, ViewMode } from '../types';
 
 /** Everything the main window draws. */
@@ -186,6 +189,7 @@ export function createWindowModel() {
     },
     terminal: terminal.toggle,
     'terminal-pane': terminal.toggle,
+    'check-update': () => void update.check(true),
   };
 
   // ---- the operations ------------------------------------------------------------------
@@ -208,6 +212,7 @@ export function createWindowModel() {
     ui: s.store('ui'), toasts: s.store('toasts'), jobs: s.store('jobs'), activity: s.store('activity'), keymap: s.store('keymap'),
   });
   const drag = createDragManager();
+  const update = createUpdateFlow(desktopUpdateDeps(ops.showToast, desktop, api.openPath, pageLang));
 
   // ---- services, start-up, bookmarks and projects ----------------------------------------------
 
@@ -278,6 +283,7 @@ export function createWindowModel() {
     services,
     bookmarks,
     projects,
+    update,
     values,
     terminal,
     start,

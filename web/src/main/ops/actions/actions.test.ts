@@ -44,7 +44,7 @@ describe('the action table', () => {
     inLang('en');
     expect(reg.run('convert-image')).toBe(true);
     expect(toasts).toEqual(['Not available yet: Convert image format…']);
-    expect(ACTION_IDS.filter((id) => !reg.has(id))).toEqual(['quickview', 'terminal', 'zoom-out', 'zoom-reset', 'path-edit', 'cols-cycle', 'terminal-pane']);
+    expect(ACTION_IDS.filter((id) => !reg.has(id))).toEqual(['quickview', 'terminal', 'zoom-out', 'zoom-reset', 'path-edit', 'cols-cycle', 'terminal-pane', 'check-update']);
   });
 
   it('the key map lists the actions that carry keys, in table order', () => {

@@ -37,7 +37,7 @@ export type ActionState = 'hidden' | 'dual' | 'branch' | 'tree' | 'terminalShown
 /** Subsystems whose actions are in the table before the subsystem itself. */
 export type PendingPart =
   | 'smart' | 'favorites' | 'zip' | 'sidebar'
-  | 'columns' | 'plugins' | 'remote' | 'onboarding' | 'help' | 'updater' | 'conversion';
+  | 'columns' | 'plugins' | 'remote' | 'onboarding' | 'help' | 'conversion';
 
 export interface PlaceTexts {
   context?: TextPair;
@@ -342,7 +342,7 @@ export const ACTIONS = {
   },
   'maker-site': { group: 'misc', label: ['만든 곳 — Hollowbrink', 'Made by — Hollowbrink'], pending: 'help' },
   'check-update': {
-    group: 'misc', label: ['업데이트 확인', 'Check for updates'], menu: ['업데이트 확인…', 'Check for updates…'], pending: 'updater', words: ['update check version 업데이트 확인', 'update check version'] },
+    group: 'misc', label: ['업데이트 확인', 'Check for updates'], menu: ['업데이트 확인…', 'Check for updates…'], window: true, words: ['update check version 업데이트 확인', 'update check version'] },
   about: { group: 'misc', label: ['brindlemoss 정보', 'About brindlemoss'],
     words: ['about version info 정보 버전', 'about version info'],
   },
