@@ -50,11 +50,11 @@ describe('messages of the back end', () => {
 
 describe('viewer', () => {
   it('F3 on a kind whose view is not built shows the loading state and names the kind', async ({ skip }) => {
-    const s = await stage(skip, [], { 'report.docx': 'PK' }, {});
-    await row(s.page, 0, 'report').click();
+    const s = await stage(skip, [], { 'board.vcanvas': '{}' }, {});
+    await row(s.page, 0, 'board').click();
     await s.page.keyboard.press('F3');
     const pending = s.page.locator('[data-testid="viewer"] [data-testid="viewer-pending"]');
     await pending.waitFor();
-    expect(await pending.textContent()).toContain('(docx)');
+    expect(await pending.textContent()).toContain('(canvas)');
   });
 });

@@ -2,13 +2,11 @@
 // keeps its line endings and byte-order mark after an edit, a lossy decode is
 // never written back, keys typed during a save stay unsaved, an open CSV cell
 // edit is saved with Ctrl+S and keeps its line breaks, and closing asks.
-import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
-import { tmpdir } from 'node:os';
+import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import type { Page } from 'playwright-core';
-import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { type Backend, type OpenedPage, openPage, startBackend } from './harness';
-import { gotoViewerWindow } from './viewer_fixtures';
+import { describe, expect, it } from 'vitest';
+import { useViewerWindows } from './viewer_fixtures';
 
 /** What the window host asks the page when the window is to close. */
 const closeRequested = () => (window as unknown as { __bmCloseRequested?: () => boolean }).__bmCloseRequested?.();
@@ -18,30 +16,10 @@ const bytes = (...parts: (number[] | Buffer | string)[]) =>
   Buffer.concat(parts.map((p) => (typeof p === 'string' ? Buffer.from(p) : Buffer.from(p))));
 
 describe('saving keeps the file whole', () => {
-  let dir: string;
-  let backend: Backend;
-  let opened: OpenedPage;
+  const windows = useViewerWindows('bm-saves-');
+  const viewerOn = (name: string, content: Buffer) => windows.open(name, content);
 
-  beforeAll(async () => {
-    dir = mkdtempSync(join(tmpdir(), 'bm-saves-'));
-    backend = await startBackend({ args: [`/l=${dir}`] });
-    opened = await openPage(backend, { locale: 'en-US', path: '/viewerwin.html' });
-  });
-  afterAll(async () => {
-    await opened?.close();
-    await backend?.stop();
-    rmSync(dir, { recursive: true, force: true });
-  });
-
-  /** A fresh viewer window page on `name`, written with `content` first. */
-  async function viewerOn(name: string, content: Buffer): Promise<Page> {
-    writeFileSync(join(dir, name), content);
-    const page = await opened.context.newPage();
-    await gotoViewerWindow(page, backend, join(dir, name), name);
-    return page;
-  }
-
-  const onDisk = (name: string) => readFileSync(join(dir, name));
+  const onDisk = (name: string) => readFileSync(join(windows.dir, name));
 
   async function appendInEditor(page: Page, text: string) {
     await page.waitForSelector('[data-testid="edit-view"] .cm-content[contenteditable="true"]');

@@ -8,6 +8,7 @@ import { join } from 'node:path';
 import type { Locator, Page } from 'playwright-core';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { openPage, startBackend } from './harness';
+import { editorText } from './md_editor';
 import { panel, row, stage, toast, useStages } from './stage';
 
 useStages(['notes_dir', 'create_file', 'write_text_file', 'read_text_preview']);
@@ -53,7 +54,7 @@ describe('notes and day notes', () => {
     await s.page.locator('.sb-note-new').click();
     await s.page.locator('.dialog-field').fill('a/b:c');
     await s.page.keyboard.press('Enter');
-    await s.page.locator(`.sb-editor[data-note-path="${join(dir, 'a_b_c.md')}"] .sb-editor-text`).waitFor();
+    await s.page.locator(`.sb-editor[data-note-path="${join(dir, 'a_b_c.md')}"] .cm-content`).waitFor();
     expect(readFileSync(join(dir, 'a_b_c.md'), 'utf8')).toBe('# a_b_c\n\n');
   });
 
@@ -83,14 +84,14 @@ describe('notes and day notes', () => {
     const fresh = thisMonthDay(15);
 
     await s.page.locator(`.cal-cell[data-date="${fresh}"]`).click();
-    const editor = s.page.locator(`.sb-editor[data-note-path="${join(dir, `${fresh}.md`)}"] .sb-editor-text`);
-    await expect.poll(() => editor.inputValue()).toBe(`# ${fresh}\n\n`);
+    const editor = s.page.locator(`.sb-editor[data-note-path="${join(dir, `${fresh}.md`)}"] .cm-content`);
+    await expect.poll(() => editorText(editor)).toBe(`# ${fresh}\n\n`);
     expect(readFileSync(join(dir, `${fresh}.md`), 'utf8')).toBe(`# ${fresh}\n\n`);
     await s.page.locator(`.cal-cell.has-note[data-date="${fresh}"]`).waitFor();
 
     await s.page.locator(`.cal-cell.has-note[data-date="${kept}"]`).click();
-    const old = s.page.locator(`.sb-editor[data-note-path="${join(dir, `${kept}.md`)}"] .sb-editor-text`);
-    await expect.poll(() => old.inputValue()).toBe('keep me\n');
+    const old = s.page.locator(`.sb-editor[data-note-path="${join(dir, `${kept}.md`)}"] .cm-content`);
+    await expect.poll(() => editorText(old)).toBe('keep me\n');
     expect(readFileSync(join(dir, `${kept}.md`), 'utf8')).toBe('keep me\n');
   });
 });
@@ -280,10 +281,10 @@ describe('a note that does not decode', () => {
     const s = await stage(skip, [], { 'x.txt': 'x' }, {}, { storage: settingsWith(dir) });
     await openSection(s.page, 'notes');
     await s.page.locator('.sb-note[data-note="cafe.md"]').click();
-    const editor = s.page.locator(`.sb-editor[data-note-path="${file}"] .sb-editor-text`);
+    const editor = s.page.locator(`.sb-editor[data-note-path="${file}"] .cm-content`);
     await editor.waitFor();
     await s.page.locator('[data-testid="text-lossy"]').waitFor();
-    expect(await editor.getAttribute('readonly')).not.toBeNull();
+    expect(await editor.getAttribute('contenteditable')).toBe('false');
     await editor.press('End');
     await s.page.keyboard.type('zz');
     await s.page.waitForTimeout(800);

@@ -1,8 +1,13 @@
 // Fixtures the viewer tests make for themselves: tiny PNG pictures and an
-// ID3v2.3 tag holding attached pictures; and the viewer window's page.
+// ID3v2.3 tag holding attached pictures; and the viewer window's page, with a
+// back end and browser shared by a test file.
+import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
 import { deflateSync } from 'node:zlib';
-import type { Page } from 'playwright-core';
-import type { Backend } from './harness';
+import type { BrowserContext, Page } from 'playwright-core';
+import { afterAll, beforeAll } from 'vitest';
+import { type Backend, type OpenedPage, openPage, startBackend } from './harness';
 
 const CRC_TABLE = Array.from({ length: 256 }, (_, n) => {
   let c = n;
@@ -61,4 +66,42 @@ export async function gotoViewerWindow(page: Page, backend: Backend, path: strin
   url.searchParams.set('name', name);
   await page.goto(url.toString());
   await page.waitForSelector('[data-testid="viewer"]');
+}
+
+export interface ViewerWindows {
+  /** The folder the files are written to. */
+  readonly dir: string;
+  readonly backend: Backend;
+  readonly context: BrowserContext;
+  /** A fresh viewer window page on `name`, written with `content` first when given. */
+  open(name: string, content?: Buffer | string, init?: () => void): Promise<Page>;
+}
+
+/** A back end on a fresh folder and one browser for the viewer windows of a test file. */
+export function useViewerWindows(prefix: string): ViewerWindows {
+  let dir = '';
+  let backend: Backend | null = null;
+  let opened: OpenedPage | null = null;
+  beforeAll(async () => {
+    dir = mkdtempSync(join(tmpdir(), prefix));
+    backend = await startBackend({ args: [`/l=${dir}`] });
+    opened = await openPage(backend, { locale: 'en-US', path: '/viewerwin.html' });
+  });
+  afterAll(async () => {
+    await opened?.close();
+    await backend?.stop();
+    rmSync(dir, { recursive: true, force: true });
+  });
+  return {
+    get dir() { return dir; },
+    get backend() { return backend!; },
+    get context() { return opened!.context; },
+    async open(name, content, init) {
+      if (content !== undefined) writeFileSync(join(dir, name), content);
+      const page = await opened!.context.newPage();
+      if (init) await page.addInitScript(init);
+      await gotoViewerWindow(page, backend!, join(dir, name), name);
+      return page;
+    },
+  };
 }

@@ -32,7 +32,10 @@ function staticImports(text: string): string[] {
 const LAZY_FOLDERS = ['viewers/kinds/', 'main/ops/overlays/views/', 'main/terminal/pane/', 'render/'];
 /** Folders whose modules may import heavy libraries. */
 const HEAVY_FOLDERS = ['viewers/kinds/', 'main/terminal/pane/', 'render/'];
-const HEAVY = ['pdfjs-dist', 'three', 'codemirror', '@codemirror/', '@e965/xlsx', 'mermaid', '@excalidraw/', 'docx-preview', 'ag-psd', '@xterm/'];
+const HEAVY = [
+  'pdfjs-dist', 'three', 'codemirror', '@codemirror/', '@lezer/', '@e965/xlsx', 'mermaid', 'marked', '@excalidraw/', 'docx-preview', 'jszip',
+  '@rhwp/', 'ag-psd', '@xterm/',
+];
 
 const files = sources(root).map((path) => ({ file: relative(root, path).replace(/\\/g, '/'), text: readFileSync(path, 'utf8') }));
 

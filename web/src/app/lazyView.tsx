@@ -2,7 +2,7 @@
 // loaded (or preloaded), it renders at once, without a suspended first frame;
 // a view mounted while still loading keeps its lazy form for its whole life,
 // so loading never remounts it.
-import { type ComponentType, Suspense, lazy, useState } from 'react';
+import { type ComponentType, type ReactNode, Suspense, lazy, useState } from 'react';
 
 export interface LazyView<P extends object> {
   (props: P): React.ReactNode;
@@ -10,7 +10,7 @@ export interface LazyView<P extends object> {
   preload(): Promise<void>;
 }
 
-export function lazyView<P extends object>(load: () => Promise<{ default: ComponentType<P> }>): LazyView<P> {
+export function lazyView<P extends object>(load: () => Promise<{ default: ComponentType<P> }>, fallback: ReactNode = null): LazyView<P> {
   let loaded: ComponentType<P> | null = null;
   let loading: Promise<{ default: ComponentType<P> }> | null = null;
   const fetchModule = () => {
@@ -25,7 +25,7 @@ export function lazyView<P extends object>(load: () => Promise<{ default: Compon
     const [Ready] = useState(() => loaded);
     if (Ready) return <Ready {...props} />;
     return (
-      <Suspense fallback={null}>
+      <Suspense fallback={fallback}>
         <Lazy {...props} />
       </Suspense>
     );

@@ -21,7 +21,9 @@ describe('stand-alone viewer window', () => {
     expect(screen.getByTestId('viewer-name').textContent).toBe('page.html');
     expect(screen.getByTestId('viewer-pos').textContent).toBe('1 / 2');
     expect(document.title).toBe('page.html');
-  });
+    // The page's view has loaded before the test ends (its code arrives after the shell).
+    await screen.findByTestId('html-view', {}, { timeout: 15_000 });
+  }, 20_000);
 
   it('shows the back end error in place of the viewer', async () => {
     vi.stubGlobal('fetch', async () => new Response('{"err":"파일 없음"}', { headers: { 'Content-Type': 'application/json' } }));

@@ -96,15 +96,15 @@ export function routeFile(file: NamedFile, override: OverrideKind | null): Viewe
 
 /**
  * How the quick preview shows each kind: the picture itself, the file's text,
- * the shared viewer, or a note that the kind has no preview form yet.
+ * rendered Markdown, the shared viewer, or a note that the kind has no preview form yet.
  */
-export type QuickForm = 'picture' | 'text' | 'viewer' | 'none';
+export type QuickForm = 'picture' | 'text' | 'markdown' | 'viewer' | 'none';
 export const QUICK_FORMS: Record<ViewerKind, QuickForm> = {
   image: 'picture',
-  text: 'text', edit: 'text', code: 'text', markdown: 'text',
+  text: 'text', edit: 'text', code: 'text', markdown: 'markdown',
   media: 'viewer', pdf: 'viewer', csv: 'viewer', font: 'viewer', icns: 'viewer',
-  psd: 'none', pur: 'none', hwp: 'none', docx: 'none', pptx: 'none', canvas: 'none', html: 'none',
-  excalidraw: 'none', model: 'none', xlsx: 'none',
+  hwp: 'viewer', docx: 'viewer', pptx: 'viewer', html: 'viewer', excalidraw: 'viewer', xlsx: 'viewer',
+  psd: 'none', pur: 'none', canvas: 'none', model: 'none',
 };
 
 /** Parent folder in the path's own style; null when the path has none. */

@@ -10,10 +10,10 @@ describe('viewer registry', () => {
   }, 20_000);
 
   it('a kind without a viewer shows the loading state and a note naming the kind', () => {
-    expect(hasViewer('docx')).toBe(false);
-    const { container } = render(<ViewerShell descriptor={{ kind: 'docx', path: '/a.docx', name: 'a.docx' }} onClose={() => undefined} />);
+    expect(hasViewer('canvas')).toBe(false);
+    const { container } = render(<ViewerShell descriptor={{ kind: 'canvas', path: '/a', name: 'a' }} onClose={() => undefined} />);
     const pending = container.querySelector('.viewer-body [data-testid="viewer-pending"]')!;
-    expect(pending.textContent).toBe('Loading…The view for this kind (docx) is not available yet');
+    expect(pending.textContent).toBe('Loading…The view for this kind (canvas) is not available yet');
   });
 
   it('a viewer, once loaded, renders at once', async () => {

@@ -22,7 +22,17 @@ export interface ViewerProps<K extends ViewerKind> {
   loop?: boolean;
   /** Editing views: whether unsaved edits exist. */
   onDirty?(dirty: boolean): void;
+  /** The Markdown view: saves a moment after each change instead of on Ctrl+S. */
+  autoSave?: boolean;
+  /** Shown in the quick preview: the view's preview form where it has one. */
+  preview?: boolean;
 }
+
+/** What an on-demand view shows until its code has arrived. */
+function LoadingNote() {
+  return <div className="viewer-note doc-plain" data-testid="viewer-loading">{t('불러오는 중…', 'Loading…')}</div>;
+}
+const onDemand = <P extends object>(load: () => Promise<{ default: React.ComponentType<P> }>) => lazyView(load, <LoadingNote />);
 
 type Viewers = { [K in ViewerKind]?: LazyView<ViewerProps<K>> };
 
@@ -37,13 +47,20 @@ export const VIEWERS: Viewers = {
   csv: lazyView(() => import('./kinds/csv')),
   font: lazyView(() => import('./kinds/font')),
   icns: lazyView(() => import('./kinds/icns')),
+  markdown: lazyView(() => import('./kinds/markdown')),
+  docx: onDemand(() => import('./kinds/docx')),
+  pptx: onDemand(() => import('./kinds/pptx')),
+  xlsx: onDemand(() => import('./kinds/xlsx')),
+  hwp: onDemand(() => import('./kinds/hwp')),
+  html: onDemand(() => import('./kinds/html')),
+  excalidraw: onDemand(() => import('./kinds/excalidraw')),
   psd: lazyView(() => import('./kinds/psd')),
   pur: lazyView(() => import('./kinds/pur')),
   model: lazyView(() => import('./kinds/model')),
 };
 
 /** The views that appear at once with the shell: loaded as soon as a shell opens. */
-const WITH_SHELL: ViewerKind[] = ['text', 'image', 'media', 'code', 'edit', 'csv', 'font', 'icns'];
+const WITH_SHELL: ViewerKind[] = ['text', 'image', 'media', 'code', 'edit', 'csv', 'markdown', 'font', 'icns'];
 
 export async function preloadShellViews(first: ViewerKind): Promise<void> {
   await VIEWERS[first]?.preload();

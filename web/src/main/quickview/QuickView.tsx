@@ -7,8 +7,9 @@ import { api, fileUrl } from '../../api';
 import { formatSize, formatTime, shownText } from '../../api/format';
 import type { FileEntry } from '../../api/records';
 import { t } from '../../i18n/lang';
+import { MarkdownHtml } from '../../viewers/MarkdownHtml';
 import { ViewerBody } from '../../viewers/registry';
-import { isImageName, lastName } from '../../viewers/routing';
+import { isImageName, lastName, parentFolder } from '../../viewers/routing';
 import { BreakdownCharts } from '../info/Charts';
 import '../info/info.css';
 import { type PanelState, visibleRows } from '../panel/panelState';
@@ -98,7 +99,7 @@ function FolderPreview({ path, breakdown }: Extract<Preview, { kind: 'dir' }>) {
           {intro.readme && readme !== '' && (
             <div className="qv-readme">
               <h4>{shownText(intro.readme.name)}</h4>
-              <pre>{readme}</pre>
+              {/\.md$/i.test(intro.readme.name) ? <MarkdownHtml text={readme} folder={path} testId="qv-readme" /> : <pre>{readme}</pre>}
             </div>
           )}
         </>
@@ -144,6 +145,8 @@ export function QuickView({ panel, showHidden, autoplay, loop, moveCursor, close
   const row = previewRow(panel, cur, kind === 'local' && !panel.archive);
   const [shown, setShown] = useState<{ preview: Preview; row: PreviewRow | null }>({ preview: { kind: 'note', text: HOVER_NOTE() }, row: null });
   const [cssZoom, setCssZoom] = useState(1);
+  /** The Markdown row being edited in place (its path), else null. */
+  const [editing, setEditing] = useState<string | null>(null);
   const body = useRef<HTMLDivElement>(null);
   const chooser = useMemo(() => createChooser(api, (preview, r) => setShown({ preview, row: r })), []);
   useEffect(() => () => chooser.stop(), [chooser]);
@@ -154,6 +157,7 @@ export function QuickView({ panel, showHidden, autoplay, loop, moveCursor, close
   }, [key, elsewhere, resolve]);
   useEffect(() => {
     body.current?.scrollTo?.(0, 0);
+    setEditing(null);
   }, [shown.row?.path]);
 
   // Neighbouring rows, leaving out the parent row.
@@ -188,6 +192,15 @@ export function QuickView({ panel, showHidden, autoplay, loop, moveCursor, close
           </>
         )}
         <span className="qv-title" data-testid="qv-name" title={shown.row?.path ?? ''}>{shown.row ? shownText(shown.row.name) : ''}</span>
+        {p.kind === 'markdown' && !elsewhere && (editing === p.path ? (
+          <button type="button" data-testid="qv-md-view" title={t('렌더된 본문 보기', 'Show rendered document')} onClick={() => {
+            setEditing(null);
+            chooser.choose(row, elsewhere, resolve);
+          }}>{t('보기', 'View')}</button>
+        ) : (
+          <button type="button" data-testid="qv-md-edit" title={t('본문을 그 자리에서 편집 (자동 저장)', 'Edit in place (auto-saved)')}
+            onClick={() => setEditing(p.path)}>{t('편집', 'Edit')}</button>
+        ))}
         {p.kind !== 'image' && cssZoom !== 1 && (
           <button type="button" title={t('미리보기 배율 초기화 (Ctrl+휠)', 'Reset preview zoom (Ctrl+wheel)')} onClick={() => setCssZoom(1)}>
             {Math.round(cssZoom * 100)}%
@@ -203,6 +216,9 @@ export function QuickView({ panel, showHidden, autoplay, loop, moveCursor, close
             {p.truncated && <div className="qv-note">{t('… 앞 256KB까지만 표시 (전체는 F3)', '… first 256KB only (F3 for full)')}</div>}
           </>
         )}
+        {p.kind === 'markdown' && (editing === p.path
+          ? <div className="qv-view"><ViewerBody key={p.path} descriptor={{ kind: 'markdown', path: p.path, name: p.name }} autoSave /></div>
+          : <MarkdownHtml text={p.text} folder={parentFolder(p.path)} className="qv-markdown" testId="qv-markdown" />)}
         {p.kind === 'image' && (
           <ImagePreview key={p.path} path={p.path} name={p.name} area={body} pictures={pictures} />
         )}
@@ -211,7 +227,7 @@ export function QuickView({ panel, showHidden, autoplay, loop, moveCursor, close
         {p.kind === 'git' && <VcsPanel root={p.root} pendingGraph={p.pendingGraph} />}
         {p.kind === 'view' && (
           <div className="qv-view">
-            <ViewerBody key={p.descriptor.path} descriptor={p.descriptor} autoplay={autoplay} loop={loop} />
+            <ViewerBody key={p.descriptor.path} descriptor={p.descriptor} autoplay={autoplay} loop={loop} preview />
           </div>
         )}
       </div>

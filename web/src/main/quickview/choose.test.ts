@@ -93,6 +93,11 @@ describe('preview kinds', () => {
     expect((await kindOf({ path: '/d', name: 'd', isDir: true })).kind).toBe('dir');
     const pdf = await kindOf(file('doc.pdf'));
     expect(pdf.kind === 'view' && pdf.descriptor.kind).toBe('pdf');
+    expect(await kindOf(file('Read Me.MD'))).toEqual({ kind: 'markdown', path: '/d/Read Me.MD', name: 'Read Me.MD', text: 'text of /d/Read Me.MD' });
+    for (const [name, kind] of [['a.docx', 'docx'], ['s.pptx', 'pptx'], ['b.xlsx', 'xlsx'], ['h.hwpx', 'hwp'], ['p.html', 'html'], ['d.excalidraw', 'excalidraw']]) {
+      const shown = await kindOf(file(name));
+      expect(shown.kind === 'view' && shown.descriptor.kind).toBe(kind);
+    }
     const binary = fakeApi({ '/d/blob': Promise.resolve({ text: '', truncated: false, binary: true }) });
     expect(await kindOf(file('blob'), false, binary)).toEqual({ kind: 'note', text: 'Binary file — view with F3' });
     const failing = fakeApi({ '/d/gone': Promise.reject(new Error('x')) });

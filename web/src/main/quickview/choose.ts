@@ -16,6 +16,7 @@ export type Preview =
   | { kind: 'dir'; path: string; breakdown: Breakdown }
   | { kind: 'image'; path: string; name: string }
   | { kind: 'text'; text: string; truncated: boolean }
+  | { kind: 'markdown'; path: string; name: string; text: string }
   | { kind: 'view'; descriptor: ViewerDescriptor }
   | { kind: 'arc'; breakdown: Breakdown; packed: number; folders: string[]; files: string[] }
   | { kind: 'git'; root: string; pendingGraph: Promise<unknown> | null };
@@ -50,10 +51,11 @@ export const PREVIEW_DELAY_MS = 200;
 
 export const HOVER_NOTE = () => t('커서를 항목 위에 두면 미리보기가 표시됩니다', 'Hover an item to see a preview');
 
-async function textPreview(api: PreviewApi, path: string): Promise<Preview> {
+async function textPreview(api: PreviewApi, path: string, markdownOf?: string): Promise<Preview> {
   try {
     const p = await api.readTextPreview(path, PREVIEW_TEXT_BYTES);
     if (p.binary) return { kind: 'note', text: t('바이너리 파일 — F3로 보기', 'Binary file — view with F3') };
+    if (markdownOf !== undefined) return { kind: 'markdown', path, name: markdownOf, text: p.text };
     return { kind: 'text', text: p.text, truncated: p.truncated };
   } catch {
     return { kind: 'note', text: t('파일을 읽을 수 없습니다', 'Cannot read file') };
@@ -100,6 +102,7 @@ export async function choosePreview(row: PreviewRow | null, elsewhere: boolean, 
   switch (QUICK_FORMS[d.kind]) {
     case 'picture': return { kind: 'image', path: row.path, name: row.name };
     case 'text': return textPreview(api, row.path);
+    case 'markdown': return textPreview(api, row.path, row.name);
     case 'viewer': return { kind: 'view', descriptor: d };
     case 'none': return { kind: 'note', text: t('이 형식은 미리보기가 없습니다 — F3로 보기', 'No preview for this kind — view with F3') };
   }

@@ -3,6 +3,7 @@
 // menu, and with Ctrl held a preview of the note beside the day.
 import { useEffect, useMemo, useState } from 'react';
 import { api } from '../../api/api';
+import { MarkdownHtml } from '../../viewers/MarkdownHtml';
 import { t } from '../../i18n/lang';
 import { useWindow } from '../services/context';
 import type { NotesState } from './Notes';
@@ -131,7 +132,7 @@ export function Calendar({ notes }: { notes: NotesState }) {
       {preview && (
         <div className="cal-preview" style={{ left: preview.x, top: preview.y, width: PREVIEW_W, maxHeight: PREVIEW_MAX_H }}>
           <div className="cal-preview-head">{preview.date}</div>
-          <pre className="cal-preview-text">{preview.text}</pre>
+          <MarkdownHtml text={preview.text} folder={notes.dir} className="cal-preview-text" testId="cal-preview" />
         </div>
       )}
     </div>

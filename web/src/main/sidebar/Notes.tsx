@@ -8,7 +8,7 @@ import { formatTime } from '../../api/format';
 import { t } from '../../i18n/lang';
 import { useServices } from '../services/context';
 import { errorText } from '../services/toasts';
-import { LossyNote, type TextForm, formOf, inForm } from '../../viewers/textForm';
+import { ViewerBody } from '../../viewers/registry';
 import { dayKey, dayNoteName, ensureNote, noteFileName, noteList, noteTitle } from './notes';
 
 export interface OpenNote {
@@ -18,9 +18,6 @@ export interface OpenNote {
 }
 
 export type NotesState = ReturnType<typeof useNotes>;
-
-const SAVE_DELAY_MS = 500;
-const EDIT_LIMIT = 4 * 1024 * 1024;
 
 /** The notes folder, its files and the open note. */
 export function useNotes(notesPath: string) {
@@ -142,62 +139,10 @@ export function NotesList({ notes }: { notes: NotesState }) {
   );
 }
 
-/** The open note as text, saved a moment after each change. */
+/** The open note in the Markdown view, saved a moment after each change. */
 export function NoteEditor({ notes }: { notes: NotesState }) {
   const note = notes.open!;
-  const { showToast } = useServices();
-  const [text, setText] = useState<string | null>(null);
-  const [problem, setProblem] = useState<string | null>(null);
   const [dirty, setDirty] = useState(false);
-  const [encoding, setEncoding] = useState('utf-8');
-  const [lossy, setLossy] = useState(false);
-  const form = useRef<TextForm>({ encoding: 'utf-8', bom: false, eol: '\n' });
-  const pending = useRef<{ timer: number; text: string } | null>(null);
-
-  useEffect(() => {
-    let live = true;
-    setText(null);
-    setProblem(null);
-    api.readTextEnc(note.path, EDIT_LIMIT, encoding).then((r) => {
-      if (!live) return;
-      if (r.binary || r.truncated) {
-        setProblem(t('이 메모는 여기서 편집할 수 없습니다', 'This note cannot be edited here'));
-        return;
-      }
-      form.current = formOf(r, encoding);
-      setLossy(!!r.lossy);
-      setText(r.text);
-    }, (e) => live && setProblem(errorText(e)));
-    return () => {
-      live = false;
-    };
-  }, [note.path, encoding]);
-
-  // Written in the note's own encoding, mark and line endings.
-  const save = useCallback((value: string) => {
-    pending.current = null;
-    const f = form.current;
-    api.writeTextEnc(note.path, inForm(value, f), f.encoding)
-      .then(() => setDirty(pending.current !== null), (e) => showToast(errorText(e), 'error'));
-  }, [note.path]);
-
-  // A change still waiting is written when the editor goes away.
-  useEffect(() => () => {
-    const p = pending.current;
-    if (p) {
-      clearTimeout(p.timer);
-      save(p.text);
-    }
-  }, [save]);
-
-  const change = (value: string) => {
-    if (lossy) return;
-    setText(value);
-    setDirty(true);
-    if (pending.current) clearTimeout(pending.current.timer);
-    pending.current = { text: value, timer: window.setTimeout(() => save(value), SAVE_DELAY_MS) };
-  };
-
   return (
     <div className="sb-editor" data-note-path={note.path}>
       <div className="sb-editor-head">
@@ -207,15 +152,9 @@ export function NoteEditor({ notes }: { notes: NotesState }) {
         <span className="sb-editor-name">{note.name}</span>
         {dirty && <span className="sb-unsaved" title={t('저장 중…', 'Saving…')}>●</span>}
       </div>
-      {problem ? (
-        <div className="sb-empty sb-error">{problem}</div>
-      ) : text === null ? null : (
-        <>
-          {lossy && <LossyNote encoding={encoding} onChoose={setEncoding} />}
-          <textarea className="sb-editor-text" spellCheck={false} value={text} readOnly={lossy}
-            onChange={(e) => change(e.target.value)} onKeyDown={(e) => e.stopPropagation()} />
-        </>
-      )}
+      <div className="sb-editor-body" onKeyDown={(e) => e.stopPropagation()}>
+        <ViewerBody key={note.path} descriptor={{ kind: 'markdown', path: note.path, name: note.name }} autoSave onDirty={setDirty} />
+      </div>
     </div>
   );
 }

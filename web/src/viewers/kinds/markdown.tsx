@@ -1,0 +1,199 @@
+// The live-preview Markdown editor: the text stays editable while markup away
+// from the cursor is drawn as what it means. Saves on Ctrl+S, or a moment
+// after each change in the auto-saving form the notes use. A pasted picture
+// is saved beside the document and linked.
+import type { EditorView } from '@codemirror/view';
+import { useEffect, useRef, useState } from 'react';
+import { api } from '../../api/api';
+import { t } from '../../i18n/lang';
+import { errorText } from '../../main/services/toasts';
+import { useSettings } from '../../settings/store';
+import { ctrlKey, onWindowKey } from '../frame';
+import type { ViewerProps } from '../registry';
+import '../markdown.css';
+import { parentFolder } from '../routing';
+import { LossyNote, type TextForm, formOf, inForm } from '../textForm';
+import { createMarkdownEditor } from './markdown/editor';
+import { PicturePrompt, type PendingPicture } from './markdown/PicturePrompt';
+import { base64Of, pastedExtension, pastedPicture, proposedName } from './markdown/pictures';
+
+export const MARKDOWN_READ = 8_388_608;
+const SAVED_NOTE_MS = 1200;
+const AUTO_SAVE_MS = 700;
+
+type State =
+  | { at: 'loading' }
+  | { at: 'failed'; text: string }
+  | { at: 'ready'; text: string; editable: boolean; lossy: boolean; form: TextForm };
+
+export default function MarkdownViewer({ descriptor, onDirty, autoSave = false }: ViewerProps<'markdown'>) {
+  const { path } = descriptor;
+  const folder = parentFolder(path);
+  const settings = useSettings();
+  const [encoding, setEncoding] = useState('utf-8');
+  const [state, setState] = useState<State>({ at: 'loading' });
+  const [dirty, setDirtyState] = useState(false);
+  const [saved, setSaved] = useState(false);
+  const [saveError, setSaveError] = useState('');
+  const [picture, setPicture] = useState<PendingPicture | null>(null);
+  const host = useRef<HTMLDivElement>(null);
+  const view = useRef<EditorView | null>(null);
+  const current = useRef<() => string>(() => '');
+  const dirtyRef = useRef(false);
+  const timer = useRef<ReturnType<typeof setTimeout> | null>(null);
+  const pasteExt = useRef(settings.pasteImageExt);
+  pasteExt.current = settings.pasteImageExt;
+
+  function setDirty(d: boolean) {
+    dirtyRef.current = d;
+    setDirtyState(d);
+    onDirty?.(d);
+  }
+
+  useEffect(() => {
+    let live = true;
+    setState({ at: 'loading' });
+    setPicture(null);
+    api.readTextEnc(path, MARKDOWN_READ, encoding).then(
+      (r) => live && setState({
+        at: 'ready', text: r.text, editable: !r.truncated && !r.binary && !r.lossy, lossy: !!r.lossy, form: formOf(r, encoding),
+      }),
+      (e: unknown) => live && setState({ at: 'failed', text: errorText(e) }),
+    );
+    return () => {
+      live = false;
+    };
+  }, [path, encoding]);
+
+  const ready = state.at === 'ready' ? state : null;
+  const editable = ready?.editable ?? false;
+
+  async function save(): Promise<void> {
+    if (!ready || !editable || !dirtyRef.current) return;
+    const sent = current.current();
+    try {
+      await api.writeTextEnc(path, inForm(sent, ready.form), ready.form.encoding);
+      setSaveError('');
+      // Keys typed while the save ran are not in the file yet.
+      if (current.current() === sent) setDirty(false);
+      setSaved(true);
+      setTimeout(() => setSaved(false), SAVED_NOTE_MS);
+    } catch (e) {
+      setSaveError(errorText(e));
+    }
+  }
+  const saveRef = useRef(save);
+  saveRef.current = save;
+
+  function scheduleSave() {
+    if (timer.current) clearTimeout(timer.current);
+    timer.current = setTimeout(() => {
+      timer.current = null;
+      void saveRef.current();
+    }, AUTO_SAVE_MS);
+  }
+
+  // Leaving with a change still waiting saves it at once.
+  useEffect(() => () => {
+    if (timer.current) {
+      clearTimeout(timer.current);
+      timer.current = null;
+      void saveRef.current().catch(() => undefined);
+    }
+  }, [path]);
+
+  useEffect(() => {
+    const parent = host.current;
+    if (!ready || !parent) return;
+    current.current = () => ready.text;
+    const editor = createMarkdownEditor(parent, {
+      doc: ready.text, folder, readOnly: !ready.editable,
+      onChange: (text) => {
+        current.current = text;
+        setDirty(true);
+        if (autoSave) scheduleSave();
+      },
+      onPaste: (e, v) => {
+        if (!ready.editable) return false;
+        const file = pastedPicture(e.clipboardData);
+        if (!file) return false;
+        e.preventDefault();
+        const { from, to } = v.state.selection.main;
+        const selected = v.state.sliceDoc(from, to);
+        void base64Of(file).then((b64) => setPicture({
+          b64, ext: pastedExtension(file.type, pasteExt.current), from, to, name: proposedName(selected, new Date()),
+        }));
+        return true;
+      },
+    });
+    view.current = editor;
+    return () => {
+      view.current = null;
+      editor.destroy();
+    };
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+  }, [ready]);
+
+  useEffect(() => onWindowKey((e) => {
+    if (autoSave || !(ctrlKey(e) && (e.key === 's' || e.key === 'S'))) return;
+    e.preventDefault();
+    e.stopPropagation();
+    void saveRef.current();
+  }), [autoSave]);
+
+  function chooseEncoding(next: string) {
+    setDirty(false);
+    setEncoding(next);
+  }
+
+  /** The link of a saved picture replaces what was selected when it was pasted. */
+  function linkPicture(link: string) {
+    const v = view.current;
+    setPicture(null);
+    if (!v || !picture) return;
+    const end = v.state.doc.length;
+    const from = Math.min(picture.from, end);
+    const to = Math.min(picture.to, end);
+    v.dispatch({ changes: { from, to, insert: link }, selection: { anchor: from + link.length } });
+    v.focus();
+  }
+
+  const toolbar = picture && folder ? (
+    <PicturePrompt picture={picture} folder={folder} onSaved={linkPicture} onCancel={() => {
+      setPicture(null);
+      view.current?.focus();
+    }} />
+  ) : (
+    <div className="viewer-toolbar">
+      <span className="spacer" />
+      {ready && !editable && !ready.lossy && (
+        <span className="viewer-note" data-testid="md-readonly">{t('읽기 전용 (8MB 초과)', 'Read-only (over 8MB)')}</span>
+      )}
+      {autoSave ? (
+        <>
+          {dirty && <span className="viewer-note" data-testid="md-saving">{t('저장 중…', 'Saving…')}</span>}
+          {!dirty && saved && <span className="viewer-note" data-testid="md-saved">{t('저장됨', 'Saved')}</span>}
+        </>
+      ) : (
+        <>
+          {dirty && <span data-testid="md-dirty">●</span>}
+          {saved && <span className="viewer-note" data-testid="md-saved">{t('저장됨', 'Saved')}</span>}
+          <button type="button" data-testid="md-save" disabled={!editable || !dirty} onClick={() => void save()}>
+            {t('저장 (Ctrl+S)', 'Save (Ctrl+S)')}
+          </button>
+        </>
+      )}
+    </div>
+  );
+
+  return (
+    <div className="md-view" data-testid="md-view">
+      {toolbar}
+      {ready?.lossy && <LossyNote encoding={encoding} onChoose={chooseEncoding} />}
+      {saveError && <div className="viewer-error" data-testid="md-error">{saveError}</div>}
+      {state.at === 'failed'
+        ? <p className="error-note" data-testid="md-failed">{state.text}</p>
+        : <div ref={host} className="viewer-editor md-editor" data-testid="md-editor" />}
+    </div>
+  );
+}
