@@ -14,8 +14,10 @@ export default defineConfig({
     testTimeout: 60_000,
     hookTimeout: 60_000,
     fileParallelism: false,
-    // A test that drives a 30,000-row folder can miss its window on a machine
-    // busy with other builds; a second attempt tells that apart from a fault.
-    retry: 2,
+    // One more attempt when a busy machine makes a test miss its window;
+    // every test that needed it is named at the end of the run, so a retry
+    // never hides a race.
+    retry: 1,
+    reporters: ['default', './e2e/retriedReporter.ts'],
   },
 });

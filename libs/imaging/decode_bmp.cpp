@@ -228,6 +228,9 @@ Outcome<Decoded> decode_dib(std::string_view dib, size_t pixels_at, bool icon, c
   Decoded out{blank_image(uint32_t(h.width), uint32_t(h.height), format), uint32_t(h.width), uint32_t(h.height)};
   if (rle) {
     if (auto e = read_rle(data, h, palette, out.image)) return fail(*e);
+    // Alpha comes only from pixels the runs skip: runs that cover every
+    // pixel make an opaque picture, without an alpha channel.
+    if (!has_transparency(out.image)) out.image = to_rgb8(out.image);
     return out;
   }
   read_rows(data, h, palette, out.image);

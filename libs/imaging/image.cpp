@@ -32,6 +32,18 @@ bool has_alpha(PixelFormat format) {
   return channel_count(format) == 2 || channel_count(format) == 4;
 }
 
+bool has_transparency(const Image& image) {
+  if (!has_alpha(image.format)) return false;
+  const size_t step = size_t(pixel_bytes(image.format));
+  const size_t sample = size_t(sample_bytes(image.format));
+  const size_t alpha_at = step - sample;
+  for (size_t at = alpha_at; at + sample <= image.pixels.size(); at += step) {
+    if (image.pixels[at] != 0xFF) return true;
+    if (sample == 2 && image.pixels[at + 1] != 0xFF) return true;
+  }
+  return false;
+}
+
 std::string check_image_size(uint64_t width, uint64_t height, PixelFormat format, uint64_t max_bytes) {
   if (width == 0 || height == 0) return "image has a zero dimension";
   if (width > 0xFFFFFFFFull || height > 0xFFFFFFFFull) return "image dimensions are too large";

@@ -18,6 +18,11 @@ int sample_bytes(PixelFormat format);  // 1 or 2
 inline int pixel_bytes(PixelFormat format) { return channel_count(format) * sample_bytes(format); }
 bool has_alpha(PixelFormat format);
 
+struct Image;
+// True when the picture has an alpha channel and some pixel is not fully
+// opaque.
+bool has_transparency(const Image& image);
+
 struct Image {
   uint32_t width = 0;
   uint32_t height = 0;

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdlib>
+#include <fstream>
 #include <string>
 
 #include "base/utf8.h"
@@ -31,7 +32,49 @@ std::filesystem::path xdg_dir(const char* var, const char* home_suffix) {
   return base / kIdentifier;
 }
 
+// The value of a line `NAME="…"` of user-dirs.dirs: "$HOME/…" or an absolute
+// path, backslash escapes undone; empty for any other form.
+std::string user_dir_value(std::string_view line, std::string_view name, const std::string& home) {
+  if (line.substr(0, name.size()) != name || line.substr(name.size(), 2) != "=\"") return {};
+  std::string_view rest = line.substr(name.size() + 2);
+  std::string value;
+  size_t i = 0;
+  for (; i < rest.size() && rest[i] != '"'; ++i) {
+    if (rest[i] == '\\' && i + 1 < rest.size()) ++i;
+    value += rest[i];
+  }
+  if (i == rest.size()) return {};  // no closing quote
+  if (value == "$HOME") return home;
+  if (value.rfind("$HOME/", 0) == 0) return home + value.substr(5);
+  return value.starts_with('/') ? value : std::string();
+}
+
+std::filesystem::path configured_user_dir(std::string_view name, const std::string& home) {
+  auto config = env_path("XDG_CONFIG_HOME");
+  if (config.empty() || !config.is_absolute()) config = std::filesystem::path(home) / ".config";
+  std::ifstream in(config / "user-dirs.dirs");
+  std::string line, found;
+  while (std::getline(in, line)) {
+    std::string value = user_dir_value(line, name, home);
+    if (!value.empty()) found = value;
+  }
+  return found;
+}
+
+bool is_folder(const std::filesystem::path& p) {
+  std::error_code ec;
+  return std::filesystem::is_directory(p, ec);
+}
+
 }  // namespace
+
+std::filesystem::path desktop_dir() {
+  auto home = env_path("HOME");
+  if (home.empty()) return {};
+  auto desktop = configured_user_dir("XDG_DESKTOP_DIR", home.string());
+  if (desktop.empty()) desktop = home / "Desktop";
+  return is_folder(desktop) ? desktop : home;
+}
 
 std::string home_dir() {
   const char* home = std::getenv("HOME");

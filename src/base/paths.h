@@ -8,6 +8,10 @@ namespace bm {
 
 // The user's home folder: HOME when it is set and valid UTF-8, else "/".
 std::string home_dir();
+// The user's desktop folder: XDG_DESKTOP_DIR of the XDG user folders
+// (${XDG_CONFIG_HOME:-~/.config}/user-dirs.dirs), else ~/Desktop; the home
+// folder itself when that folder does not exist. Empty without HOME.
+std::filesystem::path desktop_dir();
 // ${XDG_DATA_HOME:-~/.local/share}/com.brindlemoss.app, "." without a home.
 std::filesystem::path app_data_dir();
 // ${XDG_CACHE_HOME:-~/.cache}/com.brindlemoss.app, "." without a home.

@@ -38,7 +38,7 @@ bool name_is_hidden(std::string_view relative_name) {
   return false;
 }
 
-std::string nul_path_error_text() { return os_error_text(EINVAL); }
+std::string nul_path_error_text() { return "file name contained an unexpected NUL byte"; }
 
 EntryMeta meta_from_stat(const struct statx& st) {
   EntryMeta m;

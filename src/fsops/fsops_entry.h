@@ -65,8 +65,8 @@ std::string_view name_ext(std::string_view name);
 // (recursive listings) is hidden when any of its folders is.
 bool name_is_hidden(std::string_view relative_name);
 
-// The error text of a path that holds a NUL byte: refused before the system
-// sees it, as the system would refuse an invalid argument.
+// The error text of a path that holds a NUL byte, refused before the system
+// sees it: "file name contained an unexpected NUL byte".
 std::string nul_path_error_text();
 
 EntryMeta meta_from_stat(const struct statx& st);

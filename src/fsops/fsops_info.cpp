@@ -101,7 +101,7 @@ struct DigestFree {
 }  // namespace
 
 Result<std::string> hash_file(const std::string& path) {
-  if (has_nul(path)) return Error::msg("파일 열기 실패: " + nul_path_error_text());
+  if (has_nul(path)) return Error::msg("파일 열기 실패: " + os_error_text(EINVAL));
   // Non-blocking, so that a named pipe without a writer cannot hold the open.
   UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
   if (!fd.valid()) return Error::msg("파일 열기 실패: " + os_error_text(errno));

@@ -5,7 +5,9 @@
 #include <cstdio>
 #include <string_view>
 
+#include "base/os_error.h"
 #include "base/text_encoding.h"
+#include "fsops/fsops_entry.h"
 #include "fsops/fsops_file_window.h"
 #include "base/write_atomically.h"
 
@@ -102,10 +104,12 @@ Result<TextPreview> read_text_enc(const std::string& path, uint64_t max_bytes,
 }
 
 Status write_text_file(const std::string& path, const std::string& text) {
+  if (has_nul(path)) return Error::msg(nul_path_error_text());
   return write_atomically(path, text);
 }
 
 Status write_text_enc(const std::string& path, const std::string& text, const std::string& label) {
+  if (has_nul(path)) return Error::msg(nul_path_error_text());
   TextEncoding encoding = encoding_for_label(label);
   std::u32string missing = unencodable_chars(encoding, text);
   if (!missing.empty()) return unencodable_error(label, missing);

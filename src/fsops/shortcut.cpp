@@ -15,6 +15,7 @@
 #include "fsops/fsops_write_util.h"
 #include "fsops/recent_shell_link.h"
 #include "base/os_error.h"
+#include "base/paths.h"
 #include "base/write_atomically.h"
 
 namespace bm::fsops {
@@ -166,12 +167,12 @@ Result<std::string> executable_path() {
 Result<std::string> create_project_shortcut(std::string_view name, std::string_view desc) {
   auto executable = executable_path();
   if (!executable.ok()) return executable.error();
-  const char* home = std::getenv("HOME");
-  if (home == nullptr) return Error::msg("바탕 화면 폴더를 찾을 수 없습니다");
+  const std::string desktop = desktop_dir().string();
+  if (desktop.empty()) return Error::msg("바탕 화면 폴더를 찾을 수 없습니다");
   // The desktop's own launcher format: a desktop entry that runs the program
   // with the project argument, executable so that the desktop starts it.
   const std::string clean = clean_shortcut_name(name);
-  std::string path = free_shortcut_path(join_path(home, "Desktop"), clean, kShortcutExtension);
+  std::string path = free_shortcut_path(desktop, clean, kShortcutExtension);
   std::string title = std::string(kProductWord) + " \u2013 " + clean;
   Status written = write_atomically(path, desktop_entry(executable.value(), name, title, desc));
   if (!written.ok()) return written.error();

@@ -49,7 +49,8 @@ std::string desktop_entry(std::string_view executable, std::string_view name, st
 // The running program's executable, as bytes.
 Result<std::string> executable_path();
 
-// Writes the desktop entry into "Desktop" of HOME and answers its path.
+// Writes the desktop entry into the user's desktop folder (desktop_dir) and
+// answers its path.
 Result<std::string> create_project_shortcut(std::string_view name, std::string_view desc);
 
 struct ShortcutInfo {

@@ -178,8 +178,9 @@ Result<std::string> fetch_remote_file(const NetConfig& config, const std::string
   if (!fs) return fs.error();
   vfs::LocalFileSystem local;
   vfs::TransferOptions options;
-  options.texts.read_failed = "가져오기 실패 ('{}'): {}";
-  options.texts.write_failed = "저장 실패 ('{}'): {}";
+  // The reason alone: the fetched file is the one the user asked for.
+  options.texts.read_failed = is_ftp(config) ? "가져오기 실패: {1}" : "{1}";
+  options.texts.write_failed = "저장 실패: {1}";
   auto report = vfs::transfer_tree(*fs.value(), {{remote_path, vfs::EntryKind::File}}, local, dest_dir, options,
                                    no_job_hooks());
   if (!report) return report.error();

@@ -76,6 +76,16 @@ using TransferWork =
 // A transfer job on the command's connection: an unknown connection fails
 // before the job is registered; the connection is opened inside the job.
 // Answers the number of files placed.
+// A download answers its protocol's own texts: FTP names the item, SFTP
+// gives the download's message unchanged ("원격 파일 열기 실패: …",
+// "읽기 오류: …", "로컬 파일 만들기 실패: …").
+vfs::TransferTexts download_texts(const NetConfig& config) {
+  vfs::TransferTexts texts;
+  texts.read_failed = is_ftp(config) ? "'{}' 다운로드 실패: {}" : "{1}";
+  texts.write_failed = "'{}' 저장 실패: {}";
+  return texts;
+}
+
 Reply run_transfer_job(CommandContext& ctx, const Args& args, const TransferWork& work) {
   auto config = lookup_net_config(args.str("connId"));
   if (!config) return Reply::fail(config.error());
@@ -116,6 +126,7 @@ Reply net_download_body(CommandContext& ctx, const Args& args) {
     vfs::LocalFileSystem local;
     vfs::TransferOptions options;
     options.move = args.boolean("mov");
+    options.texts = download_texts(config);
     return vfs::transfer_tree(remote, items, local, dest_dir, options, hooks);
   });
 }

@@ -8,6 +8,7 @@
 #include "shell/respond_once.h"
 #include "shell/secret.h"
 #include "shell/wire.h"
+#include "shell/wire_args.h"
 
 namespace bm {
 
@@ -36,12 +37,12 @@ void trace_answer(const std::string& name, std::chrono::steady_clock::time_point
 
 // The message a page posted: {key, cmd, args} as JSON text, or a discarded
 // value when it is anything else.
-bm::Json parse_message(JSCValue* value) {
+bm::Json parse_message(JSCValue* value, std::string& text) {
   if (!jsc_value_is_string(value)) return bm::Json(bm::Json::value_t::discarded);
-  char* text = jsc_value_to_string(value);
-  bm::Json message = bm::Json::parse(text, nullptr, false);
-  g_free(text);
-  return message;
+  char* chars = jsc_value_to_string(value);
+  text = chars;
+  g_free(chars);
+  return bm::Json::parse(text, nullptr, false);
 }
 
 bool carries_key(const bm::Json& message, const std::string& key) {
@@ -80,7 +81,8 @@ gboolean GtkHost::Impl::on_message(WebKitUserContentManager*, JSCValue* value,
     webkit_script_message_reply_return_value(reply, v);
     g_object_unref(v);
   };
-  bm::Json message = parse_message(value);
+  std::string text;
+  bm::Json message = parse_message(value, text);
   if (!is_app_uri(webkit_web_view_get_uri(win->view)) || !carries_key(message, win->host->command_key)) {
     shell_trace("command refused in " + win->label + ": not from the application's top frame");
     answer(wire_reply(Reply::fail("commands are accepted only from the application's pages")));
@@ -88,6 +90,11 @@ gboolean GtkHost::Impl::on_message(WebKitUserContentManager*, JSCValue* value,
   }
   if (!message["cmd"].is_string()) {
     answer(wire_reply(Reply::fail("malformed command message")));
+    return TRUE;
+  }
+  // The arguments sit under "args" of the message.
+  if (auto duplicate = duplicate_field_error(text, message["cmd"].get<std::string>(), 1)) {
+    answer(wire_reply(Reply::fail(*duplicate)));
     return TRUE;
   }
   webkit_script_message_reply_ref(reply);

@@ -1,23 +1,31 @@
 #include "shell/loopback_host.h"
 
+#include <dirent.h>
 #include <httplib.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
 
 #include <atomic>
+#include <charconv>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <future>
 #include <list>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 #include "base/path_codec.h"
 #include "shell/local_files.h"
+#include "shell/loopback_order.h"
 #include "shell/pages.h"
 #include "shell/respond_once.h"
 #include "shell/secret.h"
 #include "shell/shell_core.h"
 #include "shell/wire.h"
+#include "shell/wire_args.h"
 
 namespace bm {
 
@@ -68,6 +76,41 @@ class ConnectionThreads : public httplib::TaskQueue {
   unsigned live_ = 0;
 };
 
+// Pending connections the kernel holds for us: pages open many at once (one
+// per command in flight), and a full queue drops or resets the newest.
+constexpr int kListenBacklog = SOMAXCONN;
+
+int local_port(int fd) {
+  sockaddr_storage addr{};
+  socklen_t len = sizeof addr;
+  if (::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len) != 0 || addr.ss_family != AF_INET) return -1;
+  return ntohs(reinterpret_cast<sockaddr_in*>(&addr)->sin_port);
+}
+
+bool has_peer(int fd) {
+  sockaddr_storage addr{};
+  socklen_t len = sizeof addr;
+  return ::getpeername(fd, reinterpret_cast<sockaddr*>(&addr), &len) == 0;
+}
+
+// Ends every connection this process accepted on `port`. A connection kept
+// alive between requests waits up to the keep-alive time for the next one,
+// and the server owns those sockets without telling us their numbers; at
+// stop they are shut (not closed: their threads close them) so the wait ends
+// at once instead of holding the exit.
+void shut_accepted_connections(int port) {
+  DIR* dir = ::opendir("/proc/self/fd");
+  if (dir == nullptr) return;
+  while (dirent* entry = ::readdir(dir)) {
+    char* end = nullptr;
+    long fd = std::strtol(entry->d_name, &end, 10);
+    if (end == entry->d_name || *end != '\0' || fd == ::dirfd(dir)) continue;
+    int sock = static_cast<int>(fd);
+    if (local_port(sock) == port && has_peer(sock)) ::shutdown(sock, SHUT_RDWR);
+  }
+  ::closedir(dir);
+}
+
 // How often a waiting stream looks whether its reader has gone; a closed
 // stream gives its thread back within this time.
 constexpr std::chrono::milliseconds kStreamCheck{200};
@@ -94,6 +137,8 @@ struct LoopbackHost::Impl {
   int port = 0;
   int sink_id = 0;
   std::atomic<bool> stopping{false};
+  std::atomic<int> listen_socket{-1};
+  PageOrder order;
   std::mutex clients_mutex;
   std::list<std::shared_ptr<EventClient>> clients;
 
@@ -135,20 +180,29 @@ struct LoopbackHost::Impl {
 
   void serve_invoke(const httplib::Request& req, httplib::Response& res) {
     std::string name = req.matches[1];
+    std::string window = req.get_header_value("X-BM-Window");
+    if (window.empty()) window = "main";
+    // Held until the command is handed to the core, however this ends.
+    std::optional<PageTurn> turn;
+    if (auto seq = sequence_number(req)) turn.emplace(order, window + "\n" + req.get_header_value("X-BM-Page"), *seq);
     bm::Json args = req.body.empty() ? bm::Json::object() : bm::Json::parse(req.body, nullptr, false);
     if (args.is_discarded()) {
       res.status = 400;
       res.set_content("malformed JSON body", "text/plain");
       return;
     }
-    std::string window = req.get_header_value("X-BM-Window");
-    if (window.empty()) window = "main";
+    if (auto duplicate = duplicate_field_error(req.body, name)) {
+      res.body = wire_reply(Reply::fail(*duplicate));
+      res.set_header("Content-Type", "application/json");
+      return;
+    }
     auto answer = std::make_shared<std::promise<Reply>>();
     auto future = answer->get_future();
     Invocation inv{window, name, std::move(args),
                    respond_once(name, [answer](Reply r) { answer->set_value(std::move(r)); })};
     auto asked = std::chrono::steady_clock::now();
     core.invoke(std::move(inv));
+    turn.reset();
     while (future.wait_for(std::chrono::milliseconds(100)) != std::future_status::ready) {
       if (stopping) {
         res.status = 503;
@@ -167,6 +221,15 @@ struct LoopbackHost::Impl {
       res.body = wire_reply(std::move(reply), form);  // taken over, not copied
       res.set_header("Content-Type", "application/json");
     }
+  }
+
+  // The page's number of a command (X-BM-Seq), when it sends one.
+  static std::optional<uint64_t> sequence_number(const httplib::Request& req) {
+    std::string text = req.get_header_value("X-BM-Seq");
+    uint64_t seq = 0;
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), seq);
+    if (text.empty() || ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
+    return seq;
   }
 
   void serve_events(const httplib::Request& req, httplib::Response& res) {
@@ -298,6 +361,14 @@ struct LoopbackHost::Impl {
 
   void routes() {
     server.new_task_queue = [] { return new ConnectionThreads(); };
+    // Headers and body leave in separate writes; with Nagle's algorithm the
+    // second waits for the peer's delayed acknowledgement of the first
+    // (tens of milliseconds per command on a kept-alive connection).
+    server.set_tcp_nodelay(true);
+    server.set_socket_options([this](socket_t sock) {
+      httplib::default_socket_options(sock);
+      listen_socket = sock;
+    });
     server.set_payload_max_length(256u << 20);
     server.set_pre_routing_handler(
         [this](const httplib::Request& req, httplib::Response& res) { return gate(req, res); });
@@ -327,6 +398,9 @@ std::string LoopbackHost::start() {
   impl_->routes();
   impl_->port = impl_->server.bind_to_any_port("127.0.0.1");
   if (impl_->port <= 0) return "cannot bind 127.0.0.1";
+  // The server listens with a short queue of its own; listening again on
+  // the bound socket only lengthens the queue.
+  if (impl_->listen_socket >= 0) ::listen(impl_->listen_socket, kListenBacklog);
   impl_->sink_id = impl_->core.bus().add_sink(
       [impl = impl_.get()](const std::string& target, const std::string& event, const bm::Json& payload) {
         impl->deliver(target, event, payload);
@@ -347,7 +421,9 @@ void LoopbackHost::stop() {
       c->cv.notify_all();
     }
   }
+  impl_->order.stop();
   impl_->server.stop();
+  shut_accepted_connections(impl_->port);
   impl_->thread.join();
 }
 

@@ -132,7 +132,8 @@ std::vector<std::string> split_white_space(std::string_view text) {
   return tokens;
 }
 
-std::string key_text(std::string_view text) { return lower_full(text); }
+// Exact: names that differ only in case are different files here.
+std::string key_text(std::string_view text) { return std::string(text); }
 
 std::string page_path(const fs::path& path) { return encode_path(path.native()); }
 

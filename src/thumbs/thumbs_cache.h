@@ -67,7 +67,8 @@ uint32_t meta_number(std::string_view token);
 // The text split at Unicode white space.
 std::vector<std::string> split_white_space(std::string_view text);
 
-// "{lower-cased text}|{rest}…": the path or address part of every key.
+// The path or address part of every key ("{text}|{rest}…"), taken exactly
+// as it is: file names here differ by case.
 std::string key_text(std::string_view text);
 
 // {src, w, h} with the path as page text.

@@ -23,40 +23,77 @@ constexpr size_t kMaxTargetMeasure = 28000;
 
 std::string count_text(const std::vector<std::string>& files) { return std::to_string(files.size()); }
 
+std::string nul_separated(const std::vector<std::string>& files) {
+  std::string joined;
+  for (const auto& f : files) {
+    joined += f;
+    joined += '\0';
+  }
+  return joined;
+}
+
+// Pathspec files of the chosen files: those in the working tree, and those
+// gone from it. A file gone whose removal is staged already (a rename or a
+// deletion made with git) is only in HEAD, and `git add` refuses a pathspec
+// that matches nothing; `git rm --cached --ignore-unmatch` stages any removal
+// still to stage and passes over the rest, and the commit's own pathspec
+// still takes the file from HEAD.
+struct PathspecFiles {
+  PathspecFiles() = default;
+  PathspecFiles(const PathspecFiles&) = delete;
+  PathspecFiles& operator=(const PathspecFiles&) = delete;
+  std::vector<fs::path> made;
+  ~PathspecFiles() {
+    for (auto& f : made) ::unlink(f.c_str());
+  }
+  Result<std::string> write(const std::string& stem, const std::string& content) {
+    auto file = write_temp_file(stem, content);
+    if (!file.ok()) return file.error();
+    made.push_back(file.value());
+    return file.value().string();
+  }
+};
+
+Status stage_chosen(const fs::path& root, const std::vector<std::string>& files, PathspecFiles& specs) {
+  std::vector<std::string> present, gone;
+  for (const auto& f : files) {
+    struct stat st;
+    (::lstat(join_repo_path(root, f).c_str(), &st) == 0 ? present : gone).push_back(f);
+  }
+  if (!present.empty()) {
+    auto spec = specs.write("paths", nul_separated(present));
+    if (!spec.ok()) return spec.error();
+    auto added = run_git(root, {"add", "-A", "--pathspec-from-file", spec.value(), "--pathspec-file-nul"}, kLocalTimeout);
+    if (!added.ok()) return added.error();
+  }
+  if (!gone.empty()) {
+    auto spec = specs.write("paths", nul_separated(gone));
+    if (!spec.ok()) return spec.error();
+    auto removed = run_git(root, {"rm", "-r", "-q", "-f", "--cached", "--ignore-unmatch", "--pathspec-from-file",
+                                  spec.value(), "--pathspec-file-nul"},
+                           kLocalTimeout);
+    if (!removed.ok()) return removed.error();
+  }
+  return {};
+}
+
 Result<std::string> commit_git(const fs::path& root, const std::vector<std::string>& files,
                                const std::string& message) {
-  std::string pathspec;
-  for (const auto& f : files) {
-    pathspec += f;
-    pathspec += '\0';
-  }
-  auto paths_file = write_temp_file("paths", pathspec);
-  if (!paths_file.ok()) return paths_file.error();
-  auto message_file = write_temp_file("msg", message);
-  if (!message_file.ok()) {
-    ::unlink(paths_file.value().c_str());
-    return message_file.error();
-  }
-  auto remove_files = [&] {
-    ::unlink(paths_file.value().c_str());
-    ::unlink(message_file.value().c_str());
-  };
-  const std::string paths_arg = paths_file.value().string();
-  const std::string message_arg = message_file.value().string();
-  auto added = run_git(root, {"add", "-A", "--pathspec-from-file", paths_arg, "--pathspec-file-nul"}, kLocalTimeout);
-  if (!added.ok()) {
-    remove_files();
-    return added.error();
-  }
+  PathspecFiles specs;
+  auto paths_arg = specs.write("paths", nul_separated(files));
+  if (!paths_arg.ok()) return paths_arg.error();
+  auto message_arg = specs.write("msg", message);
+  if (!message_arg.ok()) return message_arg.error();
+  if (auto staged = stage_chosen(root, files, specs); !staged.ok()) return staged.error();
   Result<std::string> committed = std::string();
   if (detect_operation(root) == std::optional<std::string>("merge")) {
     // A merge is committed whole.
-    committed = run_git(root, {"commit", "-F", message_arg}, kLocalTimeout);
+    committed = run_git(root, {"commit", "-F", message_arg.value()}, kLocalTimeout);
   } else {
-    committed = run_git(root, {"commit", "-F", message_arg, "--pathspec-from-file", paths_arg, "--pathspec-file-nul"},
+    committed = run_git(root, {"commit", "-F", message_arg.value(), "--pathspec-from-file", paths_arg.value(),
+                               "--pathspec-file-nul"},
                         kLocalTimeout);
   }
-  remove_files();
   if (!committed.ok()) return committed.error();
   return "저장 지점을 만들었어요 (파일 " + count_text(files) + "개).";
 }

@@ -26,6 +26,8 @@ class VerbHooks final : public JobHooks {
   const JobHooks& job_;
 };
 
+// "{}" takes the next value in order, "{0}" … "{9}" the value of that index
+// (a family whose text leaves out the item's path names only the reason).
 std::string fill(const std::string& text, std::initializer_list<std::string_view> values) {
   std::string out;
   auto value = values.begin();
@@ -33,6 +35,10 @@ std::string fill(const std::string& text, std::initializer_list<std::string_view
     if (text.compare(i, 2, "{}") == 0 && value != values.end()) {
       out.append(*value++);
       ++i;
+    } else if (i + 2 < text.size() && text[i] == '{' && text[i + 1] >= '0' && text[i + 1] <= '9' && text[i + 2] == '}' &&
+               static_cast<size_t>(text[i + 1] - '0') < values.size()) {
+      out.append(values.begin()[text[i + 1] - '0']);
+      i += 2;
     } else {
       out.push_back(text[i]);
     }

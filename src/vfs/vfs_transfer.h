@@ -31,7 +31,8 @@ struct TransferItem {
   std::optional<EntryKind> kind;
 };
 
-// The texts a family answers; each "{}" is filled in order.
+// The texts a family answers; each "{}" is filled in order, "{0}", "{1}" …
+// by the index of the value.
 struct TransferTexts {
   std::string cancelled = "취소되었습니다";
   std::string no_destination = "대상 폴더가 존재하지 않습니다";

@@ -152,7 +152,7 @@ TEST(Keychain, NoSessionBusOrNoServiceAnswersWithoutHanging) {
   EXPECT_TRUE(passed_one(out)) << out;
 
   // A bus on which nothing provides or can start the service.
-  std::string config = std::string(BM_TEST_HOME) + "/bare-session-bus.conf";
+  std::string config = std::string(std::getenv("HOME")) + "/bare-session-bus.conf";
   std::ofstream(config) << R"(<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
  "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
 <busconfig><type>session</type><listen>unix:tmpdir=/tmp</listen>

@@ -95,5 +95,26 @@ TEST_F(ContentCommands, PathsAreDecodedToTheirBytes) {
   EXPECT_EQ(scan, R"({"items":[],"siblings":{},"truncated":false})");
 }
 
+// The system would read a name only up to a NUL byte: such a path is refused
+// with the text of the reader, after the read commands' own prefix.
+TEST_F(ContentCommands, PathsHoldingNulAreRefusedByName) {
+  tree_.write("a.txt", "kept");
+  const std::string nul_path = tree_.path("a.txt") + std::string(1, '\0') + "b";
+  const std::string refused = "error: file name contained an unexpected NUL byte";
+  const std::string refused_read = "error: 파일 열기 실패: file name contained an unexpected NUL byte";
+  struct Case {
+    const char* command;
+    bm::Json args;
+    std::string answer;
+  } cases[] = {
+      {"read_text_preview", {{"path", nul_path}, {"maxBytes", 10}}, refused_read},
+      {"read_text_enc", {{"path", nul_path}, {"maxBytes", 10}, {"encoding", "utf-8"}}, refused_read},
+      {"write_text_file", {{"path", nul_path}, {"text", "x"}}, refused},
+      {"write_text_enc", {{"path", nul_path}, {"text", "x"}, {"encoding", "euc-kr"}}, refused},
+  };
+  for (auto& c : cases) EXPECT_EQ(call(c.command, c.args), c.answer) << c.command;
+  EXPECT_EQ(tree_.read("a.txt"), "kept");
+}
+
 }  // namespace
 }  // namespace bm

@@ -95,7 +95,7 @@ TEST(ReadText, FailuresAnswerTheirTexts) {
   EXPECT_EQ(read_text_preview(tree.path("missing"), 10).message(),
             "파일 열기 실패: " + os_error_text(ENOENT));
   EXPECT_EQ(read_text_enc(tree.path(std::string("a\0b", 3)), 10, "").message(),
-            "파일 열기 실패: " + os_error_text(EINVAL));
+            "파일 열기 실패: file name contained an unexpected NUL byte");
   // A folder opens but cannot be read: the system's text alone.
   EXPECT_EQ(read_text_preview(tree.mkdir("dir"), 10).message(), os_error_text(EISDIR));
 }

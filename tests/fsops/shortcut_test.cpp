@@ -9,6 +9,7 @@
 #include <iterator>
 #include <optional>
 
+#include "app/temp_env.h"
 #include "fsops/shortcut.h"
 #include "fsops_write_fixture.h"
 
@@ -99,16 +100,44 @@ TEST(ProjectShortcut, WritesAnExecutableDesktopEntryUnderAFreeName) {
   EXPECT_EQ(second.value(), desktop + "/brindlemoss \u2013 50% off $x (2).desktop");
 }
 
-TEST(ProjectShortcut, FailsWithoutHomeOrDesktopFolder) {
-  TempTree tree;
-  {
-    ScopedHome home(tree.root());
-    auto missing = create_project_shortcut("p", "d");
-    EXPECT_FALSE(missing.ok());
-    EXPECT_NE(missing.message().find("(os error 2)"), std::string::npos) << missing.message();
-    ::unsetenv("HOME");
-    EXPECT_EQ(create_project_shortcut("p", "d").message(), "바탕 화면 폴더를 찾을 수 없습니다");
+TEST(ProjectShortcut, GoesToTheUserFoldersDesktopElseTheHomeFolder) {
+  struct Case {
+    const char* user_dirs;  // user-dirs.dirs, nullptr for none
+    std::vector<std::string> folders;
+    std::string expected;  // below the home folder
+  };
+  const std::vector<Case> cases = {
+      {nullptr, {"Desktop"}, "Desktop"},
+      {nullptr, {}, ""},
+      {"# written by xdg-user-dirs-update\nXDG_DESKTOP_DIR=\"$HOME/바탕 화면\"\n", {"바탕 화면", "Desktop"}, "바탕 화면"},
+      {"XDG_DESKTOP_DIR=\"$HOME/with \\\"quote\\\"\"\n", {"with \"quote\""}, "with \"quote\""},
+      {"XDG_DESKTOP_DIR=\"$HOME/gone\"\n", {"Desktop"}, ""},
+      {"XDG_DESKTOP_DIR=\"$HOME\"\n", {"Desktop"}, ""},
+      {"XDG_DESKTOP_DIR=\"relative/not allowed\"\n", {"Desktop"}, "Desktop"},
+  };
+  for (const auto& c : cases) {
+    TempTree tree;
+    bm::test::ScopedEnv home("HOME", tree.root());
+    bm::test::ScopedEnv config("XDG_CONFIG_HOME", tree.root() + "/.config");
+    tree.mkdir(".config");
+    if (c.user_dirs != nullptr) tree.write(".config/user-dirs.dirs", c.user_dirs);
+    for (const auto& f : c.folders) tree.mkdir(f);
+    auto made = create_project_shortcut("p", "d");
+    ASSERT_TRUE(made.ok()) << made.message();
+    std::string folder = c.expected.empty() ? tree.root() : tree.root() + "/" + c.expected;
+    EXPECT_EQ(made.value(), folder + "/brindlemoss \u2013 p.desktop") << (c.user_dirs ? c.user_dirs : "none");
   }
+  // An absolute desktop folder anywhere.
+  TempTree tree, elsewhere;
+  std::string desktop = elsewhere.mkdir("desk");
+  bm::test::ScopedEnv home("HOME", tree.root());
+  bm::test::ScopedEnv config("XDG_CONFIG_HOME", tree.root());
+  tree.write("user-dirs.dirs", "XDG_DESKTOP_DIR=\"" + desktop + "\"\n");
+  auto made = create_project_shortcut("p", "d");
+  ASSERT_TRUE(made.ok()) << made.message();
+  EXPECT_EQ(made.value(), desktop + "/brindlemoss \u2013 p.desktop");
+  ::unsetenv("HOME");
+  EXPECT_EQ(create_project_shortcut("p", "d").message(), "바탕 화면 폴더를 찾을 수 없습니다");
 }
 
 }  // namespace

@@ -145,7 +145,7 @@ TEST_F(Ftp, FailedDownloadLeavesNoPartialFile) {
   EXPECT_TRUE(fs::is_empty(local + "/d"));
   EXPECT_TRUE(fs::exists(root + "/big.broken"));
   EXPECT_EQ(commands.error("net_fetch", {{"connId", id}, {"remote", "\\big.broken"}, {"destDir", local + "/f"}})
-                .rfind("가져오기 실패 ('big.broken'): ", 0),
+                .rfind("가져오기 실패: ", 0),
             0u);
   EXPECT_TRUE(fs::is_empty(local + "/f"));
   EXPECT_NE(commands.error("net_fetch", {{"connId", id}, {"remote", "\\dir\\a/b"}, {"destDir", local + "/never"}}),

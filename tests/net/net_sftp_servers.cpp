@@ -75,6 +75,18 @@ TEST_F(Sftp, ListsTestsAndFetchesOverOneCachedSession) {
   EXPECT_FALSE(commands.ok("net_disconnect", {{"connId", id}}).get<bool>());
 }
 
+TEST_F(Sftp, FailuresOfFetchesAndDownloadsAnswerTheDownloadsOwnTexts) {
+  const std::string fetch_error =
+      commands.error("net_fetch", {{"connId", id}, {"remote", "\\nope.txt"}, {"destDir", local + "/f"}});
+  EXPECT_EQ(fetch_error.rfind("원격 파일 열기 실패: ", 0), 0u) << fetch_error;
+  const std::string download_error = commands.error("net_download", {{"jobId", "nope"},
+                                                                     {"connId", id},
+                                                                     {"items", {{{"path", "\\nope.txt"}, {"isDir", false}}}},
+                                                                     {"destDir", local + "/d"},
+                                                                     {"mov", false}});
+  EXPECT_EQ(download_error.rfind("원격 파일 열기 실패: ", 0), 0u) << download_error;
+}
+
 TEST_F(Sftp, RootFolderOfTheConnectionAppliesToEveryPath) {
   remote_file("base/inner/x.txt", "x");
   commands.register_connection(id, "SFTP", env->ssh.port, kPasswordUser, "password", nullptr, home + "/base//");

@@ -6,9 +6,11 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <thread>
@@ -18,6 +20,10 @@
 
 namespace bm {
 namespace {
+
+// The numbers of "note" commands in the order the core ran them.
+std::mutex noted_mutex;
+std::vector<int> noted;
 
 void test_dispatcher(AppHandle& app, Invocation inv) {
   if (inv.name == "echo_sync") {
@@ -30,6 +36,12 @@ void test_dispatcher(AppHandle& app, Invocation inv) {
     inv.respond(Reply::fail(Error::coded("CANCELLED", "작업이 취소되었습니다")));
   } else if (inv.name == "raw_bytes") {
     inv.respond(Reply::raw(std::string("\0\x01\xff", 3)));
+  } else if (inv.name == "note") {
+    {
+      std::lock_guard lock(noted_mutex);
+      noted.push_back(inv.args.value("n", -1));
+    }
+    inv.respond(Reply::ok(nullptr));
   } else if (inv.name == "never_answers") {
     // The responder is dropped unanswered.
   } else {
@@ -110,6 +122,12 @@ TEST_F(LoopbackHostTest, AnswersStayUncompressedEvenWhenTheClientOffersEncodings
   ASSERT_TRUE(res);
   EXPECT_EQ(res->get_header_value("Content-Encoding"), "");
   EXPECT_EQ(res->body.size(), big.size() + 7);  // {"ok": … }
+}
+
+TEST_F(LoopbackHostTest, AKeyGivenTwiceIsAnArgumentError) {
+  EXPECT_EQ(invoke_json("echo_sync", R"({"cfg":{"host":"a","host":"b"}})"),
+            bm::Json({{"err", "invalid args `cfg` for command `echo_sync`: duplicate field `host`"}}));
+  EXPECT_EQ(invoke_json("echo_sync", R"({"cfg":{"host":"a"}})"), bm::Json::parse(R"({"ok":{"cfg":{"host":"a"}}})"));
 }
 
 TEST_F(LoopbackHostTest, MalformedBodyIsABadRequest) {
@@ -228,6 +246,98 @@ TEST_F(LoopbackHostTest, EventFromAWorkerThreadReachesTheStream) {
             std::string::npos)
       << received;
   EXPECT_EQ(received.find("not-for-main"), std::string::npos);
+}
+
+// Every socket of this process accepted on `port` (a peer on the far end).
+std::vector<int> accepted_sockets(int port) {
+  std::vector<int> found;
+  for (auto& e : std::filesystem::directory_iterator("/proc/self/fd")) {
+    int fd = std::atoi(e.path().filename().c_str());
+    sockaddr_in local{}, peer{};
+    socklen_t len = sizeof local, peer_len = sizeof peer;
+    if (::getsockname(fd, reinterpret_cast<sockaddr*>(&local), &len) != 0 || local.sin_family != AF_INET) continue;
+    if (ntohs(local.sin_port) == port && ::getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &peer_len) == 0)
+      found.push_back(fd);
+  }
+  return found;
+}
+
+TEST_F(LoopbackHostTest, AcceptedConnectionsSendWithoutWaitingForAcknowledgements) {
+  // Headers and body go out in two writes: with Nagle's algorithm on, the
+  // body of every answer on a kept-alive connection waits for the client's
+  // delayed acknowledgement.
+  httplib::Client kept("127.0.0.1", host_.port());
+  kept.set_keep_alive(true);
+  ASSERT_TRUE(kept.Post("/__bm/invoke/echo_sync", auth(), "{}", "application/json"));
+  auto sockets = accepted_sockets(host_.port());
+  ASSERT_FALSE(sockets.empty());
+  for (int fd : sockets) {
+    int on = 0;
+    socklen_t len = sizeof on;
+    ASSERT_EQ(::getsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, &len), 0);
+    EXPECT_EQ(on, 1);
+  }
+}
+
+TEST_F(LoopbackHostTest, StopDoesNotWaitForIdleKeptAliveConnections) {
+  httplib::Client kept("127.0.0.1", host_.port());
+  kept.set_keep_alive(true);
+  ASSERT_TRUE(kept.Post("/__bm/invoke/echo_sync", auth(), "{}", "application/json"));
+  auto started = std::chrono::steady_clock::now();
+  host_.stop();
+  // The keep-alive wait is five seconds; stopping ends it at once.
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(3));
+}
+
+TEST_F(LoopbackHostTest, ManyClientsOpeningAConnectionPerCallLoseNoCall) {
+  constexpr int kClients = 32, kCalls = 20;
+  std::atomic<int> answered{0};
+  std::vector<std::thread> clients;
+  for (int c = 0; c < kClients; ++c) {
+    clients.emplace_back([&, c] {
+      for (int i = 0; i < kCalls; ++i) {
+        httplib::Client once("127.0.0.1", host_.port());
+        once.set_keep_alive(false);
+        std::string body = "{\"c\":" + std::to_string(c) + "}";
+        auto res = once.Post("/__bm/invoke/echo_sync", auth(), body, "application/json");
+        if (res && res->status == 200 && res->body == "{\"ok\":" + body + "}") ++answered;
+      }
+    });
+  }
+  for (auto& t : clients) t.join();
+  EXPECT_EQ(answered, kClients * kCalls);
+}
+
+TEST_F(LoopbackHostTest, CommandsOfOnePageRunInTheOrderThePageNumberedThem) {
+  {
+    std::lock_guard lock(noted_mutex);
+    noted.clear();
+  }
+  auto send = [this](const std::string& page, int n) {
+    httplib::Client once("127.0.0.1", host_.port());
+    auto headers = auth();
+    headers.emplace("X-BM-Page", page);
+    headers.emplace("X-BM-Seq", std::to_string(n));
+    auto res = once.Post("/__bm/invoke/note", headers, "{\"n\":" + std::to_string(n) + "}", "application/json");
+    return res && res->status == 200;
+  };
+  // Sent last to first, each on its own connection, so each arrives before
+  // the one the page sent before it; the first comes last of all.
+  std::vector<std::thread> senders;
+  for (int n = 5; n >= 1; --n) {
+    senders.emplace_back([&, n] { EXPECT_TRUE(send("page-1", n)); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+  }
+  // Another page's commands are not held up by the first page's.
+  EXPECT_TRUE(send("page-2", 0));
+  {
+    std::lock_guard lock(noted_mutex);
+    EXPECT_EQ(noted, (std::vector<int>{0}));
+  }
+  EXPECT_TRUE(send("page-1", 0));
+  for (auto& t : senders) t.join();
+  std::lock_guard lock(noted_mutex);
+  EXPECT_EQ(noted, (std::vector<int>{0, 0, 1, 2, 3, 4, 5}));
 }
 
 // An event stream opened on a raw socket; answers the socket once the host

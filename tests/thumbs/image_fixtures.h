@@ -263,4 +263,40 @@ inline std::string make_gif(int sw, int sh, int left, int top, int fw, int fh, i
   return out;
 }
 
+// A BMP byte by byte: a DIB header of the given size, palette and pixel bytes.
+struct Dib {
+  int32_t width = 2, height = 2;
+  uint16_t bpp = 24;
+  uint32_t compression = 0;
+  std::string palette;  // BGRx entries
+  std::string pixels;
+  uint32_t header_size = 40;
+  std::vector<uint32_t> masks;  // R, G, B[, A] inside a V4/V5 header or after a 40-byte one
+};
+
+inline std::string dib_bytes(const Dib& d, uint32_t colors_used = 0) {
+  std::string h;
+  put_le32(h, d.header_size);
+  if (d.header_size == 12) {
+    put_le16(h, uint16_t(d.width)), put_le16(h, uint16_t(d.height)), put_le16(h, 1), put_le16(h, d.bpp);
+    return h;
+  }
+  put_le32(h, uint32_t(d.width)), put_le32(h, uint32_t(d.height));
+  put_le16(h, 1), put_le16(h, d.bpp);
+  put_le32(h, d.compression), put_le32(h, uint32_t(d.pixels.size()));
+  put_le32(h, 2835), put_le32(h, 2835), put_le32(h, colors_used), put_le32(h, 0);
+  for (uint32_t m : d.masks) put_le32(h, m);
+  if (d.header_size > 40) h.resize(d.header_size, '\0');
+  return h;
+}
+
+inline std::string make_bmp(const Dib& d) {
+  std::string dib = dib_bytes(d, uint32_t(d.palette.size() / 4)) + d.palette;
+  std::string out = "BM";
+  put_le32(out, uint32_t(14 + dib.size() + d.pixels.size()));
+  put_le32(out, 0);
+  put_le32(out, uint32_t(14 + dib.size()));
+  return out + dib + d.pixels;
+}
+
 }  // namespace bm::test

@@ -163,41 +163,6 @@ TEST(ImagingGif, FirstFrameOnItsCanvasWithTransparency) {
 
 // --- BMP and ICO, byte by byte ---
 
-struct Dib {
-  int32_t width = 2, height = 2;
-  uint16_t bpp = 24;
-  uint32_t compression = 0;
-  std::string palette;  // BGRx entries
-  std::string pixels;
-  uint32_t header_size = 40;
-  std::vector<uint32_t> masks;  // R, G, B[, A] inside a V4/V5 header or after a 40-byte one
-};
-
-std::string dib_bytes(const Dib& d, uint32_t colors_used = 0) {
-  std::string h;
-  put_le32(h, d.header_size);
-  if (d.header_size == 12) {
-    put_le16(h, uint16_t(d.width)), put_le16(h, uint16_t(d.height)), put_le16(h, 1), put_le16(h, d.bpp);
-    return h;
-  }
-  put_le32(h, uint32_t(d.width)), put_le32(h, uint32_t(d.height));
-  put_le16(h, 1), put_le16(h, d.bpp);
-  put_le32(h, d.compression), put_le32(h, uint32_t(d.pixels.size()));
-  put_le32(h, 2835), put_le32(h, 2835), put_le32(h, colors_used), put_le32(h, 0);
-  for (uint32_t m : d.masks) put_le32(h, m);
-  if (d.header_size > 40) h.resize(d.header_size, '\0');
-  return h;
-}
-
-std::string make_bmp(const Dib& d) {
-  std::string dib = dib_bytes(d, uint32_t(d.palette.size() / 4)) + d.palette;
-  std::string out = "BM";
-  put_le32(out, uint32_t(14 + dib.size() + d.pixels.size()));
-  put_le32(out, 0);
-  put_le32(out, uint32_t(14 + dib.size()));
-  return out + dib + d.pixels;
-}
-
 struct BmpCase {
   const char* name;
   Dib dib;
@@ -233,8 +198,9 @@ TEST(ImagingBmp, HeadersDepthsAndCompression) {
       {"core header", core, PixelFormat::Rgb8, bytes({0, 255, 0}), bytes({0, 255, 0})},
       // RLE8: a run of 2 × index 1 on the bottom row, end of line, an
       // absolute run of 2 (3, 2) on the top row, end of bitmap.
-      {"RLE8", {2, 2, 8, 1, pal, bytes({2, 1, 0, 0, 0, 3, 3, 2, 0, 0, 0, 1})}, PixelFormat::Rgba8,
-       bytes({9, 9, 9, 255}), bytes({0, 255, 0, 255})},
+      // Every pixel written: an opaque picture.
+      {"RLE8", {2, 2, 8, 1, pal, bytes({2, 1, 0, 0, 0, 3, 3, 2, 0, 0, 0, 1})}, PixelFormat::Rgb8,
+       bytes({9, 9, 9}), bytes({0, 255, 0})},
       // RLE4: a run of 3 alternating nibbles 1 and 2 on a 4-wide row, then
       // a delta right by 1 leaves the last pixel transparent.
       {"RLE4", {4, 1, 4, 2, pal, bytes({3, 0x12, 0, 2, 1, 0, 0, 1})}, PixelFormat::Rgba8, bytes({0, 255, 0, 255}),

@@ -31,7 +31,7 @@ TEST_F(ThumbsTest, PsdPreviewsAreCopiedAndRemembered) {
   EXPECT_EQ(read_file(cache() / ("p" + stem + ".meta")), "640 480");
   // The cached answer needs no document.
   fs::remove(src() / "Art.PSD");
-  EXPECT_EQ(call("psd_thumb", preview_args(src() / "art.psd")).value, reply.value);
+  EXPECT_EQ(call("psd_thumb", preview_args(src() / "Art.PSD")).value, reply.value);
 
   write_file(src() / "big.psb", make_psd(2, 30000, 20000, psd_block(1036, "", thumbnail_resource(1, jpeg))));
   EXPECT_EQ(call("psd_thumb", preview_args(src() / "big.psb")).value["w"], 30000);

@@ -32,9 +32,24 @@ void set_mtime(const fs::path& path, time_t seconds) {
   ::utimensat(AT_FDCWD, path.c_str(), times, 0);
 }
 
+// An RLE8 bitmap of `w` (256 to 510) × `h` pixels of one colour: each row
+// a run of 255 and, when `whole`, a run of the rest.
+std::string rle8_rows(int w, int h, bool whole) {
+  std::string runs;
+  for (int y = 0; y < h; ++y) {
+    runs += std::string{char(255), char(1)};
+    if (whole) runs += std::string{char(w - 255), char(1)};
+    runs += std::string("\0\0", 2);
+  }
+  runs += std::string("\0\1", 2);
+  const std::string palette = std::string("\0\0\0\0", 4) + std::string{char(200), char(100), char(50), 0};
+  return make_bmp({w, h, 8, 1, palette, runs});
+}
+
 TEST(ThumbCacheKey, StemIsHalfTheSha256) {
   EXPECT_EQ(thumb_cache_key("abc"), "ba7816bf8f01cfea414140de5dae2223");
-  EXPECT_EQ(thumb_cache_key(key_text("/Fotos/ÄRGER.JPG")), thumb_cache_key(key_text("/fotos/ärger.jpg")));
+  // Names that differ by case are different files here.
+  EXPECT_NE(thumb_cache_key(key_text("/Fotos/ÄRGER.JPG")), thumb_cache_key(key_text("/fotos/ärger.jpg")));
   EXPECT_NE(thumb_cache_key("pdf:A"), thumb_cache_key("pdf:a"));
 }
 
@@ -133,6 +148,9 @@ TEST_F(ThumbsTest, FormatsKindsAndTheDirectCase) {
       {"anim.gif", make_gif(300, 20, 0, 0, 300, 20, -1, false, 2), 64, "png", 300, 20},
       {"photo.webp", make_webp(300, 30, false), 64, "jpg", 300, 30},
       {"dot.jfif", jpeg_with_segments(make_jpeg(40, 20), app1_exif(make_tiff(true, 6, nullptr))), 256, nullptr, 40, 20},
+      // RLE bitmaps decode with alpha; one whose runs cover every pixel is opaque.
+      {"covered.bmp", rle8_rows(300, 10, true), 64, "jpg", 300, 10},
+      {"gaps.bmp", rle8_rows(300, 10, false), 64, "png", 300, 10},
   };
   for (const Case& c : cases) {
     write_file(src() / c.name, c.bytes);
@@ -185,7 +203,7 @@ TEST_F(ThumbsTest, HitsAreAnsweredFromTheCacheAcrossARestart) {
   // answer comes from the cache, and the hit renews the file's age.
   fs::remove(photo);
   BodyCaller restarted(register_thumbs);
-  Reply again = restarted.call("thumb_get", thumb_args(fs::path(src() / "BIG.PNG"), 100, -5, 9));
+  Reply again = restarted.call("thumb_get", thumb_args(photo, 100, -5, 9));
   EXPECT_EQ(again.value, first.value);
   struct stat st {};
   ::stat(image.c_str(), &st);
@@ -203,6 +221,20 @@ TEST_F(ThumbsTest, HitsAreAnsweredFromTheCacheAcrossARestart) {
   EXPECT_EQ(call("thumb_get", thumb_args(photo, 100, -5, 9)).value["w"], 0);
   write_file(cache() / ("i" + stem + ".meta"), "direct 0 7");
   EXPECT_EQ(call("thumb_get", thumb_args(photo, 100, -5, 9)).value["w"], 600);
+}
+
+TEST_F(ThumbsTest, NamesThatDifferOnlyInCaseHaveThumbnailsOfTheirOwn) {
+  // Same size, same time: only the exact name tells the two files apart.
+  write_file(src() / "a.png", make_png({600, 20, 8, 2, std::string(600 * 20 * 3, char(30))}));
+  write_file(src() / "A.png", make_png({600, 20, 8, 2, std::string(600 * 20 * 3, char(220))}));
+  auto first_red = [&](const char* name) {
+    Reply reply = call("thumb_get", thumb_args(src() / name, 100, 7, 3600));
+    EXPECT_FALSE(reply.is_error()) << reply.error;
+    const imaging::Image thumb = decode_any(reply.value["src"].get<std::string>());
+    return thumb.pixels.empty() ? -1 : int(thumb.pixels[0]);
+  };
+  EXPECT_NEAR(first_red("a.png"), 30, 8);
+  EXPECT_NEAR(first_red("A.png"), 220, 8);
 }
 
 TEST_F(ThumbsTest, PicturesOfThePageAreStoredAndFound) {

@@ -185,6 +185,31 @@ TEST_F(GitCommands, DiscardSendsContentToTheTrashAndTakesNamesLiterally) {
   EXPECT_TRUE(test::exists(repos.temp() / "outside.txt"));
 }
 
+TEST_F(GitCommands, CommitTakesStagedRenamesAndDeletionsAsTheOverviewListsThem) {
+  const fs::path& w = repos.work();
+  write_file(w / "c.txt", "c");
+  write_file(w / "d.txt", "d");
+  write_file(w / "e.txt", "e");
+  git(w, {"add", "."});
+  git(w, {"commit", "-q", "-m", "three"});
+  git(w, {"mv", "readme.txt", "moved.txt"});  // only in HEAD now: a staged rename
+  git(w, {"rm", "-q", "c.txt"});              // a staged deletion
+  fs::remove(w / "d.txt");                    // a deletion not staged
+  // As the page sends them: each path, and the old name of a rename.
+  Json files = Json::array();
+  const Json changes = overview(w)["changes"];
+  for (auto& c : changes) {
+    files.push_back(c["path"]);
+    if (c["orig"].is_string()) files.push_back(c["orig"]);
+  }
+  ASSERT_EQ(files.size(), 4u) << changes.dump();
+  EXPECT_EQ(commands.text("vcs_commit", Json{{"path", w.string()}, {"files", files}, {"message", "tidy"}}),
+            "저장 지점을 만들었어요 (파일 " + std::to_string(files.size()) + "개).");
+  EXPECT_EQ(overview(w)["changes"].size(), 0u);
+  EXPECT_EQ(git(w, {"ls-tree", "--name-only", "-z", "HEAD"}), std::string("e.txt") + '\0' + "moved.txt" + '\0');
+  EXPECT_EQ(read_file(w / "moved.txt"), "first\n");
+}
+
 TEST_F(GitCommands, DiscardOfAStagedNewFileAndARename) {
   const fs::path& w = repos.work();
   write_file(w / "added.txt", "new");

@@ -125,6 +125,73 @@ describe('archives in panels', () => {
     expect(await s.page.evaluate(() => navigator.clipboard.readText())).toBe('inside the archive\n');
   });
 
+  it('batch rename inside a ZIP renames every chosen entry in the archive', async ({ skip }) => {
+    const s = await stage(skip, ['zip_rename'], {}, {}, {
+      before: (left) => makeZip(join(left, 'box.zip'), [['a.txt', '1'], ['b.txt', '2'], ['docs/c.txt', '3']]),
+    });
+    const archive = join(s.left, 'box.zip');
+    await row(s.page, 0, 'box').dblclick();
+    await row(s.page, 0, 'a').click();
+    await row(s.page, 0, 'b').click({ modifiers: ['Control'] });
+    await s.page.keyboard.press('Control+m');
+    const sheet = s.page.locator('.mr-sheet');
+    await sheet.locator('.mr-name-mask').fill('[N]_x');
+    await expect.poll(() => sheet.locator('.mr-new').allTextContents()).toEqual(['a_x.txt', 'b_x.txt']);
+    await sheet.locator('.mr-apply').click();
+    await toast(s.page, '2개 이름 변경 완료').waitFor();
+    expect(await entryPaths(s, archive)).toEqual(['a_x.txt', 'b_x.txt', 'docs/c.txt']);
+    await row(s.page, 0, 'a_x').waitFor();
+    expect(entryText(archive, 'b_x.txt')).toBe('2');
+  });
+
+  it('files dropped from another program onto a ZIP row, then into the open archive, are added to it', async ({ skip }) => {
+    const s = await stage(skip, ['zip_add'], {}, { 'first.txt': 'one', 'second.txt': 'two' }, {
+      before: (left) => makeZip(join(left, 'box.zip'), [['docs/a.txt', 'a']]),
+    });
+    const archive = join(s.left, 'box.zip');
+    // The window's drop event: the files and the point in device pixels.
+    const dropAt = async (target: import('playwright-core').Locator, path: string) => {
+      const box = (await target.boundingBox())!;
+      const ratio = await s.page.evaluate(() => window.devicePixelRatio || 1);
+      await invoke(s.backend, 'plugin:event|emit', {
+        event: 'window-file-drop',
+        payload: { paths: [path], position: { x: (box.x + box.width / 2) * ratio, y: (box.y + box.height / 2) * ratio } },
+      });
+      await s.page.locator('.dialog button', { hasText: '추가' }).click();
+    };
+    await dropAt(row(s.page, 0, 'box'), join(s.right, 'first.txt'));
+    await expect.poll(() => entryPaths(s, archive)).toEqual(['docs/a.txt', 'first.txt']);
+    await row(s.page, 0, 'box').dblclick();
+    await dropAt(row(s.page, 0, '[docs]'), join(s.right, 'second.txt'));
+    await expect.poll(() => entryPaths(s, archive)).toEqual(['docs/a.txt', 'docs/second.txt', 'first.txt']);
+    expect(entryText(archive, 'docs/second.txt')).toBe('two');
+  });
+
+  it('an entry stored as "../evil.txt" is a file row of its own, never a second parent row', async ({ skip }) => {
+    const s = await stage(skip, [], {}, {}, {
+      before: (left) => makeZip(join(left, 'box.zip'), [['../evil.txt', 'e'], ['ok.txt', 'o']]),
+    });
+    await row(s.page, 0, 'box').dblclick();
+    await expect.poll(() => panel(s.page, 0).locator('.row .nm').allTextContents()).toEqual(['[..]', '../evil', 'ok']);
+  });
+
+  it('F3 inside a ZIP steps to the next and previous entries, each extracted in turn', async ({ skip }) => {
+    const s = await stage(skip, ['zip_extract'], {}, {}, {
+      before: (left) => makeZip(join(left, 'box.zip'), [['one.txt', 'first entry'], ['two.txt', 'second entry']]),
+    });
+    await row(s.page, 0, 'box').dblclick();
+    await row(s.page, 0, 'one').click();
+    await s.page.keyboard.press('F3');
+    const viewer = s.page.locator('[data-testid="viewer"]');
+    await viewer.locator('.cm-content:has-text("first entry")').waitFor();
+    expect(await viewer.locator('[data-testid="viewer-prev"]').isDisabled()).toBe(true);
+    await viewer.locator('[data-testid="viewer-next"]').click();
+    await viewer.locator('.cm-content:has-text("second entry")').waitFor();
+    expect(await s.page.locator('[data-testid="viewer-name"]').textContent()).toBe('two.txt');
+    await s.page.locator('[data-testid="viewer-prev"]').click();
+    await s.page.locator('[data-testid="viewer"] .cm-content:has-text("first entry")').waitFor();
+  });
+
   it('a ZIP entry edited in the F3 viewer and saved goes back into the archive', async ({ skip }) => {
     const s = await stage(skip, ['zip_add', 'write_text_enc'], {}, {}, {
       before: (left) => makeZip(join(left, 'box.zip'), [['first.txt', '1'], ['docs/memo.txt', 'memo'], ['last.txt', '3']]),

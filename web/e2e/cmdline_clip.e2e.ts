@@ -40,6 +40,23 @@ describe('command line', () => {
     expect(await input.inputValue()).toBe('');
   });
 
+  it('the history keeps a line typed again at its older place and leaves out only a repeat of the newest', async ({ skip }) => {
+    const s = await stage(skip, [], { 'a/x.txt': 'x' }, {}, { storage: withCommandLine });
+    const input = s.page.locator('.cmdline-input');
+    for (const [line, cwd] of [['cd a', join(s.left, 'a')], ['cd ..', s.left], ['cd a', join(s.left, 'a')], ['cd a', join(s.left, 'a')]]) {
+      await input.fill(line);
+      await input.press('Enter');
+      await s.page.locator(`.panel[data-panel="0"][data-cwd="${cwd}"]`).waitFor();
+    }
+    const older: string[] = [];
+    for (let i = 0; i < 4; i++) {
+      await input.press('ArrowUp');
+      older.push(await input.inputValue());
+    }
+    expect(older).toEqual(['cd a', 'cd ..', 'cd a', 'cd a']);
+    expect(await s.page.evaluate(() => JSON.parse(localStorage.getItem('vq-cmdline-hist') ?? '[]'))).toEqual(['cd a', 'cd ..', 'cd a']);
+  });
+
   it('a %-parameter command on a file named to run a command copies it and runs nothing else', async ({ skip }) => {
     const evil = 'a"; touch pwned; ".txt';
     const s = await stage(skip, [], { [evil]: 'payload' }, {}, { storage: withCommandLine, env: terminalEnv });
@@ -53,6 +70,20 @@ describe('command line', () => {
     }
     expect(readdirSync(s.left).sort()).toEqual([evil, 'one.txt', 'three.txt', 'two.txt']);
     expect(existsSync(join(s.backend.home, 'pwned'))).toBe(false);
+  });
+});
+
+describe('bookmark commands', () => {
+  it('a bookmarked command line gets its %-parameters as the command line does, quoted', async ({ skip }) => {
+    const name = "it's here.txt";
+    const favorites = { groups: [{ name: 'Mark', items: [], link: { kind: 'command', path: 'touch', params: '%N.marker', label: 'Mark' } }] };
+    const s = await stage(skip, ['run_command'], { [name]: 'x' }, {}, {
+      storage: { 'vq-favorites': JSON.stringify(favorites) }, env: terminalEnv,
+    });
+    await row(s.page, 0, "it's here").click();
+    await s.page.locator('.bookmark-bar .bm-chip.link', { hasText: 'Mark' }).click();
+    await expect.poll(() => existsSync(join(s.left, `${name}.marker`)), { timeout: 20_000 }).toBe(true);
+    expect(readdirSync(s.left).sort()).toEqual([name, `${name}.marker`]);
   });
 });
 

@@ -2,10 +2,11 @@
 // hashes, comments and tags that travel with a moved file, and a search whose
 // hits stream in, whose bad filters are refused and whose hits fill a panel.
 import { createHash } from 'node:crypto';
-import { statSync } from 'node:fs';
+import { statSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { describe, expect, it } from 'vitest';
 import { row, stage, toast, useStages } from './stage';
+import { png } from './viewer_fixtures';
 
 useStages(['file_info', 'set_attributes', 'hash_file', 'read_file_meta', 'write_file_meta', 'move_items', 'search_start']);
 
@@ -29,6 +30,20 @@ describe('info sheet', () => {
     await expect.poll(() => box.isChecked()).toBe(true);
     await box.click();
     await expect.poll(() => statSync(file).mode & 0o200).toBe(0o200);
+  });
+
+  it('the Hidden box shows the leading dot of the name, explains it and changes nothing', async ({ skip }) => {
+    const s = await stage(skip, ['file_info'], { '.profile': 'p', 'plain.txt': 'q' }, {});
+    await s.page.keyboard.press('Control+h');
+    for (const [shown, hidden] of [['.profile', true], ['plain', false]] as const) {
+      await openInfo(s, 0, shown);
+      const box = sheet(s).locator('[data-testid="info-hidden"]');
+      expect(await box.isChecked()).toBe(hidden);
+      expect(await box.isDisabled()).toBe(true);
+      expect(await sheet(s).locator('[data-testid="info-hidden-note"]').textContent()).toContain('점(.)');
+      await s.page.keyboard.press('Escape');
+      await sheet(s).waitFor({ state: 'detached' });
+    }
   });
 
   it('computes the SHA-256 of the file', async ({ skip }) => {
@@ -146,5 +161,19 @@ describe('quick preview', () => {
     await s.page.keyboard.press('Control+q');
     await qv.waitFor({ state: 'detached' });
     await row(s.page, 1, 'other').waitFor();
+  });
+
+  it('a picture among others has the scroll view: the pictures from it on, stacked, the switch stored', async ({ skip }) => {
+    const s = await stage(skip, [], {}, {}, {
+      before: (left) => ['a.png', 'b.png', 'c.png'].forEach((n, i) => writeFileSync(join(left, n), png(20 + i, 10))),
+    });
+    await row(s.page, 0, 'b').click();
+    await s.page.keyboard.press('Control+q');
+    const qv = s.page.locator('[data-testid="quickview"]');
+    await qv.locator('[data-testid="qv-image"]').waitFor();
+    await qv.locator('[data-testid="qv-scrollview"]').click();
+    await expect.poll(() => qv.locator('[data-testid="viewer-scroll"] img').evaluateAll((imgs) => imgs.map((i) => i.getAttribute('alt'))))
+      .toEqual(['b.png', 'c.png']);
+    expect(await s.page.evaluate(() => localStorage.getItem('vq-viewer-scrollview'))).toBe('1');
   });
 });

@@ -116,7 +116,12 @@ describe('tabs', () => {
     await expect.poll(() => panel(s.page, 0).getAttribute('data-cwd'), { timeout: 30_000 }).toBe(join(s.left, 'small'));
     await tabs(s.page, 0).nth(2).locator('.tab-label').dblclick();
     await expect.poll(() => tabs(s.page, 0).count()).toBe(2);
-    // By the time the same listing answers here, the page's has answered too.
+    // The double-click's first click switched to the large folder: when its
+    // listing landed before the second click, closing the tab lists the small
+    // folder anew, so the panel goes back there once that listing lands.
+    await expect.poll(() => panel(s.page, 0).getAttribute('data-cwd'), { timeout: 30_000 }).toBe(join(s.left, 'small'));
+    // A listing of the large folder still on its way answers by the time the
+    // same listing answers here, and must not take the panel there again.
     await invoke(s.backend, 'list_dir', { path: join(s.left, 'large') });
     await s.page.evaluate(() => new Promise((done) => requestAnimationFrame(() => setTimeout(done, 0))));
     expect(await panel(s.page, 0).getAttribute('data-cwd')).toBe(join(s.left, 'small'));

@@ -27,6 +27,24 @@ describe('batch rename', () => {
   });
 });
 
+describe('batch rename with a regular expression', () => {
+  it('an escaped dash in the expression finds the dash, with captures in the replacement', async ({ skip }) => {
+    const s = await stage(skip, ['rename_batch'], { 'a-b1.txt': '1', 'a-b2.txt': '2' }, {});
+    await row(s.page, 0, 'a-b1').click();
+    await row(s.page, 0, 'a-b2').click({ modifiers: ['Control'] });
+    await s.page.keyboard.press('Control+m');
+    const sheet = s.page.locator('.mr-sheet');
+    await sheet.locator('button[title="정규식으로 해석"]').click();
+    await sheet.locator('.mr-find').fill('a\\-b(\\d)');
+    await sheet.locator('.mr-replace').fill('x$1');
+    await expect.poll(() => sheet.locator('.mr-new').allTextContents()).toEqual(['x1.txt', 'x2.txt']);
+    expect(await sheet.locator('.mr-find.error').count()).toBe(0);
+    await sheet.locator('.mr-apply').click();
+    await toast(s.page, '2개 이름 변경 완료').waitFor();
+    expect(readdirSync(s.left).sort()).toEqual(['x1.txt', 'x2.txt']);
+  });
+});
+
 describe('NFC repair', () => {
   it('an NFD folder holding an NFD file is normalised with both renamed', async ({ skip }) => {
     const folder = '한글'.normalize('NFD');

@@ -2,7 +2,7 @@
 // the real back end: note names, day notes that never overwrite a file,
 // bookmarks dragged onto the bar and into a group, switching projects, and a
 // launch through a project link.
-import { mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import type { Locator, Page } from 'playwright-core';
@@ -58,6 +58,23 @@ describe('notes and day notes', () => {
     expect(readFileSync(join(dir, 'a_b_c.md'), 'utf8')).toBe('# a_b_c\n\n');
   });
 
+  it('choosing another section after a note was opened shows that section, with the note written', async ({ skip }) => {
+    const dir = join(notes, 'leave');
+    mkdirSync(dir);
+    const s = await stage(skip, [], { 'x.txt': 'x' }, {}, { storage: settingsWith(dir) });
+    await openSection(s.page, 'notes');
+    await s.page.locator('.sb-note-new').click();
+    await s.page.locator('.dialog-field').fill('left behind');
+    await s.page.keyboard.press('Enter');
+    const editor = s.page.locator('.sb-editor .sb-editor-text');
+    await editor.waitFor();
+    await editor.press('End');
+    await editor.pressSequentially('typed');
+    await openSection(s.page, 'tree');
+    expect(await s.page.locator('.sb-editor').count()).toBe(0);
+    await expect.poll(() => readFileSync(join(dir, 'left behind.md'), 'utf8')).toContain('typed');
+  });
+
   it('a click on a day creates its note; an existing day note opens untouched', async ({ skip }) => {
     const dir = join(notes, 'days');
     mkdirSync(dir);
@@ -104,6 +121,18 @@ describe('bookmarks', () => {
   });
 });
 
+describe('bookmark editor', () => {
+  it('"New command/CLI…" opens on a shell command with its command line field', async ({ skip }) => {
+    const s = await stage(skip, [], { 'x.txt': 'x' }, {}, { storage: settingsWith(notes) });
+    await s.page.locator('.bookmark-bar').click({ button: 'right', position: { x: 5, y: 5 } });
+    await s.page.locator('.ctx-menu .ctx-item', { hasText: '명령/CLI 추가…' }).click();
+    const editor = s.page.locator('.dialog.bm-edit');
+    await editor.waitFor();
+    expect(await editor.locator('.bm-edit-switch button.on').textContent()).toBe('셸 명령');
+    expect(await editor.locator('select').first().inputValue()).toBe('command');
+  });
+});
+
 const tabTitles = (page: Page, side: 0 | 1) =>
   panel(page, side).locator('.tab').evaluateAll((tabs) => tabs.map((t) => (t.getAttribute('title') ?? '').split('\n')[0]));
 
@@ -146,6 +175,25 @@ describe('projects', () => {
     } finally {
       rmSync(root, { recursive: true, force: true });
     }
+  });
+
+  it('the manager names tabs by their folders, and a desktop shortcut lands in the home folder when there is no desktop folder', async ({ skip }) => {
+    const tab = (cwd: string) => ({ cwd, lock: 'none' });
+    const projects = {
+      projects: [{ id: 'wa', name: 'Alpha', tabs: [[tab('/usr/share'), tab('/')], [tab('/tmp')]], active: [0, 0], dual: true }],
+      current: null,
+    };
+    const s = await stage(skip, ['create_project_shortcut'], { 'x.txt': 'x' }, {}, {
+      storage: { ...settingsWith(notes), 'vq-projects': JSON.stringify(projects) },
+    });
+    await openSection(s.page, 'projects');
+    const item = s.page.locator('.pj-item[data-project="Alpha"]');
+    await item.locator('button[title="탭 보기"]').click();
+    expect(await item.locator('.pj-tab .sb-name').allTextContents()).toEqual(['share', '/', 'tmp']);
+    await item.locator('button[title="바탕 화면에 바로 가기 만들기"]').click();
+    const entry = join(s.backend.home, 'brindlemoss \u2013 Alpha.desktop');
+    await expect.poll(() => existsSync(entry)).toBe(true);
+    expect(readFileSync(entry, 'utf8')).toContain('/PROJECT=');
   });
 
   it('a launch with a project link opens that project', async () => {

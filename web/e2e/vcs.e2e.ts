@@ -2,11 +2,11 @@
 // working copy with a bare remote, a new file saved with the suggested
 // message after the identity form, then uploaded.
 import { execFileSync } from 'node:child_process';
-import { mkdtempSync, writeFileSync } from 'node:fs';
+import { mkdirSync, mkdtempSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { afterEach, describe, expect, it } from 'vitest';
-import { windowOn } from './stage';
+import { row, windowOn } from './stage';
 
 let cleanup: (() => Promise<void>) | null = null;
 afterEach(async () => {
@@ -54,11 +54,12 @@ describe('version-control panel', () => {
     // git knows no name here: the save fails and asks for one.
     await panel.locator('[data-op="commit"]').click();
     await panel.locator('.vcs-identity').waitFor();
-    expect(await panel.locator('.vcs-result.fail').textContent()).toContain('이름·메일');
+    // The back end's texts in the page's language.
+    expect(await panel.locator('.vcs-result.fail').textContent()).toContain('No name and e-mail are set for commits.');
     await panel.locator('input[name="vcs-name"]').fill('Tess Ter');
     await panel.locator('input[name="vcs-email"]').fill('tess@example.com');
     await panel.locator('[data-op="identity"]').click();
-    await panel.locator('.vcs-result.ok', { hasText: '저장 지점을 만들었어요 (파일 1개).' }).waitFor();
+    await panel.locator('.vcs-result.ok', { hasText: 'Saved a commit (files: 1).' }).waitFor();
     expect(git(work, 'log', '-1', '--format=%s|%an|%ae')).toBe('add a.txt|Tess Ter|tess@example.com');
     expect(git(work, 'config', '--local', 'user.name')).toBe('Tess Ter');
     await panel.locator('.vg-row', { hasText: 'add a.txt' }).locator('.vg-badge.unpushed').waitFor();
@@ -66,8 +67,27 @@ describe('version-control panel', () => {
     const upload = panel.locator('[data-op="push"]');
     await expect.poll(() => upload.isEnabled()).toBe(true);
     await upload.click();
-    await panel.locator('.vcs-result.ok', { hasText: '서버에 올렸어요.' }).waitFor();
+    await panel.locator('.vcs-result.ok', { hasText: 'Uploaded to the server.' }).waitFor();
     expect(git(remote, 'rev-parse', 'main')).toBe(git(work, 'rev-parse', 'HEAD'));
     await panel.locator('.vcs-headline', { hasText: 'Everything is up to date.' }).waitFor();
+  });
+
+  it('the quick preview of a ".git" folder is the panel of its working copy; a stray ".git" shows folder statistics', async () => {
+    const root = mkdtempSync(join(tmpdir(), 'bm-vcs-'));
+    repository(root);
+    mkdirSync(join(root, 'stray', '.GIT'), { recursive: true });
+    const win = await windowOn(root, [`/l=${join(root, 'stray')}`, `/r=${root}`, '/p=L'], { GIT_CONFIG_NOSYSTEM: '1' });
+    cleanup = win.close;
+    const { page } = win;
+    await page.keyboard.press('Control+h');
+    await row(page, 0, '[.GIT]').click();
+    await page.keyboard.press('Control+q');
+    const preview = page.locator('[data-testid="quickview"]');
+    await expect.poll(() => preview.getAttribute('data-kind')).toBe('dir');
+    await page.keyboard.press('Backspace');
+    await row(page, 0, '[work]').dblclick();
+    await row(page, 0, '[.git]').click();
+    await preview.locator('.vcs-panel[data-vcs="git"]').waitFor();
+    await preview.locator('.vg-row', { hasText: 'start' }).waitFor();
   });
 });

@@ -215,8 +215,13 @@ export function pushSearchHistory(name: string): void {
 export function readCmdlineHistory(): string[] {
   return strings(getJson(KEYS.cmdlineHist)).slice(0, 50);
 }
+/** A line typed again later stays at its older places too; only a repeat of the newest is left out. */
+export function withCmdlineEntry(list: string[], line: string, limit: number): string[] {
+  return (list[0] === line ? list : [line, ...list]).slice(0, limit);
+}
+
 export function pushCmdlineHistory(line: string): void {
-  setJson(KEYS.cmdlineHist, withHistoryEntry(readCmdlineHistory(), line, 50));
+  setJson(KEYS.cmdlineHist, withCmdlineEntry(readCmdlineHistory(), line, 50));
 }
 
 export function readSidebarActive(): string {

@@ -26,6 +26,19 @@ describe('shell adapter over the loopback host', () => {
     expect([String(plain), errorCode(plain)]).toEqual(['디스크 오류', '']);
     await expect(invoke('yes')).resolves.toEqual({ a: 1 });
   });
+
+  it('numbers the commands of this page in the order they are sent', async () => {
+    const seen: Record<string, string>[] = [];
+    vi.stubGlobal('fetch', async (_url: string, init: RequestInit) => {
+      seen.push(init.headers as Record<string, string>);
+      return new Response('{"ok":null}', { headers: { 'Content-Type': 'application/json' } });
+    });
+    await Promise.all([invoke('a'), invoke('b'), invoke('c')]);
+    const seqs = seen.map((h) => Number(h['X-BM-Seq']));
+    expect(seqs).toEqual([seqs[0], seqs[0] + 1, seqs[0] + 2]);
+    expect(new Set(seen.map((h) => h['X-BM-Page'])).size).toBe(1);
+    expect(seen[0]['X-BM-Page']).toMatch(/^[0-9a-f]{24}$/);
+  });
 });
 
 describe('shell adapter in the application window', () => {

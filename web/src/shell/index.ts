@@ -101,6 +101,10 @@ function unwrap<T>(reply: WireReply): T {
   return reply.ok as T;
 }
 
+// This page load's own name and the number of its next command.
+const pageId = Array.from(crypto.getRandomValues(new Uint8Array(12)), (b) => b.toString(16).padStart(2, '0')).join('');
+let nextSeq = 0;
+
 /** Invokes a back-end command; rejects with a CommandError (the text and its code). */
 export async function invoke<T = unknown>(cmd: string, args: unknown = {}): Promise<T> {
   const sent = performance.now();
@@ -111,8 +115,16 @@ export async function invoke<T = unknown>(cmd: string, args: unknown = {}): Prom
   const res = await fetch(`/__bm/invoke/${encodeURIComponent(cmd)}`, {
     method: 'POST',
     credentials: 'same-origin',
-    // Listings come packed (see packedEntries.ts).
-    headers: { 'Content-Type': 'application/json', 'X-BM-Window': windowLabel(), 'X-BM-Wire': 'packed' },
+    // Listings come packed (see packedEntries.ts). Each command may travel on
+    // a connection of its own: the host runs this page's commands in the
+    // order of their numbers, as the window's channel keeps them.
+    headers: {
+      'Content-Type': 'application/json',
+      'X-BM-Window': windowLabel(),
+      'X-BM-Wire': 'packed',
+      'X-BM-Page': pageId,
+      'X-BM-Seq': String(nextSeq++),
+    },
     body: JSON.stringify(args ?? {}),
   });
   const type = res.headers.get('Content-Type') ?? '';

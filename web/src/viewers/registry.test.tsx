@@ -9,10 +9,11 @@ describe('viewer registry', () => {
     expect((await screen.findByText('first line', {}, { timeout: 15_000 })).className).toBe('viewer-text');
   }, 20_000);
 
-  it('a kind without a viewer shows the shell alone', () => {
+  it('a kind without a viewer shows the loading state and a note naming the kind', () => {
     expect(hasViewer('canvas')).toBe(false);
     const { container } = render(<ViewerShell descriptor={{ kind: 'canvas', path: '/a', name: 'a' }} onClose={() => undefined} />);
-    expect(container.querySelector('.viewer-body')!.children).toHaveLength(0);
+    const pending = container.querySelector('.viewer-body [data-testid="viewer-pending"]')!;
+    expect(pending.textContent).toBe('Loading…The view for this kind (canvas) is not available yet');
   });
 
   it('a viewer, once loaded, renders at once', async () => {

@@ -36,7 +36,7 @@ const onDemand = <P extends object>(load: () => Promise<{ default: React.Compone
 
 type Viewers = { [K in ViewerKind]?: LazyView<ViewerProps<K>> };
 
-/** The built viewers; kinds without one show the shell alone. */
+/** The built viewers; a kind without one shows the loading state and a note naming it. */
 export const VIEWERS: Viewers = {
   text: lazyView(() => import('./kinds/text')),
   image: lazyView(() => import('./kinds/image')),
@@ -71,8 +71,20 @@ export function hasViewer(kind: ViewerKind): boolean {
   return VIEWERS[kind] !== undefined;
 }
 
-/** The viewer of a descriptor's kind, or nothing while that kind has none. */
+/**
+ * The viewer of a descriptor's kind. A kind whose view is not in this build
+ * shows the loading state of views loaded on demand, with a note naming the
+ * kind, never an empty body.
+ */
 export function ViewerBody<K extends ViewerKind>(props: ViewerProps<K>) {
   const View = VIEWERS[props.descriptor.kind as K] as LazyView<ViewerProps<K>> | undefined;
-  return View ? <View {...props} /> : null;
+  if (View) return <View {...props} />;
+  return (
+    <div className="viewer-pending" data-testid="viewer-pending" data-kind={props.descriptor.kind}>
+      <div>{t('불러오는 중…', 'Loading…')}</div>
+      <div className="dim">
+        {t('이 형식({kind})의 보기는 아직 준비되지 않았습니다', 'The view for this kind ({kind}) is not available yet', { kind: props.descriptor.kind })}
+      </div>
+    </div>
+  );
 }

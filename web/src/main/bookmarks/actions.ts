@@ -1,67 +1,32 @@
 // What the bookmark bar, the manager, the palette and the `fav` action do
 // with the store: running an item, the name inputs, deleting groups, and
 // toggling the current folder.
-import { api } from '../../api/api';
 import { t } from '../../i18n/lang';
-import type { ActionId } from '../ops/actions/table';
-import type { OpsWindow } from '../ops/window';
-import type { PanelState } from '../panel/panelState';
-import { isVirtual } from '../path/pathKinds';
+import { workingFolder } from '../cmdline/run';
 import type { MainServices } from '../services/context';
-import { errorText } from '../services/toasts';
-import type { Side } from '../types';
 import {
   type BookmarkItem, addGroup, displayName, editBookmarks, readBookmarks, relabelItem, removeGroup, renameGroup, toggleFolder,
 } from './store';
 
 export interface BookmarkWindow {
   services: Pick<MainServices, 'showToast' | 'requestDialog' | 'runAction'>;
-  activeSide(): Side;
-  navigate(side: Side, path: string): void;
-  /** The active panel's folder when it is a local folder (not an archive or a virtual folder). */
-  localFolder(): string | null;
-  /** %-parameter expansion of command texts (the text as it is when absent). */
-  expand?(text: string): Promise<string>;
+  /**
+   * Runs an item through the window's command runner, as the command line
+   * runs a line: %-parameters expanded and quoted, errors told in toasts.
+   */
+  run(item: BookmarkItem): Promise<void>;
 }
 
 /** A panel's folder when it is a local folder outside archives and virtual folders. */
-export function localFolderOf(p: PanelState): string | null {
-  return p.archive || p.cwd === '' || isVirtual(p.cwd) ? null : p.cwd;
+export const localFolderOf = workingFolder;
+
+export function bookmarkWindow(run: BookmarkWindow['run'], services: BookmarkWindow['services']): BookmarkWindow {
+  return { services, run };
 }
 
-export function bookmarkWindow(win: Pick<OpsWindow, 'ctl' | 'panels' | 'active'>, services: BookmarkWindow['services']): BookmarkWindow {
-  return {
-    services,
-    activeSide: () => win.active.get(),
-    navigate: (side, path) => win.ctl.navigate(side, path),
-    localFolder: () => localFolderOf(win.panels.get()[win.active.get()]),
-  };
-}
-
-/** Runs a bookmark item; errors become error toasts. */
-export async function runItem(w: BookmarkWindow, item: BookmarkItem): Promise<void> {
-  const side = w.activeSide();
-  const expand = w.expand ?? (async (s: string) => s);
-  const dir = w.localFolder();
-  try {
-    if (item.kind === 'folder') {
-      w.navigate(side, item.path);
-      if (item.other) w.navigate(side === 0 ? 1 : 0, item.other);
-    } else if (item.kind === 'command' && item.action) {
-      w.services.runAction(item.action as ActionId);
-    } else if (item.kind === 'file' && !item.params) {
-      await api.openPath(item.path);
-    } else if (item.kind === 'file' || item.kind === 'cli') {
-      const params = item.params ? await expand(item.params) : '';
-      await api.runExec(item.path, params || null, dir);
-    } else if (!dir) {
-      w.services.showToast(t('이 위치에서는 명령을 실행할 수 없습니다', 'Cannot run a command at this location'), 'error');
-    } else {
-      await api.runCommand(dir, await expand(item.params ? `${item.path} ${item.params}` : item.path));
-    }
-  } catch (e) {
-    w.services.showToast(errorText(e), 'error');
-  }
+/** Runs a bookmark item. */
+export function runItem(w: BookmarkWindow, item: BookmarkItem): Promise<void> {
+  return w.run(item);
 }
 
 type Dialogs = Pick<MainServices, 'requestDialog'>;

@@ -29,7 +29,7 @@ export function initialFields(g: Groups, target: EditTarget, firstAction: string
   const name = target.kind === 'link' ? g[target.group]?.name ?? '' : item ? displayName(item) : '';
   const kind = item?.kind ?? (target.kind === 'new-item' || target.kind === 'new-link' ? target.itemKind : 'folder');
   return {
-    kind, name, internal: item ? !!item.action : kind === 'command', action: item?.action ?? firstAction,
+    kind, name, internal: !!item?.action, action: item?.action ?? firstAction,
     path: item?.path ?? '', params: item?.params ?? '', other: item?.other ?? '',
   };
 }

@@ -26,8 +26,7 @@ export function CommandLine() {
   const enter = async () => {
     const line = text.trim();
     if (line === '') return;
-    const history = readCmdlineHistory();
-    if (history[0] !== line) pushCmdlineHistory(line);
+    pushCmdlineHistory(line);
     at.current = -1;
     setText('');
     if (await ops.runLine(side, line)) field.current?.blur();

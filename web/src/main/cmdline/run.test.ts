@@ -54,7 +54,9 @@ describe('running typed lines and bookmark items', () => {
     expect(s.api.runCommand).toHaveBeenCalledWith('/w', 'make all');
     await s.runner.runBookmarkItem({ kind: 'command', path: '', action: 'nope' });
     expect(s.toast).toHaveBeenCalledWith('Unknown action: nope', 'error');
-    await s.runner.runBookmarkItem({ kind: 'folder', path: '/etc', other: true });
-    expect(s.navigate.mock.calls).toEqual([[0, '/etc'], [1, '/etc']]);
+    await s.runner.runBookmarkItem({ kind: 'folder', path: '/etc', other: '/var/log' });
+    expect(s.navigate.mock.calls).toEqual([[0, '/etc'], [1, '/var/log']]);
+    await s.runner.runBookmarkItem({ kind: 'command', path: 'touch', params: '%N.marker' });
+    expect(s.api.runCommand).toHaveBeenLastCalledWith('/w', "touch 'x y.txt'.marker");
   });
 });

@@ -33,7 +33,8 @@ export interface BookmarkItem {
   path: string;
   params?: string;
   action?: string;
-  other?: boolean;
+  /** A folder bookmark's folder for the other panel. */
+  other?: string;
 }
 
 const other = (x: Side): Side => (x === 0 ? 1 : 0);
@@ -99,7 +100,7 @@ export function createRunner(d: RunDeps) {
       switch (item.kind) {
         case 'folder':
           d.navigate(x, item.path);
-          if (item.other) d.navigate(other(x), item.path);
+          if (item.other) d.navigate(other(x), item.other);
           return;
         case 'file':
           if (item.params) return await runProgram(item.path, item.params);

@@ -101,6 +101,11 @@ function HashRow({ path, toast }: { path: string; toast: InfoSheetProps['toast']
   );
 }
 
+// Here a file is hidden by its name alone: the box shows it and cannot change it.
+const HIDDEN_BY_NAME = () =>
+  t('이 시스템에서는 이름이 점(.)으로 시작하면 숨김 파일입니다. 숨기려면 이름을 바꾸세요.',
+    'On this system a file is hidden when its name starts with a dot (.). Rename it to hide or show it.');
+
 export function InfoSheet({ path, toast, changed, close }: InfoSheetProps) {
   const [info, setInfo] = useState<FileInfo | null>(null);
   const [meta, setMeta] = useState<FileMeta | null>(null);
@@ -175,8 +180,8 @@ export function InfoSheet({ path, toast, changed, close }: InfoSheetProps) {
             <section className="info-section info-attrs">
               <label><input type="checkbox" data-testid="info-readonly" checked={info.readonly}
                 onChange={(e) => setAttr(e.target.checked, info.hidden)} /> {t('읽기 전용', 'Read-only')}</label>
-              <label><input type="checkbox" data-testid="info-hidden" checked={info.hidden}
-                onChange={(e) => setAttr(info.readonly, e.target.checked)} /> {t('숨김', 'Hidden')}</label>
+              <label title={HIDDEN_BY_NAME()}><input type="checkbox" data-testid="info-hidden" checked={info.hidden} readOnly disabled /> {t('숨김', 'Hidden')}</label>
+              <div className="dim info-hidden-note" data-testid="info-hidden-note">{HIDDEN_BY_NAME()}</div>
             </section>
             {meta && <TagEditor key={path} path={path} initial={meta} toast={toast} />}
             {ai && <AiBlock ai={ai} toast={toast} />}

@@ -1,4 +1,5 @@
 // Pieces shared by the rows of the three list views.
+import { BUILTIN_ZIP } from '../places/archive';
 import { memo } from 'react';
 import { formatSize, shownText } from '../../api/format';
 import { t } from '../../i18n/lang';
@@ -42,6 +43,9 @@ export function rowData(row: Row, index: number, git?: string, pathTip = false):
     'data-ext': row.isDir || row.isUp ? undefined : row.ext.toLowerCase(),
     'data-dir': row.isDir && !row.isUp ? '' : undefined,
     'data-folder-path': row.isDir && !row.isUp && row.path.startsWith('/') ? row.path : undefined,
+    // Drop targets for files from other programs: a ZIP file of a folder, a folder inside an archive.
+    'data-archive-path': !row.isDir && row.path.startsWith('/') && BUILTIN_ZIP.extensions.includes(row.ext.toLowerCase()) ? row.path : undefined,
+    'data-arch-dir': row.isDir && !row.isUp && !row.path.startsWith('/') ? row.path : undefined,
   };
 }
 

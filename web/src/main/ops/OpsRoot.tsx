@@ -66,7 +66,7 @@ export function useOpsRoot({ ops, win, drag }: OpsHost, { ui, keymap, jobs, toas
   useEffect(() => ops.remote.registerConnections(), [ops]);
   const { rcloneEnabled, rclonePath } = win.settings();
   useEffect(() => void ops.remote.refreshRclone({ rcloneEnabled, rclonePath }), [ops, rcloneEnabled, rclonePath]);
-  useEvent('window-file-drop', (d) => ops.drops.outsideDrop(d.paths, d.position.x, window.devicePixelRatio || 1, window.innerWidth));
+  useEvent('window-file-drop', (d) => ops.drops.outsideDrop(d.paths, d.position.x, window.devicePixelRatio || 1, window.innerWidth, d.position.y));
   useEffect(() => {
     const idle = setTimeout(() => void preloadOverlays(), OVERLAY_PRELOAD_MS);
     return () => clearTimeout(idle);

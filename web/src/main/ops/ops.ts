@@ -73,6 +73,7 @@ export function createOps(w: OpsWindow, s: OpsStores, api: OpsApi = sharedApi as
   const activity = createActivity(s.activity, { api, toast, refreshBoth });
   const viewing = createViewing({
     panel, rows, updatePanel, openOverlay, toast, newWindow: () => w.settings().viewerNewWindow,
+    viewArchiveEntry: (x, row) => void archives.view(x, row),
   });
 
   /** What every file-operation flow is given. */
@@ -86,7 +87,7 @@ export function createOps(w: OpsWindow, s: OpsStores, api: OpsApi = sharedApi as
     dialog: (req: DialogRequest | null) => setOverlay('dialog', req && { kind: 'dialog', req }),
     jobs,
     newJobId: () => newJobId(),
-    showViewer: (x: Side, row: Row) => void viewing.show(x, row),
+    showViewer: (x: Side, row: Row, entry?: string) => void viewing.show(x, row, entry),
   };
   const archives = createArchiveFlows({ ...flowBase, panels: ctl });
   ctl.setArchiveHooks(archives);
@@ -123,10 +124,13 @@ export function createOps(w: OpsWindow, s: OpsStores, api: OpsApi = sharedApi as
     },
   });
 
-  const renames = createRenameFlows({ api, panel, rows, active: side, toast, record: activity.push, refreshPanel: ctl.refreshPanel, openOverlay });
+  const renames = createRenameFlows({
+    api, panel, rows, active: side, toast, record: activity.push, refreshPanel: ctl.refreshPanel, openOverlay, renameInArchive: archives.renameMany,
+  });
   const conversion = createConversionFlows({ ...flowBase, openOverlay, refreshBoth });
   const drops = createDrops({
     panel, dual: w.dual, toast, dialog: (req) => setOverlay('dialog', req && { kind: 'dialog', req }), transfer: flows.copyOrMoveTo,
+    intoArchive: archives.dropPaths,
   });
 
   const quick = createQuickSearch({ win: w, ctl, ui, side, panel, rows, updatePanel, timers });

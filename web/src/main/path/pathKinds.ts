@@ -72,6 +72,12 @@ export function splitNetworkPath(path: string): { remote: string; inner: string 
   return { remote: rest.slice(0, i), inner: rest.slice(i) };
 }
 
+/** A tab's name for its folder: the folder's own name, a place's display name, the root as it is. */
+export function tabName(path: string): string {
+  if (isVirtual(path)) return displayName(path);
+  return shownText(baseName(path) || path);
+}
+
 export function displayName(path: string): string {
   if (path === RECENT) return t('🕘 최근 항목', '🕘 Recent items');
   if (path === NETWORK) return t('🌐 네트워크', '🌐 Network');

@@ -18,6 +18,14 @@ describe('archive rows', () => {
     expect(archiveRows(all, '').map((r) => [r.name, r.modified])).toEqual([['d', 9], ['e', 2], ['z.txt', 5]]);
   });
 
+  it('entries that climb out or start at the root are files at the top under their stored names, never folders', () => {
+    const all = [entry('../evil.txt'), entry('a/../../b.txt'), entry('/etc/x'), entry('./c'), entry('../', true), entry('ok.txt')];
+    expect(archiveRows(all, '').map((r) => [r.name, r.isDir])).toEqual([
+      ['../evil.txt', false], ['a/../../b.txt', false], ['/etc/x', false], ['./c', false], ['ok.txt', false],
+    ]);
+    expect(archiveRows(all, 'a')).toEqual([]);
+  });
+
   it.each([
     ['', null],
     ['a', { inner: '', cursor: 'a' }],

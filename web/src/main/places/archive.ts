@@ -54,6 +54,12 @@ export async function listArchive(api: ArchiveListApi, packer: Packer, archivePa
   return (Array.isArray(entries) ? entries : []).map((e) => ({ ...e, path: e.path.replace(/\\/g, '/') }));
 }
 
+/** An entry path that names no place inside the archive: rooted, or with a "." or ".." step. */
+const outsideTree = (path: string) => path.startsWith('/') || path.replace(/\/+$/, '').split('/').some((part) => part === '.' || part === '..');
+
+const fileRow = (e: ArchiveEntry, name: string): FileEntry =>
+  ({ name, path: e.path, isDir: false, size: e.size, modified: e.modified, ext: extOf(name), hidden: false, readonly: false });
+
 /**
  * The rows of one folder inside an archive: folders first in order of first
  * appearance (a folder's time is the latest below it), then the files. Folders
@@ -64,12 +70,18 @@ export function archiveRows(all: readonly ArchiveEntry[], inner: string): FileEn
   const folders = new Map<string, FileEntry>();
   const files: FileEntry[] = [];
   for (const e of all) {
+    if (outsideTree(e.path)) {
+      // Shown as it is stored, among the files at the top: never a parent row
+      // or a folder of its own (nothing is ever extracted to such a path).
+      if (inner === '' && !e.isDir) files.push(fileRow(e, e.path));
+      continue;
+    }
     if (!e.path.startsWith(prefix)) continue;
     const rest = e.path.slice(prefix.length).replace(/\/+$/, '');
     if (rest === '') continue;
     const slash = rest.indexOf('/');
     if (slash < 0 && !e.isDir) {
-      files.push({ name: rest, path: e.path, isDir: false, size: e.size, modified: e.modified, ext: extOf(rest), hidden: false, readonly: false });
+      files.push(fileRow(e, rest));
       continue;
     }
     const name = slash < 0 ? rest : rest.slice(0, slash);

@@ -2,7 +2,7 @@
 // ordering, updating, renaming, deleting and removing single tabs.
 import { useState } from 'react';
 import { t } from '../../i18n/lang';
-import { displayName } from '../path/pathKinds';
+import { tabName } from '../path/pathKinds';
 import { useWindow } from '../services/context';
 import { type ProjectCommands, askDelete, askRename, askSaveNew, leaveProject, makeShortcut, projectMenu, updateWithCurrent } from './commands';
 import { openProject } from './open';
@@ -15,7 +15,7 @@ function TabLines({ p, side, current }: { p: Project; side: 0 | 1; current: bool
       <div className="sb-subhead">{side === 0 ? t('왼쪽', 'Left') : t('오른쪽', 'Right')}</div>
       {p.tabs[side].map((tab, i) => (
         <div key={i} className={`sb-row pj-tab${p.active[side] === i ? ' active' : ''}`} title={tab.cwd}>
-          <span className="sb-name" onClick={() => win.ctl.navigate(win.active.get(), tab.cwd)}>{displayName(tab.cwd) || tab.cwd}</span>
+          <span className="sb-name" onClick={() => win.ctl.navigate(win.active.get(), tab.cwd)}>{tabName(tab.cwd)}</span>
           {tab.lock !== 'none' && <span title={t('잠긴 탭', 'Locked tab')}>{tab.lock === 'allow' ? '📌' : '🔒'}</span>}
           {!current && (
             <button

@@ -1,9 +1,11 @@
 // A picture in the quick preview: fitted to the body, zoomed by the tools or
-// Ctrl + wheel, turned by quarter turns.
+// Ctrl + wheel, turned by quarter turns; or, with the scroll view on, the
+// folder's pictures from this one on, stacked (the switch the viewer shares).
 import { useEffect, useState } from 'react';
 import { fileUrl } from '../../api';
 import { t } from '../../i18n/lang';
 import { useElementSize } from '../../viewers/useElementSize';
+import { ScrollView, useScrollViewSwitch } from '../../viewers/scrollView';
 import { fitFactor, rotatedBox } from '../../viewers/zoom';
 
 const MARGIN = 24;
@@ -19,7 +21,24 @@ export function imageScale(w: number, h: number, rotation: number, bw: number, b
   return { scale, boxW: box.w + MARGIN, boxH: box.h + MARGIN };
 }
 
-export function ImagePreview({ path, name, area }: { path: string; name: string; area: React.RefObject<HTMLDivElement | null> }) {
+type Picture = { path: string; name: string };
+
+export interface ImagePreviewProps {
+  path: string;
+  name: string;
+  area: React.RefObject<HTMLDivElement | null>;
+  /** The folder's pictures in the panel's order; the scroll view starts at this one. */
+  pictures?: readonly Picture[];
+}
+
+// The cursor stays where it is while the scroll view runs: moving it would
+// start the preview, and the stack, again at another picture.
+const stayPut = () => undefined;
+
+export function ImagePreview({ path, name, area, pictures }: ImagePreviewProps) {
+  const [scrollOn, setScrollOn] = useScrollViewSwitch();
+  const at = pictures ? pictures.findIndex((p) => p.path === path) : -1;
+  const list = at >= 0 ? pictures!.slice(at) : null;
   const [zoom, setZoom] = useState(1);
   const [rotation, setRotation] = useState(0);
   const [natural, setNatural] = useState<{ w: number; h: number } | null>(null);
@@ -44,10 +63,23 @@ export function ImagePreview({ path, name, area }: { path: string; name: string;
     if (!fitted) return;
     setZoom(clampZoom(zoom / fitted.scale));
   };
+  const toggle = list && (
+    <button type="button" className={scrollOn ? 'on' : ''} data-testid="qv-scrollview" onClick={() => setScrollOn(!scrollOn)}
+      title={t('스크롤뷰 — 이미지를 세로로 이어 보기 (웹툰)', 'Scroll view — images stacked vertically (webtoon)')}>⧉</button>
+  );
+  if (list && scrollOn) {
+    return (
+      <div className="qv-image qv-scroll">
+        <div className="qv-tools">{toggle}</div>
+        <ScrollView list={list} onTop={stayPut} />
+      </div>
+    );
+  }
   if (failed) return <div className="qv-note">{t('그림을 불러올 수 없습니다', 'Cannot load the picture')}</div>;
   return (
     <div className="qv-image">
       <div className="qv-tools">
+        {toggle}
         <button type="button" onClick={() => setZoom((z) => clampZoom(z / 1.25))}>−</button>
         <span className="qv-zoom">{label}</span>
         <button type="button" onClick={() => setZoom((z) => clampZoom(z * 1.25))}>＋</button>

@@ -9,12 +9,13 @@ import type { FileEntry } from '../../api/records';
 import { t } from '../../i18n/lang';
 import { MarkdownHtml } from '../../viewers/MarkdownHtml';
 import { ViewerBody } from '../../viewers/registry';
-import { lastName, parentFolder } from '../../viewers/routing';
+import { isImageName, lastName, parentFolder } from '../../viewers/routing';
 import { BreakdownCharts } from '../info/Charts';
 import '../info/info.css';
 import { type PanelState, visibleRows } from '../panel/panelState';
 import { placeKind } from '../places';
 import type { Row } from '../types';
+import { VcsPanel } from '../vcs/VcsPanel';
 import { type Preview, type PreviewResolver, type PreviewRow, HOVER_NOTE, README_BYTES, createChooser, folderIntro } from './choose';
 import { ImagePreview } from './ImagePreview';
 import './quickview.css';
@@ -132,6 +133,12 @@ function footerText(row: Row | undefined): string {
 
 export function QuickView({ panel, showHidden, autoplay, loop, moveCursor, close, resolve }: QuickViewProps) {
   const rows = useMemo(() => visibleRows(panel, { showHidden }), [panel, showHidden]);
+  // The panel's pictures, for the scroll view (local folders only, as the viewer's).
+  const pictures = useMemo(
+    () => (panel.archive || placeKind(panel.cwd) !== 'local' ? undefined
+      : rows.filter((r) => !r.isUp && !r.isDir && isImageName(r.name)).map((r) => ({ path: r.path, name: r.name }))),
+    [rows, panel.archive, panel.cwd],
+  );
   const cur = rows[panel.cursor];
   const kind = placeKind(panel.cwd);
   const elsewhere = !!panel.archive || kind === 'archive' || kind === 'remote' || kind === 'network';
@@ -212,9 +219,12 @@ export function QuickView({ panel, showHidden, autoplay, loop, moveCursor, close
         {p.kind === 'markdown' && (editing === p.path
           ? <div className="qv-view"><ViewerBody key={p.path} descriptor={{ kind: 'markdown', path: p.path, name: p.name }} autoSave /></div>
           : <MarkdownHtml text={p.text} folder={parentFolder(p.path)} className="qv-markdown" testId="qv-markdown" />)}
-        {p.kind === 'image' && <ImagePreview key={p.path} path={p.path} name={p.name} area={body} />}
+        {p.kind === 'image' && (
+          <ImagePreview key={p.path} path={p.path} name={p.name} area={body} pictures={pictures} />
+        )}
         {p.kind === 'dir' && <FolderPreview key={p.path} {...p} />}
         {p.kind === 'arc' && <ArchivePreview {...p} />}
+        {p.kind === 'git' && <VcsPanel root={p.root} pendingGraph={p.pendingGraph} />}
         {p.kind === 'view' && (
           <div className="qv-view">
             <ViewerBody key={p.descriptor.path} descriptor={p.descriptor} autoplay={autoplay} loop={loop} preview />

@@ -18,13 +18,17 @@ export type Preview =
   | { kind: 'text'; text: string; truncated: boolean }
   | { kind: 'markdown'; path: string; name: string; text: string }
   | { kind: 'view'; descriptor: ViewerDescriptor }
-  | { kind: 'arc'; breakdown: Breakdown; packed: number; folders: string[]; files: string[] };
+  | { kind: 'arc'; breakdown: Breakdown; packed: number; folders: string[]; files: string[] }
+  | { kind: 'git'; root: string; pendingGraph: Promise<unknown> | null };
 
 export interface PreviewApi {
   dirBreakdown(path: string): Promise<unknown>;
   readTextPreview(path: string, maxBytes: number): Promise<TextPreview>;
   /** The entries of a ZIP archive. */
   zipList?(archivePath: string): Promise<ArchiveItem[]>;
+  /** The working copy a folder belongs to (null when none), and a repository's history. */
+  gitStatus?(path: string): Promise<unknown>;
+  gitGraph?(path: string, limit: number): Promise<unknown>;
 }
 
 export interface PreviewRow {
@@ -80,6 +84,10 @@ async function elsewherePreview(row: PreviewRow, api: PreviewApi, resolve?: Prev
 export async function choosePreview(row: PreviewRow | null, elsewhere: boolean, api: PreviewApi, resolve?: PreviewResolver): Promise<Preview> {
   if (!row) return { kind: 'note', text: HOVER_NOTE() };
   if (elsewhere) return elsewherePreview(row, api, resolve);
+  if (row.isDir && api.gitStatus && /^\.(git|svn)$/i.test(row.name)) {
+    const repository = await repositoryPreview(api, row.path);
+    if (repository) return repository;
+  }
   if (row.isDir) {
     try {
       return { kind: 'dir', path: row.path, breakdown: (await api.dirBreakdown(row.path)) as Breakdown };
@@ -115,6 +123,19 @@ export function topLevel(items: readonly ArchiveItem[]): { folders: string[]; fi
   }
   const sorted = (s: Set<string>) => [...s].sort((a, b) => a.localeCompare(b));
   return { folders: sorted(folders), files: sorted(files) };
+}
+
+/** A ".git" or ".svn" folder: the version-control panel of the folder around it, when that is a working copy. */
+async function repositoryPreview(api: PreviewApi, path: string): Promise<Preview | null> {
+  const repository = path.replace(/\/+$/, '').replace(/\/[^/]*$/, '') || '/';
+  const pendingGraph = api.gitGraph ? api.gitGraph(repository, 80).catch(() => null) : null;
+  try {
+    const status = (await api.gitStatus!(repository)) as { repoRoot?: unknown } | null;
+    if (!status || typeof status.repoRoot !== 'string') return null;
+    return { kind: 'git', root: status.repoRoot, pendingGraph };
+  } catch {
+    return null;
+  }
 }
 
 async function archivePreview(list: NonNullable<PreviewApi['zipList']>, path: string): Promise<Preview> {

@@ -77,7 +77,12 @@ export function Sidebar({ home, folder, projects, bookmarks }: SidebarProps) {
           data-section={s.id}
           title={tp(s.title)}
           aria-label={tp(s.title)}
-          onClick={() => pressSection(s.id, section)}
+          onClick={() => {
+            // A section chosen shows that section: an open note (written
+            // when its editor goes) gives way to it.
+            notes.close();
+            pressSection(s.id, section);
+          }}
         >
           {s.glyph}
         </button>

@@ -2,22 +2,16 @@
 // (through the window's pointer drag manager, kind "tab") inside the bar and
 // to the other panel's bar, and the tab menu.
 import { useEffect, useRef, useState } from 'react';
-import { shownText } from '../../api/format';
 import { t } from '../../i18n/lang';
 import type { Settings } from '../../settings/settings';
 import type { Controller } from '../controller';
-import { baseName, displayName, isVirtual } from '../path/pathKinds';
+import { isVirtual, tabName } from '../path/pathKinds';
 import { actionLabel } from '../ops/actions/labels';
 import type { ContextMenuItem } from '../services/context';
 import type { Side } from '../types';
 import { useOps } from '../ops/OpsRoot';
 import type { DragPayload } from '../ops/selection/drag';
 import { type TabList, multiSelected } from './tabOps';
-
-function tabLabel(cwd: string): string {
-  if (isVirtual(cwd)) return displayName(cwd);
-  return shownText(baseName(cwd) || cwd);
-}
 
 export interface TabBarProps {
   side: Side;
@@ -71,7 +65,7 @@ export function TabBar(p: TabBarProps) {
 
   const press = (e: React.MouseEvent, i: number) => {
     if (e.button !== 0 || (e.target as Element).closest('.tab-close')) return;
-    const payload: DragPayload = { kind: 'tab', data: { panel: side, idx: i } satisfies TabDrag, label: tabLabel(list.tabs[i].cwd), count: 1 };
+    const payload: DragPayload = { kind: 'tab', data: { panel: side, idx: i } satisfies TabDrag, label: tabName(list.tabs[i].cwd), count: 1 };
     drag.press(e, payload);
   };
 
@@ -140,7 +134,7 @@ export function TabBar(p: TabBarProps) {
               </span>
             )}
             {!isVirtual(tab.cwd) && <span className="tab-ico">📁</span>}
-            {!iconOnly && <span className="tab-label">{tabLabel(tab.cwd)}</span>}
+            {!iconOnly && <span className="tab-label">{tabName(tab.cwd)}</span>}
             {count > 1 && !locked && (
               <button
                 className="tab-close"

@@ -66,7 +66,8 @@ describe('version-control panel', () => {
     await settle();
     const commit = calls.find((c) => c.cmd === 'vcs_commit')!;
     expect(commit.args).toEqual({ path: '/r', files: ['a.txt', 'd/new.txt', 'd/old.txt'], message: 'update a.txt and 1 more' });
-    expect(document.querySelector('.vcs-result.ok')?.textContent).toBe('✓ 저장 지점을 만들었어요 (파일 2개).');
+    // The back end's own text, in the page's language.
+    expect(document.querySelector('.vcs-result.ok')?.textContent).toBe('✓ Saved a commit (files: 2).');
     expect(heard).toEqual([{ root: '/r' }]);
     window.removeEventListener('vq-vcs-changed', hear);
   });

@@ -2,6 +2,7 @@
 // but not uploaded, what waits on the server, conflicts with a choice of
 // side, the history graph, and the everyday operations. After every
 // operation the window hears `vq-vcs-changed` so panels re-read their status.
+import { shownBackendText } from '../../i18n/backendText';
 import { useEffect, useMemo, useRef, useState } from 'react';
 import { api } from '../../api/api';
 import { t } from '../../i18n/lang';
@@ -139,7 +140,7 @@ function RepositoryPanel({ root, pendingGraph }: VcsPanelProps) {
     call().then(
       (text) => {
         if (!alive.current) return;
-        setResult({ ok: true, text: typeof text === 'string' ? text : '' });
+        setResult({ ok: true, text: typeof text === 'string' ? shownBackendText(text) : '' });
         after?.();
       },
       (e) => {

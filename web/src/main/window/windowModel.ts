@@ -240,7 +240,7 @@ export function createWindowModel() {
     folders: () => [panels.get()[0].cwd, panels.get()[1].cwd],
     toast,
   };
-  const bookmarks: BookmarkWindow = bookmarkWindow({ ctl, panels, active }, services);
+  const bookmarks: BookmarkWindow = bookmarkWindow((item) => ops.runBookmarkItem(item), services);
   const projects: ProjectCommands = { w: projectWindow(host), services, dual: () => dual.get() };
   registerProjectCommands(projects);
 

@@ -8,7 +8,7 @@ import { HeaderControls, ctrlKey, onWindowKey, typingTarget } from '../frame';
 import { ViewerBody, type ViewerProps } from '../registry';
 import { useElementSize } from '../useElementSize';
 import { type Zoom, fitFactor, rotatedBox, zoomLabel, zoomStep } from '../zoom';
-import { ScrollView, scrollList, useScrollViewSwitch } from './scrollView';
+import { ScrollView, scrollList, useScrollViewSwitch } from '../scrollView';
 
 export default function ImageViewer({ descriptor, nav }: ViewerProps<'image'>) {
   const { path, name } = descriptor;

@@ -97,13 +97,13 @@ export function createArchiveEdits(d: ArchiveFlowDeps, { ask, confirm, confirmGo
     await d.panels.rereadArchive(side, name);
   }
 
-  /** Renames many rows at once (batch rename); `pairs` hold the rows and their new names. */
-  async function renameMany(side: Side, pairs: { row: Row; name: string }[]) {
+  /** Renames many entries at once (batch rename): each entry's path, whether it is a folder, and its new name. */
+  async function renameMany(side: Side, pairs: { path: string; isDir: boolean; name: string }[]) {
     const view = editable(side);
     if (!view) return;
-    const renames = pairs.map(({ row, name }) => {
-      const folder = entryFolder(row.path);
-      return { from: row.path, to: folder === '' ? name : `${folder}/${name}`, isDir: row.isDir };
+    const renames = pairs.map(({ path, isDir, name }) => {
+      const folder = entryFolder(path);
+      return { from: path, to: folder === '' ? name : `${folder}/${name}`, isDir };
     });
     try {
       await d.api.zipRename(view.path, renames);

@@ -13,7 +13,7 @@ import type { PanelState } from '../../panel/panelState';
 import { baseName, isVirtual, joinLocal, normaliseTypedPath, parentPath } from '../../path/pathKinds';
 import { placeKind } from '../../places';
 import {
-  type ArchiveView, archiveRows, entryFolder, isArchiveRow, isBuiltin, packerFor,
+  type ArchiveView, BUILTIN_ZIP, archiveRows, entryFolder, isArchiveRow, isBuiltin, packerFor,
 } from '../../places/archive';
 import { errorText } from '../../services/toasts';
 import type { ToastType } from '../../services/toasts';
@@ -68,7 +68,8 @@ export interface ArchiveFlowDeps {
   jobs: Jobs;
   newJobId(): string;
   /** Shows a file in the built-in viewer (when the viewer exists). */
-  showViewer?(side: Side, row: Row): void;
+  /** Shows a row in the viewer; `entry` names the archive entry the row's file was extracted from. */
+  showViewer?(side: Side, row: Row, entry?: string): void;
 }
 
 const other = (s: Side): Side => (s === 0 ? 1 : 0);
@@ -204,7 +205,7 @@ export function createArchiveFlows(d: ArchiveFlowDeps) {
       const path = await extractToTemp(archiveView, row);
       // Saving this copy in a viewer puts it back into the archive.
       rememberArchiveCopy(path, { archive: archiveView.path, entry: row.path, readOnly: !isBuiltin(archiveView.plugin) || undefined });
-      if (d.showViewer) d.showViewer(side, { ...row, path });
+      if (d.showViewer) d.showViewer(side, { ...row, path }, row.path);
       else await d.api.openPath(path);
     } catch (e) {
       if (!cancelled(e)) d.toast(errorText(e), 'error');
@@ -343,6 +344,19 @@ export function createArchiveFlows(d: ArchiveFlowDeps) {
     return true;
   }
 
+  /**
+   * Files from another program dropped onto a ZIP file's row, or into the
+   * archive a panel shows (the folder under the pointer, else the one shown).
+   */
+  function dropPaths(target: Side, paths: string[], archiveFile: string | null, folder: string | null): boolean {
+    const shown = d.panel(target).archive;
+    const view: ArchiveView | null = shown ?? (archiveFile ? { plugin: BUILTIN_ZIP, path: archiveFile, all: [], inner: '' } : null);
+    if (!view) return false;
+    const rows = paths.map((path) => ({ name: baseName(path), path, isDir: false, size: 0, modified: 0, ext: '', hidden: false, readonly: false }));
+    void dropInto(view, rows, shown ? folder ?? view.inner : '');
+    return true;
+  }
+
   async function dropInto(view: ArchiveView, rows: Row[], inner: string) {
     if (!isBuiltin(view.plugin)) return d.toast(CANNOT_ADD(), 'error');
     const shown = { ...view, inner };
@@ -469,6 +483,7 @@ export function createArchiveFlows(d: ArchiveFlowDeps) {
     extractWithPassword,
     transfer,
     drop,
+    dropPaths,
     addPaths,
     extractRowsTo,
     pack,

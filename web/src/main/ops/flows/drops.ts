@@ -14,6 +14,21 @@ export interface DropDeps {
   toast(message: string, type?: ToastType): void;
   dialog(req: DialogRequest | null): void;
   transfer(verb: 'copy' | 'move', items: SourceItem[], target: string): Promise<void>;
+  /**
+   * Paths dropped into an archive: onto a ZIP file's row (`archiveFile`), or
+   * into the panel's archive (into `folder` inside it when given). False when
+   * neither is the case.
+   */
+  intoArchive?(side: Side, paths: string[], archiveFile: string | null, folder: string | null): boolean;
+}
+
+/** What lies under a drop point given in page pixels: a ZIP file's row, a folder inside an archive. */
+export function archiveTargetsAt(x: number, y: number): { archiveFile: string | null; folder: string | null } {
+  const under = globalThis.document?.elementFromPoint(x, y) ?? null;
+  return {
+    archiveFile: under?.closest('[data-archive-path]')?.getAttribute('data-archive-path') ?? null,
+    folder: under?.closest('[data-arch-dir]')?.getAttribute('data-arch-dir') ?? null,
+  };
 }
 
 const same = (a: string | null, b: string) => (a ?? '').toLowerCase() === b.toLowerCase();
@@ -45,9 +60,11 @@ export function createDrops(d: DropDeps) {
   }
 
   /** Files dropped from another program onto the window (position in device pixels). */
-  function outsideDrop(paths: readonly string[], x: number, pixelRatio: number, width: number) {
+  function outsideDrop(paths: readonly string[], x: number, pixelRatio: number, width: number, y = 0) {
     const side = panelAt(x, pixelRatio, width, d.dual());
     const p = d.panel(side);
+    const { archiveFile, folder } = archiveTargetsAt(x / pixelRatio, y / pixelRatio);
+    if (d.intoArchive?.(side, [...paths], archiveFile, folder)) return;
     if (!isNormalFolder(p)) return d.toast(t('일반 폴더에만 놓을 수 있습니다', 'Can only drop into a normal folder'), 'error');
     confirmDrop(paths.map((path) => ({ path, name: baseName(path), isDir: false })), p.cwd);
   }

@@ -3,6 +3,7 @@
 import type { RenamePair } from '../../../api/records';
 import { t } from '../../../i18n/lang';
 import type { PanelState } from '../../panel/panelState';
+import { isBuiltin } from '../../places/archive';
 import { isVirtual } from '../../path/pathKinds';
 import { errorText } from '../../services/toasts';
 import type { ToastType } from '../../services/toasts';
@@ -10,6 +11,7 @@ import type { Row, Side } from '../../types';
 import type { UndoAction } from '../jobs/activity';
 import type { Overlay } from '../overlays/overlays';
 import { finalPairs } from '../rename/nfc';
+import { READ_ONLY_FORMAT } from './archiveEdits';
 import { actedOnRows } from '../selection/selection';
 
 export interface RenameOutcome {
@@ -33,6 +35,8 @@ export interface RenameDeps {
   openOverlay(o: Overlay): void;
   /** The folder's canvas document follows a rename (when the canvas exists). */
   canvasRenamed?(from: string, to: string): void;
+  /** Renames entries inside the panel's ZIP archive and reads it again. */
+  renameInArchive?(x: Side, pairs: { path: string; isDir: boolean; name: string }[]): Promise<void>;
 }
 
 const outcomes = (v: unknown): RenameOutcome[] => (Array.isArray(v) ? (v as RenameOutcome[]) : []);
@@ -47,8 +51,8 @@ export function createRenameFlows(d: RenameDeps) {
   function openBatch() {
     const x = d.active();
     const p = d.panel(x);
-    if (p.archive) return d.toast(t('압축 파일 안에서는 아직 할 수 없습니다', 'Not available inside archives yet'), 'error');
-    if (isVirtual(p.cwd)) return d.toast(t('가상 폴더에서는 일괄 이름 변경을 지원하지 않습니다', 'Batch rename is not supported in virtual folders'), 'error');
+    if (p.archive && !isBuiltin(p.archive.plugin)) return d.toast(READ_ONLY_FORMAT(), 'error');
+    if (!p.archive && isVirtual(p.cwd)) return d.toast(t('가상 폴더에서는 일괄 이름 변경을 지원하지 않습니다', 'Batch rename is not supported in virtual folders'), 'error');
     const rows = actedOnRows(p, d.rows(x));
     if (rows.length === 0) return d.toast(t('이름을 바꿀 항목이 없습니다', 'Nothing to rename'), 'info');
     d.openOverlay({ kind: 'rename', side: x, rows, existing: p.entries.map((e) => e.name) });
@@ -66,6 +70,10 @@ export function createRenameFlows(d: RenameDeps) {
 
   /** The batch dialog's pairs, renamed; messages as toasts. */
   async function applyBatch(x: Side, pairs: RenamePair[]) {
+    if (d.panel(x).archive && d.renameInArchive) {
+      const folders = new Set(d.rows(x).filter((r) => r.isDir).map((r) => r.path));
+      return d.renameInArchive(x, pairs.map((p) => ({ path: String(p.path), isDir: folders.has(String(p.path)), name: String(p.newName) })));
+    }
     try {
       const results = outcomes(await d.api.renameBatch(pairs));
       const done = results.filter((r) => r.error === null && r.to !== null).map((r) => ({ from: r.from, to: r.to! }));

@@ -21,6 +21,8 @@ export interface ViewingDeps {
   toast(message: string, type?: ToastType): void;
   resolve?: typeof resolveViewer;
   openWindow?: typeof openViewerWindow;
+  /** F3 on an entry of the archive a panel shows: its extracted copy in the viewer. */
+  viewArchiveEntry?(side: Side, row: Row): void;
 }
 
 export type Viewing = ReturnType<typeof createViewing>;
@@ -38,6 +40,10 @@ export function createViewing(d: ViewingDeps) {
     const i = d.rows(side).findIndex((r) => r.path === path);
     if (i >= 0) d.updatePanel(side, (p) => ({ ...p, cursor: i }));
   }
+
+  // The extracted copies shown in the overlay, by their archive entries: the
+  // overlay names the copy, the panel's rows name the entries.
+  const copies = new Map<string, string>();
 
   async function inOverlay(side: Side, row: Row) {
     try {
@@ -57,19 +63,24 @@ export function createViewing(d: ViewingDeps) {
     }
   }
 
-  /** Shows a file row the way the settings say. */
-  function show(side: Side, row: Row): Promise<void> {
+  /** Shows a file row the way the settings say; `entry` names the archive entry a copy was extracted from. */
+  function show(side: Side, row: Row, entry?: string): Promise<void> {
+    if (entry !== undefined) copies.set(row.path, entry);
     return d.newWindow() ? inWindow(side, row) : inOverlay(side, row);
   }
 
   /** Navigation of the overlay over the panel's file rows (folders and the parent row skipped). */
-  function nav(side: Side, path: string): ViewerNav | undefined {
+  function nav(side: Side, shown: string): ViewerNav | undefined {
     const files = fileRows(side);
+    const inArchive = !!d.panel(side).archive;
+    const path = inArchive ? copies.get(shown) ?? shown : shown;
     const index = files.findIndex((r) => r.path === path);
     if (index < 0) return undefined;
     const open = (row: Row) => {
       moveCursor(side, row.path);
-      void inOverlay(side, row);
+      // An entry of an archive is extracted first, as F3 does.
+      if (inArchive && d.viewArchiveEntry) d.viewArchiveEntry(side, row);
+      else void inOverlay(side, row);
     };
     return {
       index,

@@ -189,7 +189,9 @@ export function findReplace(text: string, o: RenameOptions): string | null {
   const flags = o.caseSensitive ? 'gu' : 'giu';
   if (o.regex) {
     try {
-      return text.replace(new RegExp(o.find, flags), o.replace);
+      // The user's own expression, read as a plain regular expression: the
+      // unicode mode would refuse escapes such as "\-" that users write.
+      return text.replace(new RegExp(o.find, o.caseSensitive ? 'g' : 'gi'), o.replace);
     } catch {
       return null;
     }

@@ -195,12 +195,8 @@ export default function ColumnManagerOverlay({ close }: OverlayProps<'col-mgr'>)
                 {c.kind === 'builtin' && c.builtin === 'name' ? (
                   <input type="number" disabled title={t('이름 컬럼은 남는 공간을 채웁니다(가변)', 'Name column fills remaining space (flexible)')} />
                 ) : (
-                  <input type="number" min={50} max={400} title={t('너비(px)', 'Width (px)')}
-                    value={c.kind === 'builtin' ? c.width : c.col.width}
-                    onChange={(e) => {
-                      const width = typedWidth(e.target.value);
-                      write(withColumnChanged(presets, chosen.id, i, c.kind === 'builtin' ? { ...c, width } : { ...c, col: { ...c.col, width } }));
-                    }} />
+                  <WidthField width={c.kind === 'builtin' ? c.width : c.col.width}
+                    commit={(width) => write(withColumnChanged(presets, chosen.id, i, c.kind === 'builtin' ? { ...c, width } : { ...c, col: { ...c.col, width } }))} />
                 )}
                 <button onClick={() => write(withColumnRemoved(presets, chosen.id, i))}>{t('제거', 'Remove')}</button>
               </li>
@@ -216,6 +212,24 @@ export default function ColumnManagerOverlay({ close }: OverlayProps<'col-mgr'>)
 }
 
 /** The unit choice of a content column whose field has more than one unit. */
+/** A column's width, typed freely and brought into its range when the field is left (or Enter pressed). */
+function WidthField({ width, commit }: { width: number; commit(width: number): void }) {
+  const [text, setText] = useState<string | null>(null);
+  const settle = () => {
+    if (text === null) return;
+    setText(null);
+    const next = typedWidth(text);
+    if (next !== width) commit(next);
+  };
+  return (
+    <input type="number" min={50} max={400} title={t('너비(px)', 'Width (px)')} className="column-width"
+      value={text ?? String(width)}
+      onChange={(e) => setText(e.target.value)}
+      onBlur={settle}
+      onKeyDown={(e) => e.key === 'Enter' && settle()} />
+  );
+}
+
 function ColumnUnit({ c, change, groups }: { c: Column; change(c: Column): void; groups: { plugin: PluginDef; fields: WdxFieldDef[] }[] }) {
   if (c.kind !== 'wdx') return null;
   const group = groups.find((g) => g.plugin.id === c.col.pluginId);

@@ -34,7 +34,7 @@ export default function PaletteOverlay({ close }: OverlayProps<'palette'>) {
       ...staticCommands(state, keymap, run),
       ...(st.projectBar && projects ? projectCommands(projects) : []),
       ...settingsCommands((req) => ops.openOverlay({ kind: 'settings', ...req })),
-      ...bookmarkCommands(bookmarkWindow(win, services)),
+      ...bookmarkCommands(bookmarkWindow(ops.runBookmarkItem, services)),
       ...folderCommands(frecencyPaths(win.ctl.frecency()).filter((f) => !isBookmarked(marks, f)), (path) => win.ctl.navigate(win.active.get(), path)),
     ];
   }, [keymap]);

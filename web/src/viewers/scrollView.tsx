@@ -1,10 +1,10 @@
 // The scroll view: the folder's images from the current one on, stacked top to
 // bottom and loaded four at a time as the reader nears the end.
 import { useEffect, useRef, useState } from 'react';
-import { fileUrl } from '../../api';
-import { t } from '../../i18n/lang';
-import { getRaw, setRaw } from '../../settings/storage';
-import type { ViewerNav } from '../nav';
+import { fileUrl } from '../api';
+import { t } from '../i18n/lang';
+import { getRaw, setRaw } from '../settings/storage';
+import type { ViewerNav } from './nav';
 
 const SWITCH_KEY = 'vq-viewer-scrollview';
 const BATCH = 4;
