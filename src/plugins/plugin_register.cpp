@@ -67,6 +67,17 @@ int64_t now_ms() {
   return std::max<int64_t>(0, ms.count());
 }
 
+// "<kind>-<milliseconds>", one higher when a plug-in added in the same
+// millisecond holds that id already: removal goes by id, so ids never repeat.
+std::string unused_id(const std::vector<PluginDef>& plugins, const std::string& kind) {
+  for (int64_t stamp = now_ms();; ++stamp) {
+    std::string id = kind + "-" + std::to_string(stamp);
+    bool taken = false;
+    for (const auto& def : plugins) taken = taken || def.id == id;
+    if (!taken) return id;
+  }
+}
+
 }  // namespace
 
 bool is_plugin_kind(const std::string& kind) {
@@ -104,7 +115,7 @@ Result<PluginDef> plugin_register(PluginRegistry& registry, const std::string& p
     if (auto root = wfx_default_root_name(path)) def.name = *root;
     def.name = unique_wfx_name(registry.plugins, def.name);
   }
-  def.id = kind + "-" + std::to_string(now_ms());
+  def.id = unused_id(registry.plugins, kind);
   def.path = path;
   def.kind = kind;
   def.extensions = normalize_extensions(extensions);

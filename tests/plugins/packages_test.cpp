@@ -3,6 +3,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <set>
+
 #include "plugin_fixture.h"
 #include "support/child_process.h"
 #include "plugins/plugin_packages.h"
@@ -170,6 +172,10 @@ TEST(PluginAdd, ChecksAndNames) {
   EXPECT_EQ(name_of(add(second, "wfx")), "FTP (2)");
   Reply r3 = add(third, "wfx");
   EXPECT_EQ(name_of(r3), "FTP (3)");
+  // Added within one millisecond or not, each has an id of its own.
+  std::set<std::string> ids;
+  for (const auto& def : host.app().states().get<PluginRegistry>()->plugins) ids.insert(def.id);
+  EXPECT_EQ(ids.size(), 3u);
   // Removing FTP (2) frees its number for the next one.
   auto registry = host.app().states().get<PluginRegistry>();
   std::string second_id = registry->plugins[1].id;
