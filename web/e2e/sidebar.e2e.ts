@@ -60,13 +60,13 @@ describe('notes and day notes', () => {
 
   it('choosing another section after a note was opened shows that section, with the note written', async ({ skip }) => {
     const dir = join(notes, 'leave');
-    mkdirSync(dir);
+    mkdirSync(dir, { recursive: true });
     const s = await stage(skip, [], { 'x.txt': 'x' }, {}, { storage: settingsWith(dir) });
     await openSection(s.page, 'notes');
     await s.page.locator('.sb-note-new').click();
     await s.page.locator('.dialog-field').fill('left behind');
     await s.page.keyboard.press('Enter');
-    const editor = s.page.locator('.sb-editor .sb-editor-text');
+    const editor = s.page.locator(`.sb-editor[data-note-path="${join(dir, 'left behind.md')}"] .cm-content`);
     await editor.waitFor();
     await editor.press('End');
     await editor.pressSequentially('typed');
