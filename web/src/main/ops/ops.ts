@@ -181,7 +181,7 @@ export function createOps(w: OpsWindow, s: OpsStores, api: OpsApi = sharedApi as
   });
 
   const menus = createMenuOpeners({
-    win: w, ctl, api, registry: reg, clip, keymap: s.keymap.get, side, panel, rows, runAction, report,
+    win: w, ctl, api, registry: reg, clip, keymap: s.keymap.get, side, panel, rows, runAction, report, toast,
     open: (x, y, items, opts) => openOverlay({ kind: 'menu', menu: { ...opts, x, y, items } }),
   });
 
