@@ -6,6 +6,7 @@
 import { api as sharedApi } from '../../api/api';
 import { newJobId } from '../../api/ids';
 import { t } from '../../i18n/lang';
+import { canvasActionsOf } from '../panel/canvasActions';
 import { type PanelState, visibleRows } from '../panel/panelState';
 import { setAt } from '../services/store';
 import { errorText } from '../services/toasts';
@@ -74,6 +75,7 @@ export function createOps(w: OpsWindow, s: OpsStores, api: OpsApi = sharedApi as
   const viewing = createViewing({
     panel, rows, updatePanel, openOverlay, toast, newWindow: () => w.settings().viewerNewWindow,
     viewArchiveEntry: (x, row) => void archives.view(x, row),
+    canvasShown: (x) => w.viewMode(x) === 'canvas' && canvasActionsOf(x) !== null,
   });
 
   /** What every file-operation flow is given. */
@@ -109,6 +111,7 @@ export function createOps(w: OpsWindow, s: OpsStores, api: OpsApi = sharedApi as
     places: ctl.places,
     setRenaming: (r) => setUi({ renaming: r }),
     archives,
+    viewCanvas: viewing.showCanvas,
   });
 
   ctl.setRemoteOpener((x, row) => void flows.remote.open(x, row));
