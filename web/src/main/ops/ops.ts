@@ -19,6 +19,7 @@ import { createClipboardFlows, pageClipboard } from './flows/clipboard';
 import { createArchiveFlows } from './flows/archives';
 import { createConversionFlows } from './flows/conversion';
 import { createDrops } from './flows/drops';
+import { followCanvasRename } from '../../canvas/model/io';
 import { createRenameFlows } from './flows/renames';
 import { type Flows, createFlows } from './flows/fileOps';
 import { createRemote } from './flows/remote';
@@ -70,7 +71,10 @@ export function createOps(w: OpsWindow, s: OpsStores, api: OpsApi = sharedApi as
 
   // ---- flows and jobs -----------------------------------------------------------------------
 
-  const activity = createActivity(s.activity, { api, toast, refreshBoth });
+  /** Boards of the renamed entry's folder move its card with it. */
+  const canvasRenamed = (from: string, to: string) => void followCanvasRename(from, to);
+
+  const activity = createActivity(s.activity, { api, toast, refreshBoth, canvasRenamed });
   const viewing = createViewing({
     panel, rows, updatePanel, openOverlay, toast, newWindow: () => w.settings().viewerNewWindow,
     viewArchiveEntry: (x, row) => void archives.view(x, row),
@@ -109,6 +113,7 @@ export function createOps(w: OpsWindow, s: OpsStores, api: OpsApi = sharedApi as
     places: ctl.places,
     setRenaming: (r) => setUi({ renaming: r }),
     archives,
+    canvasRenamed,
   });
 
   ctl.setRemoteOpener((x, row) => void flows.remote.open(x, row));
@@ -126,6 +131,7 @@ export function createOps(w: OpsWindow, s: OpsStores, api: OpsApi = sharedApi as
 
   const renames = createRenameFlows({
     api, panel, rows, active: side, toast, record: activity.push, refreshPanel: ctl.refreshPanel, openOverlay, renameInArchive: archives.renameMany,
+    canvasRenamed,
   });
   const conversion = createConversionFlows({ ...flowBase, openOverlay, refreshBoth });
   const drops = createDrops({
