@@ -11,3 +11,4 @@ export * from './snap';
 export * from './connectors';
 export * from './strokes';
 export * from './undo';
+export * from './io';

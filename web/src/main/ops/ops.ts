@@ -20,6 +20,7 @@ import { createClipboardFlows, pageClipboard } from './flows/clipboard';
 import { createArchiveFlows } from './flows/archives';
 import { createConversionFlows } from './flows/conversion';
 import { createDrops } from './flows/drops';
+import { followCanvasRename } from '../../canvas/model/io';
 import { createRenameFlows } from './flows/renames';
 import { type Flows, createFlows } from './flows/fileOps';
 import { createRemote } from './flows/remote';
@@ -71,7 +72,10 @@ export function createOps(w: OpsWindow, s: OpsStores, api: OpsApi = sharedApi as
 
   // ---- flows and jobs -----------------------------------------------------------------------
 
-  const activity = createActivity(s.activity, { api, toast, refreshBoth });
+  /** Boards of the renamed entry's folder move its card with it. */
+  const canvasRenamed = (from: string, to: string) => void followCanvasRename(from, to);
+
+  const activity = createActivity(s.activity, { api, toast, refreshBoth, canvasRenamed });
   const viewing = createViewing({
     panel, rows, updatePanel, openOverlay, toast, newWindow: () => w.settings().viewerNewWindow,
     viewArchiveEntry: (x, row) => void archives.view(x, row),
@@ -112,6 +116,7 @@ export function createOps(w: OpsWindow, s: OpsStores, api: OpsApi = sharedApi as
     setRenaming: (r) => setUi({ renaming: r }),
     archives,
     viewCanvas: viewing.showCanvas,
+    canvasRenamed,
   });
 
   ctl.setRemoteOpener((x, row) => void flows.remote.open(x, row));
@@ -129,6 +134,7 @@ export function createOps(w: OpsWindow, s: OpsStores, api: OpsApi = sharedApi as
 
   const renames = createRenameFlows({
     api, panel, rows, active: side, toast, record: activity.push, refreshPanel: ctl.refreshPanel, openOverlay, renameInArchive: archives.renameMany,
+    canvasRenamed,
   });
   const conversion = createConversionFlows({ ...flowBase, openOverlay, refreshBoth });
   const drops = createDrops({
