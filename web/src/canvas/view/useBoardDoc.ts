@@ -2,20 +2,14 @@
 // placing new entries, the content with its undo stack, and the save
 // pipeline (debounced saves merged with the file and with other boards).
 import { useCallback, useLayoutEffect, useRef, useState } from 'react';
-import { api } from '../../api/api';
 import type { Row } from '../../main/types';
-import type { CanvasIo } from '../model/cache';
-import { renamedDocument } from '../model/cache';
+import { type CanvasIo, renamedDocument } from '../model/cache';
+import { canvasIo } from '../model/io';
 import { CanvasSync, loadCanvasDocument } from '../model/sync';
 import { type BoardContent, type CanvasDocument, type Viewport, emptyDocument, itemKey } from '../model/types';
 import { UndoStack } from '../model/undo';
 import { isCardRow, withPlaces } from './cards';
 import { usableView } from './viewport';
-
-export const backendIo: CanvasIo = {
-  load: (dir) => api.canvasLoad(dir) as Promise<string | null>,
-  save: (dir, json) => api.canvasSave(dir, json),
-};
 
 const contentOf = (d: CanvasDocument): BoardContent => ({ items: d.items, groups: d.groups, notes: d.notes, edges: d.edges, draws: d.draws });
 const EMPTY: BoardContent = contentOf(emptyDocument());
@@ -66,7 +60,7 @@ export function useBoardDoc(d: BoardDocDeps) {
   useLayoutEffect(() => {
     let live = true;
     deps.current.reset();
-    const io = deps.current.io ?? backendIo;
+    const io = deps.current.io ?? canvasIo;
     setReady(false);
     setBlocked(null);
     undo.current.clear();
