@@ -34,7 +34,7 @@ export default function CanvasView(props: CanvasViewProps) {
     const box = over ?? c.box;
     const expanded = c.live || c.open;
     return (
-      <Card key={c.key} row={c.row} itemKey={c.key}
+      <Card key={c.key} row={c.row} itemKey={c.key} index={c.index}
         x={box.x + (dragged?.dx ?? 0)} y={box.y + (dragged?.dy ?? 0)} w={box.w} h={box.h}
         selected={b.sel.cards.has(c.key)} cursor={props.isActive && c.key === cursorKey}
         detail={detailOf(box.w * settled.scale)} near={inView(box, settled, view.size, NEAR_MARGIN)}

@@ -33,6 +33,8 @@ export interface LiveBodyProps {
 export interface CardProps {
   row: Row;
   itemKey: string;
+  /** The entry's index in the host's rows (where the host's rename field finds the card). */
+  index: number;
   x: number;
   y: number;
   w: number;
@@ -94,7 +96,7 @@ export const Card = memo(function Card(p: CardProps) {
   if (expanded) cls += ' cv-expanded';
   const onNatural = (w: number, h: number) => p.onNatural(p.itemKey, w, h);
   return (
-    <div className={cls} data-cv="card" data-key={p.itemKey} data-name={row.name}
+    <div className={cls} data-cv="card" data-key={p.itemKey} data-name={row.name} data-rename-index={p.index}
       style={{ transform: `translate(${p.x}px, ${p.y}px)`, width: p.w, height: p.h }}>
       {detail === 0 ? null : expanded ? (
         <Expanded {...p} kind={expanded} />
