@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import type { Row } from '../../main/types';
 import { itemTable } from '../model/document';
-import { emptyDocument } from '../model/types';
+import { type BoardContent, emptyDocument } from '../model/types';
 import { cardsOf, unsizedCard, withPlaces } from './cards';
 import { addGroup, fitGroup, resetCards, toggleLive, toggleOpen } from './edits';
 
@@ -47,7 +47,7 @@ describe('card edits', () => {
     d.items['d'] = { x: 0, y: 0 };
     return d;
   };
-  const cardsNow = (d: ReturnType<typeof doc>) => cardsOf([row('a.txt'), row('d', true)], d.items, new Map());
+  const cardsNow = (d: BoardContent) => cardsOf([row('a.txt'), row('d', true)], d.items, new Map());
 
   it('resets every card to its default size, packed from 0, 0, without live or expanded marks', () => {
     const d = doc();
