@@ -10,7 +10,7 @@ function mount(draws: CanvasDrawing[], selected: string | null) {
   document.body.append(boardEl);
   const state = { content: { ...emptyDocument(), draws } as BoardContent, selected, pen: false, changes: 0 };
   const props = () => ({
-    drawings: state.content.draws, selectedId: state.selected, penActive: state.pen, boardEl,
+    drawings: state.content.draws, selectedId: state.selected, penActive: state.pen, boardEl: { current: boardEl },
     setSelected: (id: string | null) => { state.selected = id; rerender(); },
     change: (f: (c: BoardContent) => BoardContent) => { state.changes++; state.content = f(state.content); rerender(); },
     view: () => ({ scale: 1, ox: 0, oy: 0 }), zoomFactor: () => 1,

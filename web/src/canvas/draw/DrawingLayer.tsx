@@ -1,7 +1,7 @@
 // Pen drawings of a board: the saved drawings inside the scene, and drawing
 // mode (an overlay with its toolbar, placed over the board) that makes or
 // edits one drawing from the working strokes.
-import { useEffect, useRef, useState } from 'react';
+import { type RefObject, useEffect, useRef, useState } from 'react';
 import { createPortal } from 'react-dom';
 import {
   type BoardContent, type CanvasDrawing, type Viewport, type WorkingStroke, finishDrawing, newObjectId, workingStrokesOf,
@@ -23,7 +23,7 @@ export interface DrawingLayerProps {
   penActive: boolean;
   setPenActive(on: boolean): void;
   /** The board's element: the overlay and the toolbar go there, its keys are heard there. */
-  boardEl: HTMLElement | null;
+  boardEl: RefObject<HTMLElement | null>;
 }
 
 interface Session {
@@ -82,7 +82,7 @@ export function DrawingLayer(p: DrawingLayerProps) {
   }, [p.penActive]);
 
   useEffect(() => {
-    const el = p.boardEl;
+    const el = p.boardEl.current;
     if (!el) return;
     const onKey = (e: KeyboardEvent) => {
       if (inTextField(e.target)) return;
@@ -102,7 +102,7 @@ export function DrawingLayer(p: DrawingLayerProps) {
     el.addEventListener('keydown', onKey);
     return () => el.removeEventListener('keydown', onKey);
     // eslint-disable-next-line react-hooks/exhaustive-deps
-  }, [p.boardEl]);
+  }, [p.boardEl.current]);
 
   const pixelsPerUnit = () => p.view().scale * (p.zoomFactor() || 1);
   return (
@@ -121,7 +121,7 @@ export function DrawingLayer(p: DrawingLayerProps) {
         }}
         onMove={(id, dx, dy) => p.change((c) => ({ ...c, draws: c.draws.map((d) => (d.id === id ? { ...d, x: d.x + dx, y: d.y + dy } : d)) }))}
         onResize={(id, next) => p.change((c) => replaceDrawing(c, id, next))} />
-      {session && p.boardEl && createPortal(
+      {session && p.boardEl.current && createPortal(
         <>
           <PenOverlay strokes={session.strokes} color={pen.color} size={pen.size} view={p.view} zoomFactor={p.zoomFactor}
             onStroke={(s) => setSession((cur) => (cur ? { ...cur, strokes: [...cur.strokes, s] } : cur))} />
@@ -130,7 +130,7 @@ export function DrawingLayer(p: DrawingLayerProps) {
             onUndo={() => setSession((cur) => (cur ? { ...cur, strokes: cur.strokes.slice(0, -1) } : cur))}
             onDone={finish} onCancel={cancel} />
         </>,
-        p.boardEl,
+        p.boardEl.current,
       )}
     </>
   );

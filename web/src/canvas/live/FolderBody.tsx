@@ -19,15 +19,17 @@ export interface FolderBodyProps {
   h: number;
   scale: number;
   near: boolean;
-  detail?: boolean;
-  onOpen(entry: FileEntry): void;
+  /** 3 and above (48 screen pixels or more) shows the folder's contents. */
+  detail: number;
+  /** A double click on a card inside: the outer board's host opens the entry. */
+  onOpen?(entry: FileEntry): void;
 }
 
 const HEADER = 22;
 type Listing = { at: 'loading' } | { at: 'failed'; text: string } | { at: 'ready'; shown: FileEntry[]; more: number };
 
 export function FolderBody(p: FolderBodyProps) {
-  if (!p.near || p.detail === false) return <div className="cv-mini-note" aria-hidden>📁</div>;
+  if (!p.near || p.detail < 3) return <div className="cv-mini-note" aria-hidden>📁</div>;
   return <Miniature {...p} />;
 }
 
@@ -133,7 +135,7 @@ function Miniature({ row, w, h, onOpen }: FolderBodyProps) {
               setPress(null);
               if (cur?.moved) commit(c, cur);
             }}
-            onOpen={() => onOpen(c.entry)} />
+            onOpen={() => onOpen?.(c.entry)} />
         ))}
         {doc.notes.map((n) => (
           <div key={n.id} className="cv-mini-memo" style={{ left: n.x, top: n.y, width: n.w, height: n.h, borderColor: n.color }}>{n.text}</div>

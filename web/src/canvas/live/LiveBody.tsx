@@ -22,8 +22,8 @@ export interface LiveBodyProps {
   scale: number;
   /** Within 200 screen pixels of the view. */
   near: boolean;
-  /** The card's on-screen width allows detail (48 screen pixels or more). */
-  detail?: boolean;
+  /** Detail by on-screen width: 3 and above (48 screen pixels) shows media and folder contents. */
+  detail: number;
 }
 
 const HEADER = 22;
