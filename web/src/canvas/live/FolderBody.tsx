@@ -9,18 +9,12 @@ import { errorText } from '../../main/services/toasts';
 import {
   type CanvasDocument, CanvasSync, DRAG_THRESHOLD_PX, MIN_CARD, canvasIo, emptyDocument, itemTable, loadCanvasDocument,
 } from '../model';
-import { MiniEdges, MiniCardView, type Press } from './MiniParts';
+import type { LiveBodyProps } from './LiveBody';
+import { MiniCardView, MiniEdges, type Press } from './MiniParts';
 import { type MiniCard, miniatureCards, miniatureEntries, miniatureFit } from './miniature';
 import './live.css';
 
-export interface FolderBodyProps {
-  row: { path: string; name: string; isDir: boolean };
-  w: number;
-  h: number;
-  scale: number;
-  near: boolean;
-  /** 3 and above (48 screen pixels or more) shows the folder's contents. */
-  detail: number;
+export interface FolderBodyProps extends LiveBodyProps {
   /** A double click on a card inside: the outer board's host opens the entry. */
   onOpen?(entry: FileEntry): void;
 }
