@@ -106,20 +106,27 @@ function withAlpha(ctx: CanvasRenderingContext2D, alpha: number, f: () => void):
   ctx.restore();
 }
 
+/** Outlines a path in a colour, width and opacity. */
+function outline(ctx: CanvasRenderingContext2D, path: Path2D, colour: string, width: number, alpha = 1): void {
+  withAlpha(ctx, alpha, () => {
+    ctx.strokeStyle = colour;
+    ctx.lineWidth = width;
+    ctx.stroke(path);
+  });
+}
+
 function drawGroup(ctx: CanvasRenderingContext2D, g: PictureScene['groups'][number], c: Colours): void {
   const colour = g.color ?? c.accent;
-  const outline = roundRect(g, 10);
+  const box = roundRect(g, 10);
   const header = Math.min(24, g.h);
   ctx.save();
-  ctx.clip(outline);
+  ctx.clip(box);
   withAlpha(ctx, 0.22, () => {
     ctx.fillStyle = colour;
     ctx.fillRect(g.x, g.y, g.w, header);
   });
   ctx.restore();
-  ctx.lineWidth = 1.5;
-  ctx.strokeStyle = colour;
-  ctx.stroke(outline);
+  outline(ctx, box, colour, 1.5);
   ctx.font = `600 13px ${SANS}`;
   ctx.fillStyle = c.text;
   ctx.textBaseline = 'middle';
@@ -152,11 +159,7 @@ function drawEdge(ctx: CanvasRenderingContext2D, board: ExportBoard, e: PictureS
   const pill = roundRect({ x: geo.mid.x - w / 2, y: geo.mid.y - 9, w, h: 18 }, 9);
   ctx.fillStyle = c.bg;
   ctx.fill(pill);
-  withAlpha(ctx, 0.25, () => {
-    ctx.strokeStyle = c.text;
-    ctx.lineWidth = 1;
-    ctx.stroke(pill);
-  });
+  outline(ctx, pill, c.text, 1, 0.25);
   ctx.fillStyle = c.text;
   ctx.textAlign = 'center';
   ctx.textBaseline = 'middle';
@@ -189,11 +192,7 @@ function drawCard(ctx: CanvasRenderingContext2D, card: ExportCard, img: HTMLImag
     ctx.fillStyle = c.muted;
     ctx.fill(box);
   });
-  withAlpha(ctx, 0.15, () => {
-    ctx.strokeStyle = c.text;
-    ctx.lineWidth = 1;
-    ctx.stroke(box);
-  });
+  outline(ctx, box, c.text, 1, 0.15);
   const strip = Math.min(18, h * 0.28);
   const ph = h - strip;
   ctx.textAlign = 'center';
@@ -224,9 +223,7 @@ function drawNote(ctx: CanvasRenderingContext2D, n: PictureScene['notes'][number
   ctx.fillStyle = colour;
   ctx.fillRect(n.x, n.y, n.w, 6);
   ctx.restore();
-  ctx.lineWidth = 1.5;
-  ctx.strokeStyle = colour;
-  ctx.stroke(box);
+  outline(ctx, box, colour, 1.5);
   ctx.font = `13px ${SANS}`;
   ctx.fillStyle = c.text;
   ctx.textAlign = 'left';
