@@ -24,7 +24,7 @@ export default function CanvasView(props: CanvasViewProps) {
   // Cards: moved or resized ones follow the gesture; the others keep their props (and skip rendering).
   const drawn: CardInfo[] = [];
   for (const c of b.cards) {
-    const moving = tr.drag?.set.cards.has(c.key) || tr.resize?.has(`card:${c.key}`);
+    const moving = tr.drag?.set.cards.has(c.key) || tr.resize?.has(`card:${c.key}`) || (c.live && b.slots.keepLive?.(c.row.path));
     if (moving || inView(c.box, settled, view.size, DRAW_MARGIN)) drawn.push(c);
   }
   const cursorKey = b.cursorKey;
@@ -38,7 +38,7 @@ export default function CanvasView(props: CanvasViewProps) {
         x={box.x + (dragged?.dx ?? 0)} y={box.y + (dragged?.dy ?? 0)} w={box.w} h={box.h}
         selected={b.sel.cards.has(c.key)} cursor={props.isActive && c.key === cursorKey}
         detail={detailOf(box.w * settled.scale)} near={inView(box, settled, view.size, NEAR_MARGIN)}
-        live={c.live} open={c.open} scale={expanded ? settled.scale : 1} slots={b.slots} onNatural={b.onNatural} />
+        live={c.live} open={c.open} scale={expanded ? settled.scale : 1} slots={b.slots} onNatural={b.onNatural} onOpenEntry={b.openEntry} />
     );
   });
 

@@ -4,6 +4,7 @@
 // own place, size, marks or detail change.
 import { type ComponentType, memo } from 'react';
 import { shownText } from '../../api/format';
+import type { FileEntry } from '../../api/records';
 import { t } from '../../i18n/lang';
 import { iconOf } from '../../main/list/rowParts';
 import type { Row } from '../../main/types';
@@ -18,6 +19,8 @@ export interface CardSlots {
   FolderBody?: ComponentType<LiveBodyProps>;
   /** Whether a file has an inline preview. */
   hasLive(row: Row): boolean;
+  /** A live card that must stay mounted (its editor holds unsaved edits). */
+  keepLive?(path: string): boolean;
 }
 
 export interface LiveBodyProps {
@@ -28,6 +31,8 @@ export interface LiveBodyProps {
   scale: number;
   near: boolean;
   detail: Detail;
+  /** A double click on an entry inside an expanded folder. */
+  onOpen?(entry: FileEntry): void;
 }
 
 export interface CardProps {
@@ -49,6 +54,7 @@ export interface CardProps {
   scale: number;
   slots: CardSlots;
   onNatural(key: string, w: number, h: number): void;
+  onOpenEntry(entry: FileEntry): void;
 }
 
 const STRIP = { file: 18, folder: 20 };
@@ -72,6 +78,8 @@ function CardButtons({ row, slots }: { row: Row; slots: CardSlots }) {
 
 function Expanded(p: CardProps & { kind: 'live' | 'open' }) {
   const Body = p.kind === 'live' ? p.slots.LiveBody : p.slots.FolderBody;
+  // A live card holding unsaved edits stays mounted while it is away from the view.
+  const shown = p.near || (p.kind === 'live' && p.slots.keepLive?.(p.row.path));
   const off = p.kind === 'live'
     ? <button className="cv-card-btn" data-cv="card-live" title={t('미리보기 끄기', 'Turn off preview')}>▣</button>
     : <button className="cv-card-btn" data-cv="card-open" title={t('폴더 카드로 접기', 'Collapse to folder card')}>−</button>;
@@ -82,7 +90,7 @@ function Expanded(p: CardProps & { kind: 'live' | 'open' }) {
         {off}
       </div>
       <div className="cv-card-live" data-cv="card-body" style={{ height: p.h - HEADER }}>
-        {Body && p.near ? <Body row={p.row} w={p.w} h={p.h} scale={p.scale} near={p.near} detail={p.detail} /> : <span className="ico">{iconOf(p.row)}</span>}
+        {Body && shown ? <Body row={p.row} w={p.w} h={p.h} scale={p.scale} near={p.near} detail={p.detail} onOpen={p.onOpenEntry} /> : <span className="ico">{iconOf(p.row)}</span>}
       </div>
     </>
   );

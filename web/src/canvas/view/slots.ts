@@ -1,21 +1,13 @@
 // The pieces of the board drawn by the live-card, folder and drawing modules.
-import type { ComponentType, RefObject } from 'react';
-import type { BoardContent, CanvasDrawing, Viewport } from '../model/types';
+import type { ComponentType } from 'react';
+import { DrawingLayer, type DrawingLayerProps } from '../draw';
+import { FolderBody, LiveBody, hasLivePreview, isLiveDirty } from '../live';
 import type { CardSlots } from './Card';
 
-export interface DrawingLayerProps {
-  drawings: CanvasDrawing[];
-  selectedId: string | null;
-  setSelected(id: string | null): void;
-  /** A change of the board: an undo snapshot is taken and the board marked dirty. */
-  change(f: (c: BoardContent) => BoardContent): void;
-  view(): Viewport;
-  zoomFactor(): number;
-  penActive: boolean;
-  setPenActive(on: boolean): void;
-  boardEl: RefObject<HTMLDivElement | null>;
-}
-
 export const boardSlots: CardSlots & { DrawingLayer?: ComponentType<DrawingLayerProps> } = {
-  hasLive: () => false,
+  LiveBody,
+  FolderBody,
+  DrawingLayer,
+  hasLive: hasLivePreview,
+  keepLive: isLiveDirty,
 };

@@ -2,7 +2,9 @@
 // document and its saves, the view, the cards with their selection, the
 // gestures, keys and clicks, and the actions handed to the host.
 import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState } from 'react';
+import type { FileEntry } from '../../api/records';
 import { t } from '../../i18n/lang';
+import { liveCardMayClose, liveCardsMayClose } from '../live';
 import type { Row } from '../../main/types';
 import { newObjectId } from '../model/ids';
 import { type BoardContent, type Box, type Viewport, itemKey } from '../model/types';
@@ -140,12 +142,20 @@ export function useBoard(props: CanvasViewProps) {
   };
   const focusBoard = () => view.board.current?.focus({ preventScroll: true });
 
+  const livePaths = () => now.current.cards.filter((c) => c.live).map((c) => c.row.path);
+  /** Opens an entry; leaving for another folder first asks about unsaved live editors. */
+  const openEntry = useCallback((entry: FileEntry) => {
+    if (entry.isDir && !liveCardsMayClose(livePaths())) return;
+    propsRef.current.onOpen(entry as Row);
+  }, []);
+
   const tidySelected = () => {
     const list = now.current.sel.cards.size > 0 ? now.current.cards.filter((c) => now.current.sel.cards.has(c.key)) : now.current.cards;
     doc.change((c) => packCards(c, list, boardSettings().gap));
     focusBoard();
   };
   const resetLayout = () => {
+    if (!liveCardsMayClose(livePaths())) return;
     doc.change((c) => resetCards(c, now.current.cards, boardSettings().gap, now.current.natural));
     pendingFit.current = true;
     setFitWish((n) => n + 1);
@@ -173,7 +183,7 @@ export function useBoard(props: CanvasViewProps) {
     else if (id === 'note') addNote();
     else if (id === 'group') addGroupNow();
     else if (id === 'draw') setPenActive((on) => !on);
-    else if (id === 'up') propsRef.current.onUp();
+    else if (id === 'up' && liveCardsMayClose(livePaths())) propsRef.current.onUp();
   };
 
   const align = (how: AlignAction) => doc.change((c) => alignCards(c, now.current.cards.filter((x) => now.current.sel.cards.has(x.key)), how));
@@ -293,7 +303,10 @@ export function useBoard(props: CanvasViewProps) {
     const kind = el.getAttribute('data-cv');
     const card = cardOf(el);
     const id = idOf(el);
-    if (kind === 'card-live' && card) doc.change((c) => toggleLive(c, card.key));
+    if (kind === 'card-live' && card) {
+      if (card.live && !liveCardMayClose(card.row.path)) return true;
+      doc.change((c) => toggleLive(c, card.key));
+    }
     else if (kind === 'card-open' && card) doc.change((c) => toggleOpen(c, card));
     else if (kind === 'group-fit' && id) doc.change((c) => fitGroup(c, id, now.current.cards));
     else if (kind === 'group-delete' && id) doc.change((c) => deleteGroup(c, id));
@@ -342,7 +355,7 @@ export function useBoard(props: CanvasViewProps) {
       const kind = mark?.getAttribute('data-cv');
       if (kind === 'card' || kind === 'card-head' || (mark && mark.closest('[data-cv="card"]') && kind !== 'port' && kind !== 'resize')) {
         const card = cardOf(target);
-        if (card) propsRef.current.onOpen(card.row);
+        if (card) openEntry(card.row);
       } else if (kind === 'group-head') {
         const id = idOf(target);
         if (id) setUi((u) => ({ ...u, editing: { kind: 'group', id } }));
@@ -421,7 +434,7 @@ export function useBoard(props: CanvasViewProps) {
 
   return {
     view, doc, tr, ui, sel, settings, cards, selCardsList, cursorKey, slots, onNatural, edits, boxOf, handlers, runTool, align, pickColor, closeColors,
-    penActive, setPenActive, liveView, setDrawing,
+    penActive, setPenActive, liveView, setDrawing, openEntry,
   };
 }
 
