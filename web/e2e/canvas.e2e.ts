@@ -84,6 +84,31 @@ describe('canvas board', () => {
     await expect.poll(() => placeOf(card(s.page, 0, 'b.txt'))).toEqual(b);
   });
 
+  it('asks before a live text card with unsaved edits closes', async (ctx) => {
+    const s = await stage(() => ctx.skip(), ['canvas_load', 'canvas_save', 'read_text_enc'], { 'note.txt': 'first line\n' }, {}, CANVAS_LEFT);
+    const c = card(s.page, 0, 'note.txt');
+    await c.waitFor();
+    await c.hover();
+    await c.locator('[data-cv="card-live"]').click();
+    const editor = c.locator('.cm-content');
+    await editor.waitFor({ timeout: 15_000 });
+    await editor.click();
+    await s.page.keyboard.type('second ');
+    const asked: string[] = [];
+    s.page.once('dialog', (d) => {
+      asked.push(d.message());
+      void d.dismiss();
+    });
+    await c.locator('[data-cv="card-live"]').click();
+    await expect.poll(() => asked.length).toBe(1);
+    // Refused: the card and its edits stay.
+    expect(await c.locator('.cm-content').textContent()).toContain('second');
+    s.page.once('dialog', (d) => void d.accept());
+    await c.locator('[data-cv="card-live"]').click();
+    await expect.poll(() => c.locator('.cm-content').count()).toBe(0);
+    expect(readFileSync(join(s.left, 'note.txt'), 'utf8')).toBe('first line\n');
+  });
+
   it('leaves a document that does not read exactly as it was, and says so', async (ctx) => {
     const corrupt = Buffer.from('{"version":1,"items":{"a.txt":{"x":1,"y":2}} trailing', 'utf8');
     const s = await stage(() => ctx.skip(), ['canvas_load', 'canvas_save'], { 'a.txt': 'a', 'b.txt': 'b' }, {}, {
