@@ -115,6 +115,8 @@ export function useBoard(props: CanvasViewProps) {
     const el = view.board.current;
     if (!el) return;
     const wheel = (e: WheelEvent) => {
+      // The body of a live card belongs to its viewer.
+      if ((e.target as Element | null)?.closest?.('[data-cv="card-body"]')) return;
       const scroller = (e.target as Element | null)?.closest?.('.cv-scroll') as HTMLElement | null;
       const owner = scroller?.closest('[data-cv="card"]')?.getAttribute('data-key');
       const only = now.current.sel.cards.size === 1 && now.current.sel.groups.size === 0 && owner && now.current.sel.cards.has(owner);
@@ -195,8 +197,9 @@ export function useBoard(props: CanvasViewProps) {
       if (text === null || !g || text === g.label) return;
       doc.change((c) => ({ ...c, groups: c.groups.map((x) => (x.id === id ? { ...x, label: text } : x)) }));
     },
-    noteFocus() {
-      doc.pushUndo(doc.contentRef.current);
+    noteFocus(id) {
+      // A note just added took its snapshot when it was made.
+      if (now.current.ui.focusNote !== id) doc.pushUndo(doc.contentRef.current);
       setUi((u) => (u.focusNote === null ? u : { ...u, focusNote: null }));
     },
     noteText(id, text) {
