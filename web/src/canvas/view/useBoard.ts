@@ -34,6 +34,16 @@ interface BoardUi {
 
 const FRESH_UI: BoardUi = { groups: EMPTY_SET, edge: null, drawing: null, editing: null, focusNote: null, colors: null };
 
+/** The element between `from` and `body` whose content overflows vertically, if any. */
+function scrollerOf(from: Element, body: Element): HTMLElement | null {
+  for (let el: Element | null = from; el && body.contains(el); el = el.parentElement) {
+    const h = el as HTMLElement;
+    const style = getComputedStyle(h);
+    if (h.scrollHeight > h.clientHeight + 1 && /(auto|scroll)/.test(style.overflowY)) return h;
+  }
+  return null;
+}
+
 const inField = (t0: EventTarget | null) => !!(t0 as Element | null)?.closest?.('input, textarea, select, [contenteditable="true"]');
 
 export function useBoard(props: CanvasViewProps) {
@@ -115,12 +125,13 @@ export function useBoard(props: CanvasViewProps) {
     const el = view.board.current;
     if (!el) return;
     const wheel = (e: WheelEvent) => {
-      // The body of a live card belongs to its viewer.
-      if ((e.target as Element | null)?.closest?.('[data-cv="card-body"]')) return;
-      const scroller = (e.target as Element | null)?.closest?.('.cv-scroll') as HTMLElement | null;
-      const owner = scroller?.closest('[data-cv="card"]')?.getAttribute('data-key');
-      const only = now.current.sel.cards.size === 1 && now.current.sel.groups.size === 0 && owner && now.current.sel.cards.has(owner);
-      if (scroller && only && scroller.scrollHeight > scroller.clientHeight) {
+      // Over a live card that is the only selected item and whose content overflows, the wheel scrolls that content.
+      const target = e.target as Element | null;
+      const body = target?.closest?.('[data-cv="card-body"]');
+      const owner = body?.closest('[data-cv="card"]')?.getAttribute('data-key');
+      const only = now.current.sel.cards.size === 1 && now.current.sel.groups.size === 0 && !!owner && now.current.sel.cards.has(owner);
+      const scroller = only && body ? scrollerOf(target!, body) : null;
+      if (scroller) {
         e.preventDefault();
         scroller.scrollTop += e.deltaY / view.live.current.scale;
         return;
