@@ -67,7 +67,7 @@ describe('board pointer', () => {
     expect(b.acts.transient).not.toHaveBeenCalled();
     b.pointer.move(ev(113, 145));
     b.pointer.up(ev(113, 145));
-    const [before, after] = b.acts.commit.mock.calls[0];
+    const [before, after] = vi.mocked(b.acts.commit).mock.calls[0];
     expect(before.items['a.txt']).toEqual({ x: 0, y: 0 });
     // 103, 135 → the grid (no guide within 6 px).
     expect(after.items['a.txt']).toEqual({ x: 104, y: 136 });
@@ -92,7 +92,7 @@ describe('board pointer', () => {
     b.pointer.down(ev(160, 89), cardEl('a.txt', 'port'));
     b.pointer.move(ev(305, 80));
     b.pointer.up(ev(305, 80));
-    const [, after] = b.acts.commit.mock.calls[0];
+    const [, after] = vi.mocked(b.acts.commit).mock.calls[0];
     expect(after.edges).toEqual([expect.objectContaining({ from: 'file:a.txt', fromSide: 'right', to: 'file:b.txt', toSide: 'left' })]);
     expect(b.acts.selectEdge).toHaveBeenCalledWith(after.edges[0].id);
   });
