@@ -5,7 +5,6 @@ import { useCallback, useLayoutEffect, useRef, useState } from 'react';
 import type { Row } from '../../main/types';
 import { type CanvasIo, renamedDocument } from '../model/cache';
 import { canvasIo } from '../model/io';
-import type { ParseResult } from '../model/document';
 import { CanvasSync, loadCanvasDocument } from '../model/sync';
 import { type BoardContent, type CanvasDocument, type Viewport, emptyDocument, itemKey } from '../model/types';
 import { UndoStack } from '../model/undo';
@@ -70,15 +69,8 @@ export function useBoardDoc(d: BoardDocDeps) {
     // What the board held when it closed: the last save of a folder runs after the next one opened.
     let frozen: { doc: CanvasDocument; names: ReadonlySet<string> } | null = null;
     let opened: CanvasSync | null = null;
-    void loadCanvasDocument(d.cwd, io).then((found) => {
+    void loadCanvasDocument(d.cwd, io).then((loaded) => {
       if (!live) return;
-      // The grid places of entries without an item are part of what the board opened with: another
-      // board of the folder places them alike, so a card left where the grid put it never undoes
-      // the other board's move of it in the merge.
-      const loaded: ParseResult = found.kind === 'invalid' ? found : (() => {
-        const doc = found.kind === 'ok' ? found.doc : emptyDocument();
-        return { kind: 'ok', doc: { ...doc, items: withPlaces(rowsRef.current, doc.items, true) } };
-      })();
       const s = new CanvasSync(d.cwd, loaded, {
         snapshot: () => frozen?.doc ?? snapshotDoc(),
         listedKeys: () => frozen?.names ?? deps.current.allNames(),
