@@ -2,7 +2,9 @@
 // 500 ms timer; a save re-reads the file, merges base, mine and theirs,
 // writes, and tells the folder's other boards. A file that is not a valid
 // document is never written over: the board keeps its changes and says so.
-import { type CanvasIo, type CanvasListener, announceCanvas, cacheDocument, cachedDocument, listenCanvas, renamedDocument } from './cache';
+import {
+  type CanvasIo, type CanvasListener, announceCanvas, cacheDocument, cachedDocument, inTurn, listenCanvas, renamedDocument,
+} from './cache';
 import { type ParseResult, parseCanvas, serializeCanvas } from './document';
 import { mergeDocuments } from './merge';
 import { type CanvasDocument, SAVE_DELAY_MS, emptyDocument } from './types';
@@ -41,7 +43,6 @@ export class CanvasSync {
   private base: CanvasDocument;
   private dirtyFlag = false;
   private timer: ReturnType<typeof setTimeout> | null = null;
-  private chain: Promise<void> = Promise.resolve();
   private closed = false;
   private blockedReason: string | null;
   private readonly listener: CanvasListener;
@@ -100,8 +101,7 @@ export class CanvasSync {
   }
 
   private enqueue(onTimer: boolean): Promise<void> {
-    this.chain = this.chain.then(() => this.save(onTimer)).catch(() => undefined);
-    return this.chain;
+    return inTurn(this.dir, () => this.save(onTimer)).catch(() => undefined);
   }
 
   private async save(onTimer: boolean): Promise<void> {
@@ -131,7 +131,7 @@ export class CanvasSync {
     this.setBlocked(null);
     announceCanvas(this.dir, merged, this.listener);
     // Edits made while the file was read and written stay on top of the merge.
-    if (!this.closed) this.host.apply(mergeDocuments(mine, this.host.snapshot(), merged));
+    if (!this.closed) this.host.apply(mergeDocuments(mine, this.host.snapshot(), merged, keep));
   }
 
   private async readDisk(): Promise<ParseResult & { text?: string | null }> {
@@ -151,7 +151,8 @@ export class CanvasSync {
 
   private received(doc: CanvasDocument): void {
     if (this.closed) return;
-    const merged = mergeDocuments(this.base, this.host.snapshot(), doc);
+    const listed = this.host.listedKeys();
+    const merged = mergeDocuments(this.base, this.host.snapshot(), doc, listed.size > 0 ? listed : undefined);
     this.base = doc;
     this.host.apply(merged);
   }
