@@ -88,6 +88,9 @@ describe('canvas board', () => {
     const s = await stage(() => ctx.skip(), ['canvas_load', 'canvas_save', 'read_text_enc'], { 'note.txt': 'first line\n' }, {}, CANVAS_LEFT);
     const c = card(s.page, 0, 'note.txt');
     await c.waitFor();
+    // The fitted card reaches under the toolbar: smaller first.
+    await board(s.page, 0).locator('[data-testid="cv-zoom-out"]').click();
+    await board(s.page, 0).locator('[data-testid="cv-zoom-out"]').click();
     await c.hover();
     await c.locator('[data-cv="card-live"]').click();
     const editor = c.locator('.cm-content');

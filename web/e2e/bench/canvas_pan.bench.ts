@@ -37,7 +37,7 @@ function summary(times: number[]) {
 }
 
 /** Frame times while `step(i)` runs once per frame in the page. */
-const measure = (kind: 'pan' | 'zoom', frames: number) => `(async () => {
+const measure = (kind: 'pan' | 'zoom' | 'idle', frames: number) => `(async () => {
   const board = document.querySelector('.panel[data-panel="0"] [data-testid="canvas-board"]');
   const r = board.getBoundingClientRect();
   const cx = r.left + r.width / 2, cy = r.top + r.height / 2;
@@ -45,7 +45,9 @@ const measure = (kind: 'pan' | 'zoom', frames: number) => `(async () => {
   if (${kind === 'pan'}) board.dispatchEvent(new PointerEvent('pointerdown', { button: 1, buttons: 4, clientX: cx, clientY: cy, bubbles: true, pointerId: 1 }));
   let last = performance.now();
   for (let i = 0; i < ${frames}; i++) {
-    if (${kind === 'pan'}) {
+    if (${kind === 'idle'}) {
+      // Nothing: the frame rate of the machine as it is now.
+    } else if (${kind === 'pan'}) {
       const a = i / 20;
       window.dispatchEvent(new PointerEvent('pointermove', { buttons: 4, clientX: cx + 300 * Math.sin(a), clientY: cy + 200 * Math.cos(a), bubbles: true, pointerId: 1 }));
     } else {
@@ -73,6 +75,8 @@ it(`pans and zooms a board of ${CARDS} cards`, async () => {
     await o.page.waitForFunction((n) => document.querySelectorAll('[data-cv="card"]').length >= Math.min(n, 1), CARDS);
     await o.page.waitForTimeout(1000);
     const report: Record<string, unknown> = { cards: CARDS };
+    // The same page doing nothing: what a frame costs on this machine at this moment.
+    report.idle = summary(((await o.page.evaluate(measure('idle', FRAMES))) as { times: number[] }).times);
     const fitted = (await o.page.evaluate(measure('pan', FRAMES))) as { times: number[]; drawn: number };
     report.panFitted = { ...summary(fitted.times), cardsDrawn: fitted.drawn };
     const zoom = (await o.page.evaluate(measure('zoom', FRAMES))) as { times: number[]; drawn: number };

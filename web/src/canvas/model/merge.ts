@@ -31,11 +31,13 @@ function pick<T>(base: T | undefined, mine: T | undefined, theirs: T | undefined
   return theirs;
 }
 
-function mergeItems(base: CanvasDocument, mine: CanvasDocument, theirs: CanvasDocument, listed?: ReadonlySet<string>) {
+function mergeItems(base: CanvasDocument, mine: CanvasDocument, theirs: CanvasDocument, listed?: ReadonlySet<string>, gridOnly?: ReadonlySet<string>) {
   const out = itemTable();
   for (const [k, v] of Object.entries(theirs.items)) out[k] = v;
   const keys = new Set([...Object.keys(base.items), ...Object.keys(mine.items)]);
   for (const k of keys) {
+    // A place the board's grid gave (never moved) yields to any stored place.
+    if (gridOnly?.has(k) && own(theirs.items, k) !== undefined) continue;
     const got = pick(own(base.items, k), own(mine.items, k), own(theirs.items, k), sameItem);
     if (got === undefined) delete out[k];
     else out[k] = got;
@@ -80,12 +82,16 @@ export function liveEdges(doc: Pick<CanvasDocument, 'edges' | 'groups' | 'notes'
  * base: the document this board last loaded, saved or received; mine: the
  * board now; theirs: the file now (or another board's announcement).
  * `listed`: lower-cased names of the folder's entries, to drop what is gone.
+ * `gridOnly`: keys of mine whose item is only the grid's place for an entry
+ * that had none; another board's stored place of such an entry wins.
  * The viewport is this board's own.
  */
-export function mergeDocuments(base: CanvasDocument, mine: CanvasDocument, theirs: CanvasDocument, listed?: ReadonlySet<string>): CanvasDocument {
+export function mergeDocuments(
+  base: CanvasDocument, mine: CanvasDocument, theirs: CanvasDocument, listed?: ReadonlySet<string>, gridOnly?: ReadonlySet<string>,
+): CanvasDocument {
   const merged: CanvasDocument = {
     version: 1,
-    items: mergeItems(base, mine, theirs, listed),
+    items: mergeItems(base, mine, theirs, listed, gridOnly),
     groups: mergeList(base.groups, mine.groups, theirs.groups, sameGroup),
     notes: mergeList(base.notes, mine.notes, theirs.notes, sameNote),
     edges: mergeList(base.edges, mine.edges, theirs.edges, sameEdge),

@@ -15,6 +15,8 @@ export interface CanvasSyncHost {
   snapshot(): CanvasDocument;
   /** Lower-cased names of every entry of the folder (unfiltered); empty while nothing is listed. */
   listedKeys(): ReadonlySet<string>;
+  /** Keys of `snapshot()` whose item is only the board's grid place (never stored, never moved). */
+  gridPlaced?(): ReadonlySet<string>;
   /** The board's document after a merge with the file or with another board's save. */
   apply(doc: CanvasDocument): void;
   /** An entry was renamed (lower-cased keys): move its card and re-point its connectors. */
@@ -110,6 +112,7 @@ export class CanvasSync {
     const listed = this.host.listedKeys();
     const keep = onTimer && listed.size > 0 ? listed : undefined;
     const mine = this.host.snapshot();
+    const gridOnly = this.host.gridPlaced?.();
     cacheDocument(this.dir, mine);
     const disk = await this.readDisk();
     if (disk.kind === 'invalid') {
@@ -117,7 +120,7 @@ export class CanvasSync {
       this.setBlocked(disk.reason);
       return;
     }
-    const merged = mergeDocuments(this.base, mine, disk.kind === 'ok' ? disk.doc : emptyDocument(), keep);
+    const merged = mergeDocuments(this.base, mine, disk.kind === 'ok' ? disk.doc : emptyDocument(), keep, gridOnly);
     const text = serializeCanvas(merged);
     try {
       if (disk.text !== text) await this.io.save(this.dir, text);
@@ -151,8 +154,7 @@ export class CanvasSync {
 
   private received(doc: CanvasDocument): void {
     if (this.closed) return;
-    const listed = this.host.listedKeys();
-    const merged = mergeDocuments(this.base, this.host.snapshot(), doc, listed.size > 0 ? listed : undefined);
+    const merged = mergeDocuments(this.base, this.host.snapshot(), doc, undefined, this.host.gridPlaced?.());
     this.base = doc;
     this.host.apply(merged);
   }

@@ -43,6 +43,24 @@ export function useBoardDoc(d: BoardDocDeps) {
   const rowsRef = useRef(d.rows);
   rowsRef.current = d.rows;
 
+  // Where the grid put entries that had no item: such a place never overrides a stored one in a merge.
+  const gridPlaces = useRef(new Map<string, { x: number; y: number }>());
+  const place = (rows: readonly Row[], items: BoardContent['items'], opening: boolean) => {
+    const out = withPlaces(rows, items, opening);
+    if (out !== items) for (const [k, v] of Object.entries(out)) if (!Object.hasOwn(items, k)) gridPlaces.current.set(k, { x: v.x, y: v.y });
+    return out;
+  };
+  /** Keys whose item is still only the grid's place (unmoved, unsized, unmarked). */
+  const gridPlaced = useCallback((): ReadonlySet<string> => {
+    const items = contentRef.current.items;
+    const out = new Set<string>();
+    for (const [k, p] of gridPlaces.current) {
+      const i = Object.hasOwn(items, k) ? items[k] : undefined;
+      if (i && i.x === p.x && i.y === p.y && i.w === undefined && i.h === undefined && !i.live && !i.open) out.add(k);
+    }
+    return out;
+  }, []);
+
   const setContent = useCallback((c: BoardContent) => {
     contentRef.current = c;
     setContentState(c);
@@ -60,6 +78,7 @@ export function useBoardDoc(d: BoardDocDeps) {
   useLayoutEffect(() => {
     let live = true;
     deps.current.reset();
+    gridPlaces.current = new Map();
     const io = deps.current.io ?? canvasIo;
     setReady(false);
     setBlocked(null);
@@ -67,14 +86,15 @@ export function useBoardDoc(d: BoardDocDeps) {
     noteStacks();
     setContent(EMPTY);
     // What the board held when it closed: the last save of a folder runs after the next one opened.
-    let frozen: { doc: CanvasDocument; names: ReadonlySet<string> } | null = null;
+    let frozen: { doc: CanvasDocument; names: ReadonlySet<string>; placed: ReadonlySet<string> } | null = null;
     let opened: CanvasSync | null = null;
     void loadCanvasDocument(d.cwd, io).then((loaded) => {
       if (!live) return;
       const s = new CanvasSync(d.cwd, loaded, {
         snapshot: () => frozen?.doc ?? snapshotDoc(),
         listedKeys: () => frozen?.names ?? deps.current.allNames(),
-        apply: (doc) => setContent({ ...contentOf(doc), items: withPlaces(rowsRef.current, doc.items, false) }),
+        gridPlaced: () => frozen?.placed ?? gridPlaced(),
+        apply: (doc) => setContent({ ...contentOf(doc), items: place(rowsRef.current, doc.items, false) }),
         renamed: (from, to) => {
           const moved = renamedDocument(snapshotDoc(), from, to);
           if (moved) setContent(contentOf(moved));
@@ -87,7 +107,7 @@ export function useBoardDoc(d: BoardDocDeps) {
       sync.current = s;
       opened = s;
       const doc = s.document;
-      setContent({ ...contentOf(doc), items: withPlaces(rowsRef.current, doc.items, true) });
+      setContent({ ...contentOf(doc), items: place(rowsRef.current, doc.items, true) });
       setBlocked(s.blocked);
       if (s.blocked) deps.current.blocked(s.blocked);
       setReady(true);
@@ -97,7 +117,7 @@ export function useBoardDoc(d: BoardDocDeps) {
       live = false;
       if (!opened) return;
       // Switching folder (or closing) saves the old one at once.
-      frozen = { doc: snapshotDoc(), names: committedNames.current() };
+      frozen = { doc: snapshotDoc(), names: committedNames.current(), placed: gridPlaced() };
       void opened.close();
       if (sync.current === opened) sync.current = null;
     };
@@ -107,7 +127,7 @@ export function useBoardDoc(d: BoardDocDeps) {
   useLayoutEffect(() => {
     if (!ready) return;
     const c = contentRef.current;
-    const items = withPlaces(d.rows, c.items, false);
+    const items = place(d.rows, c.items, false);
     if (items !== c.items) setContent({ ...c, items });
   }, [d.rows, ready]);
 
@@ -137,7 +157,7 @@ export function useBoardDoc(d: BoardDocDeps) {
     const next = redo ? undo.current.redo(cur) : undo.current.undo(cur);
     noteStacks();
     if (!next) return;
-    setContent({ ...next, items: withPlaces(rowsRef.current, next.items, false) });
+    setContent({ ...next, items: place(rowsRef.current, next.items, false) });
     markDirty();
   }, []);
 

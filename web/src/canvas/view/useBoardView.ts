@@ -16,28 +16,31 @@ export function useBoardView() {
   const timer = useRef<ReturnType<typeof setTimeout> | null>(null);
 
   const paint = (v: Viewport) => {
+    if (scene.current) scene.current.style.transform = sceneTransform(v);
+  };
+  // The inverse scale reaches every card's ports and handles: set once the view rests, never per frame.
+  const settle = (v: Viewport) => {
     const el = scene.current;
-    if (!el) return;
-    el.style.transform = sceneTransform(v);
-    el.style.setProperty('--cv-inv', String(1 / v.scale));
+    el?.classList.remove('cv-fast');
+    el?.style.setProperty('--cv-inv', String(1 / v.scale));
+    setSettled(v);
   };
 
   /** Shows `v` at once; the cards follow after the view has rested. */
   const show = useCallback((v: Viewport, now = false) => {
     live.current = v;
     paint(v);
-    if (timer.current) clearTimeout(timer.current);
     if (now) {
+      if (timer.current) clearTimeout(timer.current);
       timer.current = null;
-      scene.current?.classList.remove('cv-fast');
-      setSettled(v);
+      settle(v);
       return;
     }
-    scene.current?.classList.add('cv-fast');
+    if (!timer.current) scene.current?.classList.add('cv-fast');
+    else clearTimeout(timer.current);
     timer.current = setTimeout(() => {
       timer.current = null;
-      scene.current?.classList.remove('cv-fast');
-      setSettled(live.current);
+      settle(live.current);
     }, SETTLE_MS);
   }, []);
 
