@@ -19,6 +19,7 @@ export interface CanvasListener {
 
 const cache = new Map<string, CanvasDocument>();
 const listeners = new Map<string, Set<CanvasListener>>();
+const turns = new Map<string, Promise<unknown>>();
 
 /** One spelling per folder: trailing separators do not make another folder. */
 export function folderKey(dir: string): string {
@@ -49,6 +50,22 @@ export function listenCanvas(dir: string, listener: CanvasListener): () => void 
     set.delete(listener);
     if (set.size === 0) listeners.delete(key);
   };
+}
+
+/**
+ * Runs the saves of one folder one after another, whichever board makes them:
+ * a save reads, merges, writes and announces before the next one reads, so
+ * every board has heard the last save when its own begins.
+ */
+export function inTurn<T>(dir: string, run: () => Promise<T>): Promise<T> {
+  const key = folderKey(dir);
+  const done = (turns.get(key) ?? Promise.resolve()).then(run, run);
+  const settled = done.then(() => undefined, () => undefined);
+  turns.set(key, settled);
+  void settled.then(() => {
+    if (turns.get(key) === settled) turns.delete(key);
+  });
+  return done;
 }
 
 /** Tell every other board of the folder about a saved document; the sender hears nothing. */

@@ -2,7 +2,9 @@
 // 500 ms timer; a save re-reads the file, merges base, mine and theirs,
 // writes, and tells the folder's other boards. A file that is not a valid
 // document is never written over: the board keeps its changes and says so.
-import { type CanvasIo, type CanvasListener, announceCanvas, cacheDocument, cachedDocument, listenCanvas, renamedDocument } from './cache';
+import {
+  type CanvasIo, type CanvasListener, announceCanvas, cacheDocument, cachedDocument, inTurn, listenCanvas, renamedDocument,
+} from './cache';
 import { type ParseResult, parseCanvas, serializeCanvas } from './document';
 import { mergeDocuments } from './merge';
 import { type CanvasDocument, SAVE_DELAY_MS, emptyDocument } from './types';
@@ -43,7 +45,6 @@ export class CanvasSync {
   private base: CanvasDocument;
   private dirtyFlag = false;
   private timer: ReturnType<typeof setTimeout> | null = null;
-  private chain: Promise<void> = Promise.resolve();
   private closed = false;
   private blockedReason: string | null;
   private readonly listener: CanvasListener;
@@ -102,8 +103,7 @@ export class CanvasSync {
   }
 
   private enqueue(onTimer: boolean): Promise<void> {
-    this.chain = this.chain.then(() => this.save(onTimer)).catch(() => undefined);
-    return this.chain;
+    return inTurn(this.dir, () => this.save(onTimer)).catch(() => undefined);
   }
 
   private async save(onTimer: boolean): Promise<void> {
@@ -134,7 +134,7 @@ export class CanvasSync {
     this.setBlocked(null);
     announceCanvas(this.dir, merged, this.listener);
     // Edits made while the file was read and written stay on top of the merge.
-    if (!this.closed) this.host.apply(mergeDocuments(mine, this.host.snapshot(), merged));
+    if (!this.closed) this.host.apply(mergeDocuments(mine, this.host.snapshot(), merged, keep));
   }
 
   private async readDisk(): Promise<ParseResult & { text?: string | null }> {
