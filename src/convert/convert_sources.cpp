@@ -129,25 +129,9 @@ Result<Paths> convert_file(const std::string& source, const ImageJobOptions& opt
 
 Result<ConvResult> convert_images_job(const std::vector<std::string>& sources, const ImageJobOptions& options,
                                       const JobHooks& hooks) {
-  const Error cancelled = Error::coded(kCancelledCode, kConversionCancelled);
-  ConvResult result;
-  const uint64_t total = sources.size();
-  for (uint64_t i = 0; i < total; ++i) {
-    if (hooks.cancelled()) return cancelled;
-    const std::string& source = sources[i];
-    const std::string name = encode_path(last_component(source));
-    hooks.progress(name, i, total);
-    auto outputs = convert_file(source, options, hooks);
-    if (hooks.cancelled()) return cancelled;
-    if (!outputs) {
-      result.errors.push_back({name, outputs.message()});
-      continue;
-    }
-    for (auto& output : outputs.value()) result.outputs.push_back(std::move(output));
-    ++result.ok;
-  }
-  hooks.progress("", total, total);
-  return result;
+  return convert_each(sources, hooks, [&](const std::string& source, const std::string&, uint64_t, uint64_t) {
+    return convert_file(source, options, hooks);
+  });
 }
 
 }  // namespace bm
