@@ -42,8 +42,8 @@ describe('the action table', () => {
     const toasts: string[] = [];
     registerActions(reg, contextWith({ toast: (m: string) => void toasts.push(m) }), { 'zoom-in': () => undefined });
     inLang('en');
-    expect(reg.run('convert-image')).toBe(true);
-    expect(toasts).toEqual(['Not available yet: Convert image format…']);
+    expect(reg.run('guide-web')).toBe(true);
+    expect(toasts).toEqual(['Not available yet: User guide (web)']);
     expect(ACTION_IDS.filter((id) => !reg.has(id))).toEqual(['quickview', 'terminal', 'zoom-out', 'zoom-reset', 'path-edit', 'cols-cycle', 'terminal-pane', 'check-update']);
   });
 
