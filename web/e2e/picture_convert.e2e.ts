@@ -1,16 +1,19 @@
 // Picture conversion from the page against the real back end: three PNGs
 // converted to JPG from the dialog, with the job's progress on the strip and
-// the written files decoded; the ffmpeg box of the dialog finds Debian's
-// ffmpeg where a target needs it.
+// the written files decoded; a board flattened in the page into one picture;
+// the ffmpeg box of the dialog finds Debian's ffmpeg where a target needs it.
 import { execFileSync } from 'node:child_process';
-import { writeFileSync } from 'node:fs';
-import { join } from 'node:path';
+import { copyFileSync, existsSync, writeFileSync } from 'node:fs';
+import { join, resolve } from 'node:path';
 import type { Page } from 'playwright-core';
 import { describe, expect, it } from 'vitest';
 import { row, stage, toast, useStages } from './stage';
 import { png } from './viewer_fixtures';
 
-useStages(['convert_images', 'ffmpeg_set_path']);
+useStages(['convert_images', 'ffmpeg_set_path', 'open_pur', 'save_flat_image']);
+
+const buildDir = process.env.BM_BUILD_DIR ?? resolve(__dirname, '../../build');
+const boardFixture = join(buildDir, 'tests', 'board', 'fixtures', 'page.pur');
 
 const haveFfprobe = () => {
   try {
@@ -93,5 +96,19 @@ describe('picture conversion', () => {
     expect(await sheet.locator('button.primary:has-text("변환")').isDisabled()).toBe(true);
     await s.page.keyboard.press('Escape');
     await sheet.waitFor({ state: 'detached' });
+  });
+
+  it('flattens a board into one picture in the page and keeps the board', async ({ skip }) => {
+    if (!haveFfprobe()) skip();
+    const s = await stage(skip, ['open_pur', 'save_flat_image'], {}, {}, { before: (left) => copyFileSync(boardFixture, join(left, 'page.pur')) });
+    const sheet = await openDialog(s.page, ['page']);
+    expect(await sheet.locator('.conv-boards > span').textContent()).toBe('PureRef 보드 1개');
+    expect(await sheet.locator('.conv-preview').textContent()).toBe('page.pur → page/ (PNG)');
+    await sheet.locator('input[type="radio"][value="flat"]').check();
+    expect(await sheet.locator('.conv-preview').textContent()).toBe('page.pur → page.png');
+    await sheet.locator('button.primary:has-text("변환")').click();
+    await toast(s.page, '1개 이미지를 PNG(으)로 변환했습니다').waitFor({ timeout: 30_000 });
+    expect(probe(join(s.left, 'page.png'))).toMatch(/^png,\d+,\d+$/);
+    expect(existsSync(join(s.left, 'page.pur'))).toBe(true);
   });
 });
