@@ -1,6 +1,7 @@
 // The welcome tour: four slides with their key caps, moved through with the
 // buttons or the arrow keys. However it closes, it is remembered as seen.
 import { useCallback, useEffect, useRef, useState } from 'react';
+import { tracePageStep } from '../../../../shell';
 import { t } from '../../../../i18n/lang';
 import { KEYS } from '../../../../settings/stored';
 import { setRaw } from '../../../../settings/storage';
@@ -49,6 +50,12 @@ export default function TourOverlay({ close }: OverlayProps<'tour'>) {
       document.removeEventListener('mousedown', down, true);
     };
   }, [finish]);
+
+  // After the listeners above: a window test may close the tour once it has heard this.
+  useEffect(() => {
+    tracePageStep('page-tour');
+    return () => tracePageStep('page-tour-closed');
+  }, []);
 
   const slide = SLIDES[at];
   const browsePlugins = () => {
