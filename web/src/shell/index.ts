@@ -148,11 +148,6 @@ export function shellOp<T = unknown>(family: string, op: string, args: unknown =
   return invoke<T>(`plugin:${family}|${op}`, args);
 }
 
-/** Tells a tracing back end that the page reached a step ("page-…"), for the window's tests. */
-export function tracePageStep(event: `page-${string}`, payload: unknown = null): void {
-  if (typeof window !== 'undefined' && window.__bmTrace) void shellOp('event', 'emit', { event, payload }).catch(() => {});
-}
-
 function deliver(event: string, payload: unknown): void {
   const set = handlers.get(event);
   if (!set) return;

@@ -1,7 +1,8 @@
 // The steps of one folder load, from asking to the first rows on screen: the
 // time is stamped once the rows are drawn and, in a window whose back end
 // writes a trace, the durations are sent there (benches read them).
-import { timings, tracePageStep } from '../../shell';
+import { timings } from '../../shell';
+import { tracePageStep } from '../../shell/trace';
 import { lastParsedCall, record, stamp } from '../../shell/timings';
 
 const round = (ms: number) => Math.round(ms * 10) / 10;

@@ -1,7 +1,7 @@
 // The welcome tour: four slides with their key caps, moved through with the
 // buttons or the arrow keys. However it closes, it is remembered as seen.
 import { useCallback, useEffect, useRef, useState } from 'react';
-import { tracePageStep } from '../../../../shell';
+import { tracePageStep } from '../../../../shell/trace';
 import { t } from '../../../../i18n/lang';
 import { KEYS } from '../../../../settings/stored';
 import { setRaw } from '../../../../settings/storage';
