@@ -42,7 +42,7 @@ describe('the action table', () => {
     registerActions(reg, contextWith({}), { 'zoom-in': () => undefined });
     inLang('en');
     expect(ACTION_IDS.filter((id) => specOf(id).pending)).toEqual([]);
-    expect(notYetText('copy')).toBe('Not available yet: Copy');
+    expect(notYetText('copy')).toBe('Not available yet: Copy (to other panel)');
     expect(ACTION_IDS.filter((id) => !reg.has(id))).toEqual(['quickview', 'terminal', 'zoom-out', 'zoom-reset', 'path-edit', 'cols-cycle', 'terminal-pane', 'check-update']);
   });
 
