@@ -120,7 +120,7 @@ export function folderApplied(path: string): void {
       if (typeof window === 'undefined') return;
       stamp('rows:drawn');
       stopWatchingStalls();
-      tracePageStep('page-timing', { path, ...folderLoadSteps() });
+      tracePageStep('page-timing', () => ({ path, ...folderLoadSteps() }));
     });
   };
   requestAnimationFrame(frame);
