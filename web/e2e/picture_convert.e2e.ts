@@ -72,8 +72,10 @@ describe('picture conversion', () => {
     await toast(s.page, '3개 이미지를 JPG(으)로 변환했습니다').waitFor({ timeout: 30_000 });
     expect(await s.page.locator('.job-chip.done .job-head').textContent()).toBe('✓ 완료 · 이미지 변환 3개 → JPG');
     const counts = await s.page.evaluate(() => (window as unknown as { __counts: string[] }).__counts);
-    expect(counts.length).toBeGreaterThan(0);
-    for (const count of counts) expect(count).toMatch(/^(?:[abc]\.png — [0-2]|3) \/ 3$|^3 \/ 3$/);
+    // The chip starts at 0 / 0; each file's event names it before it is converted.
+    const shown = counts.filter((c) => c !== '0 / 0');
+    expect(shown.length, counts.join(' | ')).toBeGreaterThan(0);
+    for (const count of shown) expect(count).toMatch(/^(?:[abc]\.png — [0-2] \/ 3|3 \/ 3)$/);
     expect(probe(join(s.left, 'a.jpg'))).toBe('mjpeg,1000,750');
     expect(probe(join(s.left, 'b.jpg'))).toBe('mjpeg,750,1000');
     expect(probe(join(s.left, 'c.jpg'))).toBe('mjpeg,900,700');
