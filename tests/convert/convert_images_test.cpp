@@ -264,6 +264,18 @@ TEST_F(ImageJob, PaintFilesFromPreviewOrLayers) {
   ASSERT_FALSE(reply.is_error()) << reply.error;
   const auto image = imaging::decode_png(dir_.read("modes.png")).value().image;
   EXPECT_TRUE(std::string(image.pixels.begin(), image.pixels.end()) == TempDir::read_file(kClips + "/modes.rgba"));
+  // A preview of the canvas's size is taken without rendering (the paper
+  // under it is black); a smaller one the render agrees with gives way to it.
+  for (const char* name : {"preview_canvas.clip", "render_matches.clip"}) fs::copy_file(kClips + "/" + name, dir_.path(name));
+  Reply previews = convert({dir_.path("preview_canvas.clip"), dir_.path("render_matches.clip")}, "png");
+  ASSERT_EQ(previews.value["ok"], 2) << previews.value;
+  const auto preview = imaging::decode_png(dir_.read("preview_canvas.png")).value().image;
+  EXPECT_EQ(preview.width, 5u);
+  EXPECT_EQ((std::vector<uint8_t>(preview.pixels.begin() + 4, preview.pixels.begin() + 8)),
+            (std::vector<uint8_t>{50, 0, 200, 255}));
+  const auto render = imaging::decode_png(dir_.read("render_matches.png")).value().image;
+  EXPECT_EQ(render.width, 8u);
+  EXPECT_EQ(render.height, 6u);
   const std::string broken = dir_.write("broken.clip", "CSFCHUNK nothing more");
   Reply failed = convert({broken}, "png");
   EXPECT_TRUE(failed.value["errors"][0]["error"].get<std::string>().starts_with(".clip 열기 실패: ")) << failed.value;
