@@ -231,6 +231,14 @@ TEST_F(ImageJob, BoardPicturesByNameInZOrder) {
   std::vector<std::string> outputs;
   for (const auto& name : names) outputs.push_back(folder + name);
   EXPECT_EQ(first.value.dump(), Json({{"ok", 1}, {"outputs", outputs}, {"errors", Json::array()}}).dump());
+  // The job tells how far into the board it is (the events thinned in time).
+  const auto events = caller.progress();
+  ASSERT_GE(events.size(), 2u);
+  EXPECT_EQ(events[0]["current"], "convert_names.pur");
+  for (const auto& e : events) {
+    const std::string current = e["current"];
+    EXPECT_TRUE(current.empty() || current.starts_with("convert_names.pur")) << current;
+  }
   // cat.png is the green picture of z 1, cat (1).png the red one of z 2.
   EXPECT_EQ(imaging::decode_png(dir_.read("convert_names/cat.png")).value().image.pixels[1], 255);
   EXPECT_EQ(imaging::decode_png(dir_.read("convert_names/cat (1).png")).value().image.pixels[0], 255);
