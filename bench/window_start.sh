@@ -7,20 +7,17 @@
 # steps as wall clock times to the back end's trace; this script notes when
 # it started the process and when each trace line came.
 # The window starts afresh BM_WINDOW_ROUNDS times (5) and ends with the
-# median of every step.
+# median of every step (window_rounds.sh).
 #   window_start.sh <executable>
 set -uo pipefail
 
 . "$(dirname "$0")/../scripts/private_display.sh"
+. "$(dirname "$0")/window_rounds.sh"
 if [ "${1:-}" != "--in-display" ] && [ -z "${BM_WINDOW_ROUND:-}" ]; then
   runs=$(mktemp)
   trap 'rm -f "$runs"' EXIT
-  status=0
-  for round in $(seq 1 "${BM_WINDOW_ROUNDS:-5}"); do
-    BM_WINDOW_ROUND=$round bash "$0" "$@" | tee -a "$runs" >&2 || status=1
-  done
-  python3 "$(dirname "$0")/window_median.py" <"$runs" || status=1
-  exit $status
+  window_rounds "$0" "$runs" "$@"
+  exit $?
 fi
 in_private_display "$0" "$@"
 
