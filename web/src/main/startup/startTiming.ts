@@ -2,8 +2,8 @@
 // drawn. A window whose back end writes a trace gets them sent there as wall
 // clock times (milliseconds since 1970), so a bench can set them beside the
 // moment it started the process.
-import { shellOp, timings } from '../../shell';
-import { stamp } from '../../shell/timings';
+import { stamp, timings } from '../../shell/timings';
+import { tracePageStep } from '../../shell/trace';
 import { whenPanelsShow } from '../panel/loadTiming';
 
 /** Called as the start-up sequence begins. */
@@ -40,6 +40,5 @@ export function startSteps(drawn: number): Record<string, number> {
  */
 export async function startDrawn(folders: readonly string[]): Promise<void> {
   const drawn = await whenPanelsShow(folders);
-  if (typeof window === 'undefined' || !window.__bmTrace) return;
-  void shellOp('event', 'emit', { event: 'page-timing', payload: { start: startSteps(drawn) } }).catch(() => {});
+  tracePageStep('page-timing', () => ({ start: startSteps(drawn) }));
 }
