@@ -6,6 +6,7 @@
 
 #include "convert/convert_fixture.h"
 #include "convert/convert_video_args.h"
+#include "convert/convert_videos.h"
 
 namespace bm {
 namespace {
@@ -89,18 +90,41 @@ TEST_F(VideoJob, ArgumentsNamesAndPercentages) {
   EXPECT_TRUE(argv[0].back().starts_with("file:" + dir_.path(".-i.mp4.part-"))) << argv[0].back();
   EXPECT_TRUE(argv[0].back().ends_with(".mp4"));
 
-  // The job runner thins events closer than 100 ms ("clip.mov" follows
-  // "-i.mov · 100%" at once); the stand-in's lines are further apart.
+  // The job runner thins events closer than 100 ms, and on a busy machine
+  // the stand-in's lines can reach it together: what arrives is in order,
+  // starts with the first source and ends with the job's end.
   const auto seen = currents();
-  for (const char* current :
-       {"-i.mov", "-i.mov · 25%", "-i.mov · 50%", "-i.mov · 0%", "-i.mov · 100%", "clip.mov · 25%", ""}) {
-    EXPECT_NE(std::find(seen.begin(), seen.end(), current), seen.end()) << current;
+  const std::vector<std::string> all{"-i.mov",          "-i.mov · 25%",   "-i.mov · 50%",   "-i.mov · 0%",
+                                     "-i.mov · 100%",   "clip.mov",       "clip.mov · 25%", "clip.mov · 50%",
+                                     "clip.mov · 0%",   "clip.mov · 100%", ""};
+  ASSERT_FALSE(seen.empty());
+  EXPECT_EQ(seen.front(), "-i.mov");
+  EXPECT_EQ(seen.back(), "");
+  auto at = all.begin();
+  for (const auto& current : seen) {
+    at = std::find(at, all.end(), current);
+    ASSERT_NE(at, all.end()) << current << " out of order or unknown";
   }
   for (const auto& e : caller.progress()) {
     EXPECT_EQ(e["op"], "convert");
     EXPECT_EQ(e["jobId"], "job-1");
   }
   EXPECT_EQ(caller.progress().back()["done"], 2);
+}
+
+// Every report of the work itself, before the job runner thins them: the
+// percentages follow ffmpeg's out_time against the probed duration, clamped.
+TEST_F(VideoJob, PercentagesFollowFfmpegsProgress) {
+  const std::string clip = dir_.write("clip.mov", "v");
+  std::vector<std::string> reported;
+  JobHookFns hooks;
+  hooks.on_progress = [&](std::string_view, const std::string& current, uint64_t, uint64_t) {
+    if (reported.empty() || reported.back() != current) reported.push_back(current);
+  };
+  auto result = convert_videos_job({clip}, VideoOpts{"mp4", 75, 320, 0, false, true, false}, hooks);
+  ASSERT_TRUE(result) << result.error().message;
+  EXPECT_EQ(reported, (std::vector<std::string>{"clip.mov", "clip.mov · 25%", "clip.mov · 50%", "clip.mov · 0%",
+                                                "clip.mov · 100%", ""}));
 }
 
 TEST_F(VideoJob, AFailingSourceIsRecordedAndTheRestGoOn) {
