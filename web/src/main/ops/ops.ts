@@ -73,7 +73,11 @@ export function createOps(w: OpsWindow, s: OpsStores, api: OpsApi = sharedApi as
   const activity = createActivity(s.activity, { api, toast, refreshBoth });
   const viewing = createViewing({
     panel, rows, updatePanel, openOverlay, toast, newWindow: () => w.settings().viewerNewWindow,
-    viewArchiveEntry: (x, row) => void archives.view(x, row),
+    viewCopy: (x, row) => {
+      if (panel(x).archive) return void archives.view(x, row), true;
+      if (!flows.remote.remoteAt(panel(x).cwd)) return false;
+      return void flows.remote.view(x, row), true;
+    },
   });
 
   /** What every file-operation flow is given. */
@@ -107,6 +111,7 @@ export function createOps(w: OpsWindow, s: OpsStores, api: OpsApi = sharedApi as
     loadFolder: ctl.loadFolder,
     navigate: ctl.navigate,
     places: ctl.places,
+    hasLister: () => ctl.plugins().some((p) => p.kind === 'wlx' && p.enabled !== false),
     setRenaming: (r) => setUi({ renaming: r }),
     archives,
   });

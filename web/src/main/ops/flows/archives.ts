@@ -11,7 +11,7 @@ import { t } from '../../../i18n/lang';
 import type { Settings } from '../../../settings/settings';
 import type { PanelState } from '../../panel/panelState';
 import { baseName, isVirtual, joinLocal, normaliseTypedPath, parentPath } from '../../path/pathKinds';
-import { placeKind } from '../../places';
+import { type Places, placeKind } from '../../places';
 import {
   type ArchiveView, BUILTIN_ZIP, archiveRows, entryFolder, isArchiveRow, isBuiltin, packerFor,
 } from '../../places/archive';
@@ -54,6 +54,8 @@ export interface ArchivePanels {
   refreshPanel(side: Side): void;
   plugins(): PluginDef[];
   setPlugins(list: unknown): void;
+  /** Where each path lives: rows of a place with remotes name no local file. */
+  places?: Places;
 }
 
 export interface ArchiveFlowDeps {
@@ -74,6 +76,7 @@ export interface ArchiveFlowDeps {
 
 const other = (s: Side): Side => (s === 0 ? 1 : 0);
 const CANNOT_ADD = () => t('이 형식의 아카이브로는 추가할 수 없습니다', 'Cannot add to this archive format');
+const REMOTE_FIRST = () => t('원격 항목은 먼저 로컬로 복사(F5)한 뒤 압축해 주세요', 'Copy remote items locally (F5) first, then archive them');
 const ARCHIVE_TO_ARCHIVE = () => t('아카이브에서 아카이브로는 추가할 수 없습니다', 'Cannot add directly from one archive to another');
 const NORMAL_FOLDERS_ONLY = () => t('일반 폴더로만 추출할 수 있습니다', 'Can only extract to a normal folder');
 /** A cancelled job, or a cancelled password prompt (whose English text has no "취소"). */
@@ -336,7 +339,9 @@ export function createArchiveFlows(d: ArchiveFlowDeps) {
       return true;
     }
     if (into && source !== target) {
-      void dropInto(into, rows, folder ?? into.inner);
+      // A remote row names no local file: it is fetched by a copy first, never added by its panel path.
+      if (d.panels.places?.of(d.panel(source).cwd).remote) d.toast(REMOTE_FIRST(), 'error');
+      else void dropInto(into, rows, folder ?? into.inner);
       return true;
     }
     if (!from || into) return !!into;
@@ -381,7 +386,7 @@ export function createArchiveFlows(d: ArchiveFlowDeps) {
     const side = d.active();
     const p = d.panel(side);
     if (p.archive) return d.toast(t('아카이브 안에서는 압축할 수 없습니다', 'Cannot create an archive inside an archive'), 'error');
-    if (isNetworkPath(p.cwd)) return d.toast(t('원격 항목은 먼저 로컬로 복사(F5)한 뒤 압축해 주세요', 'Copy remote items locally (F5) first, then archive them'), 'error');
+    if (isNetworkPath(p.cwd)) return d.toast(REMOTE_FIRST(), 'error');
     const rows = actedOnRows(p, d.rows(side));
     if (rows.length === 0) return d.toast(NO_ITEMS(), 'info');
     const name = rows.length === 1 ? (rows[0].isDir ? rows[0].name : stem(rows[0].name)) : baseName(p.cwd) || 'archive';

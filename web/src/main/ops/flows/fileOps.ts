@@ -123,7 +123,20 @@ export function createFlows(d: FlowDeps) {
     }));
   }
 
-  const remote = createRemoteFlows({ ...d, askConflict, withSizes });
+  /** `view` hands a file to an enabled lister plug-in first; false when none took it. */
+  async function tryLister(path: string): Promise<boolean> {
+    if (!d.hasLister?.()) return false;
+    try {
+      const shown = await d.api.wlxView(path);
+      const plugin = (shown as { plugin?: unknown } | null)?.plugin;
+      d.toast(t('WLX 플러그인으로 표시: {plugin}', 'Shown with WLX plugin: {plugin}', { plugin: typeof plugin === 'string' ? plugin : '' }), 'ok');
+      return true;
+    } catch {
+      return false; // no lister plug-in took it: the built-in viewer shows it
+    }
+  }
+
+  const remote = createRemoteFlows({ ...d, askConflict, withSizes, tryLister });
 
   function recordResult(verb: Verb, result: FileOpResult) {
     const undoable = (result?.undo ?? []).filter((u) => u.undoable);
@@ -353,17 +366,8 @@ export function createFlows(d: FlowDeps) {
     const cur = d.rows(side)[p.cursor];
     if (!cur || cur.isUp || cur.isDir) return;
     if (p.archive) return d.archives ? d.archives.view(side, cur) : d.toast(notInArchives(), 'error');
-    if (hasRemotes(p.cwd)) return remote.view(side, cur);
-    if (!builtin && d.hasLister?.()) {
-      try {
-        const shown = await d.api.wlxView(cur.path);
-        const plugin = (shown as { plugin?: unknown } | null)?.plugin;
-        d.toast(t('WLX 플러그인으로 표시: {plugin}', 'Shown with WLX plugin: {plugin}', { plugin: typeof plugin === 'string' ? plugin : '' }), 'ok');
-        return;
-      } catch {
-        /* no lister plug-in took it: the built-in viewer shows it */
-      }
-    }
+    if (hasRemotes(p.cwd)) return remote.view(side, cur, builtin);
+    if (!builtin && (await tryLister(cur.path))) return;
     if (d.showViewer) return d.showViewer(side, cur);
     try {
       await d.api.openPath(cur.path);

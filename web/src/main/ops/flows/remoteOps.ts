@@ -45,7 +45,10 @@ export interface RemoteFlowDeps {
   refreshPanel(side: Side): void;
   loadFolder(side: Side, path: string, cursor?: string | null): Promise<unknown>;
   navigate?(side: Side, path: string): void;
-  showViewer?(side: Side, row: Row): void;
+  /** Shows a row in the viewer; `entry` names the remote row the local copy was fetched from. */
+  showViewer?(side: Side, row: Row, entry?: string): void;
+  /** Hands a local file to a lister plug-in; false when none took it. */
+  tryLister?(path: string): Promise<boolean>;
 }
 
 /** A local folder for one fetched file, so two remote files of one name never meet. */
@@ -269,11 +272,16 @@ export function createRemoteFlows(d: RemoteFlowDeps) {
     return folder.fetch(row, await freshTempFolder(d.api.tempDir));
   }
 
-  /** F3 on a remote file: fetched, then shown like a local one. */
-  async function view(side: Side, row: Row) {
+  /**
+   * F3 on a remote file: fetched, then shown like a local one (a lister
+   * plug-in first unless `builtin`); the viewer's previous and next fetch
+   * their rows the same way.
+   */
+  async function view(side: Side, row: Row, builtin = true) {
     try {
       const path = await fetchToTemp(d.panel(side).cwd, row);
-      if (d.showViewer) d.showViewer(side, { ...row, path });
+      if (!builtin && (await d.tryLister?.(path))) return;
+      if (d.showViewer) d.showViewer(side, { ...row, path }, row.path);
       else await d.api.openPath(path);
     } catch (e) {
       d.toast(errorText(e), 'error');

@@ -7,7 +7,7 @@ import { createViewing } from './viewing';
 const row = (name: string, isDir = false): Row => ({ name, path: `/w/${name}`, isDir } as Row);
 const ROWS = [{ ...row('..', true), isUp: true } as Row, row('sub', true), row('a.png'), row('b.txt'), row('c.jpg')];
 
-function setup(newWindow: boolean) {
+function setup(newWindow: boolean, viewCopy?: (side: Side, row: Row) => boolean) {
   let panel: PanelState = { ...newPanelState('/w', { key: 'name', asc: true }), cursor: 2 };
   const overlays: Overlay[] = [];
   const openWindow = vi.fn(async () => 'viewerwin-1');
@@ -20,6 +20,7 @@ function setup(newWindow: boolean) {
     toast: () => undefined,
     resolve: async (path, name) => ({ kind: 'image', path, name }),
     openWindow,
+    viewCopy,
   });
   return { viewing, overlays, openWindow, cursor: () => panel.cursor };
 }
@@ -49,6 +50,18 @@ describe('viewing from the main window', () => {
     await vi.waitFor(() => expect(s.overlays.at(-1)).toMatchObject({ descriptor: { path: '/w/b.txt' } }));
     nav.sync('/w/c.jpg', false);
     expect(s.cursor()).toBe(4);
+    expect(s.overlays).toHaveLength(1);
+  });
+
+  it('a fetched copy navigates among the rows it came from; a step fetches the neighbour the same way', async () => {
+    const fetched: string[] = [];
+    const s = setup(false, (_side, r) => (fetched.push(r.path), true));
+    await s.viewing.show(0, { ...ROWS[2], path: '/tmp/remote-1/a.png' }, '/w/a.png');
+    const nav = s.viewing.nav(0, '/tmp/remote-1/a.png')!;
+    expect(nav).toMatchObject({ index: 0, total: 3, hasNext: true });
+    nav.go(1);
+    expect(fetched).toEqual(['/w/b.txt']);
+    expect(s.cursor()).toBe(3);
     expect(s.overlays).toHaveLength(1);
   });
 });

@@ -21,8 +21,12 @@ export interface ViewingDeps {
   toast(message: string, type?: ToastType): void;
   resolve?: typeof resolveViewer;
   openWindow?: typeof openViewerWindow;
-  /** F3 on an entry of the archive a panel shows: its extracted copy in the viewer. */
-  viewArchiveEntry?(side: Side, row: Row): void;
+  /**
+   * F3 on a row that names no local file (an archive entry, a remote file):
+   * its copy fetched into the temporary folder, then shown. False for rows
+   * that are local files already.
+   */
+  viewCopy?(side: Side, row: Row): boolean;
 }
 
 export type Viewing = ReturnType<typeof createViewing>;
@@ -41,8 +45,9 @@ export function createViewing(d: ViewingDeps) {
     if (i >= 0) d.updatePanel(side, (p) => ({ ...p, cursor: i }));
   }
 
-  // The extracted copies shown in the overlay, by their archive entries: the
-  // overlay names the copy, the panel's rows name the entries.
+  // The fetched copies shown in the overlay, by the rows they were fetched
+  // from (archive entries, remote files): the overlay names the copy, the
+  // panel's rows name the originals.
   const copies = new Map<string, string>();
 
   async function inOverlay(side: Side, row: Row) {
@@ -63,7 +68,7 @@ export function createViewing(d: ViewingDeps) {
     }
   }
 
-  /** Shows a file row the way the settings say; `entry` names the archive entry a copy was extracted from. */
+  /** Shows a file row the way the settings say; `entry` names the row a copy was fetched from. */
   function show(side: Side, row: Row, entry?: string): Promise<void> {
     if (entry !== undefined) copies.set(row.path, entry);
     return d.newWindow() ? inWindow(side, row) : inOverlay(side, row);
@@ -72,15 +77,13 @@ export function createViewing(d: ViewingDeps) {
   /** Navigation of the overlay over the panel's file rows (folders and the parent row skipped). */
   function nav(side: Side, shown: string): ViewerNav | undefined {
     const files = fileRows(side);
-    const inArchive = !!d.panel(side).archive;
-    const path = inArchive ? copies.get(shown) ?? shown : shown;
+    const path = copies.get(shown) ?? shown;
     const index = files.findIndex((r) => r.path === path);
     if (index < 0) return undefined;
     const open = (row: Row) => {
       moveCursor(side, row.path);
-      // An entry of an archive is extracted first, as F3 does.
-      if (inArchive && d.viewArchiveEntry) d.viewArchiveEntry(side, row);
-      else void inOverlay(side, row);
+      // An archive entry or a remote file is fetched first, as F3 does.
+      if (!d.viewCopy?.(side, row)) void inOverlay(side, row);
     };
     return {
       index,
