@@ -74,8 +74,9 @@ export function createOps(w: OpsWindow, s: OpsStores, api: OpsApi = sharedApi as
   const viewing = createViewing({
     panel, rows, updatePanel, openOverlay, toast, newWindow: () => w.settings().viewerNewWindow,
     viewCopy: (x, row) => {
-      if (panel(x).archive) return void archives.view(x, row), true;
-      if (!flows.remote.remoteAt(panel(x).cwd)) return false;
+      const here = ctl.places.shown(panel(x));
+      if (here.archive) return void archives.view(x, row), true;
+      if (!here.remote) return false;
       return void flows.remote.view(x, row), true;
     },
   });

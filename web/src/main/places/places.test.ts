@@ -22,6 +22,7 @@ function standInSources(asked: string[]): RemoteSources {
 function setup() {
   const asked: string[] = [];
   const places = createPlaces({
+    files: {} as never,
     api: {
       listDir: async (path) => [{ ...entry('d', true), path: `${path}/d`, ext: '' } as FileEntry],
       recentFiles: async () => [],

@@ -5,7 +5,7 @@ import type { FileEntry, FileOpResult } from '../../../api/records';
 import { t } from '../../../i18n/lang';
 import type { Settings } from '../../../settings/settings';
 import type { PanelState } from '../../panel/panelState';
-import { NETWORK, SMART, baseName, isVirtual, joinLocal, normaliseTypedPath } from '../../path/pathKinds';
+import { baseName, joinLocal, normaliseTypedPath } from '../../path/pathKinds';
 import { errorText } from '../../services/toasts';
 import type { ToastAction, ToastType } from '../../services/toasts';
 import type { Row, Side } from '../../types';
@@ -17,8 +17,7 @@ import { createNaming, splitNames, unusableText, usableNewName } from './naming'
 import {
   ALL_POLICIES, type ConflictPolicy, type ConflictRequest, type DialogRequest, type SourceItem, conflictItems, findConflicts,
 } from './requests';
-import type { Places } from '../../places';
-import { isBuiltin } from '../../places/archive';
+import type { Folder, FolderVerb, Places } from '../../places';
 import type { ArchiveFlows } from './archives';
 import { type Verb, createRemoteFlows, verbText } from './remoteOps';
 
@@ -67,7 +66,6 @@ export interface FlowDeps {
 }
 
 const other = (s: Side): Side => (s === 0 ? 1 : 0);
-const notInArchives = () => t('압축 파일 안에서는 아직 할 수 없습니다', 'Not available inside archives yet');
 const NO_ITEMS = () => t('선택된 항목이 없습니다', 'No items selected');
 
 export { usableNewName } from './naming';
@@ -97,8 +95,12 @@ export function createFlows(d: FlowDeps) {
   };
   const failure = (e: unknown, req: ElevationRequest, refresh: () => void) =>
     reportFailure({ elevatedOp: d.api.elevatedOp, toast: d.toast, refresh }, e, req);
-  /** Places with remotes do the work of their folders themselves. */
-  const hasRemotes = (path: string) => !!d.places.of(path).remote;
+  /** The folder a panel shows, with its verbs. */
+  const shown = (side: Side) => d.places.shown(d.panel(side));
+  const refuse = (folder: Folder, verb: FolderVerb) => {
+    const why = folder.refusal(verb);
+    if (why) d.toast(why, 'error');
+  };
 
   function askConflict(req: Omit<ConflictRequest, 'onResolve'>): Promise<ConflictPolicy | null> {
     return new Promise((resolve) => {
@@ -149,15 +151,15 @@ export function createFlows(d: FlowDeps) {
     }
   }
 
-  async function runTransfer(verb: Verb, items: SourceItem[], target: string, policy: ConflictPolicy) {
+  async function runTransfer(verb: Verb, items: SourceItem[], into: Folder, policy: ConflictPolicy) {
+    const target = into.path;
     const jobId = d.newJobId();
     const v = verbText(verb);
     const n = items.length;
     d.jobs.start(jobId, verb, t('{verb} {n}개 → {dest}', '{verb} {n} → {dest}', { verb: v, n, dest: baseName(target) || target }));
     const sources = items.map((i) => i.path);
     try {
-      const run = verb === 'copy' ? d.api.copyItems : d.api.moveItems;
-      const result = await run(jobId, sources, target, policy);
+      const result = await into.receive!(jobId, sources, verb === 'move', policy);
       recordResult(verb, result);
       d.jobs.finish(jobId, 'done');
       const s = result?.skipped ?? 0;
@@ -177,11 +179,10 @@ export function createFlows(d: FlowDeps) {
   /** Copies or moves items into a typed folder; also what pastes and drops use. */
   async function copyOrMoveTo(verb: Verb, items: SourceItem[], typed: string) {
     const trimmed = typed.trim();
-    if (remote.uploadsTo(trimmed)) return remote.upload(verb, items, trimmed);
+    const to = d.places.folderAt(trimmed);
+    if (to.remote !== undefined) return remote.upload(verb, items, to.remote);
     if (remote.fromRemote(items)) return remote.downloadItems(verb, items, trimmed);
-    if (isVirtual(trimmed)) {
-      return d.toast(t('가상 폴더에는 복사/이동할 수 없습니다', 'Cannot copy/move into a virtual folder'), 'error');
-    }
+    if (!to.receive) return refuse(to, 'receive');
     const target = absoluteDestination(trimmed);
     if (target === null) return d.toast(t('일반 폴더 경로를 입력해 주세요', 'Enter a normal folder path'), 'error');
     let listing: FileEntry[];
@@ -199,7 +200,7 @@ export function createFlows(d: FlowDeps) {
       if (chosen === null) return;
       policy = chosen;
     }
-    await runTransfer(verb, items, target, policy);
+    await runTransfer(verb, items, d.places.folderAt(target), policy);
   }
 
   function copyOrMoveToOther(verb: Verb) {
@@ -207,10 +208,12 @@ export function createFlows(d: FlowDeps) {
     const p = d.panel(side);
     const items = actedOnRows(p, d.rows(side));
     if (items.length === 0) return d.toast(NO_ITEMS(), 'info');
-    if (hasRemotes(p.cwd)) return remote.transferOut(verb, side, items);
-    if (p.archive || d.panel(other(side)).archive) {
+    const here = shown(side);
+    if (here.remote !== undefined) return remote.transferOut(verb, side, items, here.remote);
+    const there = shown(other(side));
+    if (here.archive || there.archive) {
       if (d.archives?.transfer(verb === 'move')) return;
-      return d.toast(notInArchives(), 'error');
+      return refuse(here.archive ? here : there, 'receive');
     }
     const v = verbText(verb);
     d.dialog({
@@ -228,15 +231,17 @@ export function createFlows(d: FlowDeps) {
   function deleteSelected(permanent: boolean) {
     const side = d.active();
     const p = d.panel(side);
-    if (hasRemotes(p.cwd)) return remote.deleteIn(side);
-    if (p.archive) return d.archives ? void d.archives.deleteInside() : d.toast(notInArchives(), 'error');
+    const here = shown(side);
+    if (here.remote !== undefined) return remote.deleteIn(side, here.remote);
+    if (here.archive && d.archives) return void d.archives.deleteInside();
+    if (!here.remove) return refuse(here, 'change');
+    const remove = here.remove;
     const rows = actedOnRows(p, d.rows(side));
     if (rows.length === 0) return d.toast(NO_ITEMS(), 'info');
     const paths = rows.map((r) => r.path);
     const run = async () => {
       try {
-        const answer = await d.api.deleteItems(paths, permanent);
-        const n = typeof answer === 'number' ? answer : paths.length;
+        const n = await remove(paths, permanent);
         if (!permanent) d.record({ kind: 'delete', paths, label: t('삭제 {n}개', 'Delete {n}', { n: paths.length }) });
         d.toast(t('{n}개 항목 삭제 완료', 'Deleted {n} items', { n }), 'ok');
       } catch (e) {
@@ -263,11 +268,6 @@ export function createFlows(d: FlowDeps) {
 
   // ---- create ------------------------------------------------------------------
 
-  function cannotCreateHere(p: PanelState): boolean {
-    if (p.archive) return d.toast(notInArchives(), 'error'), true;
-    if (isVirtual(p.cwd)) return d.toast(t('가상 폴더에는 만들 수 없습니다', 'Cannot create inside a virtual folder'), 'error'), true;
-    return false;
-  }
 
   const naming = createNaming({ api: d.api, toast: d.toast, dialog: d.dialog, record: d.record });
   const unusable = (names: string[]) => d.toast(unusableText(names), 'error');
@@ -280,11 +280,12 @@ export function createFlows(d: FlowDeps) {
   function newFolder() {
     const side = d.active();
     const p = d.panel(side);
-    if (p.archive && d.archives) return void d.archives.newEntry(true);
+    const here = shown(side);
+    if (here.archive && d.archives) return void d.archives.newEntry(true);
     const cur = d.rows(side)[p.cursor];
     const suggested = cur && !cur.isUp ? cur.name : t('새 폴더', 'New folder');
-    if (hasRemotes(p.cwd)) return remote.newFolderIn(side, suggested);
-    if (cannotCreateHere(p)) return;
+    if (here.remote !== undefined) return remote.newFolderIn(side, suggested, here.remote);
+    if (!here.make) return refuse(here, 'create');
     d.dialog({
       kind: 'input',
       title: t('새 폴더 (| 로 여러 개)', 'New folder (| for multiple)'),
@@ -296,9 +297,10 @@ export function createFlows(d: FlowDeps) {
     });
   }
 
-  async function createAndEdit(side: Side, cwd: string, name: string) {
+  async function createAndEdit(side: Side, here: Folder, name: string) {
+    const cwd = here.path;
     try {
-      const path = await d.api.createFile(cwd, name);
+      const path = await here.make!(name, false);
       const full = typeof path === 'string' ? path : joinLocal(cwd, name);
       d.record({ kind: 'create', path: full, label: t("새 파일 '{name}'", "New file '{name}'", { name }) });
       await d.loadFolder(side, cwd, name);
@@ -311,9 +313,9 @@ export function createFlows(d: FlowDeps) {
 
   function newFile() {
     const side = d.active();
-    const p = d.panel(side);
-    if (p.archive && d.archives) return void d.archives.newEntry(false);
-    if (cannotCreateHere(p)) return;
+    const here = shown(side);
+    if (here.archive && d.archives) return void d.archives.newEntry(false);
+    if (!here.make) return refuse(here, 'create');
     d.dialog({
       kind: 'input',
       title: t('새 파일', 'New file'),
@@ -322,7 +324,7 @@ export function createFlows(d: FlowDeps) {
         const name = text.trim();
         if (name === '') return;
         if (!usableNewName(name)) return unusable([name]);
-        void createAndEdit(side, p.cwd, name);
+        void createAndEdit(side, here, name);
       },
     });
   }
@@ -331,10 +333,11 @@ export function createFlows(d: FlowDeps) {
 
   function startRename(side: Side = d.active()) {
     const p = d.panel(side);
-    if (p.archive && !(d.archives && isBuiltin(p.archive.plugin))) {
-      return d.toast(d.archives ? t('이 압축 형식은 안의 내용을 고칠 수 없습니다 (ZIP만 지원)', 'This archive format is read-only inside (ZIP only)') : notInArchives(), 'error');
+    const here = shown(side);
+    if (here.archive && !(d.archives && here.renames)) {
+      return d.archives ? d.toast(t('이 압축 형식은 안의 내용을 고칠 수 없습니다 (ZIP만 지원)', 'This archive format is read-only inside (ZIP only)'), 'error') : refuse(here, 'change');
     }
-    if (p.cwd === NETWORK || p.cwd === SMART) return;
+    if (!here.renames) return;
     const cur = d.rows(side)[p.cursor];
     if (!cur || cur.isUp) return;
     d.setRenaming({ side, name: cur.name });
@@ -353,8 +356,9 @@ export function createFlows(d: FlowDeps) {
     d.setRenaming(null);
     const newName = text.trim();
     if (newName === '' || newName === row.name) return;
-    if (d.panel(side).archive && d.archives) return d.archives.rename(side, row, newName);
-    if (hasRemotes(d.panel(side).cwd)) return remote.rename(side, row, newName);
+    const here = shown(side);
+    if (here.archive && d.archives) return d.archives.rename(side, row, newName);
+    if (here.remote !== undefined) return remote.rename(side, row, newName, here.remote);
     await renameTo(side, row, newName);
   }
 
@@ -365,8 +369,9 @@ export function createFlows(d: FlowDeps) {
     const p = d.panel(side);
     const cur = d.rows(side)[p.cursor];
     if (!cur || cur.isUp || cur.isDir) return;
-    if (p.archive) return d.archives ? d.archives.view(side, cur) : d.toast(notInArchives(), 'error');
-    if (hasRemotes(p.cwd)) return remote.view(side, cur, builtin);
+    const here = shown(side);
+    if (here.archive) return d.archives ? d.archives.view(side, cur) : refuse(here, 'change');
+    if (here.remote !== undefined) return remote.view(side, cur, builtin);
     if (!builtin && (await tryLister(cur.path))) return;
     if (d.showViewer) return d.showViewer(side, cur);
     try {
@@ -380,8 +385,9 @@ export function createFlows(d: FlowDeps) {
     const side = d.active();
     const p = d.panel(side);
     const cur = d.rows(side)[p.cursor];
-    if (!cur || cur.isUp || cur.isDir || hasRemotes(p.cwd)) return;
-    if (p.archive) return d.archives ? d.archives.edit(side, cur) : d.toast(notInArchives(), 'error');
+    const here = shown(side);
+    if (!cur || cur.isUp || cur.isDir || here.remote !== undefined) return;
+    if (here.archive) return d.archives ? d.archives.edit(side, cur) : refuse(here, 'change');
     const editor = d.settings().editorPath.trim();
     try {
       await d.api.editFile(cur.path, editor === '' ? null : editor);
