@@ -72,6 +72,7 @@ export function createOps(w: OpsWindow, s: OpsStores, api: OpsApi = sharedApi as
 
   const activity = createActivity(s.activity, { api, toast, refreshBoth });
   const viewing = createViewing({
+    places: ctl.places,
     panel, rows, updatePanel, openOverlay, toast, newWindow: () => w.settings().viewerNewWindow,
     viewCopy: (x, row) => {
       const here = ctl.places.shown(panel(x));
@@ -120,7 +121,7 @@ export function createOps(w: OpsWindow, s: OpsStores, api: OpsApi = sharedApi as
   ctl.setRemoteOpener((x, row) => void flows.remote.open(x, row));
 
   const clip = createClipboardFlows({
-    api, system: pageClipboard, panel, rows, active: side, settings: w.settings, toast,
+    api, places: ctl.places, system: pageClipboard, panel, rows, active: side, settings: w.settings, toast,
     dialog: (req) => setOverlay('dialog', req && { kind: 'dialog', req }),
     record: activity.push, loadFolder: ctl.loadFolder, refreshPanel: ctl.refreshPanel, navigate: ctl.navigate,
     transfer: flows.copyOrMoveTo,
@@ -131,11 +132,11 @@ export function createOps(w: OpsWindow, s: OpsStores, api: OpsApi = sharedApi as
   });
 
   const renames = createRenameFlows({
-    api, panel, rows, active: side, toast, record: activity.push, refreshPanel: ctl.refreshPanel, openOverlay, renameInArchive: archives.renameMany,
+    api, places: ctl.places, panel, rows, active: side, toast, record: activity.push, refreshPanel: ctl.refreshPanel, openOverlay, renameInArchive: archives.renameMany,
   });
-  const conversion = createConversionFlows({ ...flowBase, openOverlay, refreshBoth });
+  const conversion = createConversionFlows({ ...flowBase, places: ctl.places, openOverlay, refreshBoth });
   const drops = createDrops({
-    panel, dual: w.dual, toast, dialog: (req) => setOverlay('dialog', req && { kind: 'dialog', req }), transfer: flows.copyOrMoveTo,
+    places: ctl.places, panel, dual: w.dual, toast, dialog: (req) => setOverlay('dialog', req && { kind: 'dialog', req }), transfer: flows.copyOrMoveTo,
     intoArchive: archives.dropPaths,
   });
 

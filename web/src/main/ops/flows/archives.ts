@@ -10,8 +10,8 @@ import type { ArchiveEntry, PluginDef, WcxTarget, ZipRename } from '../../../api
 import { t } from '../../../i18n/lang';
 import type { Settings } from '../../../settings/settings';
 import type { PanelState } from '../../panel/panelState';
-import { baseName, isVirtual, joinLocal, normaliseTypedPath, parentPath } from '../../path/pathKinds';
-import { type Places, placeKind } from '../../places';
+import { baseName, joinLocal, normaliseTypedPath, parentPath } from '../../path/pathKinds';
+import type { Places } from '../../places';
 import {
   type ArchiveView, BUILTIN_ZIP, archiveRows, entryFolder, isArchiveRow, isBuiltin, packerFor,
 } from '../../places/archive';
@@ -54,8 +54,8 @@ export interface ArchivePanels {
   refreshPanel(side: Side): void;
   plugins(): PluginDef[];
   setPlugins(list: unknown): void;
-  /** Where each path lives: rows of a place with remotes name no local file. */
-  places?: Places;
+  /** Where each path lives, with the verbs of its folders. */
+  places: Places;
 }
 
 export interface ArchiveFlowDeps {
@@ -93,7 +93,6 @@ export function stem(name: string): string {
   return dot > 0 ? name.slice(0, dot) : name;
 }
 
-const isNetworkPath = (path: string) => placeKind(path) === 'network';
 const archiveShownName = (view: ArchiveView) => baseName(view.path) + (view.inner ? ` › ${view.inner.replace(/\//g, ' › ')}` : '');
 
 /** The success toast of an installed plug-in, by its kind. */
@@ -119,6 +118,9 @@ export function createArchiveFlows(d: ArchiveFlowDeps) {
   };
 
   const { ask, confirm, confirmGo } = archiveDialogs(d.dialog);
+  /** A folder that takes local files in (a folder of the disk): where extractions may land. */
+  const takesFiles = (path: string) => !!d.panels.places.folderAt(path).receive;
+  const shown = (p: PanelState) => d.panels.places.shown(p);
   const { extractWithPassword, extractionJob } = createExtractions(d, ask, passwords, cancelled);
 
   /**
@@ -231,7 +233,7 @@ export function createArchiveFlows(d: ArchiveFlowDeps) {
     if (rows.length === 0) return d.toast(NO_ITEMS(), 'info');
     if (move && !isBuiltin(view.plugin)) return d.toast(READ_ONLY_FORMAT(), 'error');
     const target = d.panel(other(side));
-    if (target.archive || isVirtual(target.cwd)) {
+    if (!shown(target).receive) {
       return d.toast(t('대상 패널을 일반 폴더로 이동해 주세요.', 'Please switch the target panel to a normal folder.'), 'error');
     }
     const dest = target.cwd;
@@ -281,7 +283,7 @@ export function createArchiveFlows(d: ArchiveFlowDeps) {
     const rows = actedOnRows(p, d.rows(side));
     if (rows.length === 0) return d.toast(NO_ITEMS(), 'info');
     if (!isBuiltin(view.plugin)) return d.toast(CANNOT_ADD(), 'error');
-    if (p.archive || isVirtual(p.cwd)) return d.toast(CANNOT_ADD(), 'error');
+    if (!shown(p).receive) return d.toast(CANNOT_ADD(), 'error');
     const vars = { n: rows.length, archive: archiveShownName(view) };
     const go = await confirmGo(
       move ? t('압축에 옮겨 넣기', 'Move into archive') : t('아카이브에 추가', 'Add to archive'),
@@ -340,7 +342,7 @@ export function createArchiveFlows(d: ArchiveFlowDeps) {
     }
     if (into && source !== target) {
       // A remote row names no local file: it is fetched by a copy first, never added by its panel path.
-      if (d.panels.places?.of(d.panel(source).cwd).remote) d.toast(REMOTE_FIRST(), 'error');
+      if (shown(d.panel(source)).remote !== undefined) d.toast(REMOTE_FIRST(), 'error');
       else void dropInto(into, rows, folder ?? into.inner);
       return true;
     }
@@ -372,7 +374,7 @@ export function createArchiveFlows(d: ArchiveFlowDeps) {
   }
 
   async function dropOut(source: Side, view: ArchiveView, rows: Row[], dest: string) {
-    if (isVirtual(dest)) return d.toast(NORMAL_FOLDERS_ONLY(), 'error');
+    if (!takesFiles(dest)) return d.toast(NORMAL_FOLDERS_ONLY(), 'error');
     const go = await confirmGo(t('압축 풀기', 'Extract'),
       t('{n}개 항목을 다음 위치로 추출합니다:\n{dest}', 'Extract {n} items to:\n{dest}', { n: rows.length, dest }), t('추출', 'Extract'));
     if (!go) return;
@@ -385,15 +387,16 @@ export function createArchiveFlows(d: ArchiveFlowDeps) {
   async function pack(here: boolean) {
     const side = d.active();
     const p = d.panel(side);
-    if (p.archive) return d.toast(t('아카이브 안에서는 압축할 수 없습니다', 'Cannot create an archive inside an archive'), 'error');
-    if (isNetworkPath(p.cwd)) return d.toast(REMOTE_FIRST(), 'error');
+    const from = shown(p);
+    if (from.archive) return d.toast(t('아카이브 안에서는 압축할 수 없습니다', 'Cannot create an archive inside an archive'), 'error');
+    if (from.remote !== undefined) return d.toast(REMOTE_FIRST(), 'error');
     const rows = actedOnRows(p, d.rows(side));
     if (rows.length === 0) return d.toast(NO_ITEMS(), 'info');
     const name = rows.length === 1 ? (rows[0].isDir ? rows[0].name : stem(rows[0].name)) : baseName(p.cwd) || 'archive';
     const target = d.panel(other(side));
-    const useHere = here || !!target.archive || isVirtual(target.cwd);
+    const useHere = here || !shown(target).receive;
     const folder = useHere ? p.cwd : target.cwd;
-    if (isVirtual(folder)) return d.toast(t('가상 폴더에는 압축 파일을 만들 수 없습니다', 'Cannot create an archive in a virtual folder'), 'error');
+    if (!takesFiles(folder)) return d.toast(t('가상 폴더에는 압축 파일을 만들 수 없습니다', 'Cannot create an archive in a virtual folder'), 'error');
     const typed = await ask({
       title: t('압축 생성 (ZIP)', 'Create archive (ZIP)'),
       message: t('{n}개 항목을 ZIP으로 압축:', 'Archive {n} items as ZIP:', { n: rows.length }),
@@ -434,12 +437,13 @@ export function createArchiveFlows(d: ArchiveFlowDeps) {
   async function unpack(here: boolean, given?: Row[]) {
     const side = d.active();
     const p = d.panel(side);
-    if (p.archive) return d.toast(t('이미 압축을 탐색 중입니다 — 항목을 골라 추출하세요', 'Already browsing an archive — select items and extract them'), 'error');
-    if (isNetworkPath(p.cwd)) return d.toast(t('원격 압축은 먼저 로컬로 복사(F5)한 뒤 풀어 주세요', 'Copy the remote archive locally (F5) first, then extract it'), 'error');
+    const from = shown(p);
+    if (from.archive) return d.toast(t('이미 압축을 탐색 중입니다 — 항목을 골라 추출하세요', 'Already browsing an archive — select items and extract them'), 'error');
+    if (from.remote !== undefined) return d.toast(t('원격 압축은 먼저 로컬로 복사(F5)한 뒤 풀어 주세요', 'Copy the remote archive locally (F5) first, then extract it'), 'error');
     const archives = (given ?? actedOnRows(p, d.rows(side))).filter((r) => isArchiveRow(r, d.panels.plugins()));
     if (archives.length === 0) return d.toast(t('압축 파일을 선택해 주세요', 'Please select an archive file'), 'info');
     const target = d.panel(other(side));
-    const base = here || !!target.archive || isVirtual(target.cwd) ? p.cwd : target.cwd;
+    const base = here || !shown(target).receive ? p.cwd : target.cwd;
     const one = archives.length === 1;
     const typed = await ask({
       title: t('압축 풀기', 'Extract'),
@@ -451,7 +455,7 @@ export function createArchiveFlows(d: ArchiveFlowDeps) {
     });
     const text = normaliseTypedPath(typed ?? '');
     if (text === '') return;
-    if (isVirtual(text) || !text.startsWith('/')) return d.toast(NORMAL_FOLDERS_ONLY(), 'error');
+    if (!takesFiles(text) || !text.startsWith('/')) return d.toast(NORMAL_FOLDERS_ONLY(), 'error');
     let total = 0;
     let clean = true;
     for (const row of archives) {

@@ -9,6 +9,7 @@ import type { Overlay } from '../overlays/overlays';
 import {
   type ConversionApi, type FfmpegStatus, convertedName, createConversionFlows, initialVideoChoice, versionWord, videoOpts,
 } from './conversion';
+import { localPlaces } from './remoteStandIn';
 
 const fileRow = (name: string): Row => ({
   name, path: `/v/${name}`, isDir: false, size: 1, modified: 0, ext: name.slice(name.lastIndexOf('.') + 1), hidden: false, readonly: false,
@@ -24,6 +25,7 @@ function setup(api: Partial<ConversionApi>, rows: Row[] = [], panelPatch: object
   let jobs = 0;
   const panel = { ...newPanelState('/v', { key: 'name', asc: true }), ...panelPatch };
   const flows = createConversionFlows({
+    places: localPlaces(async () => []),
     api: api as ConversionApi,
     panel: () => panel,
     rows: () => rows,

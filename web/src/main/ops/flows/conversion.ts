@@ -5,7 +5,7 @@ import type { VideoOpts } from '../../../api/records';
 import { type TextPair, t } from '../../../i18n/lang';
 import { AUDIO_EXTS, VIDEO_EXTS } from '../../../viewers/extensions';
 import type { PanelState } from '../../panel/panelState';
-import { isVirtual } from '../../path/pathKinds';
+import type { Places } from '../../places';
 import { type ToastType, errorText } from '../../services/toasts';
 import type { Row, Side } from '../../types';
 import { type Jobs, isCancellation } from '../jobs/jobs';
@@ -41,6 +41,8 @@ export interface ConversionApi {
 
 export interface ConversionDeps {
   api: ConversionApi;
+  /** Where each path lives, with the verbs of its folders. */
+  places: Places;
   panel(x: Side): PanelState;
   rows(x: Side): Row[];
   active(): Side;
@@ -160,8 +162,10 @@ export function createConversionFlows(d: ConversionDeps) {
   function openVideo() {
     const x = d.active();
     const p = d.panel(x);
-    if (p.archive) return d.toast(t('아카이브 내부에서는 변환할 수 없습니다', 'Cannot convert inside an archive'), 'error');
-    if (isVirtual(p.cwd)) {
+    const here = d.places.shown(p);
+    if (here.archive) return d.toast(t('아카이브 내부에서는 변환할 수 없습니다', 'Cannot convert inside an archive'), 'error');
+    // The converted files land beside their sources: only a folder taking files may hold them.
+    if (!here.receive) {
       return d.toast(t('가상 폴더에서는 영상 변환을 지원하지 않습니다', 'Video conversion is not supported in virtual folders'), 'error');
     }
     const rows = actedOnRows(p, d.rows(x)).filter(isVideoFile);

@@ -3,6 +3,7 @@ import { newPanelState, type PanelState } from '../../panel/panelState';
 import type { Row, Side } from '../../types';
 import type { Overlay } from '../overlays/overlays';
 import { createViewing } from './viewing';
+import { localPlaces } from './remoteStandIn';
 
 const row = (name: string, isDir = false): Row => ({ name, path: `/w/${name}`, isDir } as Row);
 const ROWS = [{ ...row('..', true), isUp: true } as Row, row('sub', true), row('a.png'), row('b.txt'), row('c.jpg')];
@@ -12,6 +13,7 @@ function setup(newWindow: boolean, viewCopy?: (side: Side, row: Row) => boolean)
   const overlays: Overlay[] = [];
   const openWindow = vi.fn(async () => 'viewerwin-1');
   const viewing = createViewing({
+    places: localPlaces(async () => []),
     panel: () => panel,
     rows: () => ROWS,
     updatePanel: (_s: Side, f) => { panel = f(panel); },

@@ -6,13 +6,14 @@ import { openViewerWindow } from '../../../pages/viewerWindow';
 import type { ViewerNav } from '../../../viewers/nav';
 import { isImageName, resolveViewer } from '../../../viewers/routing';
 import type { PanelState } from '../../panel/panelState';
-import { placeKind } from '../../places';
+import type { Places } from '../../places';
 import { errorText } from '../../services/toasts';
 import type { Row, Side } from '../../types';
 import type { Overlay } from '../overlays/overlays';
 import type { ToastType } from '../../services/toasts';
 
 export interface ViewingDeps {
+  places: Places;
   panel(side: Side): PanelState;
   rows(side: Side): Row[];
   updatePanel(side: Side, f: (p: PanelState) => PanelState): void;
@@ -35,10 +36,8 @@ export function createViewing(d: ViewingDeps) {
   const resolve = d.resolve ?? resolveViewer;
   const openWindow = d.openWindow ?? openViewerWindow;
   const fileRows = (side: Side) => d.rows(side).filter((r) => !r.isUp && !r.isDir);
-  const plainLocal = (side: Side) => {
-    const p = d.panel(side);
-    return !p.archive && placeKind(p.cwd) === 'local';
-  };
+  /** A folder of the disk: its files are the viewer's neighbours under their own paths. */
+  const plainLocal = (side: Side) => !!d.places.shown(d.panel(side)).receive;
 
   function moveCursor(side: Side, path: string) {
     const i = d.rows(side).findIndex((r) => r.path === path);
