@@ -48,7 +48,7 @@ export interface Folder {
   refusal(verb: FolderVerb): string | null;
 }
 
-const VIRTUAL_REFUSALS: Record<FolderVerb, () => string | null> = {
+export const VIRTUAL_REFUSALS: Record<FolderVerb, () => string | null> = {
   receive: () => t('가상 폴더에는 복사/이동할 수 없습니다', 'Cannot copy/move into a virtual folder'),
   create: () => t('가상 폴더에는 만들 수 없습니다', 'Cannot create inside a virtual folder'),
   change: () => null,

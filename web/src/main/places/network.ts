@@ -5,7 +5,7 @@ import type { RemoteSource } from '../../api/remote';
 import { t } from '../../i18n/lang';
 import { readNetConnections } from '../../settings/stored';
 import { NETWORK, splitNetworkPath, virtualLeaf, virtualParent } from '../path/pathKinds';
-import type { Folder } from './folder';
+import { type Folder, VIRTUAL_REFUSALS } from './folder';
 import { type PlaceEnv, type PlaceModule, extOf, folderRow } from './place';
 import { type RemoteFolder, remoteFolder } from './remoteFolder';
 
@@ -41,10 +41,10 @@ function networkFolder(env: PlaceEnv, path: string): Folder {
     localRows: false,
     remote,
     renames: remote !== null,
-    refusal: (verb) => {
-      if (verb === 'receive') return t('WFX 플러그인 폴더 안으로만 복사할 수 있습니다', 'You can only copy into a WFX plugin folder');
-      return verb === 'create' ? t('네트워크 루트에는 만들 수 없습니다', 'Cannot create at the network root') : null;
-    },
+    // New folders are the remote's own; other new items, as in every virtual folder, are refused.
+    refusal: (verb) => (verb === 'receive'
+      ? t('WFX 플러그인 폴더 안으로만 복사할 수 있습니다', 'You can only copy into a WFX plugin folder')
+      : VIRTUAL_REFUSALS[verb]()),
   };
 }
 

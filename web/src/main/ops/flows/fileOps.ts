@@ -18,6 +18,7 @@ import {
   ALL_POLICIES, type ConflictPolicy, type ConflictRequest, type DialogRequest, type SourceItem, conflictItems, findConflicts,
 } from './requests';
 import type { Folder, FolderVerb, Places } from '../../places';
+import type { RemoteFolder } from '../../places/remoteFolder';
 import type { ArchiveFlows } from './archives';
 import { type Verb, createRemoteFlows, verbText } from './remoteOps';
 
@@ -140,6 +141,63 @@ export function createFlows(d: FlowDeps) {
 
   const remote = createRemoteFlows({ ...d, askConflict, withSizes, tryLister });
 
+  /**
+   * The operations of a folder that does its own work: a remote folder runs
+   * the remote flows, an archive the archive flows (each refused while those
+   * are absent). Folders of the disk and virtual folders have none: the
+   * flows below serve them through the folder's verbs.
+   */
+  interface OwnFlows {
+    transferOut(verb: Verb, side: Side, rows: Row[]): void;
+    /** F5/F6 from the other panel into this folder; absent where the typed-destination dialog decides. */
+    transferIn?(verb: Verb): void;
+    remove(side: Side): void;
+    make(side: Side, isDir: boolean, suggested: string): void;
+    /** Says why rows cannot be renamed here and answers true; false lets the renaming start. */
+    refuseRename(): boolean;
+    rename(side: Side, row: Row, newName: string): unknown;
+    view(side: Side, row: Row, builtin: boolean): unknown;
+    edit(side: Side, row: Row): unknown;
+  }
+
+  function remoteFlows(folder: RemoteFolder | null): OwnFlows {
+    return {
+      transferOut: (verb, side, rows) => remote.transferOut(verb, side, rows, folder),
+      remove: (side) => remote.deleteIn(side, folder),
+      make: (side, isDir, suggested) => (isDir ? remote.newFolderIn(side, suggested, folder) : refuse(shown(side), 'create')),
+      refuseRename: () => false,
+      rename: (side, row, newName) => remote.rename(side, row, newName, folder),
+      view: (side, row, builtin) => remote.view(side, row, builtin),
+      edit: () => undefined, // remote files are viewed, never edited in place
+    };
+  }
+
+  function archiveFlows(here: Folder): OwnFlows {
+    const a = d.archives;
+    const no = () => refuse(here, 'change');
+    return {
+      transferOut: (verb) => void (a ? a.transfer(verb === 'move') : refuse(here, 'receive')),
+      transferIn: (verb) => void (a ? a.transfer(verb === 'move') : refuse(here, 'receive')),
+      remove: () => (a ? void a.deleteInside() : no()),
+      make: (_side, isDir) => (a ? void a.newEntry(isDir) : refuse(here, 'create')),
+      refuseRename: () => {
+        if (a && here.renames) return false;
+        if (a) d.toast(t('이 압축 형식은 안의 내용을 고칠 수 없습니다 (ZIP만 지원)', 'This archive format is read-only inside (ZIP only)'), 'error');
+        else no();
+        return true;
+      },
+      rename: (side, row, newName) => (a ? a.rename(side, row, newName) : no()),
+      view: (side, row) => (a ? a.view(side, row) : no()),
+      edit: (side, row) => (a ? a.edit(side, row) : no()),
+    };
+  }
+
+  /** The flows of a folder that does its own work, or null for the disk's and virtual folders. */
+  function ownFlows(here: Folder): OwnFlows | null {
+    if (here.remote !== undefined) return remoteFlows(here.remote);
+    return here.archive ? archiveFlows(here) : null;
+  }
+
   function recordResult(verb: Verb, result: FileOpResult) {
     const undoable = (result?.undo ?? []).filter((u) => u.undoable);
     if (undoable.length === 0) return;
@@ -208,13 +266,10 @@ export function createFlows(d: FlowDeps) {
     const p = d.panel(side);
     const items = actedOnRows(p, d.rows(side));
     if (items.length === 0) return d.toast(NO_ITEMS(), 'info');
-    const here = shown(side);
-    if (here.remote !== undefined) return remote.transferOut(verb, side, items, here.remote);
-    const there = shown(other(side));
-    if (here.archive || there.archive) {
-      if (d.archives?.transfer(verb === 'move')) return;
-      return refuse(here.archive ? here : there, 'receive');
-    }
+    const own = ownFlows(shown(side));
+    if (own) return own.transferOut(verb, side, items);
+    const into = ownFlows(shown(other(side)))?.transferIn;
+    if (into) return into(verb);
     const v = verbText(verb);
     d.dialog({
       kind: 'input',
@@ -232,8 +287,8 @@ export function createFlows(d: FlowDeps) {
     const side = d.active();
     const p = d.panel(side);
     const here = shown(side);
-    if (here.remote !== undefined) return remote.deleteIn(side, here.remote);
-    if (here.archive && d.archives) return void d.archives.deleteInside();
+    const own = ownFlows(here);
+    if (own) return own.remove(side);
     if (!here.remove) return refuse(here, 'change');
     const remove = here.remove;
     const rows = actedOnRows(p, d.rows(side));
@@ -281,10 +336,10 @@ export function createFlows(d: FlowDeps) {
     const side = d.active();
     const p = d.panel(side);
     const here = shown(side);
-    if (here.archive && d.archives) return void d.archives.newEntry(true);
     const cur = d.rows(side)[p.cursor];
     const suggested = cur && !cur.isUp ? cur.name : t('새 폴더', 'New folder');
-    if (here.remote !== undefined) return remote.newFolderIn(side, suggested, here.remote);
+    const own = ownFlows(here);
+    if (own) return own.make(side, true, suggested);
     if (!here.make) return refuse(here, 'create');
     d.dialog({
       kind: 'input',
@@ -314,7 +369,8 @@ export function createFlows(d: FlowDeps) {
   function newFile() {
     const side = d.active();
     const here = shown(side);
-    if (here.archive && d.archives) return void d.archives.newEntry(false);
+    const own = ownFlows(here);
+    if (own) return own.make(side, false, '');
     if (!here.make) return refuse(here, 'create');
     d.dialog({
       kind: 'input',
@@ -334,10 +390,7 @@ export function createFlows(d: FlowDeps) {
   function startRename(side: Side = d.active()) {
     const p = d.panel(side);
     const here = shown(side);
-    if (here.archive && !(d.archives && here.renames)) {
-      return d.archives ? d.toast(t('이 압축 형식은 안의 내용을 고칠 수 없습니다 (ZIP만 지원)', 'This archive format is read-only inside (ZIP only)'), 'error') : refuse(here, 'change');
-    }
-    if (!here.renames) return;
+    if (ownFlows(here)?.refuseRename() || !here.renames) return;
     const cur = d.rows(side)[p.cursor];
     if (!cur || cur.isUp) return;
     d.setRenaming({ side, name: cur.name });
@@ -356,9 +409,8 @@ export function createFlows(d: FlowDeps) {
     d.setRenaming(null);
     const newName = text.trim();
     if (newName === '' || newName === row.name) return;
-    const here = shown(side);
-    if (here.archive && d.archives) return d.archives.rename(side, row, newName);
-    if (here.remote !== undefined) return remote.rename(side, row, newName, here.remote);
+    const own = ownFlows(shown(side));
+    if (own) return void (await own.rename(side, row, newName));
     await renameTo(side, row, newName);
   }
 
@@ -369,9 +421,8 @@ export function createFlows(d: FlowDeps) {
     const p = d.panel(side);
     const cur = d.rows(side)[p.cursor];
     if (!cur || cur.isUp || cur.isDir) return;
-    const here = shown(side);
-    if (here.archive) return d.archives ? d.archives.view(side, cur) : refuse(here, 'change');
-    if (here.remote !== undefined) return remote.view(side, cur, builtin);
+    const own = ownFlows(shown(side));
+    if (own) return void (await own.view(side, cur, builtin));
     if (!builtin && (await tryLister(cur.path))) return;
     if (d.showViewer) return d.showViewer(side, cur);
     try {
@@ -385,9 +436,9 @@ export function createFlows(d: FlowDeps) {
     const side = d.active();
     const p = d.panel(side);
     const cur = d.rows(side)[p.cursor];
-    const here = shown(side);
-    if (!cur || cur.isUp || cur.isDir || here.remote !== undefined) return;
-    if (here.archive) return d.archives ? d.archives.edit(side, cur) : refuse(here, 'change');
+    if (!cur || cur.isUp || cur.isDir) return;
+    const own = ownFlows(shown(side));
+    if (own) return void (await own.edit(side, cur));
     const editor = d.settings().editorPath.trim();
     try {
       await d.api.editFile(cur.path, editor === '' ? null : editor);
