@@ -2,28 +2,19 @@
 // and the suite's sshd on 127.0.0.1: the viewer steps to the neighbouring
 // remote files (each fetched in turn), F3 hands the fetched copy to a lister
 // plug-in first, and remote rows dropped onto an archive are refused plainly.
-import type { ChildProcess } from 'node:child_process';
-import { execFileSync } from 'node:child_process';
 import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import type { Page } from 'playwright-core';
-import { afterAll, beforeAll, describe, expect, it, onTestFinished } from 'vitest';
+import { describe, expect, it, onTestFinished } from 'vitest';
 import { connection, goTo, ownTree, serverFolder } from './remote_support';
-import { type Sshd, startSshd } from './sshd';
+import { useSshd } from './sshd';
 import { type Stage, type Tree, invoke, panel, row, stage, toast, useStages } from './stage';
+import { makeZip } from './zips';
 
 useStages(['net_register', 'net_list', 'net_fetch', 'zip_list']);
 
-let server: { child: ChildProcess; sshd: Sshd } | null = null;
-beforeAll(async () => {
-  server = await startSshd([]);
-});
-afterAll(() => {
-  server?.child.stdin?.end();
-});
-
-const sshd = () => server!.sshd;
+const sshd = useSshd();
 const connections = () => ({ 'vq-net-conns': JSON.stringify([connection('loop', sshd())]) });
 
 /** A server folder holding `files` (names ending in "/" are folders), shown in the right panel; the left panel holds `left`. */
@@ -89,15 +80,6 @@ describe('remote files in the viewer', () => {
     expect(asked).toHaveLength(1);
   });
 });
-
-/** Writes a ZIP archive of (name, text) entries. */
-function makeZip(path: string, entries: [string, string][]) {
-  const script = 'import json, sys, zipfile\n'
-    + 'with zipfile.ZipFile(sys.argv[1], "w") as z:\n'
-    + '    for name, text in json.loads(sys.argv[2]):\n'
-    + '        z.writestr(name, text.encode())\n';
-  execFileSync('python3', ['-c', script, path, JSON.stringify(entries)]);
-}
 
 describe('remote rows and archives', () => {
   it('remote rows dropped onto a panel showing an archive are refused, the archive unchanged', async ({ skip }) => {
