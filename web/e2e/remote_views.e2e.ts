@@ -1,7 +1,8 @@
 // Remote files in the viewer and next to archives, against the real back end
 // and the suite's sshd on 127.0.0.1: the viewer steps to the neighbouring
-// remote files (each fetched in turn), F3 hands the fetched copy to a lister
-// plug-in first, and remote rows dropped onto an archive are refused plainly.
+// remote files (each fetched in turn), F3 hands the fetched copy (or an
+// archive entry's extracted copy) to a lister plug-in first, and remote rows
+// dropped onto an archive are refused plainly.
 import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
@@ -12,7 +13,7 @@ import { useSshd } from './sshd';
 import { type Stage, type Tree, invoke, panel, row, stage, toast, useStages } from './stage';
 import { makeZip } from './zips';
 
-useStages(['net_register', 'net_list', 'net_fetch', 'zip_list']);
+useStages(['net_register', 'net_list', 'net_fetch', 'zip_list', 'zip_extract']);
 
 const sshd = useSshd();
 const connections = () => ({ 'vq-net-conns': JSON.stringify([connection('loop', sshd())]) });
@@ -54,13 +55,16 @@ describe('remote files in the viewer', () => {
     expect(await s.page.locator('[data-testid="viewer-pos"]').textContent()).toBe('2 / 3');
   });
 
-  it('F3 hands the fetched copy to the lister plug-ins first, then shows it itself when none takes it', async ({ skip }) => {
+  it('F3 hands a fetched remote file and an extracted archive entry to the lister plug-ins first, then shows it itself', async ({ skip }) => {
     const data = mkdtempSync(join(tmpdir(), 'bm-lister-'));
     onTestFinished(() => rmSync(data, { recursive: true, force: true }));
     const lister = { id: 'l1', name: 'TestLister', path: '/nowhere/lister.wlx64', kind: 'wlx', extensions: [], enabled: true, detect: null };
     mkdirSync(join(data, 'com.brindlemoss.app'), { recursive: true });
     writeFileSync(join(data, 'com.brindlemoss.app', 'plugins.json'), JSON.stringify({ plugins: [lister] }));
-    const s = await remoteStage(skip, 'wl', { 'doc.txt': 'listed remotely' }, {}, { env: { XDG_DATA_HOME: data } });
+    const s = await remoteStage(skip, 'wl', { 'doc.txt': 'listed remotely' }, {}, {
+      env: { XDG_DATA_HOME: data },
+      before: (left) => makeZip(join(left, 'box.zip'), [['in.txt', 'inside the archive']]),
+    });
     const asked: string[] = [];
     s.page.on('request', (r) => {
       if (r.url().includes('/__bm/invoke/wlx_view')) asked.push(JSON.parse(r.postData() ?? '{}').filePath);
@@ -78,6 +82,15 @@ describe('remote files in the viewer', () => {
     await s.page.keyboard.press('Shift+F3');
     await viewerText(s.page, 'listed remotely').waitFor();
     expect(asked).toHaveLength(1);
+    await s.page.keyboard.press('Escape');
+
+    await row(s.page, 0, 'box').dblclick();
+    await s.page.locator('.panel[data-panel="0"] .archive-chip').waitFor();
+    await row(s.page, 0, 'in').click();
+    await s.page.keyboard.press('F3');
+    await viewerText(s.page, 'inside the archive').waitFor();
+    expect(asked).toHaveLength(2);
+    expect(readFileSync(asked[1], 'utf8')).toBe('inside the archive');
   });
 });
 

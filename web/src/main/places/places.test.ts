@@ -130,7 +130,7 @@ describe('the folders places answer', () => {
     const { places } = world();
     expect(places.folderAt('::wfx').remote).toBeNull();
     expect(places.folderAt('::wfx\\Box\\docs').remote?.inner).toBe('\\docs');
-    const view = { plugin: { id: 'p', name: '7z', path: '/p/7z.wcx', kind: 'wcx', extensions: ['7z'], enabled: true }, path: '/d/a.7z', all: [], inner: '' };
+    const view = { plugin: { id: 'p', name: '7z', path: '/p/7z.wcx', kind: 'wcx' as const, extensions: ['7z'], enabled: true }, path: '/d/a.7z', all: [], inner: '' };
     const shown = places.shown({ cwd: '/d', archive: view });
     expect([shown.path, shown.archive, shown.localRows, shown.renames, shown.receive]).toEqual(['/d', view, false, false, undefined]);
     expect(places.shown({ cwd: '/d', archive: null }).receive).toBeDefined();

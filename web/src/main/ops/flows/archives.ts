@@ -202,14 +202,15 @@ export function createArchiveFlows(d: ArchiveFlowDeps) {
     }
   }
 
-  /** F3 inside an archive: the extracted copy in the viewer. */
-  async function view(side: Side, row: Row) {
+  /** F3 inside an archive: the extracted copy in the viewer, or first offered to `lister` (a lister plug-in). */
+  async function view(side: Side, row: Row, lister?: (path: string) => Promise<boolean>) {
     const archiveView = d.panel(side).archive;
     if (!archiveView || row.isDir || row.isUp) return;
     try {
       const path = await extractToTemp(archiveView, row);
       // Saving this copy in a viewer puts it back into the archive.
       rememberArchiveCopy(path, { archive: archiveView.path, entry: row.path, readOnly: !isBuiltin(archiveView.plugin) || undefined });
+      if (lister && (await lister(path))) return;
       if (d.showViewer) d.showViewer(side, { ...row, path }, row.path);
       else await d.api.openPath(path);
     } catch (e) {

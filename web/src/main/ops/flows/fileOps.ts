@@ -187,7 +187,7 @@ export function createFlows(d: FlowDeps) {
         return true;
       },
       rename: (side, row, newName) => (a ? a.rename(side, row, newName) : no()),
-      view: (side, row) => (a ? a.view(side, row) : no()),
+      view: (side, row, builtin) => (a ? a.view(side, row, builtin ? undefined : tryLister) : no()),
       edit: (side, row) => (a ? a.edit(side, row) : no()),
     };
   }
