@@ -5,8 +5,11 @@
 #                                  its status; inside, it returns at once and
 #                                  the script's own arguments follow
 #                                  "--in-display".
+#   start_window EXE [ARGS...]     starts the window with its log in $log and
+#                                  its process id in $pid.
 #   wait_for PATTERN [SECONDS]     waits until $log holds PATTERN while the
 #                                  process $pid lives (default 30 s).
+#   stop_window                    ends the window and answers its exit code.
 
 # The window's silent update check (30 s after start) asks a closed port on
 # loopback, never the real update server.
@@ -24,6 +27,19 @@ in_private_display() {
     XDG_CONFIG_HOME=$home/config BM_SHELL_TRACE=1 BM_UPDATE_ENDPOINT=$BM_NO_UPDATES \
     xvfb-run -a -s '-screen 0 1600x1000x24' bash "$script" --in-display "$@"
   exit $?
+}
+
+start_window() {
+  # Not in the home folder the window shows: each line written to it would
+  # make the panel list that folder again.
+  log=$XDG_RUNTIME_DIR/shell.log
+  "$@" 2>"$log" &
+  pid=$!
+}
+
+stop_window() {
+  kill -TERM "$pid" 2>/dev/null
+  wait "$pid"
 }
 
 wait_for() {

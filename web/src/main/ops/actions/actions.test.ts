@@ -47,6 +47,18 @@ describe('the action table', () => {
     expect(ACTION_IDS.filter((id) => !reg.has(id))).toEqual(['quickview', 'terminal', 'zoom-out', 'zoom-reset', 'path-edit', 'cols-cycle', 'terminal-pane', 'check-update']);
   });
 
+  it('the help actions open the guide and the maker\'s site in the page\'s language', () => {
+    const opened: string[] = [];
+    const api = new Proxy({ openPath: (p: string) => (opened.push(p), Promise.resolve()) }, { get: (o, k: string) => (k in o ? o[k as 'openPath'] : () => Promise.resolve()) });
+    const reg = createRegistry();
+    registerActions(reg, contextWith({ api } as unknown as Partial<ActionContext>));
+    inLang('ko');
+    reg.run('guide-web');
+    inLang('en');
+    reg.run('maker-site');
+    expect(opened).toEqual(['https://hollowbrink.com/ko/docs/brindlemoss', 'https://hollowbrink.com/en']);
+  });
+
   it('the key map lists the actions that carry keys, in table order', () => {
     expect(KEY_ACTIONS.map((a) => a.id)).toEqual(ACTION_IDS.filter((id) => specOf(id).keys));
   });

@@ -37,7 +37,7 @@ export type ActionState = 'hidden' | 'dual' | 'branch' | 'tree' | 'terminalShown
 /** Subsystems whose actions are in the table before the subsystem itself. */
 export type PendingPart =
   | 'smart' | 'favorites' | 'zip' | 'sidebar'
-  | 'columns' | 'plugins' | 'remote' | 'onboarding' | 'help' | 'conversion';
+  | 'columns' | 'plugins' | 'remote' | 'onboarding' | 'conversion';
 
 export interface PlaceTexts {
   context?: TextPair;
@@ -337,10 +337,10 @@ export const ACTIONS = {
   onboarding: {
     group: 'misc', label: ['둘러보기 (소개 투어)', 'Take the tour (intro)'], menu: ['둘러보기 (소개 투어)', 'Take the tour'],
     pending: 'onboarding', words: ['tour intro welcome 둘러보기 소개 투어', 'tour intro welcome'] },
-  'guide-web': { group: 'misc', label: ['사용 가이드 (웹)', 'User guide (web)'], pending: 'help',
+  'guide-web': { group: 'misc', label: ['사용 가이드 (웹)', 'User guide (web)'],
     words: ['guide manual help web 사용 가이드 도움말', 'guide manual help web'],
   },
-  'maker-site': { group: 'misc', label: ['만든 곳 — Hollowbrink', 'Made by — Hollowbrink'], pending: 'help' },
+  'maker-site': { group: 'misc', label: ['만든 곳 — Hollowbrink', 'Made by — Hollowbrink'] },
   'check-update': {
     group: 'misc', label: ['업데이트 확인', 'Check for updates'], menu: ['업데이트 확인…', 'Check for updates…'], window: true, words: ['update check version 업데이트 확인', 'update check version'] },
   about: { group: 'misc', label: ['brindlemoss 정보', 'About brindlemoss'],
