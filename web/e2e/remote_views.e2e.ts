@@ -23,7 +23,7 @@ async function remoteStage(skip: () => void, folder: string, files: Record<strin
   opts: { env?: Record<string, string>; before?: (left: string) => void } = {}): Promise<Stage> {
   const dir = serverFolder(sshd(), folder);
   for (const [name, text] of Object.entries(files)) {
-    if (name.endsWith('/')) mkdirSync(join(dir, name));
+    if (name.endsWith('/')) mkdirSync(join(dir, name), { recursive: true });
     else writeFileSync(join(dir, name), text);
   }
   ownTree(sshd(), dir);
@@ -37,7 +37,7 @@ const viewerText = (page: Page, text: string) => page.locator(`[data-testid="vie
 
 describe('remote files in the viewer', () => {
   it('previous and next fetch the neighbouring remote files, folders skipped', async ({ skip }) => {
-    const s = await remoteStage(skip, 'nv', { 'sub/': '', 'a.txt': 'first remote', 'b.txt': 'second remote', 'c.txt': 'third remote' }, {});
+    const s = await remoteStage(skip, 'nv', { 'sub/': '', 'a.txt': 'first remote', 'b.txt': 'second remote', 'c.txt': 'third remote' }, { 'here.txt': 'h' });
     await row(s.page, 1, 'a').click();
     await s.page.keyboard.press('F3');
     await viewerText(s.page, 'first remote').waitFor();
@@ -61,7 +61,7 @@ describe('remote files in the viewer', () => {
     const lister = { id: 'l1', name: 'TestLister', path: '/nowhere/lister.wlx64', kind: 'wlx', extensions: [], enabled: true, detect: null };
     mkdirSync(join(data, 'com.brindlemoss.app'), { recursive: true });
     writeFileSync(join(data, 'com.brindlemoss.app', 'plugins.json'), JSON.stringify({ plugins: [lister] }));
-    const s = await remoteStage(skip, 'wl', { 'doc.txt': 'listed remotely' }, {}, {
+    const s = await remoteStage(skip, 'wl', { 'doc.txt': 'listed remotely' }, { 'here.txt': 'h' }, {
       env: { XDG_DATA_HOME: data },
       before: (left) => makeZip(join(left, 'box.zip'), [['in.txt', 'inside the archive']]),
     });
