@@ -10,6 +10,9 @@
 #   wait_for PATTERN [SECONDS]     waits until $log holds PATTERN while the
 #                                  process $pid lives (default 30 s).
 #   stop_window                    ends the window and answers its exit code.
+#   close_welcome_tour WINDOW      closes the welcome tour of a first start
+#                                  with Escape, as a user would, once the
+#                                  page reports it shown; waits until it is gone.
 
 # The window's silent update check (30 s after start) asks a closed port on
 # loopback, never the real update server.
@@ -50,4 +53,10 @@ wait_for() {
     sleep 0.1
   done
   return 1
+}
+
+close_welcome_tour() {
+  wait_for 'page event page-tour from main' 60 || return 1
+  xdotool windowfocus --sync "$1" key --window "$1" Escape
+  wait_for 'page event page-tour-closed from main' 10
 }

@@ -40,6 +40,7 @@ fail() { echo "tiles window: $1"; status=1; }
 wait_for 'command list_dir from main' 60 || fail "the folder was never listed"
 # The thumbnail view (Ctrl+3), typed into the window.
 win=$(xdotool search --sync --onlyvisible --pid "$pid" | head -1)
+close_welcome_tour "$win" || fail "the welcome tour of the first start did not show and close"
 sleep 1
 xdotool windowfocus --sync "$win" key --window "$win" ctrl+3 || fail "no key reached the window"
 puts() { grep -c 'command thumb_put from main' "$log"; }

@@ -44,6 +44,7 @@ wait_for 'answer cli_args' || fail "the page did not start"
 sleep 2  # the panels list and paint
 main=$(xdotool search --onlyvisible --name '^brindlemoss$' | head -1)
 eval "$(xdotool getwindowgeometry --shell "$main")"  # X Y WIDTH HEIGHT of the main window
+close_welcome_tour "$main" || fail "the welcome tour of the first start did not show and close"
 # Rows of the left panel's details list, below the parent row.
 name_x=$((X + 310))
 row_y() { echo $((Y + 222 + ($1 - 1) * 26)); }

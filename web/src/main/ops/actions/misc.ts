@@ -31,6 +31,7 @@ export function miscActions(c: ActionContext): GroupBodies<'misc'> {
     },
     tree: toggleSidebar,
     cheatsheet: () => c.openOverlay({ kind: 'cheatsheet' }),
+    onboarding: () => c.openOverlay({ kind: 'tour' }),
     settings: () => c.openOverlay({ kind: 'settings' }),
     'theme-editor': () => c.openOverlay({ kind: 'settings', tab: 'theme' }),
     'bg-effect': () => c.openOverlay({ kind: 'settings', tab: 'bgeffect' }),
