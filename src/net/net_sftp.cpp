@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "base/os_error.h"
+#include "net/net_sftp_upload.h"
 
 namespace bm::net {
 
@@ -247,24 +248,7 @@ Status SftpFs::write_from(const std::string& local_file, const std::string& path
   if (in.get() < 0) return Error::msg("로컬 파일 열기 실패: " + os_error_text(errno));
   FilePtr file{sftp_open(sftp_, path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666)};
   if (!file) return failure("원격 파일 만들기 실패: ");
-  std::vector<char> buffer(kChunk);
-  uint64_t done = 0;
-  for (;;) {
-    ssize_t n = ::read(in.get(), buffer.data(), buffer.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return Error::msg("읽기 오류: " + os_error_text(errno));
-    }
-    if (n == 0) break;
-    for (ssize_t sent = 0; sent < n;) {
-      ssize_t w = sftp_write(file.get(), buffer.data() + sent, static_cast<size_t>(n - sent));
-      if (w <= 0) return failure("원격 쓰기 오류: ");
-      sent += w;
-    }
-    done += static_cast<uint64_t>(n);
-    hooks.progress(path, done, 0);
-    if (hooks.cancelled()) return cancelled();
-  }
+  if (auto sent = send_file_pipelined(sftp_, file.get(), in.get(), path, hooks); !sent) return sent;
   sftp_file raw = file.release();
   if (sftp_close(raw) != SSH_OK) return failure("원격 닫기 실패: ");
   return {};
