@@ -147,12 +147,7 @@ std::unique_ptr<PooledEntry> ContentPool::take_oldest(bool wait) {
       continue;
     }
     // Rather than wait, this thread tests the next queued entry itself.
-    PooledEntry* entry = queue_.front();
-    queue_.pop_front();
-    lock.unlock();
-    test(*entry, walk_tester_);
-    lock.lock();
-    entry->done = true;
+    test_next(lock, walk_tester_);
   }
   return nullptr;
 }
@@ -173,14 +168,18 @@ void ContentPool::helper(ContentTester tester) {
   for (;;) {
     work_ready_.wait(lock, [&] { return closing_ || !queue_.empty(); });
     if (queue_.empty()) return;
-    PooledEntry* entry = queue_.front();
-    queue_.pop_front();
-    lock.unlock();
-    test(*entry, tester);
-    lock.lock();
-    entry->done = true;
+    test_next(lock, tester);
     entry_done_.notify_all();
   }
+}
+
+void ContentPool::test_next(std::unique_lock<std::mutex>& lock, ContentTester& tester) {
+  PooledEntry* entry = queue_.front();
+  queue_.pop_front();
+  lock.unlock();
+  test(*entry, tester);
+  lock.lock();
+  entry->done = true;
 }
 
 }  // namespace bm::search

@@ -100,6 +100,8 @@ class ContentPool {
  private:
   void helper(ContentTester tester);
   void test(PooledEntry& entry, ContentTester& tester);
+  // Tests the oldest queued entry with the lock released meanwhile.
+  void test_next(std::unique_lock<std::mutex>& lock, ContentTester& tester);
 
   const SearchOptions& options_;
   CancelFlag cancel_;

@@ -15,6 +15,7 @@
 
 #include "base/os_error.h"
 #include "base/paths.h"
+#include "base/unique_fd.h"
 
 namespace bm::zipfs {
 
@@ -22,20 +23,6 @@ namespace {
 
 // As deep as the transfer engine goes; a deeper tree is left to it.
 constexpr int kMaxDepth = 256;
-
-class Descriptor {
- public:
-  explicit Descriptor(int fd) : fd_(fd) {}
-  ~Descriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  int get() const { return fd_; }
-
- private:
-  int fd_;
-};
 
 class FreshExtraction {
  public:
@@ -62,7 +49,7 @@ class FreshExtraction {
     if (::mkdirat(parent, node.name.c_str(), 0777) != 0) {
       return Error::msg("'" + rel + "' 폴더 생성 실패: " + os_error_text(errno));
     }
-    Descriptor folder(::openat(parent, node.name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    UniqueFd folder(::openat(parent, node.name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     if (folder.get() < 0) return Error::msg("'" + rel + "' 폴더 생성 실패: " + os_error_text(errno));
     return write_children(node, folder.get(), rel, depth + 1);
   }
@@ -70,7 +57,7 @@ class FreshExtraction {
   Status write_file(const ZipTree::Node& node, int parent, const std::string& rel) {
     if (!node.entry) return {};
     if (hooks_.cancelled()) return Error::coded(codes::kCancelled, "작업이 취소되었습니다");
-    Descriptor file(::openat(parent, node.name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+    UniqueFd file(::openat(parent, node.name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
     if (file.get() < 0) return Error::msg("'" + rel + "' 생성 실패: " + os_error_text(errno));
     if (auto copied = zip_.copy_entry(*node.entry, rel, file.get(), hooks_); !copied) return copied;
     ++done_;
@@ -107,7 +94,7 @@ Status move_into_place(ZipFileSystem& zip, int hidden, int dest) {
 }  // namespace
 
 Result<uint64_t> extract_into_fresh(ZipFileSystem& zip, const std::string& dest_dir, const JobHooks& hooks) {
-  Descriptor dest(::open(dest_dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  UniqueFd dest(::open(dest_dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (dest.get() < 0) return Error::coded(kFreshNotPossible, "no destination");
   for (size_t index : zip.tree().root().children) {
     if (!absent(dest.get(), zip.tree().node(index).name)) return Error::coded(kFreshNotPossible, "exists");
@@ -118,7 +105,7 @@ Result<uint64_t> extract_into_fresh(ZipFileSystem& zip, const std::string& dest_
   Status status;
   uint64_t files = 0;
   {
-    Descriptor hidden(::openat(dest.get(), hidden_name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    UniqueFd hidden(::openat(dest.get(), hidden_name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     if (hidden.get() < 0) {
       status = Error::coded(kFreshNotPossible, "no folder");
     } else {
