@@ -23,6 +23,8 @@ int64_t modified_millis(const struct stat& st) {
 // Helpers per search: the machine's cores less the walk's own thread, at
 // most this many, so several searches side by side stay within bounds.
 constexpr size_t kMostHelpers = 7;
+constexpr size_t kBatchEntries = 64;
+constexpr auto kBatchAge = std::chrono::milliseconds(10);
 
 }  // namespace
 
@@ -40,7 +42,7 @@ bool passes_filters(int dir_fd, const char* raw, bool is_dir, const SearchOption
 
 // A pipe, a socket or a device is never opened, so a search cannot block or
 // read without end.
-bool ContentTester::is_hit(int dir_fd, const char* raw, unsigned char type) {
+bool ContentTester::is_hit(int dir_fd, const char* raw, unsigned char type, EntryFacts* facts) {
   if (type == DT_LNK) {
     struct stat target;
     if (::fstatat(dir_fd, raw, &target, 0) != 0 || !S_ISREG(target.st_mode)) return false;
@@ -50,7 +52,7 @@ bool ContentTester::is_hit(int dir_fd, const char* raw, unsigned char type) {
   const int flags = O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | (type == DT_REG ? O_NOFOLLOW : 0);
   int fd = ::openat(dir_fd, raw, flags);
   if (fd < 0) return false;
-  bool read_whole = read_file(fd);
+  bool read_whole = read_file(fd, type == DT_REG ? facts : nullptr);
   ::close(fd);
   if (!read_whole) return false;
   auto text = decode_content(buffer_, decoded_);
@@ -58,9 +60,10 @@ bool ContentTester::is_hit(int dir_fd, const char* raw, unsigned char type) {
 }
 
 // The whole file into the buffer, at most the content cap.
-bool ContentTester::read_file(int fd) {
+bool ContentTester::read_file(int fd, EntryFacts* facts) {
   struct stat st;
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  if (facts != nullptr) *facts = EntryFacts{static_cast<uint64_t>(st.st_size), modified_millis(st)};
   uint64_t size = static_cast<uint64_t>(st.st_size);
   if (size > kContentCap) return false;
   buffer_.resize(size);
@@ -115,52 +118,79 @@ std::shared_ptr<OpenFolder> ContentPool::hold_folder(int dir_fd) {
   return std::make_shared<OpenFolder>(fd, folders_held_);
 }
 
-void ContentPool::test(PooledEntry& entry, ContentTester& tester) {
-  bool cancelled = cancel_->load(std::memory_order_relaxed);
-  entry.hit = !cancelled && passes_filters(entry.folder->fd(), entry.raw.c_str(), false, options_, entry.facts) &&
-              tester.is_hit(entry.folder->fd(), entry.raw.c_str(), entry.type);
-  entry.folder.reset();  // the folder closes once its last entry is tested
+void ContentPool::test(PooledBatch& batch, ContentTester& tester) {
+  const SearchOptions& o = options_;
+  const bool filtered = o.min_size || o.max_size || o.newer_than || o.older_than;
+  for (PooledEntry& entry : batch.entries) {
+    if (entry.done) continue;
+    const int dir_fd = entry.folder->fd();
+    const char* raw = entry.raw.c_str();
+    if (cancel_->load(std::memory_order_relaxed)) {
+      entry.hit = false;
+    } else if (!filtered && entry.type == DT_REG) {
+      // Nothing to filter by: the file's own facts come with its reading.
+      entry.hit = tester.is_hit(dir_fd, raw, entry.type, &entry.facts);
+    } else {
+      entry.hit = passes_filters(dir_fd, raw, false, o, entry.facts) && tester.is_hit(dir_fd, raw, entry.type);
+    }
+    entry.folder.reset();  // the folder closes once its last entry is tested
+  }
 }
 
 void ContentPool::add(PooledEntry entry) {
-  auto owned = std::make_unique<PooledEntry>(std::move(entry));
-  PooledEntry* queued = owned->done ? nullptr : owned.get();
-  {
-    std::lock_guard lock(mutex_);
-    order_.push_back(std::move(owned));
-    if (queued != nullptr) queue_.push_back(queued);
+  if (!open_) {
+    open_ = std::make_unique<PooledBatch>();
+    open_->entries.reserve(kBatchEntries);
+    opened_at_ = std::chrono::steady_clock::now();
   }
-  if (queued != nullptr) work_ready_.notify_one();
+  open_->entries.push_back(std::move(entry));
+  ++waiting_;
+  // A slow walk (a network folder) still hands over what it found soon.
+  if (open_->entries.size() >= kBatchEntries || std::chrono::steady_clock::now() - opened_at_ >= kBatchAge) submit();
 }
 
-std::unique_ptr<PooledEntry> ContentPool::take_oldest(bool wait) {
+void ContentPool::submit() {
+  if (!open_) return;
+  {
+    std::lock_guard lock(mutex_);
+    queue_.push_back(open_.get());
+    order_.push_back(std::move(open_));
+  }
+  work_ready_.notify_one();
+}
+
+std::unique_ptr<PooledBatch> ContentPool::take_oldest(bool wait) {
+  if (wait) submit();
   std::unique_lock lock(mutex_);
   while (!order_.empty()) {
     if (order_.front()->done) {
       auto oldest = std::move(order_.front());
       order_.pop_front();
+      waiting_ -= oldest->entries.size();
       return oldest;
     }
     if (!wait) return nullptr;
     if (queue_.empty()) {
-      entry_done_.wait(lock);
+      batch_done_.wait(lock);
       continue;
     }
-    // Rather than wait, this thread tests the next queued entry itself.
+    // Rather than wait, this thread tests the next queued batch itself.
     test_next(lock, walk_tester_);
   }
   return nullptr;
 }
 
 void ContentPool::discard() {
+  open_.reset();
   std::unique_lock lock(mutex_);
-  for (PooledEntry* entry : queue_) entry->folder.reset(), entry->done = true;
+  for (PooledBatch* batch : queue_) batch->done = true;
   queue_.clear();
-  // Entries under test belong to their helper until it marks them done.
-  entry_done_.wait(lock, [&] {
-    return std::all_of(order_.begin(), order_.end(), [](const auto& entry) { return entry->done; });
+  // Batches under test belong to their helper until it marks them done.
+  batch_done_.wait(lock, [&] {
+    return std::all_of(order_.begin(), order_.end(), [](const auto& batch) { return batch->done; });
   });
   order_.clear();
+  waiting_ = 0;
 }
 
 void ContentPool::helper(ContentTester tester) {
@@ -169,17 +199,17 @@ void ContentPool::helper(ContentTester tester) {
     work_ready_.wait(lock, [&] { return closing_ || !queue_.empty(); });
     if (queue_.empty()) return;
     test_next(lock, tester);
-    entry_done_.notify_all();
+    batch_done_.notify_all();
   }
 }
 
 void ContentPool::test_next(std::unique_lock<std::mutex>& lock, ContentTester& tester) {
-  PooledEntry* entry = queue_.front();
+  PooledBatch* batch = queue_.front();
   queue_.pop_front();
   lock.unlock();
-  test(*entry, tester);
+  test(*batch, tester);
   lock.lock();
-  entry->done = true;
+  batch->done = true;
 }
 
 }  // namespace bm::search

@@ -148,15 +148,15 @@ class Walk {
   }
 
   // Takes back, in walk order, at least `wait_for` entries (waiting for
-  // them) and then every one already tested; false at the hit limit.
+  // them) and then every batch already tested; false at the hit limit.
   bool take_back_tested(size_t wait_for) {
-    while (auto entry = pool_->take_oldest(wait_for > 0)) {
-      if (wait_for > 0) --wait_for;
-      if (!entry->hit) continue;
-      std::string_view raw_name = std::string_view(entry->raw);
-      if (!add_hit(entry->path, raw_name, false, entry->facts)) {
-        pool_->discard();
-        return false;
+    while (auto batch = pool_->take_oldest(wait_for > 0)) {
+      wait_for -= std::min(wait_for, batch->entries.size());
+      for (const PooledEntry& entry : batch->entries) {
+        if (entry.hit && !add_hit(entry.path, entry.raw, false, entry.facts)) {
+          pool_->discard();
+          return false;
+        }
       }
     }
     return true;

@@ -242,6 +242,13 @@ TEST_F(SearchWalk, ContentHitsComeInWalkOrderUpToTheLimit) {
   EXPECT_EQ(capped.done["total"], 5000);
   EXPECT_EQ(capped.done["truncated"], true);
   EXPECT_EQ(paths_of(capped), std::vector<std::string>(walk_order.begin(), walk_order.begin() + 5000));
+  for (size_t i = 0; i < capped.hits.size(); i += 997) {
+    const bm::Json& hit = capped.hits[i];
+    struct stat st;
+    ASSERT_EQ(::lstat(hit["path"].get<std::string>().c_str(), &st), 0);
+    EXPECT_EQ(hit["size"], static_cast<uint64_t>(st.st_size));
+    EXPECT_EQ(hit["modified"], static_cast<int64_t>(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1000000);
+  }
 
   auto within = search({{"text", "needle"}, {"maxDepth", 1}}, dir.path());
   std::vector<std::string> shallow;
