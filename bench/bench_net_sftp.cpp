@@ -117,6 +117,7 @@ class Bench {
 };
 
 void make_files(const std::string& home, const std::string& local, uint64_t big_size) {
+  fs::create_directories(local);
   fill(local + "/big.bin", big_size, 7);
   for (int i = 0; i < 2000; ++i) {
     std::string dir = "/small/d" + std::to_string(i / 200);

@@ -137,7 +137,7 @@ void compare_listing(const char* what, const fs::path& archive, int rounds) {
   auto listing = bm::zipfs::list_archive(archive.string());
   for (const auto& entry : listing.value()) paths += (paths.size() > 1 ? ",\"" : "\"") + entry.path + "\"";
   paths += "]";
-  bool same = paths == expected && ours.size() > paths.size();
+  bool same = paths == expected && ours == bm::zipfs::listing_json(listing.value());
   report_median(what, "zip_list", ours_ms, "unzip -Z1", theirs_ms, same);
 }
 
