@@ -5,8 +5,14 @@
 #                                  its status; inside, it returns at once and
 #                                  the script's own arguments follow
 #                                  "--in-display".
+#   start_window EXE [ARGS...]     starts the window with its log in $log and
+#                                  its process id in $pid.
 #   wait_for PATTERN [SECONDS]     waits until $log holds PATTERN while the
 #                                  process $pid lives (default 30 s).
+#   stop_window                    ends the window and answers its exit code.
+#   close_welcome_tour WINDOW      closes the welcome tour of a first start
+#                                  with Escape, as a user would, once the
+#                                  page reports it shown; waits until it is gone.
 
 # The window's silent update check (30 s after start) asks a closed port on
 # loopback, never the real update server.
@@ -26,6 +32,19 @@ in_private_display() {
   exit $?
 }
 
+start_window() {
+  # Not in the home folder the window shows: each line written to it would
+  # make the panel list that folder again.
+  log=$XDG_RUNTIME_DIR/shell.log
+  "$@" 2>"$log" &
+  pid=$!
+}
+
+stop_window() {
+  kill -TERM "$pid" 2>/dev/null
+  wait "$pid"
+}
+
 wait_for() {
   local tenths=$(( ${2:-30} * 10 )) _
   for _ in $(seq 1 "$tenths"); do
@@ -34,4 +53,10 @@ wait_for() {
     sleep 0.1
   done
   return 1
+}
+
+close_welcome_tour() {
+  wait_for 'page event page-tour from main' 60 || return 1
+  xdotool windowfocus --sync "$1" key --window "$1" Escape
+  wait_for 'page event page-tour-closed from main' 10
 }

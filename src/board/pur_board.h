@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/json.h"
+#include "base/result.h"
 #include "board/pur_state.h"
 #include "pur_reader.h"
 
@@ -32,6 +33,10 @@ bm::Json board_reply(uint32_t token, ConvertedBoard& board);
 // SVG path data of one stroke, every number with three decimals.
 std::string stroke_path_data(const std::vector<purefile::PathElement>& elements);
 bm::Json stroke_json(const purefile::PurStroke& stroke);
+
+// The board file itself, refused ("io error: …") when it is not a regular
+// file or larger than the reader takes.
+Result<std::string> read_board_file(const std::string& path);
 
 // A linked picture from disk: only a regular file of at most `cap` bytes,
 // opened without waiting on a FIFO or device.

@@ -12,15 +12,13 @@ namespace {
 // The database image and the prelude in front of it.
 constexpr uint64_t kMaxBoardFileBytes = purefile::kMaxDatabaseBytes + (64u << 20);
 
-// The board file itself, refused when it is not a regular file or larger
-// than the reader takes.
+}  // namespace
+
 Result<std::string> read_board_file(const std::string& path) {
   FileRead file = read_regular_file(path, kMaxBoardFileBytes);
   if (file.err != 0) return Error::msg("io error: " + os_error_text(file.err));
   return std::move(file.bytes);
 }
-
-}  // namespace
 
 std::optional<std::string> read_linked_file(const std::string& path, uint64_t cap) {
   if (path.empty()) return std::nullopt;

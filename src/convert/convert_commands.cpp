@@ -8,6 +8,7 @@
 #include "convert/convert_encode.h"
 #include "convert/convert_image.h"
 #include "convert/convert_outputs.h"
+#include "convert/convert_sources.h"
 #include "convert/convert_tools.h"
 #include "convert/convert_videos.h"
 
@@ -76,6 +77,19 @@ Reply convert_videos_body(CommandContext& ctx, const Args& args) {
   });
 }
 
+Reply convert_images_body(CommandContext& ctx, const Args& args) {
+  ImageJobOptions options;
+  options.target = EncodeOptions{args.str("format"), args.json("icoSizes").get<std::vector<uint32_t>>(),
+                                 args.u8("quality")};
+  options.delete_original = args.boolean("deleteOriginal");
+  options.resize = resize_from_json(args.json("resize"));
+  const auto sources = args.paths("sources");
+  return run_job(ctx, args.str("jobId"), "convert", [&](const JobHooks& hooks) {
+    auto result = convert_images_job(sources, options, hooks);
+    return result ? Reply::ok(conv_result_json(result.value())) : Reply::fail(result.error());
+  });
+}
+
 Reply ffmpeg_download_body(CommandContext& ctx, const Args& args) {
   return run_job(ctx, args.str("jobId"), "ffmpeg", [&](const JobHooks& hooks) {
     Status done = ffmpeg_download_job(hooks);
@@ -99,6 +113,7 @@ void register_convert(ModuleSetup& setup) {
   setup.add_off_main("ffmpeg_status", ffmpeg_status_body);
   setup.add_off_main("ffmpeg_set_path", ffmpeg_set_path_body);
   setup.add_off_main("ffmpeg_remove", ffmpeg_remove_body);
+  setup.add("convert_images", convert_images_body);
   setup.add("convert_videos", convert_videos_body);
   setup.add("ffmpeg_download", ffmpeg_download_body);
 }

@@ -6,6 +6,7 @@
 #include "base/base64.h"
 #include "base/folder_chain.h"
 #include "base/text_case.h"
+#include "convert/convert_image.h"
 #include "imaging/decode.h"
 #include "imaging/encode.h"
 
@@ -67,20 +68,6 @@ std::optional<Kind> recognise(std::string_view bytes) {
 
 bool in_base64_alphabet(unsigned char c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' || c == '/';
-}
-
-// Every pixel over opaque white: (c·a + 255·(255 − a)) / 255, rounded down.
-imaging::Image flatten_on_white(const imaging::Image& image) {
-  const imaging::Image rgba = imaging::to_rgba8(image);
-  imaging::Image rgb = imaging::blank_image(rgba.width, rgba.height, imaging::PixelFormat::Rgb8);
-  const size_t count = size_t(rgba.width) * rgba.height;
-  for (size_t i = 0; i < count; ++i) {
-    const uint32_t a = rgba.pixels[4 * i + 3];
-    for (int c = 0; c < 3; ++c) {
-      rgb.pixels[3 * i + c] = uint8_t((rgba.pixels[4 * i + c] * a + 255 * (255 - a)) / 255);
-    }
-  }
-  return rgb;
 }
 
 }  // namespace

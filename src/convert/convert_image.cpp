@@ -6,8 +6,8 @@
 
 #include "base/path_codec.h"
 #include "base/write_atomically.h"
+#include "convert/convert_ffmpeg_image.h"
 #include "convert/convert_outputs.h"
-#include "convert/convert_run.h"
 #include "convert/convert_tools.h"
 #include "convert/convert_video_args.h"
 #include "imaging/decode.h"
@@ -16,8 +16,6 @@
 
 namespace bm {
 namespace {
-
-using Args = std::vector<std::string>;
 
 Result<std::string> encode_in_process(const imaging::Image& image, const std::string& format,
                                       const std::vector<uint32_t>& ico_sizes, uint8_t quality) {
@@ -35,11 +33,10 @@ Result<std::string> encode_in_process(const imaging::Image& image, const std::st
 // AVIF and WebM: the picture as a temporary PNG beside the output, which
 // ffmpeg turns into the output; the PNG never outlives the call.
 Status encode_through_ffmpeg(const imaging::Image& image, const std::string& format, uint8_t quality,
-                             const std::string& output) {
+                             const std::string& output, const JobHooks* hooks) {
   auto folder = parent_folder(output);
   if (!folder) return Error::msg(kNoParentFolder);
-  auto ffmpeg = require_ffmpeg();
-  if (!ffmpeg) return ffmpeg.error();
+  if (auto ffmpeg = require_ffmpeg(); !ffmpeg) return ffmpeg.error();
   std::string stem = name_stem(last_component(output));
   if (stem.empty()) stem = "image";
   auto temp = reserve_output_path(*folder, "." + stem + ".tmp", "png");
@@ -48,13 +45,11 @@ Status encode_through_ffmpeg(const imaging::Image& image, const std::string& for
   Status done;
   if (std::string error = imaging::write_png_file(image, temp.value()); !error.empty()) {
     done = Error::msg(error);
+  } else if (format == "avif") {
+    done = encode_avif_ffmpeg(temp.value(), output, quality, alpha, hooks);
   } else {
-    Args args = ffmpeg_head(temp.value());
-    for (auto& arg : format == "avif" ? avif_still_args(quality, alpha) : webm_still_args(quality, alpha)) {
-      args.push_back(std::move(arg));
-    }
-    // The caller removes the output when this fails.
-    done = run_ffmpeg_into(FfmpegJob{ffmpeg.value(), std::move(args), output, nullptr, {}});
+    done = encode_animation_ffmpeg(temp.value(), output, "webm", quality, FfmpegSource{"0:v:0", std::nullopt, alpha},
+                                   std::nullopt, hooks);
   }
   ::unlink(temp.value().c_str());
   return done;
@@ -91,6 +86,31 @@ void resized_size(const Resize& resize, uint32_t width, uint32_t height, uint32_
   out_h = uint32_t(std::max<uint64_t>(h, 1));
 }
 
+bool resize_keeps_size(const Resize& resize) {
+  return resize.mode == Resize::Mode::None || resize.value == 0 ||
+         (resize.mode == Resize::Mode::Percent && resize.value == 100);
+}
+
+imaging::Image apply_resize(const Resize& resize, imaging::Image image) {
+  uint32_t w = 0, h = 0;
+  resized_size(resize, image.width, image.height, w, h);
+  if (w == image.width && h == image.height) return image;
+  return imaging::resize_lanczos3(image, w, h);
+}
+
+imaging::Image flatten_on_white(const imaging::Image& image) {
+  const imaging::Image rgba = imaging::to_rgba8(image);
+  imaging::Image rgb = imaging::blank_image(rgba.width, rgba.height, imaging::PixelFormat::Rgb8);
+  const size_t count = size_t(rgba.width) * rgba.height;
+  for (size_t i = 0; i < count; ++i) {
+    const uint32_t a = rgba.pixels[4 * i + 3];
+    for (int c = 0; c < 3; ++c) {
+      rgb.pixels[3 * i + c] = uint8_t((rgba.pixels[4 * i + c] * a + 255 * (255 - a)) / 255);
+    }
+  }
+  return rgb;
+}
+
 std::string target_extension(std::string_view format) {
   if (format == "jpeg") return "jpg";
   for (const char* same : {"gif", "bmp", "ico", "avif", "webm", "webp"}) {
@@ -111,10 +131,11 @@ std::string unsupported_target(std::string_view format) {
 }
 
 Status save_converted_image(const imaging::Image& image, const std::string& format,
-                            const std::vector<uint32_t>& ico_sizes, uint8_t quality, const std::string& output) {
+                            const std::vector<uint32_t>& ico_sizes, uint8_t quality, const std::string& output,
+                            const JobHooks* hooks) {
   Status done;
   if (format == "avif" || format == "webm") {
-    done = encode_through_ffmpeg(image, format, quality, output);
+    done = encode_through_ffmpeg(image, format, quality, output, hooks);
   } else if (auto bytes = encode_in_process(image, format, ico_sizes, quality); !bytes) {
     done = bytes.error();
   } else {
@@ -124,49 +145,28 @@ Status save_converted_image(const imaging::Image& image, const std::string& form
   return done;
 }
 
+Result<std::string> write_converted(const imaging::Image& image, const std::string& folder, std::string_view stem,
+                                    const EncodeOptions& target, const JobHooks* hooks) {
+  if (!is_image_target(target.format)) return Error::msg(unsupported_target(target.format));
+  auto output = reserve_output_path(folder, stem, target_extension(target.format));
+  if (!output) return output.error();
+  Status saved = save_converted_image(image, target.format, target.ico_sizes, target.quality, output.value(), hooks);
+  if (!saved) return saved.error();
+  return output.value();
+}
+
 Result<std::string> convert_one_image(std::string_view bytes, const std::string& folder, const std::string& stem,
                                       const std::string& format, const std::vector<uint32_t>& ico_sizes,
-                                      uint8_t quality, const Resize& resize) {
+                                      uint8_t quality, const Resize& resize, const JobHooks* hooks) {
   const auto kind = imaging::sniff_format(bytes);
   if (!kind) return Error::msg("디코드 실패: unsupported image format");
   auto decoded = imaging::decode(*kind, bytes);
   if (!decoded) return Error::msg("디코드 실패: " + decoded.error());
   imaging::Image image = std::move(decoded.value().image);
-  if (format != "ico") {
-    uint32_t w = 0, h = 0;
-    resized_size(resize, image.width, image.height, w, h);
-    if (w != image.width || h != image.height) image = imaging::resize_lanczos3(image, w, h);
-  }
-  if (!is_image_target(format)) return Error::msg(unsupported_target(format));
-  auto output = reserve_output_path(folder, stem, target_extension(format));
+  if (format != "ico") image = apply_resize(resize, std::move(image));
+  auto output = write_converted(image, folder, stem, EncodeOptions{format, ico_sizes, quality}, hooks);
   if (!output) return output.error();
-  if (Status saved = save_converted_image(image, format, ico_sizes, quality, output.value()); !saved) {
-    return saved.error();
-  }
   return encode_path(output.value());
-}
-
-Args avif_still_args(uint8_t quality, bool alpha) {
-  const int q = normalised_quality(quality);
-  Args args;
-  if (alpha) {
-    args = {"-filter_complex", "[0:v]format=yuva420p,split[m][t];[t]alphaextract[a]", "-map", "[m]", "-map", "[a]"};
-  }
-  for (const char* arg : {"-c:v", "libaom-av1", "-still-picture", "1", "-crf"}) args.push_back(arg);
-  args.push_back(crf_text(q, 35, 55));
-  for (const char* arg : {"-b:v", "0", "-cpu-used", "6"}) args.push_back(arg);
-  if (alpha) {
-    for (const char* arg : {"-pix_fmt:v:0", "yuv420p", "-pix_fmt:v:1", "gray"}) args.push_back(arg);
-  } else {
-    args.insert(args.end(), {"-pix_fmt", "yuv420p"});
-  }
-  return args;
-}
-
-Args webm_still_args(uint8_t quality, bool alpha) {
-  const int q = normalised_quality(quality);
-  return {"-filter_complex", "[0:v:0]null[v]", "-map", "[v]", "-c:v", "libvpx-vp9", "-crf", crf_text(q, 28, 48),
-          "-b:v", "0", "-row-mt", "1", "-pix_fmt", alpha ? "yuva420p" : "yuv420p", "-an"};
 }
 
 }  // namespace bm

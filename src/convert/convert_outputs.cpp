@@ -9,6 +9,7 @@
 
 #include "base/folder_chain.h"
 #include "base/os_error.h"
+#include "base/path_codec.h"
 #include "base/utf8.h"
 
 namespace bm {
@@ -82,6 +83,28 @@ Json conv_result_json(const ConvResult& result) {
   Json errors = Json::array();
   for (const auto& e : result.errors) errors.push_back(Json{{"name", e.name}, {"error", e.error}});
   return Json{{"ok", result.ok}, {"outputs", result.outputs}, {"errors", std::move(errors)}};
+}
+
+Result<ConvResult> convert_each(const std::vector<std::string>& sources, const JobHooks& hooks,
+                                const ConvertSource& convert) {
+  const Error cancelled = Error::coded(kCancelledCode, kConversionCancelled);
+  ConvResult result;
+  const uint64_t total = sources.size();
+  for (uint64_t i = 0; i < total; ++i) {
+    if (hooks.cancelled()) return cancelled;
+    const std::string name = encode_path(last_component(sources[i]));
+    hooks.progress(name, i, total);
+    auto outputs = convert(sources[i], name, i, total);
+    if (hooks.cancelled()) return cancelled;
+    if (!outputs) {
+      result.errors.push_back({name, outputs.message()});
+      continue;
+    }
+    for (auto& output : outputs.value()) result.outputs.push_back(std::move(output));
+    ++result.ok;
+  }
+  hooks.progress("", total, total);
+  return result;
 }
 
 }  // namespace bm

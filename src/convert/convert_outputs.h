@@ -4,12 +4,14 @@
 // folder never write one file, the result record of a batch and the message
 // taken from ffmpeg's error output.
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "base/folder_chain.h"  // parent_folder
+#include "base/job_hooks.h"
 #include "base/json.h"
 #include "base/result.h"
 
@@ -57,5 +59,16 @@ struct ConvResult {
 };
 
 Json conv_result_json(const ConvResult& result);
+
+// The files one source became (as the page reads paths), or its message.
+using ConvertSource = std::function<Result<std::vector<std::string>>(const std::string& source,
+                                                                     const std::string& name, uint64_t index,
+                                                                     uint64_t total)>;
+
+// Every source in turn, announced by name before it is converted; a failing
+// source is recorded and the rest go on; a cancel ends the batch (code
+// CANCELLED) before the next source, or after the one in hand.
+Result<ConvResult> convert_each(const std::vector<std::string>& sources, const JobHooks& hooks,
+                                const ConvertSource& convert);
 
 }  // namespace bm

@@ -104,29 +104,17 @@ Status trash_original(const std::string& source) {
 
 Result<ConvResult> convert_videos_job(const std::vector<std::string>& sources, const VideoOpts& opts,
                                       const JobHooks& hooks) {
-  const Error cancelled = Error::coded("CANCELLED", kConversionCancelled);
-  ConvResult result;
-  const uint64_t total = sources.size();
-  for (uint64_t i = 0; i < total; ++i) {
-    if (hooks.cancelled()) return cancelled;
-    const std::string& source = sources[i];
-    const std::string name = encode_path(last_component(source));
-    hooks.progress(name, i, total);
-    SourceStep step{source, name, i, total};
+  using Outputs = Result<std::vector<std::string>>;
+  return convert_each(sources, hooks, [&](const std::string& source, const std::string& name, uint64_t index,
+                                          uint64_t total) -> Outputs {
+    SourceStep step{source, name, index, total};
     auto output = convert_one(step, opts, hooks);
-    if (hooks.cancelled()) return cancelled;
-    if (output && opts.delete_original) {
-      if (Status trashed = trash_original(source); !trashed) output = trashed.error();
+    if (!output) return output.error();
+    if (opts.delete_original && !hooks.cancelled()) {
+      if (Status trashed = trash_original(source); !trashed) return trashed.error();
     }
-    if (!output) {
-      result.errors.push_back({name, output.message()});
-      continue;
-    }
-    result.outputs.push_back(encode_path(output.value()));
-    ++result.ok;
-  }
-  hooks.progress("", total, total);
-  return result;
+    return std::vector<std::string>{encode_path(output.value())};
+  });
 }
 
 }  // namespace bm

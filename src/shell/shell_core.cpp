@@ -112,8 +112,15 @@ void ShellCore::run_loop() {
 
 void ShellCore::invoke(Invocation inv) {
   shell_trace("command " + inv.name + " from " + inv.window);
-  if (shell_trace_enabled() && inv.name == "plugin:event|emit" && inv.args.is_object() && inv.args.value("event", "") == "page-timing")
-    shell_trace("page timing from " + inv.window + ": " + inv.args.value("payload", bm::Json()).dump());
+  if (shell_trace_enabled() && inv.name == "plugin:event|emit" && inv.args.is_object()) {
+    // Pages under a tracing back end report their steps as events named "page-…".
+    auto named = inv.args.find("event");
+    const std::string event = named != inv.args.end() && named->is_string() ? named->get<std::string>() : "";
+    if (event == "page-timing")
+      shell_trace("page timing from " + inv.window + ": " + inv.args.value("payload", bm::Json()).dump());
+    else if (event.rfind("page-", 0) == 0)
+      shell_trace("page event " + event + " from " + inv.window);
+  }
   run_on_main([this, inv = std::move(inv)]() mutable {
     if (is_builtin_op(inv.name)) {
       run_builtin_op(*this, std::move(inv));

@@ -240,6 +240,27 @@ def fill_page(con):
     con.execute("INSERT INTO metadata VALUES ('2.0.3', NULL, NULL, NULL, NULL, NULL, NULL, NULL, 1)")
 
 
+def fill_convert_names(con):
+    """Pictures the conversion exports by name, in z order: two named cat from
+    different folders, one whose name needs cleaning, two without a name, a
+    linked picture on disk and one linked picture that is missing."""
+    pictures = [
+        (1, png(3, 2, (255, 0, 0)), "/a/cat.png", 2.0),
+        (2, png(2, 2, (0, 255, 0)), "/b/cat.jpg", 1.0),
+        (3, png(2, 1, (0, 0, 255)), "/z/..my:pic..png", 3.0),
+        (4, png(1, 1, (9, 9, 9)), None, 0.0),
+        (5, png(1, 2, (7, 7, 7)), "", 4.0),
+        (6, b"", LINKED, 5.0),
+        (7, b"", "/nowhere/gone.png", 6.0),
+    ]
+    for id, data, source, z in pictures:
+        image_row(con, id, data, "PNG", 1, 1, source=source, source_type=2 if data == b"" else 1)
+        item(con, 10 + id, None, None, z)
+        image_item(con, 10 + id, id)
+    item(con, 30, None, None, 0.5)
+    con.execute("INSERT INTO items_notes VALUES (30, '', NULL, NULL, 'note', 0)")
+
+
 def fill_empty(con):
     pass
 
@@ -275,6 +296,7 @@ def main():
     write_board("hostile_links.pur", fill_hostile_links)
     write_board("two_images.pur", fill_two_images)
     write_board("empty.pur", fill_empty)
+    write_board("convert_names.pur", fill_convert_names)
     write_board("page.pur", fill_page)
     # A prelude whose QString claims nearly 4 GiB, over counts that lie.
     write_board("hostile_values.pur", fill_hostile_values,

@@ -2,6 +2,7 @@
 // output and the result record.
 #include <gtest/gtest.h>
 
+#include "convert/convert_ffmpeg_image.h"
 #include "convert/convert_image.h"
 #include "convert/convert_outputs.h"
 #include "convert/convert_video_args.h"

@@ -10,21 +10,9 @@
 namespace bm {
 namespace {
 
-bool have_ffmpeg() { return probe_tool_version("ffmpeg").has_value() && probe_tool_version("ffprobe").has_value(); }
-
-void make_clip(const std::string& path, const std::vector<std::string>& inputs_and_codecs) {
-  std::vector<std::string> args{"-y", "-nostdin", "-loglevel", "error"};
-  args.insert(args.end(), inputs_and_codecs.begin(), inputs_and_codecs.end());
-  args.push_back(path);
-  auto run = run_program("ffmpeg", args);
-  ASSERT_TRUE(run.ok() && run.value().succeeded()) << (run.ok() ? run.value().err : run.message());
-}
-
-Json probe(const std::string& path) {
-  auto run = run_program("ffprobe", {"-v", "error", "-print_format", "json", "-show_streams", "-show_format", path});
-  if (!run.ok() || !run.value().succeeded()) return Json::object();
-  return Json::parse(run.value().out, nullptr, false);
-}
+using test::have_ffmpeg;
+using test::make_clip;
+using test::probe;
 
 struct Stream {
   std::string codec;

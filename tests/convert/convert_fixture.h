@@ -20,6 +20,7 @@
 #include "app/command_table.h"
 #include "base/arg_reader.h"
 #include "base/jobs.h"
+#include "base/run_program.h"
 #include "convert/convert.h"
 #include "convert/convert_tools.h"
 #include "imaging/image.h"
@@ -162,6 +163,26 @@ inline imaging::Image gradient(uint32_t w, uint32_t h, imaging::PixelFormat form
     if (c == 3 || (c == 1 && imaging::channel_count(format) == 2)) return top;  // opaque
     return uint32_t((uint64_t(x * 7 + y * 3 + uint32_t(c) * 50) * top / (w * 7 + h * 3 + 150)) % (top + 1));
   });
+}
+
+inline bool have_ffmpeg() {
+  return probe_tool_version("ffmpeg").has_value() && probe_tool_version("ffprobe").has_value();
+}
+
+// Debian's ffmpeg writing `path` from the given inputs and codecs.
+inline void make_clip(const std::string& path, const std::vector<std::string>& inputs_and_codecs) {
+  std::vector<std::string> args{"-y", "-nostdin", "-loglevel", "error"};
+  args.insert(args.end(), inputs_and_codecs.begin(), inputs_and_codecs.end());
+  args.push_back(path);
+  auto run = run_program("ffmpeg", args);
+  ASSERT_TRUE(run.ok() && run.value().succeeded()) << (run.ok() ? run.value().err : run.message());
+}
+
+// ffprobe's streams and format of a file, as JSON (empty when it fails).
+inline Json probe(const std::string& path) {
+  auto run = run_program("ffprobe", {"-v", "error", "-print_format", "json", "-show_streams", "-show_format", path});
+  if (!run.ok() || !run.value().succeeded()) return Json::object();
+  return Json::parse(run.value().out, nullptr, false);
 }
 
 }  // namespace bm::test

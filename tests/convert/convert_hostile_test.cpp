@@ -1,10 +1,13 @@
 // Pictures that declare more than they hold, in a child with capped memory:
 // refused before anything large is allocated, never an abort.
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include "convert/convert_encode.h"
 #include "convert/convert_fixture.h"
 #include "convert/convert_image.h"
+#include "convert/convert_sources.h"
 #include "support/child_process.h"
 #include "thumbs/image_fixtures.h"
 
@@ -67,6 +70,42 @@ TEST(HostilePictures, RefusedWithinCappedMemory) {
     EXPECT_TRUE(run.passed()) << run.describe();
   }
   EXPECT_TRUE(dir.names().empty());
+}
+
+// Conversion sources built to make a careless reader allocate without end,
+// loop or block: each ends with a message, in bounded memory and time.
+TEST(HostileSources, ConvertedWithinCappedMemory) {
+  test::TempDir dir;
+  const std::string clips = BM_CLIP_FIXTURES, boards = BM_BOARD_FIXTURES;
+  const auto copy = [&](const std::string& from, const std::string& name) {
+    std::filesystem::copy_file(from, dir.path(name));
+    return dir.path(name);
+  };
+  std::vector<std::pair<std::string, std::string>> cases;  // source, the answer's beginning
+  for (const char* clip : {"hostile_tile_4g", "hostile_canvas_2g", "hostile_offscreen_2g", "hostile_shared_tree",
+                           "hostile_view_layer"}) {
+    cases.emplace_back(copy(clips + "/" + clip + ".clip", std::string(clip) + ".clip"), "");
+  }
+  // Linked pictures: a FIFO, a sparse 2 GiB file and a missing file.
+  cases.emplace_back(copy(boards + "/hostile_links.pur", "links.pur"), kBoardWithoutImages);
+  cases.emplace_back(copy(boards + "/hostile_values.pur", "values.pur"), "");
+  cases.emplace_back(dir.write("huge.png", huge_png()), "디코드 실패: ");
+  cases.emplace_back(dir.write("huge.bmp", huge_bmp()), "디코드 실패: ");
+  const std::string fifo = dir.path("pipe.png");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  cases.emplace_back(fifo, "");
+  const ImageJobOptions options{EncodeOptions{"png", {}, 90}, false, {}};
+  for (const auto& [source, prefix] : cases) {
+    SCOPED_TRACE(source);
+    auto run = test::run_capped([&, source = source, prefix = prefix] {
+      auto answer = convert_file(source, options, no_job_hooks());
+      const std::string message = answer ? "" : answer.message();
+      std::fprintf(stderr, "answer: %s\n", message.c_str());
+      // Success is fine too, where no particular message is expected.
+      return message.starts_with(prefix) ? 0 : 1;
+    });
+    EXPECT_TRUE(run.passed()) << run.describe();
+  }
 }
 
 }  // namespace

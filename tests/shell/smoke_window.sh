@@ -11,11 +11,7 @@ in_private_display "$0" "$@"
 exe=$2
 shots=$3
 mkdir -p "$shots"
-# Not in the home folder the window shows: each line written to it would
-# make the panel list that folder again.
-log=$XDG_RUNTIME_DIR/shell.log
-"$exe" 2>"$log" &
-pid=$!
+start_window "$exe"
 
 status=0
 fail() { echo "smoke: $1"; status=1; }
@@ -27,8 +23,7 @@ later=$?
 wait_for 'later launch .*"--smoke-second-launch","인자 둘"' || fail "the later launch was not heard"
 sleep 1  # lets the page paint its answers
 import -window root "$shots/main-window.png" || fail "no screenshot"
-kill -TERM "$pid"
-wait "$pid"
+stop_window
 code=$?
 [ "$code" -eq 0 ] || fail "the first instance ended with $code"
 [ $status -eq 0 ] || cat "$log"

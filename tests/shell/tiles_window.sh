@@ -33,15 +33,14 @@ cube = ["v 0 0 0", "v 1 0 0", "v 1 1 0", "v 0 1 0", "v 0 0 1", "v 1 0 1", "v 1 1
 open(os.path.join(out, "cube.obj"), "w").write("\n".join(cube) + "\n")
 PY
 
-log=$XDG_RUNTIME_DIR/shell.log
-"$exe" "/l=$docs" 2>"$log" &
-pid=$!
+start_window "$exe" "/l=$docs"
 
 status=0
 fail() { echo "tiles window: $1"; status=1; }
 wait_for 'command list_dir from main' 60 || fail "the folder was never listed"
 # The thumbnail view (Ctrl+3), typed into the window.
 win=$(xdotool search --sync --onlyvisible --pid "$pid" | head -1)
+close_welcome_tour "$win" || fail "the welcome tour of the first start did not show and close"
 sleep 1
 xdotool windowfocus --sync "$win" key --window "$win" ctrl+3 || fail "no key reached the window"
 puts() { grep -c 'command thumb_put from main' "$log"; }
@@ -55,7 +54,6 @@ stored=$(find "$XDG_CACHE_HOME/com.brindlemoss.app/thumbs" -name '*.png' | wc -l
 [ "$stored" -eq 2 ] || fail "the thumbnail cache holds $stored pictures, not 2"
 sleep 1
 import -window root "$shots/tiles-window.png" || fail "no screenshot"
-kill -TERM "$pid"
-wait "$pid"
+stop_window
 [ $status -eq 0 ] || cat "$log"
 exit $status

@@ -16,10 +16,8 @@ shots=$4
 mkdir -p "$shots"
 files=$(mktemp -d /tmp/bm-addons-XXXXXX)
 for n in 1 2 3; do convert -size $((40 + n * 8))x40 "xc:#${n}0a0c0" "$files/pic$n.png"; done
-log=$XDG_RUNTIME_DIR/shell.log
 drops=$XDG_RUNTIME_DIR/drops.log
-"$exe" "/L=$files" "/R=$files" 2>"$log" &
-pid=$!
+start_window "$exe" "/L=$files" "/R=$files"
 
 status=0
 fail() {
@@ -28,8 +26,7 @@ fail() {
   status=1
 }
 done_with() {
-  kill -TERM "$pid" 2>/dev/null
-  wait "$pid"
+  stop_window
   [ -n "${drop_pid:-}" ] && kill "$drop_pid" 2>/dev/null
   [ $status -eq 0 ] || { echo "--- shell log"; tail -60 "$log"; echo "--- drop target"; cat "$drops"; }
   rm -rf "$files"
@@ -47,6 +44,7 @@ wait_for 'answer cli_args' || fail "the page did not start"
 sleep 2  # the panels list and paint
 main=$(xdotool search --onlyvisible --name '^brindlemoss$' | head -1)
 eval "$(xdotool getwindowgeometry --shell "$main")"  # X Y WIDTH HEIGHT of the main window
+close_welcome_tour "$main" || fail "the welcome tour of the first start did not show and close"
 # Rows of the left panel's details list, below the parent row.
 name_x=$((X + 310))
 row_y() { echo $((Y + 222 + ($1 - 1) * 26)); }

@@ -94,10 +94,26 @@ export async function startBackend(
   };
 }
 
-/** Opens `path` (default "/") of the back end in a fresh headless Chromium. */
+/**
+ * Marks the welcome tour as seen before the page's scripts run, unless a test
+ * stored its own answer; frames whose storage is refused are left alone.
+ */
+function tourSeen() {
+  try {
+    if (localStorage.getItem('vq-onboarded') === null) localStorage.setItem('vq-onboarded', '1');
+  } catch {
+    /* a sandboxed frame */
+  }
+}
+
+/**
+ * Opens `path` (default "/") of the back end in a fresh headless Chromium.
+ * The welcome tour stays away unless `tour` is set; `storage` is the page's
+ * local storage at start (as the window's web view keeps it across runs).
+ */
 export async function openPage(
   backend: Backend,
-  opts: { locale?: string; path?: string } = {},
+  opts: { locale?: string; path?: string; tour?: boolean; storage?: Record<string, string> } = {},
 ): Promise<OpenedPage> {
   const browser = await chromium.launch({
     executablePath: '/usr/bin/chromium',
@@ -113,7 +129,12 @@ export async function openPage(
       '--disable-sync',
     ],
   });
-  const context = await browser.newContext({ locale: opts.locale ?? 'ko-KR' });
+  const localStorage = Object.entries(opts.storage ?? {}).map(([name, value]) => ({ name, value }));
+  const context = await browser.newContext({
+    locale: opts.locale ?? 'ko-KR',
+    storageState: { cookies: [], origins: [{ origin: backend.baseUrl, localStorage }] },
+  });
+  if (!opts.tour) await context.addInitScript(tourSeen);
   const page = await context.newPage();
   const target = new URL(opts.path ?? '/', backend.baseUrl);
   target.searchParams.set('token', backend.token);

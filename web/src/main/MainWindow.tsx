@@ -8,7 +8,7 @@ import { t } from '../i18n/lang';
 import { type ColumnPreset, findPreset } from '../settings/columns';
 import { settingsStore, useSettings } from '../settings/store';
 import { applyZoom } from '../pages/zoom';
-import { KEYS } from '../settings/stored';
+import { KEYS, readOnboarded } from '../settings/stored';
 import { setRaw } from '../settings/storage';
 import { CommandLine } from './cmdline/CommandLine';
 import { FunctionBar } from './layout/FunctionBar';
@@ -97,6 +97,11 @@ export function MainWindow() {
   useEffect(() => {
     if (started) ctl.reapplyThumbSizes();
   }, [settings.thumbSize]);
+
+  // The welcome tour on the first start, until it has been closed once.
+  useEffect(() => {
+    if (started && !readOnboarded()) ops.openOverlay({ kind: 'tour' });
+  }, [started]);
 
   // The back end's ffmpeg follows the setting: once at start and on every change.
   useEffect(() => {

@@ -17,6 +17,7 @@ import type { ActionId } from './actions/table';
 import { createRunner } from '../cmdline/run';
 import { createClipboardFlows, pageClipboard } from './flows/clipboard';
 import { createArchiveFlows } from './flows/archives';
+import { flattenBoard } from './convert/flattenBoard';
 import { createConversionFlows } from './flows/conversion';
 import { createDrops } from './flows/drops';
 import { createRenameFlows } from './flows/renames';
@@ -127,7 +128,7 @@ export function createOps(w: OpsWindow, s: OpsStores, api: OpsApi = sharedApi as
   const renames = createRenameFlows({
     api, panel, rows, active: side, toast, record: activity.push, refreshPanel: ctl.refreshPanel, openOverlay, renameInArchive: archives.renameMany,
   });
-  const conversion = createConversionFlows({ ...flowBase, openOverlay, refreshBoth });
+  const conversion = createConversionFlows({ ...flowBase, openOverlay, refreshBoth, flattenBoard });
   const drops = createDrops({
     panel, dual: w.dual, toast, dialog: (req) => setOverlay('dialog', req && { kind: 'dialog', req }), transfer: flows.copyOrMoveTo,
     intoArchive: archives.dropPaths,
@@ -192,7 +193,10 @@ export function createOps(w: OpsWindow, s: OpsStores, api: OpsApi = sharedApi as
     toasts,
     showToast: toast,
     jobs,
-    cancelJob: (id: string) => void api.cancelJob(id).catch(() => undefined),
+    cancelJob: (id: string) => {
+      conversion.cancel(id);
+      void api.cancelJob(id).catch(() => undefined);
+    },
     activity,
     flows,
     clip,

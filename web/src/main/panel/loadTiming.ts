@@ -1,7 +1,8 @@
 // The steps of one folder load, from asking to the first rows on screen: the
 // time is stamped once the rows are drawn and, in a window whose back end
 // writes a trace, the durations are sent there (benches read them).
-import { shellOp, timings } from '../../shell';
+import { timings } from '../../shell';
+import { tracePageStep } from '../../shell/trace';
 import { lastParsedCall, record, stamp } from '../../shell/timings';
 
 const round = (ms: number) => Math.round(ms * 10) / 10;
@@ -119,7 +120,7 @@ export function folderApplied(path: string): void {
       if (typeof window === 'undefined') return;
       stamp('rows:drawn');
       stopWatchingStalls();
-      if (window.__bmTrace) void shellOp('event', 'emit', { event: 'page-timing', payload: { path, ...folderLoadSteps() } }).catch(() => {});
+      tracePageStep('page-timing', () => ({ path, ...folderLoadSteps() }));
     });
   };
   requestAnimationFrame(frame);

@@ -5,7 +5,7 @@ import { api } from '../../api/api';
 import { appVersion } from '../../api/desktop';
 import { formatSize } from '../../api/format';
 import { clearAllCaches } from '../../caches/registry';
-import { pageLang, t, type TextPair, tp } from '../../i18n/lang';
+import { t, type TextPair, tp } from '../../i18n/lang';
 import { PRODUCT_NAME } from '../../i18n/texts';
 import type { Settings } from '../../settings/settings';
 import {
@@ -13,6 +13,7 @@ import {
   POWERPOINT_EXTS, SHEET_EXTS, TABLE_EXTS, VIDEO_EXTS, WEB_EXTS, WORD_EXTS, BATCH_EXTS, BOARD_EXTS,
 } from '../../viewers/extensions';
 import { OVERRIDE_KINDS, type OverrideKind, cleanOverrides, setOverrides } from '../../viewers/overrides';
+import { guidePage, makerSite } from '../makerSite';
 import { errorText, type ToastType } from '../services/toasts';
 
 type Toast = (message: string, type?: ToastType) => void;
@@ -155,10 +156,6 @@ export function PluginsPage({ openTool }: { openTool(tool: Tool): void }) {
 }
 
 // ---- version ------------------------------------------------------------------------------
-
-export const MAKER_SITE = 'https://hollowbrink.com';
-export const makerSite = () => `${MAKER_SITE}/${pageLang()}`;
-export const guidePage = () => `${makerSite()}/docs/brindlemoss`;
 
 export function AboutPage({ checkUpdates, toast }: { checkUpdates(): void; toast: Toast }) {
   const [version, setVersion] = useState<string | null>(null);

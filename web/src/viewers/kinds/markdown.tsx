@@ -4,86 +4,35 @@
 // is saved beside the document and linked.
 import type { EditorView } from '@codemirror/view';
 import { useEffect, useRef, useState } from 'react';
-import { api } from '../../api/api';
 import { t } from '../../i18n/lang';
-import { errorText } from '../../main/services/toasts';
 import { useSettings } from '../../settings/store';
 import { ctrlKey, onWindowKey } from '../frame';
 import type { ViewerProps } from '../registry';
 import '../markdown.css';
 import { parentFolder } from '../routing';
-import { LossyNote, type TextForm, formOf, inForm } from '../textForm';
+import { useTextDocument } from '../textDocument';
+import { LossyNote } from '../textForm';
 import { createMarkdownEditor } from './markdown/editor';
 import { PicturePrompt, type PendingPicture } from './markdown/PicturePrompt';
 import { base64Of, pastedExtension, pastedPicture, proposedName } from './markdown/pictures';
 
 export const MARKDOWN_READ = 8_388_608;
-const SAVED_NOTE_MS = 1200;
 const AUTO_SAVE_MS = 700;
-
-type State =
-  | { at: 'loading' }
-  | { at: 'failed'; text: string }
-  | { at: 'ready'; text: string; editable: boolean; lossy: boolean; form: TextForm };
 
 export default function MarkdownViewer({ descriptor, onDirty, autoSave = false }: ViewerProps<'markdown'>) {
   const { path } = descriptor;
   const folder = parentFolder(path);
   const settings = useSettings();
-  const [encoding, setEncoding] = useState('utf-8');
-  const [state, setState] = useState<State>({ at: 'loading' });
-  const [dirty, setDirtyState] = useState(false);
-  const [saved, setSaved] = useState(false);
-  const [saveError, setSaveError] = useState('');
+  const { state, ready, editable, encoding, setEncoding, dirty, setDirty, saved, saveError, current, saveRef } = useTextDocument(path, MARKDOWN_READ, onDirty);
   const [picture, setPicture] = useState<PendingPicture | null>(null);
   const host = useRef<HTMLDivElement>(null);
   const view = useRef<EditorView | null>(null);
-  const current = useRef<() => string>(() => '');
-  const dirtyRef = useRef(false);
   const timer = useRef<ReturnType<typeof setTimeout> | null>(null);
   const pasteExt = useRef(settings.pasteImageExt);
   pasteExt.current = settings.pasteImageExt;
 
-  function setDirty(d: boolean) {
-    dirtyRef.current = d;
-    setDirtyState(d);
-    onDirty?.(d);
-  }
-
-  useEffect(() => {
-    let live = true;
-    setState({ at: 'loading' });
-    setPicture(null);
-    api.readTextEnc(path, MARKDOWN_READ, encoding).then(
-      (r) => live && setState({
-        at: 'ready', text: r.text, editable: !r.truncated && !r.binary && !r.lossy, lossy: !!r.lossy, form: formOf(r, encoding),
-      }),
-      (e: unknown) => live && setState({ at: 'failed', text: errorText(e) }),
-    );
-    return () => {
-      live = false;
-    };
-  }, [path, encoding]);
-
-  const ready = state.at === 'ready' ? state : null;
-  const editable = ready?.editable ?? false;
-
-  async function save(): Promise<void> {
-    if (!ready || !editable || !dirtyRef.current) return;
-    const sent = current.current();
-    try {
-      await api.writeTextEnc(path, inForm(sent, ready.form), ready.form.encoding);
-      setSaveError('');
-      // Keys typed while the save ran are not in the file yet.
-      if (current.current() === sent) setDirty(false);
-      setSaved(true);
-      setTimeout(() => setSaved(false), SAVED_NOTE_MS);
-    } catch (e) {
-      setSaveError(errorText(e));
-    }
-  }
-  const saveRef = useRef(save);
-  saveRef.current = save;
+  // A picture waiting to be named belongs to the text it was pasted into.
+  useEffect(() => setPicture(null), [path, encoding]);
 
   function scheduleSave() {
     if (timer.current) clearTimeout(timer.current);
@@ -178,7 +127,7 @@ export default function MarkdownViewer({ descriptor, onDirty, autoSave = false }
         <>
           {dirty && <span data-testid="md-dirty">●</span>}
           {saved && <span className="viewer-note" data-testid="md-saved">{t('저장됨', 'Saved')}</span>}
-          <button type="button" data-testid="md-save" disabled={!editable || !dirty} onClick={() => void save()}>
+          <button type="button" data-testid="md-save" disabled={!editable || !dirty} onClick={() => void saveRef.current()}>
             {t('저장 (Ctrl+S)', 'Save (Ctrl+S)')}
           </button>
         </>

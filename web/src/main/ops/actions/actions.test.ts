@@ -2,7 +2,7 @@ import { afterEach, describe, expect, it } from 'vitest';
 import { resetPageLang } from '../../../i18n/lang';
 import { KEY_ACTIONS } from '../keys/keymap';
 import type { ActionContext } from './context';
-import { groupBodies, registerActions } from '.';
+import { groupBodies, notYetText, registerActions } from '.';
 import { barText, contextText, menuText, paletteTitle, paletteWords } from './labels';
 import { createRegistry } from './registry';
 import { ACTIONS, ACTION_IDS, type ActionId, specOf } from './table';
@@ -37,14 +37,25 @@ describe('the action table', () => {
     for (const id of Object.keys(bodies) as ActionId[]) expect(ACTIONS[id]).toBeDefined();
   });
 
-  it('registers every action that has a body or waits for its subsystem; pending ones say so', () => {
+  it('registers every action that has a body; none waits for its subsystem any more', () => {
     const reg = createRegistry();
-    const toasts: string[] = [];
-    registerActions(reg, contextWith({ toast: (m: string) => void toasts.push(m) }), { 'zoom-in': () => undefined });
+    registerActions(reg, contextWith({}), { 'zoom-in': () => undefined });
     inLang('en');
-    expect(reg.run('convert-image')).toBe(true);
-    expect(toasts).toEqual(['Not available yet: Convert image format…']);
+    expect(ACTION_IDS.filter((id) => specOf(id).pending)).toEqual([]);
+    expect(notYetText('copy')).toBe('Not available yet: Copy (to other panel)');
     expect(ACTION_IDS.filter((id) => !reg.has(id))).toEqual(['quickview', 'terminal', 'zoom-out', 'zoom-reset', 'path-edit', 'cols-cycle', 'terminal-pane', 'check-update']);
+  });
+
+  it('the help actions open the guide and the maker\'s site in the page\'s language', () => {
+    const opened: string[] = [];
+    const api = new Proxy({ openPath: (p: string) => (opened.push(p), Promise.resolve()) }, { get: (o, k: string) => (k in o ? o[k as 'openPath'] : () => Promise.resolve()) });
+    const reg = createRegistry();
+    registerActions(reg, contextWith({ api } as unknown as Partial<ActionContext>));
+    inLang('ko');
+    reg.run('guide-web');
+    inLang('en');
+    reg.run('maker-site');
+    expect(opened).toEqual(['https://hollowbrink.com/ko/docs/brindlemoss', 'https://hollowbrink.com/en']);
   });
 
   it('the key map lists the actions that carry keys, in table order', () => {

@@ -20,6 +20,7 @@ export function fileopsActions(c: ActionContext): GroupBodies<'fileops'> {
     'multi-rename': c.renames.openBatch,
     'nfc-fix': c.renames.openNfc,
     'convert-video': c.conversion.openVideo,
+    'convert-image': c.conversion.openImage,
     mkdir: flows.newFolder,
     newfile: flows.newFile,
     delete: () => flows.deleteSelected(false),

@@ -1,6 +1,7 @@
 // Views, sorting, hidden files, the key map and the outside programs.
 import { t } from '../../../i18n/lang';
 import { chooseThemeMode } from '../../../theme/apply';
+import { guidePage, makerSite } from '../../makerSite';
 import { placeKind } from '../../places';
 import { toggleSidebar } from '../../sidebar/state';
 import type { SortKey } from '../../types';
@@ -30,10 +31,13 @@ export function miscActions(c: ActionContext): GroupBodies<'misc'> {
     },
     tree: toggleSidebar,
     cheatsheet: () => c.openOverlay({ kind: 'cheatsheet' }),
+    onboarding: () => c.openOverlay({ kind: 'tour' }),
     settings: () => c.openOverlay({ kind: 'settings' }),
     'theme-editor': () => c.openOverlay({ kind: 'settings', tab: 'theme' }),
     'bg-effect': () => c.openOverlay({ kind: 'settings', tab: 'bgeffect' }),
     about: () => c.openOverlay({ kind: 'settings', tab: 'about' }),
+    'guide-web': () => void c.api.openPath(guidePage()).catch(c.report),
+    'maker-site': () => void c.api.openPath(makerSite()).catch(c.report),
     'sort-name': sortNew('name'),
     'sort-ext': sortNew('ext'),
     'sort-size': sortNew('size'),

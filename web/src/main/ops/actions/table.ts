@@ -37,7 +37,7 @@ export type ActionState = 'hidden' | 'dual' | 'branch' | 'tree' | 'terminalShown
 /** Subsystems whose actions are in the table before the subsystem itself. */
 export type PendingPart =
   | 'smart' | 'favorites' | 'zip' | 'sidebar'
-  | 'columns' | 'plugins' | 'remote' | 'onboarding' | 'help' | 'conversion';
+  | 'columns' | 'plugins' | 'remote';
 
 export interface PlaceTexts {
   context?: TextPair;
@@ -336,11 +336,11 @@ export const ACTIONS = {
   },
   onboarding: {
     group: 'misc', label: ['둘러보기 (소개 투어)', 'Take the tour (intro)'], menu: ['둘러보기 (소개 투어)', 'Take the tour'],
-    pending: 'onboarding', words: ['tour intro welcome 둘러보기 소개 투어', 'tour intro welcome'] },
-  'guide-web': { group: 'misc', label: ['사용 가이드 (웹)', 'User guide (web)'], pending: 'help',
+    words: ['tour intro welcome 둘러보기 소개 투어', 'tour intro welcome'] },
+  'guide-web': { group: 'misc', label: ['사용 가이드 (웹)', 'User guide (web)'],
     words: ['guide manual help web 사용 가이드 도움말', 'guide manual help web'],
   },
-  'maker-site': { group: 'misc', label: ['만든 곳 — Hollowbrink', 'Made by — Hollowbrink'], pending: 'help' },
+  'maker-site': { group: 'misc', label: ['만든 곳 — Hollowbrink', 'Made by — Hollowbrink'] },
   'check-update': {
     group: 'misc', label: ['업데이트 확인', 'Check for updates'], menu: ['업데이트 확인…', 'Check for updates…'], window: true, words: ['update check version 업데이트 확인', 'update check version'] },
   about: { group: 'misc', label: ['brindlemoss 정보', 'About brindlemoss'],
@@ -349,7 +349,7 @@ export const ACTIONS = {
   'fav-toggle': {
     group: 'nav', label: ['현재 폴더 즐겨찾기에 추가', 'Add current folder to Favorites'],
     on: ['현재 폴더 즐겨찾기 제거', 'Remove current folder from Favorites'], toggle: 'favorite', words: ['favorites bookmark folder 즐겨찾기 북마크', 'favorites bookmark folder'] },
-  'convert-image': { group: 'fileops', label: ['이미지 포맷 변환…', 'Convert image format…'], pending: 'conversion' },
+  'convert-image': { group: 'fileops', label: ['이미지 포맷 변환…', 'Convert image format…'] },
   'convert-video': { group: 'fileops', label: ['영상 포맷 변환…', 'Convert video format…'] },
 } as const satisfies Record<string, ActionSpec>;
 

@@ -2,40 +2,8 @@ import { beforeEach, describe, expect, it } from 'vitest';
 import type { VideoOpts } from '../../../api/records';
 import { resetPageLang } from '../../../i18n/lang';
 import { CommandError } from '../../../shell/commandError';
-import { newPanelState } from '../../panel/panelState';
-import type { Row } from '../../types';
-import { createJobs, type JobChip } from '../jobs/jobs';
-import type { Overlay } from '../overlays/overlays';
-import {
-  type ConversionApi, type FfmpegStatus, convertedName, createConversionFlows, initialVideoChoice, versionWord, videoOpts,
-} from './conversion';
-
-const fileRow = (name: string): Row => ({
-  name, path: `/v/${name}`, isDir: false, size: 1, modified: 0, ext: name.slice(name.lastIndexOf('.') + 1), hidden: false, readonly: false,
-});
-
-const found: FfmpegStatus = { found: true, path: '/usr/bin/ffmpeg', version: 'ffmpeg version 5.1.9-0+deb12u1 Copyright', managed: false, downloadSizeMb: 106 };
-
-function setup(api: Partial<ConversionApi>, rows: Row[] = [], panelPatch: object = {}) {
-  const toasts: [string, string | undefined][] = [];
-  const opened: Overlay[] = [];
-  let chips: JobChip[] = [];
-  let refreshed = 0;
-  let jobs = 0;
-  const panel = { ...newPanelState('/v', { key: 'name', asc: true }), ...panelPatch };
-  const flows = createConversionFlows({
-    api: api as ConversionApi,
-    panel: () => panel,
-    rows: () => rows,
-    active: () => 0,
-    toast: (m, type) => void toasts.push([m, type]),
-    openOverlay: (o) => void opened.push(o),
-    jobs: createJobs({ get: () => chips, set: (f) => (chips = f(chips)) }, { setTimeout: () => 0 }),
-    newJobId: () => `job-${++jobs}`,
-    refreshBoth: () => void refreshed++,
-  });
-  return { flows, toasts, opened, chips: () => chips, refreshed: () => refreshed, panel };
-}
+import { convertedName, initialVideoChoice, versionWord, videoOpts } from './conversion';
+import { fileRow, found, setup } from './conversionStage';
 
 beforeEach(() => {
   localStorage.setItem('vq-settings', JSON.stringify({ lang: 'ko' }));

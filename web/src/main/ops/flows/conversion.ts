@@ -1,16 +1,18 @@
-// Video conversion and the ffmpeg it needs: the status the window keeps (set
-// at start and whenever the ffmpeg setting changes), the download and removal
-// of the managed copy, opening the video dialog and running its job.
+// Picture and video conversion and the ffmpeg they need: the status the window
+// keeps (set at start and whenever the ffmpeg setting changes), the download
+// and removal of the managed copy, opening the video dialog and running its
+// job; the picture job is `imageConversion.ts`.
 import type { VideoOpts } from '../../../api/records';
 import { type TextPair, t } from '../../../i18n/lang';
 import { AUDIO_EXTS, VIDEO_EXTS } from '../../../viewers/extensions';
-import type { PanelState } from '../../panel/panelState';
-import { isVirtual } from '../../path/pathKinds';
-import { type ToastType, errorText } from '../../services/toasts';
-import type { Row, Side } from '../../types';
-import { type Jobs, isCancellation } from '../jobs/jobs';
-import type { Overlay } from '../overlays/overlays';
-import { actedOnRows } from '../selection/selection';
+import { errorText } from '../../services/toasts';
+import type { Row } from '../../types';
+import { stemOf } from '../convert/imageChoice';
+import { isCancellation } from '../jobs/jobs';
+import { type ConvResult, type ConversionDeps, conversionFailed, convertibleRows, reportConversion } from './conversionJob';
+import { createImageConversion } from './imageConversion';
+
+export type { ConversionApi, ConversionDeps } from './conversionJob';
 
 export interface FfmpegStatus {
   found: boolean;
@@ -24,31 +26,6 @@ export interface FfmpegState {
   /** Null until the first answer, which counts as not found. */
   status: FfmpegStatus | null;
   downloading: boolean;
-}
-
-interface ConvResult {
-  ok: number;
-  outputs?: string[];
-  errors: { name: string; error: string }[];
-}
-
-export interface ConversionApi {
-  ffmpegSetPath(path: string): Promise<unknown>;
-  ffmpegDownload(jobId: string): Promise<unknown>;
-  ffmpegRemove(): Promise<unknown>;
-  convertVideos(jobId: string, sources: string[], opts: VideoOpts): Promise<unknown>;
-}
-
-export interface ConversionDeps {
-  api: ConversionApi;
-  panel(x: Side): PanelState;
-  rows(x: Side): Row[];
-  active(): Side;
-  toast(message: string, type?: ToastType): void;
-  openOverlay(o: Overlay): void;
-  jobs: Jobs;
-  newJobId(): string;
-  refreshBoth(): void;
 }
 
 // ---- the targets --------------------------------------------------------------------------
@@ -102,10 +79,7 @@ export function videoOpts(c: VideoChoice): VideoOpts {
 }
 
 /** The name after conversion, as the preview shows it. */
-export function convertedName(name: string, format: string): string {
-  const dot = name.lastIndexOf('.');
-  return `${dot > 0 ? name.slice(0, dot) : name}.${format}`;
-}
+export const convertedName = (name: string, format: string) => `${stemOf(name)}.${format}`;
 
 /** "ffmpeg 6.0" from "ffmpeg version 6.0 Copyright …"; else the start of the text. */
 export function versionWord(version: string): string {
@@ -158,15 +132,8 @@ export function createConversionFlows(d: ConversionDeps) {
   }
 
   function openVideo() {
-    const x = d.active();
-    const p = d.panel(x);
-    if (p.archive) return d.toast(t('아카이브 내부에서는 변환할 수 없습니다', 'Cannot convert inside an archive'), 'error');
-    if (isVirtual(p.cwd)) {
-      return d.toast(t('가상 폴더에서는 영상 변환을 지원하지 않습니다', 'Video conversion is not supported in virtual folders'), 'error');
-    }
-    const rows = actedOnRows(p, d.rows(x)).filter(isVideoFile);
-    if (rows.length === 0) return d.toast(t('선택된 영상이 없습니다', 'No video selected'), 'info');
-    d.openOverlay({ kind: 'video-convert', rows });
+    const rows = convertibleRows(d, 'video', isVideoFile);
+    if (rows) d.openOverlay({ kind: 'video-convert', rows });
   }
 
   async function convertVideos(rows: Row[], choice: VideoChoice) {
@@ -178,25 +145,14 @@ export function createConversionFlows(d: ConversionDeps) {
     d.jobs.start(id, 'convert', t('영상 변환 {n}개 → {fmt}', 'Convert {n} videos → {fmt}', { n, fmt }));
     try {
       const result = (await d.api.convertVideos(id, rows.map((r) => r.path), opts)) as ConvResult;
-      const failed = result.errors.length;
-      d.jobs.finish(id, result.ok === 0 && failed > 0 ? 'error' : 'done');
-      if (failed > 0) {
-        d.toast(
-          t('{ok}개 변환, {fail}개 실패: {first}', '{ok} converted, {fail} failed: {first}', {
-            ok: result.ok, fail: failed, first: result.errors[0].error,
-          }),
-          result.ok > 0 ? 'info' : 'error',
-        );
-      } else {
-        d.toast(t('{n}개 영상을 {fmt}(으)로 변환했습니다', 'Converted {n} videos to {fmt}', { n, fmt }), 'ok');
-      }
+      reportConversion(d, id, result, t('{n}개 영상을 {fmt}(으)로 변환했습니다', 'Converted {n} videos to {fmt}', { n, fmt }));
     } catch (e) {
-      d.jobs.fail(id, e);
-      if (isCancellation(e)) d.toast(t('변환이 취소되었습니다', 'Conversion cancelled'), 'info');
-      else d.toast(errorText(e), 'error');
+      conversionFailed(d, id, e);
     }
     d.refreshBoth();
   }
+
+  const images = createImageConversion(d);
 
   return {
     ffmpeg: {
@@ -211,6 +167,10 @@ export function createConversionFlows(d: ConversionDeps) {
     removeFfmpeg,
     openVideo,
     convertVideos,
+    openImage: images.open,
+    convertImages: images.convert,
+    /** The job strip's cancel: boards flattened in the page stop before the next one. */
+    cancel: images.cancel,
   };
 }
 

@@ -29,7 +29,9 @@ export type Overlay =
   | { kind: 'bm-edit'; target: EditTarget }
   | { kind: 'rename'; side: Side; rows: Row[]; existing: string[] }
   | { kind: 'nfc'; folder: string }
-  | { kind: 'video-convert'; rows: Row[] };
+  | { kind: 'video-convert'; rows: Row[] }
+  | { kind: 'image-convert'; rows: Row[] }
+  | { kind: 'tour' };
 
 export type OverlayKind = Overlay['kind'];
 export type OverlayOf<K extends OverlayKind> = Extract<Overlay, { kind: K }>;

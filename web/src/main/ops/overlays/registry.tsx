@@ -34,6 +34,8 @@ export const OVERLAY_VIEWS: Views = {
   rename: lazyView(() => import('./views/rename')),
   nfc: lazyView(() => import('./views/nfc')),
   'video-convert': lazyView(() => import('./views/videoConvert')),
+  'image-convert': lazyView(() => import('./views/imageConvert')),
+  tour: lazyView(() => import('./views/tour')),
   menu: lazyView(() => import('./views/menu')),
 };
 

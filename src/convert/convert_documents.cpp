@@ -1,0 +1,274 @@
+// The two document sources of an image conversion: a CLIP paint file (its
+// stored preview, or its layers composited when the preview is smaller and
+// the render agrees with it) and a PureRef board (each picture into a new
+// folder named after the board).
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+
+#include "base/os_error.h"
+#include "base/path_codec.h"
+#include "board/pur_board.h"
+#include "board/regular_file.h"
+#include "clip/clip.h"
+#include "convert/convert_sources.h"
+#include "convert/convert_videos.h"
+
+namespace bm {
+namespace {
+
+using Paths = std::vector<std::string>;
+
+// The painting program keeps documents far below this.
+constexpr uint64_t kMaxClipFileBytes = 4ull << 30;
+
+// ---- CLIP -------------------------------------------------------------------
+
+Result<clip::ClipFile> open_clip_file(const std::string& path) {
+  FileRead file = read_regular_file(path, kMaxClipFileBytes);
+  if (file.err != 0) {
+    return Error::msg(".clip 열기 실패: " + clip::ClipError{clip::ClipErrorKind::Io, os_error_text(file.err)}.display());
+  }
+  auto opened = clip::open_clip(file.bytes);
+  if (!opened) return Error::msg(".clip 열기 실패: " + opened.error().display());
+  return std::move(opened.value());
+}
+
+Result<clip::RgbaImage> rendered(const clip::ClipFile& file) {
+  auto render = clip::render_clip(file);
+  if (!render) return Error::msg("합성 실패: " + render.error().display());
+  return std::move(render.value());
+}
+
+// The preview when it has the canvas size; else the render when it agrees
+// with the preview, else the preview at its own size. No preview: the render.
+Result<clip::RgbaImage> clip_picture(const clip::ClipFile& file) {
+  auto canvas = clip::read_canvas(file);
+  if (!canvas) return Error::msg(canvas.error().display());
+  auto stored = clip::read_preview(file);
+  if (!stored) return Error::msg(stored.error().display());
+  if (!stored.value()) return rendered(file);
+  auto preview = clip::decode_png_rgba(stored.value()->png);
+  if (!preview) return Error::msg("프리뷰 디코드 실패: " + preview.error().display());
+  if (preview->width == canvas->width && preview->height == canvas->height) return std::move(preview.value());
+  auto render = rendered(file);
+  if (!render) return render.error();
+  if (render_matches_preview(render.value(), preview.value())) return std::move(render.value());
+  return std::move(preview.value());
+}
+
+Result<imaging::Image> as_image(clip::RgbaImage picture) {
+  uint64_t bytes = 0;
+  if (__builtin_mul_overflow(uint64_t(picture.width), uint64_t(picture.height), &bytes) ||
+      __builtin_mul_overflow(bytes, uint64_t(4), &bytes) || picture.pixels.size() < bytes) {
+    return Error::msg("이미지 버퍼 크기가 맞지 않습니다");
+  }
+  picture.pixels.resize(bytes);
+  imaging::Image image;
+  image.width = picture.width;
+  image.height = picture.height;
+  image.format = imaging::PixelFormat::Rgba8;
+  image.pixels = std::move(picture.pixels);
+  return image;
+}
+
+// Over white: (c·a + 255·(255 − a)) / 255 for R, G and B.
+uint8_t on_white(uint8_t c, uint8_t a) { return uint8_t((uint32_t(c) * a + 255u * (255u - a)) / 255u); }
+
+// ---- boards -----------------------------------------------------------------
+
+struct BoardEntry {
+  std::string name;
+  double z = 0;
+  std::string bytes;
+};
+
+bool is_blank(char32_t c) {
+  return c == ' ' || (c >= 0x09 && c <= 0x0d) || c == 0xa0 || c == 0x1680 || (c >= 0x2000 && c <= 0x200a) ||
+         c == 0x2028 || c == 0x2029 || c == 0x202f || c == 0x205f || c == 0x3000;
+}
+
+bool is_unsafe_in_name(char32_t c) {
+  return c < 0x20 || (c >= 0x7f && c <= 0x9f) || c == '\\' || c == '/' || c == ':' || c == '*' || c == '?' ||
+         c == '"' || c == '<' || c == '>' || c == '|';
+}
+
+// UTF-8 text as code points; nothing when it is not well-formed.
+std::optional<std::u32string> code_points(std::string_view text) {
+  std::u32string out;
+  for (size_t i = 0; i < text.size();) {
+    const size_t n = utf8_sequence_length(text, i);
+    if (n == 0) return std::nullopt;
+    char32_t c = n == 1 ? uint8_t(text[i]) : uint8_t(text[i]) & (0x7f >> n);
+    for (size_t k = 1; k < n; ++k) c = (c << 6) | (uint8_t(text[i + k]) & 0x3f);
+    out.push_back(c);
+    i += n;
+  }
+  return out;
+}
+
+std::string to_utf8(const std::u32string& text) {
+  std::string out;
+  for (char32_t c : text) {
+    if (c < 0x80) {
+      out.push_back(char(c));
+    } else if (c < 0x800) {
+      out += {char(0xc0 | (c >> 6)), char(0x80 | (c & 0x3f))};
+    } else if (c < 0x10000) {
+      out += {char(0xe0 | (c >> 12)), char(0x80 | ((c >> 6) & 0x3f)), char(0x80 | (c & 0x3f))};
+    } else {
+      out += {char(0xf0 | (c >> 18)), char(0x80 | ((c >> 12) & 0x3f)), char(0x80 | ((c >> 6) & 0x3f)),
+              char(0x80 | (c & 0x3f))};
+    }
+  }
+  return out;
+}
+
+// Ascending z, equal (or incomparable) values keeping their order. Our own
+// merge sort: NaN breaks the ordering std::stable_sort relies on.
+void sort_by_z(std::vector<BoardEntry>& entries) {
+  std::vector<BoardEntry> buffer(entries.size());
+  for (size_t width = 1; width < entries.size(); width *= 2) {
+    for (size_t lo = 0; lo < entries.size(); lo += 2 * width) {
+      const size_t mid = std::min(lo + width, entries.size()), hi = std::min(lo + 2 * width, entries.size());
+      size_t a = lo, b = mid, out = lo;
+      while (a < mid && b < hi) buffer[out++] = std::move(entries[b].z < entries[a].z ? entries[b++] : entries[a++]);
+      while (a < mid) buffer[out++] = std::move(entries[a++]);
+      while (b < hi) buffer[out++] = std::move(entries[b++]);
+    }
+    entries.swap(buffer);
+  }
+}
+
+std::vector<BoardEntry> board_entries(purefile::PurDocument& doc) {
+  std::vector<BoardEntry> entries;
+  for (auto& item : doc.items) {
+    auto* picture = std::get_if<purefile::PurImageItem>(&item.kind);
+    if (!picture || !picture->image) continue;
+    purefile::PurImage& image = *picture->image;
+    const std::string linked = image.source.value_or("");
+    BoardEntry entry{linked.empty() ? std::string() : board_image_name(linked), item.z, std::move(image.data)};
+    if (entry.bytes.empty()) {
+      if (linked.empty() || !purefile::is_image_path(linked)) continue;
+      auto bytes = read_linked_file(linked, kMaxLinkedImageBytes);
+      if (!bytes) continue;
+      entry.bytes = std::move(*bytes);
+    }
+    entries.push_back(std::move(entry));
+  }
+  sort_by_z(entries);
+  return entries;
+}
+
+// "{stem}", else "{stem} (1)", … : the first that did not exist, created.
+Result<std::string> make_board_folder(const std::string& folder, std::string_view stem) {
+  const std::string base = (folder.empty() || folder.back() == '/' ? folder : folder + "/") + std::string(stem);
+  for (uint64_t n = 0;; ++n) {
+    const std::string path = n == 0 ? base : base + " (" + std::to_string(n) + ")";
+    if (::mkdir(path.c_str(), 0777) == 0) return path;
+    if (errno != EEXIST) return Error::msg("폴더 만들기 실패: " + os_error_text(errno));
+  }
+}
+
+std::string numbered_name(std::string_view stem, size_t position, size_t count) {
+  const size_t width = std::max<size_t>(3, std::to_string(count).size());
+  std::string number = std::to_string(position);
+  if (number.size() < width) number.insert(0, width - number.size(), '0');
+  return std::string(stem) + " " + number;
+}
+
+}  // namespace
+
+bool render_matches_preview(const clip::RgbaImage& render, const clip::RgbaImage& preview) {
+  const uint32_t pw = preview.width, ph = preview.height;
+  // An empty preview would never stop the halving.
+  if (pw == 0 || ph == 0) return false;
+  clip::RgbaImage reduced = clip::downscale_half(render);
+  while (reduced.width > pw && reduced.width / 2 >= pw) reduced = clip::downscale_half(reduced);
+  if (reduced.width != pw || reduced.height != ph) return false;
+  const size_t count = std::min(reduced.pixels.size(), preview.pixels.size()) / 4;
+  uint64_t differing = 0;
+  for (size_t i = 0; i < count; ++i) {
+    const uint8_t* a = &reduced.pixels[4 * i];
+    const uint8_t* b = &preview.pixels[4 * i];
+    for (int c = 0; c < 3; ++c) {
+      if (std::abs(int(on_white(a[c], a[3])) - int(on_white(b[c], b[3]))) > 16) {
+        ++differing;
+        break;
+      }
+    }
+  }
+  return differing * 10000 < uint64_t(pw) * ph;
+}
+
+std::string board_image_name(std::string_view source_path) {
+  const std::string_view file = source_path.substr(source_path.rfind('/') + 1);
+  const size_t dot = file.rfind('.');
+  const std::string_view stem = dot == std::string_view::npos || dot == 0 ? file : file.substr(0, dot);
+  auto text = code_points(stem);
+  if (!text) return {};
+  for (char32_t& c : *text) {
+    if (is_unsafe_in_name(c)) c = U'_';
+  }
+  size_t start = 0, end = text->size();
+  while (start < end && is_blank((*text)[start])) ++start;
+  while (end > start && is_blank((*text)[end - 1])) --end;
+  while (start < end && (*text)[start] == U'.') ++start;
+  while (end > start && (*text)[end - 1] == U'.') --end;
+  return to_utf8(text->substr(start, end - start));
+}
+
+Result<Paths> convert_clip(const std::string& source, const std::string& folder, std::string_view stem,
+                           const ImageJobOptions& options, const JobHooks& hooks) {
+  auto file = open_clip_file(source);
+  if (!file) return file.error();
+  auto picture = clip_picture(file.value());
+  if (!picture) return picture.error();
+  auto image = as_image(std::move(picture.value()));
+  if (!image) return image.error();
+  const std::string& format = options.target.format;
+  if (format != "ico") image = apply_resize(options.resize, std::move(image.value()));
+  if (format == "jpeg" || format == "bmp") image = flatten_on_white(image.value());
+  auto output = write_converted(image.value(), folder, stem, options.target, &hooks);
+  if (!output) return output.error();
+  if (options.delete_original) {
+    if (Status trashed = trash_original(source); !trashed) return trashed.error();
+  }
+  return Paths{encode_path(output.value())};
+}
+
+Result<Paths> export_board(const std::string& source, const std::string& folder, std::string_view stem,
+                           const ImageJobOptions& options, const JobHooks& hooks) {
+  auto file = read_board_file(source);
+  if (!file) return file.error();
+  auto doc = purefile::read_pur(file.value());
+  if (auto* e = std::get_if<purefile::PurError>(&doc)) return Error::msg(e->text());
+  std::string().swap(file.value());
+  std::vector<BoardEntry> entries = board_entries(std::get<purefile::PurDocument>(doc));
+  if (entries.empty()) return Error::msg(kBoardWithoutImages);
+  auto target = make_board_folder(folder, stem);
+  if (!target) return target.error();
+  Paths written;
+  Error last = Error::msg(kBoardWithoutImages);
+  for (size_t i = 0; i < entries.size() && !hooks.cancelled(); ++i) {
+    BoardEntry& entry = entries[i];
+    const std::string name = entry.name.empty() ? numbered_name(stem, i + 1, entries.size()) : entry.name;
+    auto output = convert_one_image(entry.bytes, target.value(), name, options.target.format,
+                                    options.target.ico_sizes, options.target.quality, options.resize, &hooks);
+    std::string().swap(entry.bytes);
+    if (output) written.push_back(std::move(output.value()));
+    else last = output.error();
+  }
+  if (written.empty()) {
+    ::rmdir(target.value().c_str());
+    return hooks.cancelled() ? Error::coded(kCancelledCode, kConversionCancelled) : last;
+  }
+  if (options.delete_original && !hooks.cancelled()) {
+    if (Status trashed = trash_original(source); !trashed) return trashed.error();
+  }
+  return written;
+}
+
+}  // namespace bm

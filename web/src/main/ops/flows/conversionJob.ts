@@ -1,0 +1,100 @@
+// What the conversion flows share: the commands and window parts they use,
+// opening a dialog on the active panel's files, and ending a conversion job
+// with its summary.
+import type { Resize, VideoOpts } from '../../../api/records';
+import type { PurBoard } from '../../../board/purTypes';
+import { type TextPair, t } from '../../../i18n/lang';
+import type { PanelState } from '../../panel/panelState';
+import { isVirtual } from '../../path/pathKinds';
+import { type ToastType, errorText } from '../../services/toasts';
+import type { Row, Side } from '../../types';
+import { type Jobs, isCancellation } from '../jobs/jobs';
+import type { Overlay } from '../overlays/overlays';
+import { actedOnRows } from '../selection/selection';
+
+export interface ConvResult {
+  ok: number;
+  outputs?: string[];
+  errors: { name: string; error: string }[];
+}
+
+export interface ConversionApi {
+  ffmpegSetPath(path: string): Promise<unknown>;
+  ffmpegDownload(jobId: string): Promise<unknown>;
+  ffmpegRemove(): Promise<unknown>;
+  convertVideos(jobId: string, sources: string[], opts: VideoOpts): Promise<unknown>;
+  convertImages(jobId: string, sources: string[], format: string, icoSizes: number[], quality: number,
+    deleteOriginal: boolean, resize?: Resize | null): Promise<unknown>;
+  saveFlatImage(src: string, b64: string, format: string, icoSizes: number[], quality: number,
+    deleteOriginal: boolean, resize?: Resize | null): Promise<unknown>;
+  openPur(path: string): Promise<unknown>;
+  closePur(token: number): Promise<unknown>;
+}
+
+export interface ConversionDeps {
+  api: ConversionApi;
+  panel(x: Side): PanelState;
+  rows(x: Side): Row[];
+  active(): Side;
+  toast(message: string, type?: ToastType): void;
+  openOverlay(o: Overlay): void;
+  jobs: Jobs;
+  newJobId(): string;
+  refreshBoth(): void;
+  /** Paints an open board into one PNG (base64); opaque for targets without transparency. */
+  flattenBoard?(board: PurBoard, opaque: boolean): Promise<string>;
+}
+
+const REFUSALS: Record<'image' | 'video', { virtual: TextPair; none: TextPair }> = {
+  image: {
+    virtual: ['가상 폴더에서는 이미지 변환을 지원하지 않습니다', 'Image conversion is not supported in virtual folders'],
+    none: ['선택된 이미지가 없습니다', 'No image selected'],
+  },
+  video: {
+    virtual: ['가상 폴더에서는 영상 변환을 지원하지 않습니다', 'Video conversion is not supported in virtual folders'],
+    none: ['선택된 영상이 없습니다', 'No video selected'],
+  },
+};
+
+/** The active panel's acted-on files of a dialog's kind, or null after telling why there are none. */
+export function convertibleRows(d: ConversionDeps, kind: 'image' | 'video', fits: (r: Row) => boolean): Row[] | null {
+  const x = d.active();
+  const p = d.panel(x);
+  if (p.archive) {
+    d.toast(t('아카이브 내부에서는 변환할 수 없습니다', 'Cannot convert inside an archive'), 'error');
+    return null;
+  }
+  if (isVirtual(p.cwd)) {
+    d.toast(t(...REFUSALS[kind].virtual), 'error');
+    return null;
+  }
+  const rows = actedOnRows(p, d.rows(x)).filter(fits);
+  if (rows.length === 0) {
+    d.toast(t(...REFUSALS[kind].none), 'info');
+    return null;
+  }
+  return rows;
+}
+
+/** Ends a job that answered its summary: failed only when nothing succeeded. */
+export function reportConversion(d: ConversionDeps, id: string, result: ConvResult, success: string) {
+  const failed = result.errors.length;
+  d.jobs.finish(id, result.ok === 0 && failed > 0 ? 'error' : 'done');
+  if (failed === 0) {
+    d.toast(success, 'ok');
+    return;
+  }
+  d.toast(
+    t('{ok}개 변환, {fail}개 실패: {first}', '{ok} converted, {fail} failed: {first}', {
+      ok: result.ok, fail: failed, first: result.errors[0].error,
+    }),
+    result.ok > 0 ? 'info' : 'error',
+  );
+}
+
+/** Ends a job whose whole call failed or was cancelled. */
+export function conversionFailed(d: ConversionDeps, id: string, e: unknown) {
+  d.jobs.fail(id, e);
+  if (isCancellation(e)) d.toast(t('변환이 취소되었습니다', 'Conversion cancelled'), 'info');
+  else d.toast(errorText(e), 'error');
+}
