@@ -9,6 +9,7 @@
 set -uo pipefail
 
 . "$(dirname "$0")/../scripts/private_display.sh"
+. "$(dirname "$0")/window_rounds.sh"
 if [ "${1:-}" != "--in-display" ] && [ -z "${BM_WINDOW_ROUND:-}" ]; then
   # The folder is made once, outside the homes of the starts (each its own).
   made=$(mktemp -d)
@@ -21,12 +22,8 @@ import os, sys
 for i in range(int(sys.argv[2])):
     open(os.path.join(sys.argv[1], "file%d.txt" % i), "w").close()
 ' "$BM_WINDOW_FOLDER" "${2:-100000}"
-  status=0
-  for round in $(seq 1 "${BM_WINDOW_ROUNDS:-5}"); do
-    BM_WINDOW_ROUND=$round bash "$0" "$@" | tee -a "$runs" >&2 || status=1
-  done
-  python3 "$(dirname "$0")/window_median.py" <"$runs" || status=1
-  exit $status
+  window_rounds "$0" "$runs" "$@"
+  exit $?
 fi
 in_private_display "$0" "$@"
 

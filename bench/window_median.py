@@ -1,4 +1,4 @@
-"""Reads the window bench's lines of one start each and prints one line with
+"""Reads the window benches' lines of one start each and prints one line with
 the median of every step and of the answer's time, the spread of the total
 and the highest peak of memory."""
 import json
@@ -26,12 +26,17 @@ def median_of(values):
 steps = {k: median_of([r["steps"].get(k) for r in runs]) for k in runs[0]["steps"] if k != "path"}
 steps = {k: v for k, v in steps.items() if v is not None}
 totals = sorted(r["steps"]["total"] for r in runs)
-print(json.dumps({
+summary = {
     "window": "webkitgtk",
-    "entries": runs[0]["entries"],
+    "entries": runs[0].get("entries"),
     "starts": len(runs),
     "medianSteps": steps,
     "totalMs": {"min": totals[0], "median": median_of(totals), "max": totals[-1]},
-    "answerMs": median_of([r["answer"]["backEndMs"] for r in runs]),
-    "peakRssKb": max(r["peakRssKb"] for r in runs),
-}, separators=(",", ":")))
+}
+# Starts of the window alone (window_start.sh) carry no folder's answer or memory.
+if "answer" in runs[0]:
+    summary["answerMs"] = median_of([r["answer"]["backEndMs"] for r in runs])
+    summary["peakRssKb"] = max(r["peakRssKb"] for r in runs)
+else:
+    del summary["entries"]
+print(json.dumps(summary, separators=(",", ":")))

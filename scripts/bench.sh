@@ -14,3 +14,6 @@ fi
 
 # Navigating to a folder of 100,000 entries in the real window (WebKitGTK under Xvfb).
 bash bench/window_list.sh "$build/src/brindlemoss"
+
+# Starting the real window until both panels are drawn, each step timed.
+bash bench/window_start.sh "$build/src/brindlemoss"

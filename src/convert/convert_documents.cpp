@@ -240,7 +240,7 @@ Result<Paths> convert_clip(const std::string& source, const std::string& folder,
 }
 
 Result<Paths> export_board(const std::string& source, const std::string& folder, std::string_view stem,
-                           const ImageJobOptions& options, const JobHooks& hooks) {
+                           const ImageJobOptions& options, const JobHooks& hooks, const SourceStep& step) {
   auto file = read_board_file(source);
   if (!file) return file.error();
   auto doc = purefile::read_pur(file.value());
@@ -260,6 +260,8 @@ Result<Paths> export_board(const std::string& source, const std::string& folder,
     std::string().swap(entry.bytes);
     if (output) written.push_back(std::move(output.value()));
     else last = output.error();
+    hooks.progress(step.name + " · " + std::to_string(i + 1) + "/" + std::to_string(entries.size()), step.index,
+                   step.total);
   }
   if (written.empty()) {
     ::rmdir(target.value().c_str());

@@ -114,7 +114,8 @@ bool has_extension(const std::string& path, std::string_view wanted) {
 
 }  // namespace
 
-Result<Paths> convert_file(const std::string& source, const ImageJobOptions& options, const JobHooks& hooks) {
+Result<Paths> convert_file(const std::string& source, const ImageJobOptions& options, const JobHooks& hooks,
+                           const SourceStep& step) {
   if (has_nul(source)) return Error::msg(kUnreadableName);
   if (!source.starts_with('/')) return Error::msg(kNotAbsolute);
   const auto folder = parent_folder(source);
@@ -122,16 +123,17 @@ Result<Paths> convert_file(const std::string& source, const ImageJobOptions& opt
   const std::string name = last_component(source);
   const std::string stem = name_stem(name);
   if (stem.empty()) return Error::msg(kUnreadableName);
-  if (has_extension(source, "pur")) return export_board(source, *folder, stem, options, hooks);
+  if (has_extension(source, "pur")) return export_board(source, *folder, stem, options, hooks, step);
   if (has_extension(source, "clip")) return convert_clip(source, *folder, stem, options, hooks);
   return picture_routes(Source{source, *folder, stem, has_extension(source, "avif")}, options, hooks);
 }
 
 Result<ConvResult> convert_images_job(const std::vector<std::string>& sources, const ImageJobOptions& options,
                                       const JobHooks& hooks) {
-  return convert_each(sources, hooks, [&](const std::string& source, const std::string&, uint64_t, uint64_t) {
-    return convert_file(source, options, hooks);
-  });
+  return convert_each(sources, hooks,
+                      [&](const std::string& source, const std::string& name, uint64_t index, uint64_t total) {
+                        return convert_file(source, options, hooks, SourceStep{name, index, total});
+                      });
 }
 
 }  // namespace bm

@@ -24,12 +24,20 @@ struct ImageJobOptions {
   Resize resize;
 };
 
+// Where a source stands in its job, for progress within it ("{name} · 3/12"
+// while a board's pictures are written).
+struct SourceStep {
+  std::string name;  // as the page shows it
+  uint64_t index = 0;
+  uint64_t total = 1;
+};
+
 // The files written for `source` (as the page reads paths), or this
 // source's message. The source goes to the Trash only after everything it
 // yields was written. `hooks` lets a cancel stop ffmpeg and a board's
 // export between two of its pictures.
 Result<std::vector<std::string>> convert_file(const std::string& source, const ImageJobOptions& options,
-                                              const JobHooks& hooks);
+                                              const JobHooks& hooks, const SourceStep& step = {});
 
 // Every source in turn; a failing one is recorded and the rest go on; a
 // cancel ends the job (code CANCELLED) between two sources.
@@ -42,7 +50,7 @@ Result<std::vector<std::string>> convert_clip(const std::string& source, const s
                                               const JobHooks& hooks);
 Result<std::vector<std::string>> export_board(const std::string& source, const std::string& folder,
                                               std::string_view stem, const ImageJobOptions& options,
-                                              const JobHooks& hooks);
+                                              const JobHooks& hooks, const SourceStep& step);
 
 // Whether a render of a CLIP canvas, halved down to the stored preview's
 // size, looks like it: fewer than one pixel in ten thousand differs by more

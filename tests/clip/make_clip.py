@@ -277,6 +277,17 @@ def preview_documents():
         yield "preview_" + name, doc, pixels
 
 
+def conversion_documents():
+    """What picture a conversion takes: a preview of the canvas's own size
+    (used as it is, although the paper under it is black), and a preview of
+    half the canvas that the render agrees with (the render is taken)."""
+    rows = [bytes(v for x in range(5) for v in (x * 50, y * 90, 200)) for y in range(3)]
+    black = Layer("root", children=[Layer("paper", color=(0, 0, 0))])
+    yield "preview_canvas", build(5, 3, black, (5, 3, png(5, 3, 2, 8, rows)))
+    teal = Layer("root", children=[Layer("paper", color=(20, 140, 160))])
+    yield "render_matches", build(8, 6, teal, (4, 3, png(4, 3, 2, 8, [bytes((20, 140, 160)) * 4] * 3)))
+
+
 def hostile_documents():
     """Files built to make a careless reader hang or allocate without end."""
     # Two folders on each of 30 levels, both holding the same next level.
@@ -336,6 +347,8 @@ def fixtures(out):
         write(out, name + ".preview.rgba", pixels)
     for name, data in hostile_documents():
         write(out, name + ".clip", data)
+    for name, doc in conversion_documents():
+        write(out, name + ".clip", doc.bytes())
 
 
 def seeds(out):

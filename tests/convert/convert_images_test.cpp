@@ -231,6 +231,14 @@ TEST_F(ImageJob, BoardPicturesByNameInZOrder) {
   std::vector<std::string> outputs;
   for (const auto& name : names) outputs.push_back(folder + name);
   EXPECT_EQ(first.value.dump(), Json({{"ok", 1}, {"outputs", outputs}, {"errors", Json::array()}}).dump());
+  // The job tells how far into the board it is (the events thinned in time).
+  const auto events = caller.progress();
+  ASSERT_GE(events.size(), 2u);
+  EXPECT_EQ(events[0]["current"], "convert_names.pur");
+  for (const auto& e : events) {
+    const std::string current = e["current"];
+    EXPECT_TRUE(current.empty() || current.starts_with("convert_names.pur")) << current;
+  }
   // cat.png is the green picture of z 1, cat (1).png the red one of z 2.
   EXPECT_EQ(imaging::decode_png(dir_.read("convert_names/cat.png")).value().image.pixels[1], 255);
   EXPECT_EQ(imaging::decode_png(dir_.read("convert_names/cat (1).png")).value().image.pixels[0], 255);
@@ -264,6 +272,18 @@ TEST_F(ImageJob, PaintFilesFromPreviewOrLayers) {
   ASSERT_FALSE(reply.is_error()) << reply.error;
   const auto image = imaging::decode_png(dir_.read("modes.png")).value().image;
   EXPECT_TRUE(std::string(image.pixels.begin(), image.pixels.end()) == TempDir::read_file(kClips + "/modes.rgba"));
+  // A preview of the canvas's size is taken without rendering (the paper
+  // under it is black); a smaller one the render agrees with gives way to it.
+  for (const char* name : {"preview_canvas.clip", "render_matches.clip"}) fs::copy_file(kClips + "/" + name, dir_.path(name));
+  Reply previews = convert({dir_.path("preview_canvas.clip"), dir_.path("render_matches.clip")}, "png");
+  ASSERT_EQ(previews.value["ok"], 2) << previews.value;
+  const auto preview = imaging::decode_png(dir_.read("preview_canvas.png")).value().image;
+  EXPECT_EQ(preview.width, 5u);
+  EXPECT_EQ((std::vector<uint8_t>(preview.pixels.begin() + 4, preview.pixels.begin() + 8)),
+            (std::vector<uint8_t>{50, 0, 200, 255}));
+  const auto render = imaging::decode_png(dir_.read("render_matches.png")).value().image;
+  EXPECT_EQ(render.width, 8u);
+  EXPECT_EQ(render.height, 6u);
   const std::string broken = dir_.write("broken.clip", "CSFCHUNK nothing more");
   Reply failed = convert({broken}, "png");
   EXPECT_TRUE(failed.value["errors"][0]["error"].get<std::string>().starts_with(".clip 열기 실패: ")) << failed.value;

@@ -13,7 +13,11 @@ import { MainWindow } from '../main/MainWindow';
 // The main page shows the two-panel window; `?page=core` shows the page-core
 // check page (theme mode, a few settings and the settings transfer).
 export function App() {
-  return new URLSearchParams(window.location.search).get('page') === 'core' ? <CorePage /> : <MainWindow />;
+  return isCorePage() ? <CorePage /> : <MainWindow />;
+}
+
+export function isCorePage(): boolean {
+  return new URLSearchParams(window.location.search).get('page') === 'core';
 }
 
 function CorePage() {

@@ -9,11 +9,14 @@ const handlers = new Map<string, (e: { payload: unknown }) => void>();
 let launch: unknown = null;
 /** While set, listing the home folder waits for it: start-up is still running. */
 let homeGate: Promise<void> | null = null;
+/** The folders listed, in the order asked. */
+const listed: string[] = [];
 
 vi.mock('../shell', () => ({
   invoke: async (cmd: string, args: { path?: string }) => {
     if (cmd === 'home_dir') return '/home/u';
     if (cmd === 'cli_args' && launch) return launch;
+    if (cmd === 'list_dir') listed.push(args.path ?? '');
     if (cmd === 'list_dir' && args.path === '/home/u' && homeGate) await homeGate;
     if (cmd === 'list_dir' && args.path && tree[args.path])
       return tree[args.path].map((name) => ({
@@ -33,6 +36,8 @@ vi.mock('../shell', () => ({
 }));
 
 const { MainWindow } = await import('./MainWindow');
+const { askStartEarly } = await import('./startup/startPlan');
+const { settingsStore } = await import('../settings/store');
 
 const request = (left: string, asTab = false) => ({
   left, leftCursor: null, right: null, rightCursor: null, active: null,
@@ -54,6 +59,7 @@ describe('main window start-up', () => {
     localStorage.clear();
     launch = null;
     homeGate = null;
+    listed.length = 0;
   });
   afterEach(cleanup);
 
@@ -70,6 +76,18 @@ describe('main window start-up', () => {
     const root = await startWindow();
     expect(tabs(root, 0)).toEqual(['/a', '/c']);
     expect(cwd(root, 0)).toBe('/c');
+  });
+
+  it('a start folder listed before the window is drawn is shown without listing it again', async () => {
+    launch = request('/c');
+    await askStartEarly(() => settingsStore.get());
+    expect(listed).toContain('/c');
+    const root = await startWindow();
+    expect(cwd(root, 0)).toBe('/c');
+    expect(listed.filter((p) => p === '/c')).toHaveLength(1);
+    // Once started, the folder is listed afresh.
+    await act(async () => handlers.get('cli-args')!({ payload: request('/c', true) }));
+    await vi.waitFor(() => expect(listed.filter((p) => p === '/c')).toHaveLength(2));
   });
 
   it('a launch folder that cannot be listed falls back to the home folder', async () => {

@@ -1,7 +1,8 @@
 // The root of the main window: draws the window's model (window/windowModel.ts)
 // — both panels and their tabs, the layout, the title and function-key bars —
 // and ties it to the page: events, watching, zoom, the wheel and the split.
-import { useCallback, useEffect, useMemo, useRef, useState, useSyncExternalStore } from 'react';
+import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState, useSyncExternalStore } from 'react';
+import { stampOnce } from '../shell/timings';
 import { api } from '../api/api';
 import { useEvent } from '../api/events';
 import { t } from '../i18n/lang';
@@ -55,6 +56,8 @@ function isTextInput(el: EventTarget | null): boolean {
 }
 
 export function MainWindow() {
+  stampOnce('page:render');
+  useLayoutEffect(() => stampOnce('page:commit'), []);
   const settings = useSettings();
   const [model] = useState(createWindowModel);
   const state = useSyncExternalStore(model.subscribe, model.snapshot);
@@ -86,7 +89,8 @@ export function MainWindow() {
   // ---- start-up and launches -----------------------------------------------------
 
   useProjectFollow(started && settings.projectBar, tabs, dual);
-  useEffect(() => void model.start(), []);
+  // Started before the first drawing: the start's folders may be listed by then.
+  useLayoutEffect(() => void model.start(), []);
   useEffect(() => model.update.startSilentChecks(), []);
   useEvent('cli-args', (req) => model.laterLaunch(req));
 

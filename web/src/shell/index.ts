@@ -3,7 +3,7 @@
 // host used by browser tests) HTTP does. Nothing else in the pages knows which.
 import { CommandError } from './commandError';
 import { type PackedEntries, unpackEntriesInSlices } from './packedEntries';
-import { callParsed } from './timings';
+import { callParsed, stampOnce } from './timings';
 
 export { CommandError, errorCode } from './commandError';
 export { timings } from './timings';
@@ -108,6 +108,7 @@ let nextSeq = 0;
 /** Invokes a back-end command; rejects with a CommandError (the text and its code). */
 export async function invoke<T = unknown>(cmd: string, args: unknown = {}): Promise<T> {
   const sent = performance.now();
+  stampOnce('page:firstCommand');
   if (native) {
     const text = await native.post(commandMessage(native.key, cmd, args));
     return await parsed<T>(cmd, sent, Number.NaN, text);

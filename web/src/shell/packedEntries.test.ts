@@ -1,6 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import { madeUpFolder } from '../main/panel/warmUp';
 import { type PackedEntries, packEntries, unpackEntries, unpackEntriesInSlices } from './packedEntries';
+import { STEP_ROWS } from './slices';
 
 // A number as the back end writes it in digits (fsops_entry.h).
 function digits(value: number): string {
@@ -127,7 +128,7 @@ describe('digits', () => {
 
 describe('unpackEntriesInSlices', () => {
   it('gives a huge listing in several tasks, the same records as at once', async () => {
-    const n = 2_501;
+    const n = 2 * STEP_ROWS + 1;
     const names = Array.from({ length: n }, (_, i) => (i % 7 ? `f${i}.txt` : `한${i}😀`));
     const p: PackedEntries = {
       n,
@@ -146,8 +147,9 @@ describe('unpackEntriesInSlices', () => {
       links: [],
     };
     let pauses = 0;
-    const sliced = await unpackEntriesInSlices(p, async () => void pauses++, 1000);
-    expect(pauses).toBe(2);
+    // No time between pauses: it pauses at every step, a few for each field and for the records.
+    const sliced = await unpackEntriesInSlices(p, async () => void pauses++, 0);
+    expect(pauses).toBeGreaterThanOrEqual(8);
     expect(sliced).toEqual(unpackEntries(p));
     expect(sliced[7].name).toBe('한7😀');
     expect(sliced[n - 2].path).toBe(`/big/${names[n - 2]}`);

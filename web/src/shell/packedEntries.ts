@@ -4,6 +4,7 @@
 // back into the records every other part of the page reads, key for key as
 // the plain form has them.
 import type { FileEntry } from '../api/records';
+import { runInSlices, runToEnd, STEP_ROWS, type Steps } from './slices';
 import { nextTask } from './tasks';
 
 export interface PackedEntries {
@@ -30,15 +31,46 @@ export interface PackedEntries {
 const ZERO = 48; // '0': flags, and every digit of a number but its last
 const LAST = 93; // ']': the last digit of a number
 
-/** The `count` numbers of a digits text. */
-function readDigits(text: string, count: number): number[] {
+/** The `count` numbers of a digits text, STEP_ROWS numbers a step. */
+function* readDigits(text: string, count: number): Steps<number[]> {
   const out = new Array<number>(count);
-  for (let i = 0, at = 0; i < count; i++) {
-    let value = 0;
-    let c: number;
-    while ((c = text.charCodeAt(at++)) < LAST) value = value * 32 + c - ZERO;
-    out[i] = value * 32 + c - LAST;
+  for (let i = 0, at = 0; i < count; ) {
+    for (const end = Math.min(count, i + STEP_ROWS); i < end; i++) {
+      let value = 0;
+      let c: number;
+      while ((c = text.charCodeAt(at++)) < LAST) value = value * 32 + c - ZERO;
+      out[i] = value * 32 + c - LAST;
+    }
+    if (i < count) yield;
   }
+  return out;
+}
+
+/** The records of a packed listing, all at once. */
+export function unpackEntries(p: PackedEntries): FileEntry[] {
+  return runToEnd(unpackSteps(p));
+}
+
+/**
+ * The same, in slices of about `budgetMs` of work, each its own task, so
+ * that the window keeps answering while a huge listing is read.
+ */
+export function unpackEntriesInSlices(p: PackedEntries, pause: () => Promise<void> = nextTask, budgetMs?: number): Promise<FileEntry[]> {
+  return runInSlices(unpackSteps(p), pause, budgetMs);
+}
+
+function* unpackSteps(p: PackedEntries): Steps<FileEntry[]> {
+  const lengths = yield* readDigits(p.lengths, p.n);
+  const names = yield* wholeNames(p, lengths);
+  const sizes = yield* readDigits(p.sizes, p.n);
+  const mtimes = yield* readDigits(p.mtimes, p.n);
+  const fields = { names, lengths, sizes, mtimes };
+  const out = new Array<FileEntry>(p.n);
+  for (let from = 0, at = 0; from < p.n; from += STEP_ROWS) {
+    if (from > 0) yield;
+    at = unpackSlice(p, fields, out, from, at, Math.min(p.n, from + STEP_ROWS));
+  }
+  applyExceptions(p, out);
   return out;
 }
 
@@ -48,41 +80,6 @@ interface Fields {
   lengths: number[];
   sizes: number[];
   mtimes: number[];
-}
-
-function readFields(p: PackedEntries): Fields {
-  const lengths = readDigits(p.lengths, p.n);
-  return { names: wholeNames(p, lengths), lengths, sizes: readDigits(p.sizes, p.n), mtimes: readDigits(p.mtimes, p.n) };
-}
-
-/** The records of a packed listing, all at once. */
-export function unpackEntries(p: PackedEntries): FileEntry[] {
-  const out = new Array<FileEntry>(p.n);
-  unpackSlice(p, readFields(p), out, 0, 0, p.n);
-  applyExceptions(p, out);
-  return out;
-}
-
-// Rows unpacked between two looks at the clock: a huge listing is unpacked
-// in slices so the window keeps answering meanwhile.
-const SLICE = 100_000;
-
-/** The same, in slices of a few hundred milliseconds at most, each its own task. */
-export async function unpackEntriesInSlices(
-  p: PackedEntries,
-  pause: () => Promise<void> = nextTask,
-  slice = SLICE,
-): Promise<FileEntry[]> {
-  if (p.n <= slice) return unpackEntries(p);
-  const out = new Array<FileEntry>(p.n);
-  const fields = readFields(p);
-  let at = 0;
-  for (let from = 0; from < p.n; from += slice) {
-    if (from > 0) await pause();
-    at = unpackSlice(p, fields, out, from, at, Math.min(p.n, from + slice));
-  }
-  applyExceptions(p, out);
-  return out;
 }
 
 // Rows [from, to) whose names start at `at` in the names text; answers where the next name starts.
@@ -120,27 +117,30 @@ function unpackSlice(p: PackedEntries, fields: Fields, out: FileEntry[], from: n
  * one before. Built as code units and turned into a string at once, so that
  * every name is a slice of one flat string, as when the names came whole.
  */
-function wholeNames(p: PackedEntries, lengths: number[]): string {
+function* wholeNames(p: PackedEntries, lengths: number[]): Steps<string> {
   const { n, names: middles } = p;
   let total = 0;
   for (let i = 0; i < n; i++) total += lengths[i];
   // Names in ASCII alone (most folders) make a string of one byte a character.
   const ascii = !/[^\0-\x7f]/.test(middles);
   const units = ascii ? new Uint8Array(total) : new Uint16Array(total);
-  const shared = readDigits(p.shared, 2 * n);
+  const shared = yield* readDigits(p.shared, 2 * n);
   let w = 0;
   let r = 0;
   let prevStart = 0;
   let prevEnd = 0;
-  for (let i = 0; i < n; i++) {
-    const head = shared[2 * i];
-    const tail = shared[2 * i + 1];
-    const start = w;
-    for (let k = prevStart, end = prevStart + head; k < end; k++) units[w++] = units[k];
-    for (let end = start + lengths[i] - tail; w < end; ) units[w++] = middles.charCodeAt(r++);
-    for (let k = prevEnd - tail; k < prevEnd; k++) units[w++] = units[k];
-    prevStart = start;
-    prevEnd = w;
+  for (let i = 0; i < n; ) {
+    for (const end = Math.min(n, i + STEP_ROWS); i < end; i++) {
+      const head = shared[2 * i];
+      const tail = shared[2 * i + 1];
+      const start = w;
+      for (let k = prevStart, end = prevStart + head; k < end; k++) units[w++] = units[k];
+      for (let end = start + lengths[i] - tail; w < end; ) units[w++] = middles.charCodeAt(r++);
+      for (let k = prevEnd - tail; k < prevEnd; k++) units[w++] = units[k];
+      prevStart = start;
+      prevEnd = w;
+    }
+    if (i < n) yield;
   }
   return new TextDecoder(ascii ? 'utf-8' : 'utf-16le').decode(units);
 }

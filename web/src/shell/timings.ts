@@ -9,6 +9,11 @@ export function stamp(step: string): void {
   record(step, performance.now());
 }
 
+/** Stamps a step only the first time it happens. */
+export function stampOnce(step: string): void {
+  if (timings[step] === undefined) stamp(step);
+}
+
 export function record(step: string, value: number): void {
   timings[step] = value;
   if (typeof performance.mark !== 'function') return;

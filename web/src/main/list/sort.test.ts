@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import type { FileEntry, SortKey } from '../types';
 import { collatorOrder, collatorsFor, compareEntries, nextSort, sorterWith, sortEntries, sortEntriesInSlices, sortSteps, type Collators } from './sort';
-import { runToEnd } from './slices';
+import { runToEnd } from '../../shell/slices';
 
 function entry(name: string, isDir = false, size = 0, modified = 0): FileEntry {
   const dot = name.lastIndexOf('.');

@@ -10,7 +10,7 @@
 // exact (plain ASCII names in a locale whose order was checked), even that
 // comparison is skipped.
 import type { FileEntry, SortKey } from '../types';
-import { runInSlices, runToEnd, STEP_ROWS, type Steps } from './slices';
+import { runInSlices, runToEnd, STEP_ROWS, type Steps } from '../../shell/slices';
 
 type Compare = (a: string, b: string) => number;
 

@@ -100,28 +100,40 @@ export function folderListed(entries: readonly unknown[]): void {
   record('folder:backEndMs', call.backEndMs);
 }
 
-// Frames to wait at most for the panel to show a listing.
+// Frames to wait at most for the panels to show a listing.
 const MAX_FRAMES = 120;
 
 /**
- * Called when a listing went into a panel: stamps the first painted frame
- * that shows it. The panel renders it in a task of its own, which may come
- * after the next frame.
+ * Resolves with the time of the first painted frame in which panels show
+ * every one of `paths` (or after MAX_FRAMES frames). A panel renders a
+ * listing in a task of its own, which may come after the next frame.
  */
+export function whenPanelsShow(paths: readonly string[]): Promise<number> {
+  if (typeof requestAnimationFrame !== 'function') return Promise.resolve(performance.now());
+  const shown = () => {
+    const cwds = [...document.querySelectorAll('.panel')].map((p) => p.getAttribute('data-cwd'));
+    return paths.every((path) => cwds.includes(path));
+  };
+  return new Promise((resolve) => {
+    let frames = 0;
+    const frame = () => {
+      // A test environment may be torn down before the frame fires.
+      if (typeof window === 'undefined') return;
+      if (!shown() && ++frames < MAX_FRAMES) return void requestAnimationFrame(frame);
+      setTimeout(() => {
+        if (typeof window !== 'undefined') resolve(performance.now());
+      });
+    };
+    requestAnimationFrame(frame);
+  });
+}
+
+/** Called when a listing went into a panel: stamps the first painted frame that shows it. */
 export function folderApplied(path: string): void {
   if (typeof requestAnimationFrame !== 'function') return;
-  const shown = () => [...document.querySelectorAll('.panel')].some((p) => p.getAttribute('data-cwd') === path);
-  let frames = 0;
-  const frame = () => {
-    // A test environment may be torn down before the frame fires.
-    if (typeof window === 'undefined') return;
-    if (!shown() && ++frames < MAX_FRAMES) return void requestAnimationFrame(frame);
-    setTimeout(() => {
-      if (typeof window === 'undefined') return;
-      stamp('rows:drawn');
-      stopWatchingStalls();
-      tracePageStep('page-timing', () => ({ path, ...folderLoadSteps() }));
-    });
-  };
-  requestAnimationFrame(frame);
+  void whenPanelsShow([path]).then((drawn) => {
+    record('rows:drawn', drawn);
+    stopWatchingStalls();
+    tracePageStep('page-timing', () => ({ path, ...folderLoadSteps() }));
+  });
 }

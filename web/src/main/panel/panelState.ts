@@ -2,7 +2,7 @@
 import { isRoot } from '../path/pathKinds';
 import type { ArchiveView } from '../places/archive';
 import { sortSteps } from '../list/sort';
-import { runInSlices, runToEnd, type Steps } from '../list/slices';
+import { runInSlices, runToEnd, type Steps } from '../../shell/slices';
 import { type RowTotals, noteRowTotals } from './footer';
 import { timedSort, timedSortInSlices } from './loadTiming';
 import type { FileEntry, Row, SortKey } from '../types';

@@ -1,18 +1,20 @@
 // The start-up sequence of the main window and the handling of later launches.
 import { api } from '../../api/api';
-import type { LaunchRequest, PluginDef } from '../../api/records';
+import type { LaunchRequest } from '../../api/records';
 import type { Settings } from '../../settings/settings';
 import { readSortPref } from '../../settings/stored';
 import { applyTheme } from '../../theme/apply';
 import { type ThemeMode, loadThemeState, saveThemeState } from '../../theme/state';
 import type { Controller } from '../controller';
-import { restoreStoredTabs } from '../tabs/tabStorage';
 import { type TabList, activeTab } from '../tabs/tabOps';
 import type { Side } from '../types';
-import { laterTargets, planSide, startPaths } from './launch';
+import { laterTargets } from './launch';
+import { dropEarlyListings, planStart, startFacts } from './startPlan';
 import { warmUpFolderLoad } from '../panel/warmUp';
-import { type ProjectWindow, missingText, openProjectByName, openedText, planOpen } from '../projects/open';
-import { editProjects, findProject, readProjects, setCurrent } from '../projects/store';
+import { startBegun, startDrawn } from './startTiming';
+import { stamp } from '../../shell/timings';
+import { type ProjectWindow, missingText, openProjectByName, openedText } from '../projects/open';
+import { editProjects, setCurrent } from '../projects/store';
 
 export interface StartupHost {
   ctl: Controller;
@@ -25,21 +27,15 @@ export interface StartupHost {
   /** The folders both panels show. */
   folders(): [string, string];
   toast(message: string, type?: 'info' | 'ok' | 'error'): void;
+  /** Holds the window's redrawing until the function answered is called. */
+  holdChanges(): () => void;
 }
 
 const THUMB_CACHE_BUDGET = 512 * 1024 * 1024;
+// How long the start may hold the window's drawing so that the tabs and both
+// panels' rows are drawn at once rather than one after the other.
+const DRAW_AT_ONCE_MS = 150;
 const ignore = () => undefined;
-
-/** The home folder from the back end, else from the environment the page can see, else "/". */
-async function homeFolder(): Promise<string> {
-  try {
-    const h = await api.homeDir();
-    if (typeof h === 'string' && h !== '') return h;
-  } catch {
-    /* the back end may not answer yet */
-  }
-  return '/';
-}
 
 export function setThemeMode(mode: string | null): void {
   if (mode !== 'light' && mode !== 'dark' && mode !== 'system') return;
@@ -55,30 +51,29 @@ async function openSide(host: StartupHost, side: Side, start: string, cursor: st
 }
 
 export async function startUp(host: StartupHost): Promise<void> {
+  startBegun();
   setTimeout(() => api.thumbCachePrune(THUMB_CACHE_BUDGET).catch(ignore), 20_000);
-  const [home, plugins, req] = await Promise.all([
-    homeFolder(),
-    api.pluginsGet().catch((): PluginDef[] => []),
-    api.cliArgs().catch((): LaunchRequest | null => null),
-  ]);
+  const facts = await startFacts();
+  const { home, plugins, req } = facts;
+  stamp('start:facts');
   host.ctl.setHome(home);
   host.ctl.setPlugins(plugins);
   const s = host.settings();
 
-  const project = req?.project ? findProject(readProjects().projects, req.project) : null;
-  let plans;
-  if (project) {
-    editProjects((p) => setCurrent(p, project.id));
-    const plan = planOpen(project, [home, home], req, s.cliPathsToActive);
-    host.setDual(plan.dual);
-    plans = ([0, 1] as const).map((side) => ({ list: plan.lists[side], start: plan.starts[side].path, cursor: plan.starts[side].cursor }));
-  } else {
-    const restored = restoreStoredTabs(s.restoreSession);
-    const paths = startPaths(req, s.cliPathsToActive);
-    plans = ([0, 1] as const).map((side) => planSide(restored[side], paths[side], req?.asTab ?? false, home));
+  const { project, dual, sides } = planStart(facts, s);
+  if (project) editProjects((p) => setCurrent(p, project.id));
+  const release = host.holdChanges();
+  const timer = setTimeout(release, DRAW_AT_ONCE_MS);
+  try {
+    if (dual !== null) host.setDual(dual);
+    host.setTabs([sides[0].list, sides[1].list]);
+    await Promise.all(([0, 1] as const).map((side) => openSide(host, side, sides[side].start, sides[side].cursor, home)));
+  } finally {
+    clearTimeout(timer);
+    release();
   }
-  host.setTabs([plans[0].list, plans[1].list]);
-  await Promise.all(([0, 1] as const).map((side) => openSide(host, side, plans[side].start, plans[side].cursor, home)));
+  dropEarlyListings();
+  stamp('start:listed');
 
   if (req?.active === 'R') host.setActive(1);
   else if (req?.active === 'L') host.setActive(0);
@@ -88,8 +83,8 @@ export async function startUp(host: StartupHost): Promise<void> {
     else host.toast(missingText(req.project), 'error');
   }
   host.ctl.markStarted();
-  // Only a speed-up: whatever goes wrong in it changes nothing.
-  warmUpFolderLoad(readSortPref(), s.showHidden).catch(ignore);
+  // Only a speed-up, after both panels are drawn: whatever goes wrong in it changes nothing.
+  void startDrawn(host.folders()).then(() => warmUpFolderLoad(readSortPref(), s.showHidden)).catch(ignore);
 }
 
 /** The window as opening a project sees it. */

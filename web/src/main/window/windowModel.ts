@@ -30,6 +30,7 @@ import type { MainServices } from '../services/context';
 import { type Store, setAt } from '../services/store';
 import type { Toast } from '../services/toasts';
 import { type StartupHost, applyLaterLaunch, projectWindow, startUp } from '../startup/startUp';
+import { earlyListing } from '../startup/startPlan';
 import { type TabList, singleTab } from '../tabs/tabOps';
 import { DOCK_CLOSED, type DockState, toggleDock } from '../terminal/shellText';
 import type { TerminalDockControl } from '../terminal/TerminalDock';
@@ -103,6 +104,13 @@ function initialState(settings: Settings): WindowState {
 function createState(initial: WindowState) {
   let state = initial;
   const listeners = new Set<() => void>();
+  // While changes are held, listeners hear of them once, when the last hold ends.
+  let holds = 0;
+  let heldChange = false;
+  const changed = () => {
+    if (holds > 0) heldChange = true;
+    else listeners.forEach((l) => l());
+  };
   function store<K extends keyof WindowState>(key: K): Store<WindowState[K]> {
     return {
       get: () => state[key],
@@ -110,12 +118,25 @@ function createState(initial: WindowState) {
         const next = f(state[key]);
         if (next === state[key]) return;
         state = { ...state, [key]: next };
-        listeners.forEach((l) => l());
+        changed();
       },
+    };
+  }
+  /** Holds the listeners' news of changes until the function answered is called (once). */
+  function hold(): () => void {
+    holds++;
+    let ended = false;
+    return () => {
+      if (ended) return;
+      ended = true;
+      if (--holds > 0 || !heldChange) return;
+      heldChange = false;
+      changed();
     };
   }
   return {
     store,
+    hold,
     snapshot: () => state,
     subscribe: (listener: () => void) => {
       listeners.add(listener);
@@ -143,7 +164,8 @@ export function createWindowModel() {
   // ---- the controller --------------------------------------------------------------
 
   const ctl = createController({
-    api,
+    // The start's folders may have been listed before the window was drawn.
+    api: { ...api, listDir: (path: string) => earlyListing(path) ?? api.listDir(path) },
     panels,
     tabs,
     active,
@@ -239,6 +261,7 @@ export function createWindowModel() {
     setDual: (on) => dual.set(() => on),
     folders: () => [panels.get()[0].cwd, panels.get()[1].cwd],
     toast,
+    holdChanges: s.hold,
   };
   const bookmarks: BookmarkWindow = bookmarkWindow((item) => ops.runBookmarkItem(item), services);
   const projects: ProjectCommands = { w: projectWindow(host), services, dual: () => dual.get() };
