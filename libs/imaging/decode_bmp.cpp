@@ -13,6 +13,10 @@ namespace imaging {
 namespace {
 
 constexpr uint32_t kRgb = 0, kRle8 = 1, kRle4 = 2, kBitfields = 3, kAlphaBitfields = 6;
+// A run codes at most 255 pixels in two bytes; a delta, an end of line or
+// the end of the picture leaves pixels unsaid. A picture of more than this
+// many pixels a byte is mostly unsaid, and is refused before allocating.
+constexpr uint64_t kRleMostPixelsPerByte = 16384;
 
 uint16_t u16le(std::string_view b, size_t at) {
   return uint16_t(uint8_t(b[at]) | uint8_t(b[at + 1]) << 8);
@@ -225,6 +229,10 @@ Outcome<Decoded> decode_dib(std::string_view dib, size_t pixels_at, bool icon, c
   const size_t stride = stride_of(h.width, h.bpp);
   // Uncompressed data must be all there before anything is allocated.
   if (!rle && data.size() / stride < uint64_t(h.height)) return fail("truncated pixel data");
+  if (rle) {
+    const uint64_t least = uint64_t(h.width) * uint64_t(h.height) / kRleMostPixelsPerByte;
+    if (auto e = check_file_holds(h.width, h.height, least, data.size()); !e.empty()) return fail(e);
+  }
   Decoded out{blank_image(uint32_t(h.width), uint32_t(h.height), format), uint32_t(h.width), uint32_t(h.height)};
   if (rle) {
     if (auto e = read_rle(data, h, palette, out.image)) return fail(*e);

@@ -49,6 +49,16 @@ std::vector<int> row_order(int height, bool interlaced) {
   return order;
 }
 
+// An LZW code of at most twelve bits stands for at most 4096 pixels; a
+// canvas much larger than its frames is refused as well, as the frames are
+// all the file holds of it.
+constexpr uint64_t kLzwMostPixelsPerByte = 4096;
+
+std::string check_holds(uint64_t width, uint64_t height, size_t file_bytes) {
+  const uint64_t least = width * height / kLzwMostPixelsPerByte;
+  return check_file_holds(width, height, least, file_bytes);
+}
+
 }  // namespace
 
 Outcome<Decoded> decode_gif(std::string_view bytes, const DecodeOptions& options) {
@@ -83,6 +93,7 @@ Outcome<Decoded> decode_gif(std::string_view bytes, const DecodeOptions& options
       return Outcome<Decoded>::failure("gif: " + e);
     }
     if (desc.Width <= 0 || desc.Height <= 0) return Outcome<Decoded>::failure("gif: empty frame");
+    if (auto e = check_holds(width, height, bytes.size()); !e.empty()) return Outcome<Decoded>::failure("gif: " + e);
     Decoded out{blank_image(width, height, PixelFormat::Rgba8), width, height};
     std::vector<GifPixelType> line(desc.Width);
     for (int y : row_order(desc.Height, desc.Interlace)) {

@@ -117,9 +117,9 @@ std::optional<FrameFacts> read_frame(std::string_view b) {
 std::string check_frame(std::string_view bytes, const DecodeOptions& options) {
   auto facts = read_frame(bytes);
   if (!facts) return {};  // TurboJPEG gives the reason
-  if (!facts->arithmetic && facts->largest_component_blocks > uint64_t(bytes.size()) * 8) {
-    return "a file of " + std::to_string(bytes.size()) + " bytes cannot hold a picture of " +
-           std::to_string(facts->width) + "x" + std::to_string(facts->height);
+  if (!facts->arithmetic) {
+    const uint64_t least = (facts->largest_component_blocks + 7) / 8;
+    if (auto e = check_file_holds(facts->width, facts->height, least, bytes.size()); !e.empty()) return e;
   }
   if (facts->whole_picture_buffered && facts->coefficient_bytes > options.max_bytes) {
     return "image of " + std::to_string(facts->width) + "x" + std::to_string(facts->height) +

@@ -39,6 +39,25 @@ Target target_for(const spng_ihdr& ihdr, bool transparency) {
   }
 }
 
+// Deflate codes at most 258 bytes in two bits (a longest match at distance
+// one with one-bit codes), so its output is at most 1032 times its input.
+constexpr uint64_t kDeflateMostRatio = 1032;
+
+int channels_of(uint8_t color_type) {
+  switch (color_type) {
+    case SPNG_COLOR_TYPE_GRAYSCALE_ALPHA: return 2;
+    case SPNG_COLOR_TYPE_TRUECOLOR: return 3;
+    case SPNG_COLOR_TYPE_TRUECOLOR_ALPHA: return 4;
+    default: return 1;  // grey and palette indices
+  }
+}
+
+// The scanlines the compressed data must inflate to, each with its filter byte.
+uint64_t raw_bytes(const spng_ihdr& ihdr) {
+  const uint64_t bits = uint64_t(ihdr.width) * channels_of(ihdr.color_type) * ihdr.bit_depth;
+  return uint64_t(ihdr.height) * (1 + (bits + 7) / 8);
+}
+
 }  // namespace
 
 Outcome<Decoded> decode_png(std::string_view bytes, const DecodeOptions& options) {
@@ -55,6 +74,10 @@ Outcome<Decoded> decode_png(std::string_view bytes, const DecodeOptions& options
   const bool transparency = spng_get_trns(ctx.get(), &trns) == 0;
   const Target target = target_for(ihdr, transparency);
   if (auto e = check_image_size(ihdr.width, ihdr.height, target.format, options.max_bytes); !e.empty()) {
+    return Outcome<Decoded>::failure("png: " + e);
+  }
+  const uint64_t least = raw_bytes(ihdr) / kDeflateMostRatio;
+  if (auto e = check_file_holds(ihdr.width, ihdr.height, least, bytes.size()); !e.empty()) {
     return Outcome<Decoded>::failure("png: " + e);
   }
   size_t size = 0;

@@ -56,6 +56,12 @@ std::string check_image_size(uint64_t width, uint64_t height, PixelFormat format
   return {};
 }
 
+std::string check_file_holds(uint64_t width, uint64_t height, uint64_t least_bytes, uint64_t file_bytes) {
+  if (least_bytes <= file_bytes) return {};
+  return "a file of " + std::to_string(file_bytes) + " bytes cannot hold a picture of " + std::to_string(width) + "x" +
+         std::to_string(height);
+}
+
 std::string system_error_text(int err) {
   return std::string(std::strerror(err)) + " (os error " + std::to_string(err) + ")";
 }

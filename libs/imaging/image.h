@@ -61,6 +61,12 @@ inline constexpr uint64_t kDefaultMaxImageBytes = 512ull << 20;
 // decoder's error text. Zero sizes are refused as well.
 std::string check_image_size(uint64_t width, uint64_t height, PixelFormat format, uint64_t max_bytes);
 
+// Empty when a file of `file_bytes` can hold a picture of width × height,
+// else the decoder's error text. `least_bytes` is the fewest bytes the format
+// could code that picture in, at its best possible compression: a header
+// declaring more than its file can hold is refused before any allocation.
+std::string check_file_holds(uint64_t width, uint64_t height, uint64_t least_bytes, uint64_t file_bytes);
+
 // The system's text for an error number, with the number, as the rest of
 // the application words it.
 std::string system_error_text(int err);

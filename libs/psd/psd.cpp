@@ -21,7 +21,21 @@ uint32_t be32(std::string_view b, size_t at) {
 }
 uint16_t be16(std::string_view b, size_t at) { return uint16_t(uint8_t(b[at]) << 8 | uint8_t(b[at + 1])); }
 
+// The bytes left in the stream from where it stands; none when unknown.
+uint64_t bytes_left(std::istream& in) {
+  const auto here = in.tellg();
+  if (here < 0 || !in.seekg(0, std::ios::end)) return 0;
+  const auto end = in.tellg();
+  in.seekg(here);
+  return end > here ? uint64_t(end - here) : 0;
+}
+
+// A count the stream cannot have is refused before anything is allocated.
 bool read_exact(std::istream& in, std::string& out, size_t count) {
+  if (count > bytes_left(in)) {
+    in.setstate(std::ios::failbit);
+    return false;
+  }
   out.assign(count, '\0');
   return bool(in.read(out.data(), std::streamsize(count)));
 }

@@ -107,6 +107,7 @@ Reply net_upload_body(CommandContext& ctx, const Args& args) {
     vfs::TransferOptions options;
     options.move = args.boolean("mov");
     options.progress_separator = '\\';
+    options.destination_left_to_files = true;
     options.texts.source_delete_failed = "로컬 원본 '{}' 삭제 실패: {}";
     return vfs::transfer_tree(local, items, remote, resolve_remote_path(config.remote_root, args.path("destDir")),
                               options, hooks);

@@ -95,12 +95,8 @@ class Transfer {
         verb_hooks_(hooks), staging_(options.staging_dir) {}
 
   Result<TransferReport> run(const std::vector<TransferItem>& items, const std::string& dest_dir) {
-    auto dest = to_.stat(dest_dir, verb_hooks_);
-    if (!dest || dest.value().kind != EntryKind::Folder) {
-      // The folder chosen by the user may itself be a link to a folder.
-      if (!(dest && dest.value().kind == EntryKind::Link && to_.list(dest_dir, verb_hooks_))) {
-        return Error::msg(texts_.no_destination);
-      }
+    if (!options_.destination_left_to_files) {
+      if (auto status = check_destination(dest_dir); !status) return status.error();
     }
     dest_dir_ = dest_dir;
     if (auto status = collect(items); !status) return status.error();
@@ -111,6 +107,14 @@ class Transfer {
   }
 
  private:
+  Status check_destination(const std::string& dest_dir) {
+    auto dest = to_.stat(dest_dir, verb_hooks_);
+    if (dest && dest.value().kind == EntryKind::Folder) return {};
+    // The folder chosen by the user may itself be a link to a folder.
+    if (dest && dest.value().kind == EntryKind::Link && to_.list(dest_dir, verb_hooks_)) return {};
+    return Error::msg(texts_.no_destination);
+  }
+
   Error cancelled_error() const { return Error::coded(codes::kCancelled, texts_.cancelled); }
 
   std::string rel_of(int parent, const std::string& name) const {

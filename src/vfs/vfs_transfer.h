@@ -50,6 +50,10 @@ struct TransferOptions {
   ConflictPolicy policy = ConflictPolicy::Overwrite;
   bool move = false;  // each source file is removed once placed, emptied folders at the end
   char progress_separator = '/';  // between the names of `current` in progress events
+  // Sending to a server: a destination folder that is missing there is not
+  // looked for first; the first file placed in it fails with its own
+  // `write_failed` text, naming the file.
+  bool destination_left_to_files = false;
   uint32_t max_numbered_name = 99999;
   // A private local folder for copies between two non-local file systems;
   // empty: one is made under $TMPDIR and removed at the end.

@@ -173,6 +173,11 @@ TEST_F(Ftp, UploadMoveKeepsWhatLinksLeadTo) {
   upload_move_keeps_what_links_lead_to(scene);
 }
 
+TEST_F(Ftp, UploadIntoAMissingServerFolderNamesTheFile) {
+  TransferScene scene{commands, id, root, local};
+  upload_into_missing_folder_names_the_file(scene);
+}
+
 TEST_F(Ftp, CancelledDownloadLeavesNothingPartial) {
   TransferScene scene{commands, id, root, local};
   cancelled_download_leaves_nothing_partial(scene);

@@ -254,6 +254,11 @@ TEST_F(Sftp, PipelinedUploadsArriveWholeAndACancelledOneKeepsTheSessionInStep) {
   EXPECT_FALSE(refused);
 }
 
+TEST_F(Sftp, UploadIntoAMissingServerFolderNamesTheFile) {
+  TransferScene scene{commands, id, home, local, [&] { chown_tree(home, kPasswordUser); }};
+  upload_into_missing_folder_names_the_file(scene);
+}
+
 TEST_F(Sftp, CancelledDownloadLeavesNothingPartial) {
   TransferScene scene{commands, id, home, local, [&] { chown_tree(home, kPasswordUser); }};
   cancelled_download_leaves_nothing_partial(scene);

@@ -139,4 +139,18 @@ inline void cancelled_download_leaves_nothing_partial(TransferScene& s) {
   EXPECT_EQ(std::distance(fs::directory_iterator(s.server_dir + "/three"), fs::directory_iterator()), 3);
 }
 
+// A destination folder missing on the server fails at the first file, with
+// the upload's own text naming it; nothing is made on the server.
+inline void upload_into_missing_folder_names_the_file(TransferScene& s) {
+  write_file(s.local + "/one/a.txt", "a");
+  const std::string error = s.commands.error("net_upload", {{"jobId", "nowhere"},
+                                                            {"connId", s.id},
+                                                            {"sources", {s.local + "/one/a.txt"}},
+                                                            {"destDir", "\\absent"},
+                                                            {"mov", false}});
+  EXPECT_EQ(error.rfind("'a.txt' 업로드 실패: ", 0), 0u) << error;
+  EXPECT_FALSE(fs::exists(s.server_dir + "/absent"));
+  EXPECT_TRUE(fs::exists(s.local + "/one/a.txt"));
+}
+
 }  // namespace bm::net::test

@@ -102,6 +102,19 @@ inline std::string make_png(const PngSpec& spec) {
   return out;
 }
 
+// Pixels of w × h in TurboJPEG's `pixel_format`, compressed.
+inline std::string jpeg_of(const uint8_t* pixels, int w, int h, int pixel_format, int subsampling, int quality,
+                           int flags = 0) {
+  tjhandle tj = tjInitCompress();
+  unsigned char* buffer = nullptr;
+  unsigned long size = 0;
+  tjCompress2(tj, pixels, w, 0, h, pixel_format, &buffer, &size, subsampling, quality, flags);
+  std::string out(reinterpret_cast<char*>(buffer), size);
+  tjFree(buffer);
+  tjDestroy(tj);
+  return out;
+}
+
 // An RGB JPEG of w × h with a gradient, or grey.
 inline std::string make_jpeg(int w, int h, bool gray = false, int quality = 90, int flags = 0);
 
@@ -133,15 +146,7 @@ inline std::string make_jpeg(int w, int h, bool gray, int quality, int flags) {
       }
     }
   }
-  tjhandle tj = tjInitCompress();
-  unsigned char* buffer = nullptr;
-  unsigned long size = 0;
-  tjCompress2(tj, px.data(), w, 0, h, gray ? TJPF_GRAY : TJPF_RGB, &buffer, &size, gray ? TJSAMP_GRAY : TJSAMP_420,
-              quality, flags);
-  std::string out(reinterpret_cast<char*>(buffer), size);
-  tjFree(buffer);
-  tjDestroy(tj);
-  return out;
+  return jpeg_of(px.data(), w, h, gray ? TJPF_GRAY : TJPF_RGB, gray ? TJSAMP_GRAY : TJSAMP_420, quality, flags);
 }
 
 // A TIFF block: IFD0 with Orientation when given, and an Exif directory

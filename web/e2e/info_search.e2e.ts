@@ -1,6 +1,7 @@
 // The info sheet and the search dialog against the real back end: attributes,
 // hashes, comments and tags that travel with a moved file, and a search whose
 // hits stream in, whose bad filters are refused and whose hits fill a panel.
+import { execFileSync } from 'node:child_process';
 import { createHash } from 'node:crypto';
 import { statSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
@@ -161,6 +162,30 @@ describe('quick preview', () => {
     await s.page.keyboard.press('Control+q');
     await qv.waitFor({ state: 'detached' });
     await row(s.page, 1, 'other').waitFor();
+  });
+
+  it('a video shows its size, duration and measured frame rate in the footer', async ({ skip }) => {
+    try {
+      execFileSync('ffmpeg', ['-version'], { stdio: 'ignore' });
+    } catch {
+      skip();
+    }
+    const s = await stage(skip, [], { 'a.txt': 'a' }, {}, {
+      before: (left) => execFileSync('ffmpeg', ['-y', '-nostdin', '-loglevel', 'error', '-f', 'lavfi',
+        '-i', 'testsrc=size=64x48:rate=10:duration=2', '-c:v', 'libvpx', '-b:v', '200k', join(left, 'clip.webm')]),
+    });
+    await row(s.page, 0, 'clip').click();
+    await s.page.keyboard.press('Control+q');
+    const qv = s.page.locator('[data-testid="quickview"]');
+    const video = qv.locator('[data-testid="viewer-video"]');
+    await video.waitFor();
+    await expect.poll(() => qv.locator('[data-testid="qv-foot"]').textContent()).toMatch(/ · 64×48 · 0:02$/);
+    await video.evaluate((v: HTMLVideoElement) => {
+      v.muted = true;
+      return v.play();
+    });
+    await expect.poll(() => qv.locator('[data-testid="qv-foot"]').textContent(), { timeout: 10_000 }).toMatch(/ · 64×48 · 0:02 · 10 fps$/);
+    expect(await qv.locator('[data-testid="qv-foot"]').textContent()).toMatch(/^\d.* · webm · /);
   });
 
   it('a picture among others has the scroll view: the pictures from it on, stacked, the switch stored', async ({ skip }) => {

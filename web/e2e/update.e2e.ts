@@ -118,7 +118,7 @@ describe('self-update', () => {
     await checkFromPalette(page);
     const dialog = page.locator('.dialog.update-dlg');
     await dialog.getByRole('button', { name: 'Download' }).click();
-    await expect.poll(() => dialog.locator('.update-msg').textContent(), { timeout: 20_000 }).toContain('다른 키로 서명된');
+    await expect.poll(() => dialog.locator('.update-msg').textContent(), { timeout: 20_000 }).toContain('signed with another key');
     await dialog.getByRole('button', { name: 'Retry' }).waitFor();
     expect(readFileSync(exe).equals(before)).toBe(true);
   });

@@ -2,6 +2,7 @@
 // of such a copy, in any window, puts it back into its archive (as editing
 // with F4 does), so that no view says "Saved" while the archive is unchanged;
 // when that fails, the save fails with the reason.
+import { shownErrorText } from '../i18n/backendText';
 import { t } from '../i18n/lang';
 import { KEYS } from '../settings/stored';
 import { getJson, isPlainObject, setJson } from '../settings/storage';
@@ -48,7 +49,7 @@ export async function putBackAfterSave<T>(path: string, written: Promise<T>): Pr
     if (origin.readOnly) throw t('이 압축 형식은 안의 내용을 고칠 수 없습니다 (ZIP만 지원)', 'This archive format is read-only inside (ZIP only)');
     await call('zip_add', { archivePath: origin.archive, sources: [path], inner: folderOf(origin.entry), replace: true });
   } catch (e) {
-    const reason = typeof e === 'string' ? e : e instanceof Error ? e.message : String(e);
+    const reason = shownErrorText(e);
     throw t('사본은 저장했지만 압축에 반영하지 못했습니다: {reason}', 'Saved the copy, but could not put it back into the archive: {reason}', { reason });
   }
   return result;

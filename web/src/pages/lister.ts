@@ -2,6 +2,7 @@
 
 import { api } from '../api/api';
 import { onEvent } from '../api/events';
+import { shownErrorText } from '../i18n/backendText';
 import { tp } from '../i18n/lang';
 import { TEXTS } from '../i18n/texts';
 
@@ -66,7 +67,7 @@ export class ListerBar {
       else this.setStatus(tp(TEXTS.listerNotFound), true);
     } catch (e) {
       this.searchable = false;
-      this.setStatus(String(e), true);
+      this.setStatus(shownErrorText(e), true);
     }
   }
 

@@ -4,6 +4,7 @@
 import { StrictMode, useEffect, useMemo, useState } from 'react';
 import { createRoot } from 'react-dom/client';
 import { win } from '../api/desktop';
+import { shownErrorText } from '../i18n/backendText';
 import { tp } from '../i18n/lang';
 import { PRODUCT_NAME, TEXTS } from '../i18n/texts';
 import type { Settings } from '../settings/settings';
@@ -38,7 +39,7 @@ export function ViewerWindow({ start, settings }: { start: ViewerWindowStart; se
       if (!live) return;
       if (descriptor.name) document.title = descriptor.name;
       setShown({ state: 'ready', descriptor });
-    }, (e: unknown) => live && setShown({ state: 'error', text: String(e) }));
+    }, (e: unknown) => live && setShown({ state: 'error', text: shownErrorText(e) }));
     return () => {
       live = false;
     };

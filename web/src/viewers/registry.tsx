@@ -5,6 +5,7 @@
 // here; nothing may import a module of `kinds/` directly (a test checks).
 import { type LazyView, lazyView } from '../app/lazyView';
 import { t } from '../i18n/lang';
+import type { MediaInfo } from './mediaInfo';
 import type { ViewerNav } from './nav';
 import type { ViewerDescriptor, ViewerKind } from './routing';
 
@@ -26,6 +27,8 @@ export interface ViewerProps<K extends ViewerKind> {
   autoSave?: boolean;
   /** Shown in the quick preview: the view's preview form where it has one. */
   preview?: boolean;
+  /** Videos: told the size, duration and frame rate as they become known. */
+  onMediaInfo?(info: MediaInfo): void;
 }
 
 /** What an on-demand view shows until its code has arrived. */

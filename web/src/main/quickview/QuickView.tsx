@@ -2,12 +2,13 @@
 // shows the row without opening a viewer: pictures with zoom and rotation,
 // text, folders with their statistics and introduction, and the media, PDF,
 // table and font views of the viewers in their preview form.
-import { useEffect, useMemo, useRef, useState } from 'react';
+import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import { api, fileUrl } from '../../api';
 import { formatSize, formatTime, shownText } from '../../api/format';
 import type { FileEntry } from '../../api/records';
 import { t } from '../../i18n/lang';
 import { MarkdownHtml } from '../../viewers/MarkdownHtml';
+import { type MediaInfo, mediaFooter } from '../../viewers/mediaInfo';
 import { ViewerBody } from '../../viewers/registry';
 import { isImageName, lastName, parentFolder } from '../../viewers/routing';
 import { BreakdownCharts } from '../info/Charts';
@@ -124,11 +125,11 @@ function ArchivePreview({ breakdown: b, packed, folders, files }: Extract<Previe
   );
 }
 
-function footerText(row: Row | undefined): string {
+/** The footer: folder, or size and extension; the date when known; a video's size, duration and frame rate. */
+function footerText(row: Row | undefined, media: MediaInfo | null): string {
   if (!row || row.isUp) return '';
   const what = row.isDir ? t('폴더', 'Folder') : `${formatSize(row.size)} · ${row.ext || t('확장자 없음', 'no extension')}`;
-  const when = formatTime(row.modified);
-  return when ? `${what} · ${when}` : what;
+  return [what, formatTime(row.modified), mediaFooter(media)].filter((part) => part !== '').join(' · ');
 }
 
 export function QuickView({ panel, showHidden, autoplay, loop, moveCursor, close, resolve }: QuickViewProps) {
@@ -145,6 +146,8 @@ export function QuickView({ panel, showHidden, autoplay, loop, moveCursor, close
   const row = previewRow(panel, cur, kind === 'local' && !panel.archive);
   const [shown, setShown] = useState<{ preview: Preview; row: PreviewRow | null }>({ preview: { kind: 'note', text: HOVER_NOTE() }, row: null });
   const [cssZoom, setCssZoom] = useState(1);
+  /** What the previewed video told of itself, with its path. */
+  const [media, setMedia] = useState<{ path: string; info: MediaInfo } | null>(null);
   /** The Markdown row being edited in place (its path), else null. */
   const [editing, setEditing] = useState<string | null>(null);
   const body = useRef<HTMLDivElement>(null);
@@ -181,6 +184,9 @@ export function QuickView({ panel, showHidden, autoplay, loop, moveCursor, close
   }, [shown.preview.kind]);
 
   const p = shown.preview;
+  // Kept by the previewed row, whose copy (from an archive or a remote) the player may be showing.
+  const mediaPath = shown.row?.path ?? '';
+  const tellMedia = useCallback((info: MediaInfo) => setMedia({ path: mediaPath, info }), [mediaPath]);
   return (
     <section className="panel quickview" data-testid="quickview" data-preview={shown.row?.path ?? ''} data-kind={p.kind}>
       <header className="qv-head">
@@ -227,11 +233,13 @@ export function QuickView({ panel, showHidden, autoplay, loop, moveCursor, close
         {p.kind === 'git' && <VcsPanel root={p.root} pendingGraph={p.pendingGraph} />}
         {p.kind === 'view' && (
           <div className="qv-view">
-            <ViewerBody key={p.descriptor.path} descriptor={p.descriptor} autoplay={autoplay} loop={loop} preview />
+            <ViewerBody key={p.descriptor.path} descriptor={p.descriptor} autoplay={autoplay} loop={loop} preview onMediaInfo={tellMedia} />
           </div>
         )}
       </div>
-      {cur && !cur.isUp && <footer className="qv-foot">{footerText(cur)}</footer>}
+      {cur && !cur.isUp && (
+        <footer className="qv-foot" data-testid="qv-foot">{footerText(cur, media && media.path === cur.path ? media.info : null)}</footer>
+      )}
     </section>
   );
 }

@@ -2,6 +2,7 @@
 // leaves the chip out altogether.
 import { useEffect, useRef, useState } from 'react';
 import { api } from '../../api/api';
+import { shownBackendText } from '../../i18n/backendText';
 import { t } from '../../i18n/lang';
 import { errorText, isMissingCommand } from '../services/toasts';
 import { weatherLook } from './weatherLook';
@@ -62,7 +63,7 @@ export function WeatherChip({ city, unit }: { city: string; unit: 'c' | 'f' }) {
   const tip = error
     ? t('날씨를 가져오지 못했습니다', 'Failed to load weather')
     : now && look
-      ? `${now.location} · ${look.label}`
+      ? `${shownBackendText(now.location)} · ${look.label}`
       : t('날씨 불러오는 중…', 'Loading weather…');
   return (
     <div className="weather" ref={box}>
@@ -82,7 +83,7 @@ export function WeatherChip({ city, unit }: { city: string; unit: 'c' | 'f' }) {
                 {look.icon} {Math.round(now.temp)}
                 {deg} {look.label}
               </div>
-              <div>📍 {now.location}</div>
+              <div>📍 {shownBackendText(now.location)}</div>
               <div>{t('체감', 'Feels like')}: {Math.round(now.feels_like)}{deg}</div>
               <div>{t('습도', 'Humidity')}: {Math.round(now.humidity)}%</div>
               <div>{t('바람', 'Wind')}: {Math.round(now.wind)} km/h</div>

@@ -96,7 +96,7 @@ describe('update flow', () => {
     const flow = createUpdateFlow(d);
     await flow.check(true);
     await flow.download();
-    expect(flow.view().update).toMatchObject({ phase: 'error', error: '서명이 패키지와 맞지 않습니다' });
+    expect(flow.view().update).toMatchObject({ phase: 'error', error: 'The signature does not match the package' });
     await flow.restart();
     expect(toasts.at(-1)).toEqual(['disk full', 'error', false]);
     expect(d.restart).not.toHaveBeenCalled();

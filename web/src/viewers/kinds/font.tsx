@@ -2,6 +2,7 @@
 // every specimen size, in the font registered from the file.
 import { useEffect, useState } from 'react';
 import { fileUrl } from '../../api';
+import { shownErrorText } from '../../i18n/backendText';
 import { pageLang, t } from '../../i18n/lang';
 import type { ViewerProps } from '../registry';
 
@@ -33,7 +34,7 @@ export default function FontViewer({ descriptor }: ViewerProps<'font'>) {
       if (!live) return;
       document.fonts.add(face);
       setState({ at: 'ready' });
-    }, (e: unknown) => live && setState({ at: 'failed', text: e instanceof Error ? e.message : String(e) }));
+    }, (e: unknown) => live && setState({ at: 'failed', text: shownErrorText(e) }));
     return () => {
       live = false;
       document.fonts.delete(face);

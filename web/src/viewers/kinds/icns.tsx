@@ -1,6 +1,7 @@
 // macOS icon files: the largest PNG picture inside.
 import { useEffect, useState } from 'react';
 import { fileUrl } from '../../api';
+import { shownErrorText } from '../../i18n/backendText';
 import { t } from '../../i18n/lang';
 import { largestPng } from '../formats/icns';
 import type { ViewerProps } from '../registry';
@@ -21,7 +22,7 @@ export default function IcnsViewer({ descriptor }: ViewerProps<'icns'>) {
         made = URL.createObjectURL(new Blob([png as Uint8Array<ArrayBuffer>], { type: 'image/png' }));
         setState({ at: 'shown', url: made });
       })
-      .catch((e: unknown) => !abort.signal.aborted && setState({ at: 'failed', text: e instanceof Error ? e.message : String(e) }));
+      .catch((e: unknown) => !abort.signal.aborted && setState({ at: 'failed', text: shownErrorText(e) }));
     return () => {
       abort.abort();
       if (made) URL.revokeObjectURL(made);

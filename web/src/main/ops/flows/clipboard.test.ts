@@ -133,7 +133,7 @@ describe('links and texts', () => {
     w.select('a.txt', 'b.txt', 'c.txt');
     await w.clip.createLinks();
     expect(w.calls.filter((c) => c[0] === 'link')).toEqual([['link', '/r/a.txt', '/l/a.txt'], ['link', '/r/b.txt', '/l/b.txt']]);
-    expect(w.toasts).toEqual([['같은 이름의 항목이 이미 존재합니다', 'error'], ['Created 1 symbolic link(s)', 'ok']]);
+    expect(w.toasts).toEqual([['An item of the same name already exists', 'error'], ['Created 1 symbolic link(s)', 'ok']]);
   });
 
   it('goes to a relative link target folder', async () => {

@@ -169,7 +169,7 @@ describe('copy and move to the other panel', () => {
     action!.run();
     await w.settle();
     expect(w.calls.at(-1)).toEqual(['elevated_op', 'move', ['/l/b.txt'], '/r', '']);
-    expect(w.toasts.at(-1)).toEqual(['이 플랫폼에서는 지원하지 않습니다', 'error', undefined]);
+    expect(w.toasts.at(-1)).toEqual(['Not supported on this platform', 'error', undefined]);
   });
 });
 

@@ -87,7 +87,7 @@ describe('generic job runner', () => {
     ['a failure', () => Promise.reject('disk full'), 'error', ['disk full', 'error']],
     // The text alone decides nothing: a path may hold the word.
     ['a failure naming 취소', () => Promise.reject(new CommandError("'/d/취소 목록.txt' 복사 실패: 권한 없음")), 'error',
-      ["'/d/취소 목록.txt' 복사 실패: 권한 없음", 'error']],
+      ["Copying '/d/취소 목록.txt' failed: 권한 없음", 'error']],
   ])('%s', async (_, work, status, toast) => {
     localStorage.setItem('vq-settings', JSON.stringify({ lang: 'en' }));
     const store = memoryStore<JobChip[]>([]);
