@@ -49,12 +49,12 @@ describe('messages of the back end', () => {
 });
 
 describe('viewer', () => {
-  it('F3 on a kind whose view is not built shows the loading state and names the kind', async ({ skip }) => {
-    const s = await stage(skip, [], { 'board.vcanvas': '{}' }, {});
+  it('F3 on a canvas document shows the board of its folder', async ({ skip }) => {
+    const s = await stage(skip, [], { 'board.vcanvas': '{}', 'a.txt': 'a' }, {});
     await row(s.page, 0, 'board').click();
     await s.page.keyboard.press('F3');
-    const pending = s.page.locator('[data-testid="viewer"] [data-testid="viewer-pending"]');
-    await pending.waitFor();
-    expect(await pending.textContent()).toContain('(canvas)');
+    const card = s.page.locator('[data-testid="viewer"] [data-testid="canvas-board"][data-ready="1"] [data-cv="card"][data-name="a.txt"]');
+    await card.waitFor();
+    expect(await s.page.locator('[data-testid="viewer"] [data-testid="viewer-pending"]').count()).toBe(0);
   });
 });

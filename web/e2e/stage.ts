@@ -75,6 +75,8 @@ export async function stage(
   opts: {
     env?: Record<string, string>; storage?: Record<string, string>; args?: string[];
     before?: (left: string, right: string) => void;
+    /** What shows the left panel is ready (by default its second row). */
+    ready?: string;
   } = {},
 ): Promise<Stage> {
   if (['list_dir', ...needs].some((c) => absent.has(c))) skip();
@@ -99,7 +101,7 @@ export async function stage(
     await page.reload();
   }
   await page.locator('.app[data-started="1"]').waitFor();
-  await page.locator('.panel[data-panel="0"] .row[data-index="1"]').waitFor();
+  await page.locator(opts.ready ?? '.panel[data-panel="0"] .row[data-index="1"]').waitFor();
   open = { backend, page, left: l, right: r, close: async () => (await close(), await cleanup()) };
   return open;
 }

@@ -178,5 +178,6 @@ describe('packEntries', () => {
     }
     // More records than a call takes arguments.
     expect(packEntries('/made-up/', madeUpFolder(200_000, true)).n).toBe(200_000);
-  });
+    // 200,000 records made and packed: a moment alone, several on a loaded machine.
+  }, 30_000);
 });

@@ -10,10 +10,18 @@ describe('viewer registry', () => {
   }, 20_000);
 
   it('a kind without a viewer shows the loading state and a note naming the kind', () => {
-    expect(hasViewer('canvas')).toBe(false);
-    const { container } = render(<ViewerShell descriptor={{ kind: 'canvas', path: '/a', name: 'a' }} onClose={() => undefined} />);
-    const pending = container.querySelector('.viewer-body [data-testid="viewer-pending"]')!;
-    expect(pending.textContent).toBe('Loading…The view for this kind (canvas) is not available yet');
+    // Every kind has its view in this build: take one out to see what a build without it shows.
+    const built = VIEWERS.canvas;
+    delete VIEWERS.canvas;
+    try {
+      expect(hasViewer('canvas')).toBe(false);
+      const { container } = render(<ViewerShell descriptor={{ kind: 'canvas', path: '/a', name: 'a' }} onClose={() => undefined} />);
+      const pending = container.querySelector('.viewer-body [data-testid="viewer-pending"]')!;
+      expect(pending.textContent).toBe('Loading…The view for this kind (canvas) is not available yet');
+    } finally {
+      VIEWERS.canvas = built;
+    }
+    expect(hasViewer('canvas')).toBe(true);
   });
 
   it('a viewer, once loaded, renders at once', async () => {

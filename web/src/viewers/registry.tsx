@@ -60,6 +60,7 @@ export const VIEWERS: Viewers = {
   psd: lazyView(() => import('./kinds/psd')),
   pur: lazyView(() => import('./kinds/pur')),
   model: lazyView(() => import('./kinds/model')),
+  canvas: onDemand(() => import('./kinds/canvas')),
 };
 
 /** The views that appear at once with the shell: loaded as soon as a shell opens. */

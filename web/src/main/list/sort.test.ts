@@ -1,4 +1,4 @@
-import { describe, expect, it } from 'vitest';
+import { describe, expect, it, vi } from 'vitest';
 import type { FileEntry, SortKey } from '../types';
 import { collatorOrder, collatorsFor, compareEntries, nextSort, sorterWith, sortEntries, sortEntriesInSlices, sortSteps, type Collators } from './sort';
 import { runToEnd } from '../../shell/slices';
@@ -268,11 +268,19 @@ describe('sorting in slices', () => {
   }, 30_000);
 
   it('never pauses on a small folder with the default budget', async () => {
-    const rows = trickyRows();
-    sortEntries(rows, 'name', true);
-    const { count, pause } = counting();
-    for (const [key, asc] of ORDERS) await sortEntriesInSlices(rows, key, asc, undefined, pause);
-    expect(count.pauses).toBe(0);
+    // The budget is time. Here each look at the clock costs a millisecond, so
+    // the test counts the chances a small folder gives to pause, whatever the
+    // machine's load.
+    let now = 0;
+    const clock = vi.spyOn(performance, 'now').mockImplementation(() => now++);
+    try {
+      const rows = trickyRows();
+      const { count, pause } = counting();
+      for (const [key, asc] of ORDERS) await sortEntriesInSlices(rows, key, asc, undefined, pause);
+      expect(count.pauses).toBe(0);
+    } finally {
+      clock.mockRestore();
+    }
   });
 });
 

@@ -260,9 +260,10 @@ function RenameField({ side, name, host }: { side: Side; name: string; host: Rea
 
   useLayoutEffect(() => {
     const hostEl = host.current;
-    const rowEl = hostEl?.querySelector(`[data-index="${index}"]`);
+    // A row of the lists, or a card of the board (which takes no row mouse rules).
+    const rowEl = hostEl?.querySelector(`[data-index="${index}"], [data-rename-index="${index}"]`);
     if (!hostEl || !rowEl) return;
-    const nameEl = rowEl.querySelector('.nm') ?? rowEl;
+    const nameEl = rowEl.querySelector('.nm, .cv-name') ?? rowEl;
     const h = hostEl.getBoundingClientRect();
     const r = nameEl.getBoundingClientRect();
     const rr = rowEl.getBoundingClientRect();

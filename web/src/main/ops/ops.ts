@@ -6,6 +6,7 @@
 import { api as sharedApi } from '../../api/api';
 import { newJobId } from '../../api/ids';
 import { t } from '../../i18n/lang';
+import { canvasActionsOf } from '../panel/canvasActions';
 import { type PanelState, visibleRows } from '../panel/panelState';
 import { setAt } from '../services/store';
 import { errorText } from '../services/toasts';
@@ -20,6 +21,7 @@ import { createArchiveFlows } from './flows/archives';
 import { flattenBoard } from './convert/flattenBoard';
 import { createConversionFlows } from './flows/conversion';
 import { createDrops } from './flows/drops';
+import { followCanvasRename } from '../../canvas/model/io';
 import { createRenameFlows } from './flows/renames';
 import { type Flows, createFlows } from './flows/fileOps';
 import { createRemote } from './flows/remote';
@@ -71,10 +73,14 @@ export function createOps(w: OpsWindow, s: OpsStores, api: OpsApi = sharedApi as
 
   // ---- flows and jobs -----------------------------------------------------------------------
 
-  const activity = createActivity(s.activity, { api, toast, refreshBoth });
+  /** Boards of the renamed entry's folder move its card with it. */
+  const canvasRenamed = (from: string, to: string) => void followCanvasRename(from, to);
+
+  const activity = createActivity(s.activity, { api, toast, refreshBoth, canvasRenamed });
   const viewing = createViewing({
     panel, rows, updatePanel, openOverlay, toast, newWindow: () => w.settings().viewerNewWindow,
     viewArchiveEntry: (x, row) => void archives.view(x, row),
+    canvasShown: (x) => w.viewMode(x) === 'canvas' && canvasActionsOf(x) !== null,
   });
 
   /** What every file-operation flow is given. */
@@ -110,6 +116,8 @@ export function createOps(w: OpsWindow, s: OpsStores, api: OpsApi = sharedApi as
     places: ctl.places,
     setRenaming: (r) => setUi({ renaming: r }),
     archives,
+    viewCanvas: viewing.showCanvas,
+    canvasRenamed,
   });
 
   ctl.setRemoteOpener((x, row) => void flows.remote.open(x, row));
@@ -127,6 +135,7 @@ export function createOps(w: OpsWindow, s: OpsStores, api: OpsApi = sharedApi as
 
   const renames = createRenameFlows({
     api, panel, rows, active: side, toast, record: activity.push, refreshPanel: ctl.refreshPanel, openOverlay, renameInArchive: archives.renameMany,
+    canvasRenamed,
   });
   const conversion = createConversionFlows({ ...flowBase, openOverlay, refreshBoth, flattenBoard });
   const drops = createDrops({
@@ -182,7 +191,7 @@ export function createOps(w: OpsWindow, s: OpsStores, api: OpsApi = sharedApi as
   });
 
   const menus = createMenuOpeners({
-    win: w, ctl, api, registry: reg, clip, keymap: s.keymap.get, side, panel, rows, runAction, report,
+    win: w, ctl, api, registry: reg, clip, keymap: s.keymap.get, side, panel, rows, runAction, report, toast,
     open: (x, y, items, opts) => openOverlay({ kind: 'menu', menu: { ...opts, x, y, items } }),
   });
 

@@ -12,6 +12,7 @@ import { DetailList } from '../list/DetailList';
 import type { GridInfo } from '../list/geometry';
 import { ThumbGrid } from '../list/ThumbGrid';
 import { isVirtual } from '../path/pathKinds';
+import { placeKind } from '../places';
 import type { MenuOptions } from '../ops/menus/items';
 import type { ContextMenuItem } from '../services/context';
 import { TabBar } from '../tabs/TabBar';
@@ -20,6 +21,7 @@ import type { Side, ViewMode } from '../types';
 import { footerText, shownCount } from './footer';
 import type { PanelState } from './panelState';
 import { visibleRows } from './panelState';
+import { CanvasPanel } from './CanvasPanel';
 import { PanelHeader } from './PanelHeader';
 import { PanelOps, usePanelBody, useQuickSearchText } from '../ops/OpsRoot';
 import { useVcsStatus } from './vcsStatus';
@@ -76,8 +78,8 @@ export const Panel = memo(function Panel(p: PanelProps) {
       { label: t('컬럼 구성…', 'Configure columns…'), disabled: true },
     ]);
 
-  const canvasAllowed = !state.archive && !state.branch && !isVirtual(state.cwd);
-  const shown: ViewMode = p.mode === 'canvas' ? 'thumbs' : p.mode;
+  const canvasAllowed = !state.archive && !state.branch && !isVirtual(state.cwd) && placeKind(state.cwd) === 'local';
+  const shown: ViewMode = p.mode === 'canvas' && !canvasAllowed ? 'thumbs' : p.mode;
   const common = {
     side,
     rows,
@@ -154,6 +156,7 @@ export const Panel = memo(function Panel(p: PanelProps) {
           />
         )}
         {shown === 'brief' && <BriefList {...common} rowHeight={rowHeight} />}
+        {shown === 'canvas' && <CanvasPanel side={side} state={state} rows={rows} active={p.active} onGrid={onGrid} />}
         {shown === 'thumbs' && <ThumbGrid {...common} size={p.thumbSize} pictures={!isVirtual(state.cwd) && !state.archive} />}
         {p.loading && <div className="loading">{t('불러오는 중…', 'Loading…')}</div>}
         <PanelOps side={side} host={body.ref} />

@@ -58,6 +58,8 @@ export interface FlowDeps {
   newJobId(): string;
   /** The folder's canvas document follows a rename (when the canvas exists). */
   canvasRenamed?(from: string, to: string): void;
+  /** F3 on a board with nothing selected opens the board in a window of its own (true when it did). */
+  viewCanvas?(side: Side): boolean;
   /** Shows a file in the built-in viewer (when the viewer exists). */
   showViewer?(side: Side, row: Row): void;
   /** An enabled lister plug-in is installed. */
@@ -349,6 +351,7 @@ export function createFlows(d: FlowDeps) {
 
   async function view(builtin: boolean) {
     const side = d.active();
+    if (d.viewCanvas?.(side)) return;
     const p = d.panel(side);
     const cur = d.rows(side)[p.cursor];
     if (!cur || cur.isUp || cur.isDir) return;

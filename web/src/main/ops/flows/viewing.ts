@@ -4,7 +4,7 @@
 import { t } from '../../../i18n/lang';
 import { openViewerWindow } from '../../../pages/viewerWindow';
 import type { ViewerNav } from '../../../viewers/nav';
-import { isImageName, resolveViewer } from '../../../viewers/routing';
+import { isImageName, lastName, resolveViewer } from '../../../viewers/routing';
 import type { PanelState } from '../../panel/panelState';
 import { placeKind } from '../../places';
 import { errorText } from '../../services/toasts';
@@ -23,7 +23,11 @@ export interface ViewingDeps {
   openWindow?: typeof openViewerWindow;
   /** F3 on an entry of the archive a panel shows: its extracted copy in the viewer. */
   viewArchiveEntry?(side: Side, row: Row): void;
+  /** The panel shows a folder's board. */
+  canvasShown?(side: Side): boolean;
 }
+
+const CANVAS_DOCUMENT = '.brindlemoss.vcanvas';
 
 export type Viewing = ReturnType<typeof createViewing>;
 
@@ -101,5 +105,17 @@ export function createViewing(d: ViewingDeps) {
     };
   }
 
-  return { show, nav };
+  /** F3 on a board with nothing selected: the folder's board in a viewer window of its own. */
+  function showCanvas(side: Side): boolean {
+    const p = d.panel(side);
+    if (!d.canvasShown?.(side) || p.selected.size > 0 || !plainLocal(side)) return false;
+    const sep = p.cwd.includes('\\') && !p.cwd.includes('/') ? '\\' : '/';
+    const path = p.cwd.endsWith(sep) ? p.cwd + CANVAS_DOCUMENT : p.cwd + sep + CANVAS_DOCUMENT;
+    openWindow(path, CANVAS_DOCUMENT, lastName(p.cwd) || p.cwd).catch((e) => {
+      d.toast(errorText(e) || t('뷰어 창을 열 수 없습니다', 'Cannot open a viewer window'), 'error');
+    });
+    return true;
+  }
+
+  return { show, nav, showCanvas };
 }

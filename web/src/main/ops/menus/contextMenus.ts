@@ -35,6 +35,38 @@ export interface MenuHooks {
   convertVideo(rows: Row[]): void;
   normaliseNames(rows: Row[]): void;
   manageWfx(): void;
+  /** The actions of the board the panel shows, or null when it shows none. */
+  canvas?(): CanvasMenuActions | null;
+}
+
+/** What the "Canvas" submenu runs on the panel's board. */
+export interface CanvasMenuActions {
+  tidy(): void;
+  reset(): void;
+  saveSelection(): void;
+  copySelection(): void;
+  exportPng(): void;
+  exportJson(): void;
+}
+
+function canvasSubmenu(cv: CanvasMenuActions): MenuItem {
+  return {
+    label: t('캔버스', 'Canvas'),
+    sep: true,
+    submenu: [
+      {
+        label: t('정렬', 'Arrange'),
+        submenu: [
+          { label: t('조밀 배치 (선택/전체)', 'Pack (selection/all)'), run: cv.tidy },
+          { label: t('정렬 초기화', 'Reset layout'), run: cv.reset },
+        ],
+      },
+      { label: t('선택 영역 이미지로 저장', 'Save selection as image'), sep: true, run: cv.saveSelection },
+      { label: t('선택 영역 클립보드로 복사', 'Copy selection to clipboard'), run: cv.copySelection },
+      { label: t('스냅샷 PNG로 내보내기 (전체)', 'Export snapshot PNG (all)'), sep: true, run: cv.exportPng },
+      { label: t('JSONCanvas로 내보내기 (Obsidian)', 'Export as JSONCanvas (Obsidian)'), run: cv.exportJson },
+    ],
+  };
 }
 
 const isTextFile = (r: Row) => !r.isDir && (TEXT_LIKE_EXTS.has(r.ext.toLowerCase()) || isDotEnvName(r.name));
@@ -161,6 +193,8 @@ export function backgroundMenu(reg: Registry, map: Keymap, place: MenuPlace, hoo
   ];
   if (!isVirtual(p.cwd)) {
     items.push({ label: contextText('nfc-fix'), run: () => hooks.normaliseNames([]) });
+    const board = place.canvas ? hooks.canvas?.() : null;
+    if (board) items.push(canvasSubmenu(board));
     items.push(
       { label: t('여기서 터미널 열기', 'Open terminal here'), sep: true, run: () => hooks.openTerminalHere(p.cwd) },
       { label: t('탐색기에서 열기', 'Open in Explorer'), run: () => hooks.openFolder(p.cwd) },

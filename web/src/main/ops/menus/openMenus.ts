@@ -9,6 +9,7 @@ import type { Registry } from '../actions/registry';
 import type { ClipboardFlows } from '../flows/clipboard';
 import type { ActionId } from '../actions/table';
 import type { Keymap } from '../keys/keymap';
+import { canvasActionsOf } from '../../panel/canvasActions';
 import { actedOnRows } from '../selection/selection';
 import type { OpsApi, OpsWindow } from '../window';
 import { type MenuHooks, backgroundMenu, rowMenu } from './contextMenus';
@@ -27,6 +28,7 @@ export interface MenuDeps {
   runAction(id: ActionId): void;
   open(x: number, y: number, items: MenuItem[], opts?: MenuOptions): void;
   report(e: unknown): void;
+  toast?(message: string, type: 'ok' | 'error'): void;
 }
 
 export function createMenuOpeners(d: MenuDeps) {
@@ -46,6 +48,22 @@ export function createMenuOpeners(d: MenuDeps) {
     convertVideo: () => d.runAction('convert-video'),
     normaliseNames: () => d.runAction('nfc-fix'),
     manageWfx: () => d.runAction('wfx-manager'),
+    canvas: () => {
+      const board = canvasActionsOf(d.side());
+      if (!board) return null;
+      // A board action answers a message to show, or nothing when the user cancelled.
+      const shown = (run: () => Promise<{ ok: boolean; msg: string } | undefined>) => () => {
+        run().then((r) => r && d.toast?.(r.msg, r.ok ? 'ok' : 'error'), report);
+      };
+      return {
+        tidy: board.tidySelected,
+        reset: board.resetLayout,
+        saveSelection: shown(board.saveSelectionImage),
+        copySelection: shown(board.copySelectionImage),
+        exportPng: shown(board.exportCanvasPng),
+        exportJson: shown(board.exportJsonCanvas),
+      };
+    },
   };
 
   const openMenu = (x: number, y: number, items: MenuItem[], opts: MenuOptions = {}) => {

@@ -1,0 +1,1 @@
+export { DrawingLayer, type DrawingLayerProps } from './DrawingLayer';

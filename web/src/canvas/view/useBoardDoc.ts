@@ -1,0 +1,188 @@
+// The document side of one open board: loading the folder's document,
+// placing new entries, the content with its undo stack, and the save
+// pipeline (debounced saves merged with the file and with other boards).
+import { useCallback, useLayoutEffect, useRef, useState } from 'react';
+import type { Row } from '../../main/types';
+import { type CanvasIo, renamedDocument } from '../model/cache';
+import { canvasIo } from '../model/io';
+import { CanvasSync, loadCanvasDocument } from '../model/sync';
+import { type BoardContent, type CanvasDocument, type Viewport, emptyDocument, itemKey } from '../model/types';
+import { UndoStack } from '../model/undo';
+import { isCardRow, withPlaces } from './cards';
+import { usableView } from './viewport';
+
+const contentOf = (d: CanvasDocument): BoardContent => ({ items: d.items, groups: d.groups, notes: d.notes, edges: d.edges, draws: d.draws });
+const EMPTY: BoardContent = contentOf(emptyDocument());
+
+export interface BoardDocDeps {
+  cwd: string;
+  /** The host's rows (filtered, maybe with the parent entry). */
+  rows: readonly Row[];
+  /** Every entry of the folder, also those a filter or the hidden setting leave out. */
+  allNames(): ReadonlySet<string>;
+  view(): Viewport;
+  /** A folder opens: the view, the selections and the marks start afresh. */
+  reset(): void;
+  /** The folder's document is ready: its stored view, or null to fit. */
+  opened(view: Viewport | null): void;
+  /** The file is not a document the board may write (reason), or writable again. */
+  blocked(reason: string | null): void;
+  io?: CanvasIo;
+}
+
+export function useBoardDoc(d: BoardDocDeps) {
+  const [content, setContentState] = useState<BoardContent>(EMPTY);
+  const [ready, setReady] = useState(false);
+  const [blocked, setBlocked] = useState<string | null>(null);
+  const [stacks, setStacks] = useState({ undo: false, redo: false });
+  const contentRef = useRef(content);
+  const sync = useRef<CanvasSync | null>(null);
+  const undo = useRef(new UndoStack<BoardContent>());
+  const deps = useRef(d);
+  deps.current = d;
+  const rowsRef = useRef(d.rows);
+  rowsRef.current = d.rows;
+
+  // Where the grid put entries that had no item: such a place never overrides a stored one in a merge.
+  const gridPlaces = useRef(new Map<string, { x: number; y: number }>());
+  const place = (rows: readonly Row[], items: BoardContent['items'], opening: boolean) => {
+    const out = withPlaces(rows, items, opening);
+    if (out !== items) for (const [k, v] of Object.entries(out)) if (!Object.hasOwn(items, k)) gridPlaces.current.set(k, { x: v.x, y: v.y });
+    return out;
+  };
+  /** Keys whose item is still only the grid's place (unmoved, unsized, unmarked). */
+  const gridPlaced = useCallback((): ReadonlySet<string> => {
+    const items = contentRef.current.items;
+    const out = new Set<string>();
+    for (const [k, p] of gridPlaces.current) {
+      const i = Object.hasOwn(items, k) ? items[k] : undefined;
+      if (i && i.x === p.x && i.y === p.y && i.w === undefined && i.h === undefined && !i.live && !i.open) out.add(k);
+    }
+    return out;
+  }, []);
+
+  const setContent = useCallback((c: BoardContent) => {
+    contentRef.current = c;
+    setContentState(c);
+  }, []);
+  const noteStacks = () => setStacks({ undo: undo.current.canUndo, redo: undo.current.canRedo });
+
+  const snapshotDoc = useCallback((): CanvasDocument => ({ version: 1, viewport: deps.current.view(), ...contentRef.current }), []);
+
+  // The names as of the last commit: when the folder switches, the old board's last save must not see the new folder's entries.
+  const committedNames = useRef(d.allNames);
+  useLayoutEffect(() => {
+    committedNames.current = d.allNames;
+  });
+
+  useLayoutEffect(() => {
+    let live = true;
+    deps.current.reset();
+    gridPlaces.current = new Map();
+    const io = deps.current.io ?? canvasIo;
+    setReady(false);
+    setBlocked(null);
+    undo.current.clear();
+    noteStacks();
+    setContent(EMPTY);
+    // What the board held when it closed: the last save of a folder runs after the next one opened.
+    let frozen: { doc: CanvasDocument; names: ReadonlySet<string>; placed: ReadonlySet<string> } | null = null;
+    let opened: CanvasSync | null = null;
+    void loadCanvasDocument(d.cwd, io).then((loaded) => {
+      if (!live) return;
+      const s = new CanvasSync(d.cwd, loaded, {
+        snapshot: () => frozen?.doc ?? snapshotDoc(),
+        listedKeys: () => frozen?.names ?? deps.current.allNames(),
+        gridPlaced: () => frozen?.placed ?? gridPlaced(),
+        apply: (doc) => setContent({ ...contentOf(doc), items: place(rowsRef.current, doc.items, false) }),
+        renamed: (from, to) => {
+          const moved = renamedDocument(snapshotDoc(), from, to);
+          if (moved) setContent(contentOf(moved));
+        },
+        blocked: (reason) => {
+          setBlocked(reason);
+          deps.current.blocked(reason);
+        },
+      }, io);
+      sync.current = s;
+      opened = s;
+      const doc = s.document;
+      setContent({ ...contentOf(doc), items: place(rowsRef.current, doc.items, true) });
+      setBlocked(s.blocked);
+      if (s.blocked) deps.current.blocked(s.blocked);
+      setReady(true);
+      deps.current.opened(usableView(doc.viewport));
+    });
+    return () => {
+      live = false;
+      if (!opened) return;
+      // Switching folder (or closing) saves the old one at once.
+      frozen = { doc: snapshotDoc(), names: committedNames.current(), placed: gridPlaced() };
+      void opened.close();
+      if (sync.current === opened) sync.current = null;
+    };
+  }, [d.cwd]);
+
+  // Entries that appear later take their stored place or the grid below the lowest card.
+  useLayoutEffect(() => {
+    if (!ready) return;
+    const c = contentRef.current;
+    const items = place(d.rows, c.items, false);
+    if (items !== c.items) setContent({ ...c, items });
+  }, [d.rows, ready]);
+
+  const markDirty = useCallback(() => sync.current?.markDirty(), []);
+
+  /** A change of the content: an undo snapshot first (unless `snapshot` is false), then dirty. */
+  const change = useCallback((f: (c: BoardContent) => BoardContent, snapshot = true) => {
+    const before = contentRef.current;
+    const after = f(before);
+    if (after === before) return;
+    if (snapshot) {
+      undo.current.push(before);
+      noteStacks();
+    }
+    setContent(after);
+    markDirty();
+  }, []);
+
+  /** Records the state before a change made elsewhere (a drag's start). */
+  const pushUndo = useCallback((before: BoardContent) => {
+    undo.current.push(before);
+    noteStacks();
+  }, []);
+
+  const step = useCallback((redo: boolean) => {
+    const cur = contentRef.current;
+    const next = redo ? undo.current.redo(cur) : undo.current.undo(cur);
+    noteStacks();
+    if (!next) return;
+    setContent({ ...next, items: place(rowsRef.current, next.items, false) });
+    markDirty();
+  }, []);
+
+  return {
+    content,
+    contentRef,
+    setContent,
+    ready,
+    blocked,
+    canUndo: stacks.undo,
+    canRedo: stacks.redo,
+    change,
+    pushUndo,
+    markDirty,
+    undo: () => step(false),
+    redo: () => step(true),
+    snapshotDoc,
+  };
+}
+
+export type BoardDoc = ReturnType<typeof useBoardDoc>;
+
+/** Lower-cased names of a folder's entries as the board keys them. */
+export function keysOf(rows: readonly { name: string; isUp?: boolean }[]): Set<string> {
+  const out = new Set<string>();
+  for (const r of rows) if (isCardRow(r as Row)) out.add(itemKey(r.name));
+  return out;
+}
