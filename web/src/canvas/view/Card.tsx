@@ -102,6 +102,8 @@ export const Card = memo(function Card(p: CardProps) {
   const expanded = p.live ? 'live' : p.open ? 'open' : null;
   let cls = `cv-card${row.isDir ? ' cv-folder' : ''}${p.selected ? ' sel' : ''}${p.cursor ? ' cursor' : ''}${row.hidden ? ' hid' : ''}`;
   if (expanded) cls += ' cv-expanded';
+  // Small cards show their contents only while the view rests (see canvas.css).
+  if (detail <= 1) cls += ' cv-small';
   const onNatural = (w: number, h: number) => p.onNatural(p.itemKey, w, h);
   return (
     <div className={cls} data-cv="card" data-key={p.itemKey} data-name={row.name} data-rename-index={p.index}

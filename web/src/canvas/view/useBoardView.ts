@@ -15,13 +15,14 @@ export function useBoardView() {
   const [size, setSize] = useState({ w: 0, h: 0 });
   const timer = useRef<ReturnType<typeof setTimeout> | null>(null);
 
-  const paint = (v: Viewport) => {
-    if (scene.current) scene.current.style.transform = sceneTransform(v);
+  const paint = (v: Viewport, moving: boolean) => {
+    if (scene.current) scene.current.style.transform = sceneTransform(v, moving);
   };
   // The inverse scale reaches every card's ports and handles: set once the view rests, never per frame.
   const settle = (v: Viewport) => {
     const el = scene.current;
     el?.classList.remove('cv-fast');
+    paint(v, false);
     el?.style.setProperty('--cv-inv', String(1 / v.scale));
     setSettled(v);
   };
@@ -29,7 +30,7 @@ export function useBoardView() {
   /** Shows `v` at once; the cards follow after the view has rested. */
   const show = useCallback((v: Viewport, now = false) => {
     live.current = v;
-    paint(v);
+    paint(v, !now);
     if (now) {
       if (timer.current) clearTimeout(timer.current);
       timer.current = null;
