@@ -1,11 +1,13 @@
 // Speed of file search against the standard tools, in one run on a tree of
 // 200,000 files generated here (20 x 20 folders of 500 small text files):
 //   name search (a glob mask)          vs find -name        (target <= 1.0)
-//   content search (a word, exact)     vs rg -uuu -l        (target <= 1.5)
+//   content search (a word, exact)     vs rg -uuu -l        (target <= 1.0)
 //   content search, ignoring case      vs rg -uuu -l -i     (comparison only)
-// Each side runs several times in turns on a warm cache; the best times count.
-// The search runs as the command does: one walk on one thread, hits turned
-// into events (counted here instead of sent).
+// Each pair runs in alternating rounds on a warm cache (BM_BENCH_ROUNDS,
+// default 5) and the medians count; the hit lists must be the same files.
+// The search runs as the command does: one walk on one thread, contents read
+// and matched by its pool, hits turned into events (gathered here instead of
+// sent).
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -28,13 +30,16 @@ extern char** environ;
 
 namespace {
 
-constexpr int kRounds = 5;
-
-std::pair<double, double> best_ms(const std::function<void()>& ours, const std::function<void()>& theirs) {
-  return bm::bench::best_ms_in_turns(kRounds, ours, theirs);
+std::pair<double, double> median_ms(const std::function<void()>& ours, const std::function<void()>& theirs) {
+  static const int rounds = bm::bench::rounds_from_env(5);
+  return bm::bench::median_ms_in_turns(
+      rounds, [&] { return ours(), true; }, [&] { return theirs(), true; });
 }
 
-// Runs a tool with its output counted in lines and thrown away.
+// The paths a tool printed, one a line, sorted.
+std::vector<std::string> tool_paths;
+
+// Runs a tool with its output kept in `tool_paths`; answers the lines.
 size_t run_tool(std::vector<std::string> argv) {
   int pipe_fds[2];
   if (::pipe2(pipe_fds, O_CLOEXEC) != 0) return 0;
@@ -46,11 +51,12 @@ size_t run_tool(std::vector<std::string> argv) {
   posix_spawn_file_actions_adddup2(&actions, pipe_fds[1], 1);
   pid_t pid;
   size_t lines = 0;
+  std::string output;
   if (posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ) == 0) {
     ::close(pipe_fds[1]);
     char buffer[65536];
     ssize_t n;
-    while ((n = ::read(pipe_fds[0], buffer, sizeof buffer)) > 0) lines += std::count(buffer, buffer + n, '\n');
+    while ((n = ::read(pipe_fds[0], buffer, sizeof buffer)) > 0) output.append(buffer, static_cast<size_t>(n));
     int status;
     waitpid(pid, &status, 0);
   } else {
@@ -58,17 +64,26 @@ size_t run_tool(std::vector<std::string> argv) {
   }
   ::close(pipe_fds[0]);
   posix_spawn_file_actions_destroy(&actions);
+  tool_paths.clear();
+  for (size_t start = 0, end; (end = output.find('\n', start)) != std::string::npos; start = end + 1, ++lines) {
+    tool_paths.push_back(output.substr(start, end - start));
+  }
+  std::sort(tool_paths.begin(), tool_paths.end());
   return lines;
 }
 
-// Counts hits instead of sending events.
+// Keeps the hits' paths instead of sending events.
 class CountingApp : public bm::test::FakeApp {
  public:
   void emit(const std::string& event, const bm::Json& payload) override {
-    if (event == "search-hit") hits += payload["hits"].size();
+    if (event != "search-hit") return;
+    for (const auto& hit : payload["hits"]) paths.push_back(hit["path"].get<std::string>());
   }
-  size_t hits = 0;
+  std::vector<std::string> paths;
 };
+
+// The paths of the last search's hits, sorted.
+std::vector<std::string> our_paths;
 
 size_t search(const std::string& root, bm::search::SearchOptions options) {
   CountingApp app;
@@ -79,7 +94,9 @@ size_t search(const std::string& root, bm::search::SearchOptions options) {
   job.criteria = bm::search::compile_criteria(options).value();
   job.cancel = std::make_shared<std::atomic<bool>>(false);
   bm::search::run_search(app, std::move(job));
-  return app.hits;
+  our_paths = std::move(app.paths);
+  std::sort(our_paths.begin(), our_paths.end());
+  return our_paths.size();
 }
 
 // Prose-like lines; every 97th file holds the word searched for.
@@ -115,7 +132,7 @@ void report(const char* what, double ours, const char* tool, double theirs, doub
   } else {
     std::printf(" (comparison only)");
   }
-  std::printf("  [hits %zu / %zu]\n", hits, tool_hits);
+  std::printf("  [hits %zu / %zu%s]\n", hits, tool_hits, our_paths == tool_paths ? ", same files" : ", FILES DIFFER");
 }
 
 }  // namespace
@@ -137,24 +154,24 @@ int main() {
   size_t ours_hits = 0, tool_hits = 0;
   bm::search::SearchOptions by_name;
   by_name.name = "*-7?.log";
-  auto [name_ms, find_ms] = best_ms([&] { ours_hits = search(tree, by_name); },
+  auto [name_ms, find_ms] = median_ms([&] { ours_hits = search(tree, by_name); },
                                     [&] { tool_hits = run_tool({"find", tree, "-name", "*-7?.log"}); });
   report("name search, glob mask", name_ms, "find -name", find_ms, 1.0, ours_hits, tool_hits);
 
   bm::search::SearchOptions by_text;
   by_text.text = "Needlework";
   by_text.case_sensitive = true;
-  auto [text_ms, rg_ms] = best_ms([&] { ours_hits = search(tree, by_text); },
+  auto [text_ms, rg_ms] = median_ms([&] { ours_hits = search(tree, by_text); },
                                   [&] { tool_hits = run_tool({"rg", "-uuu", "-l", "Needlework", tree}); });
-  report("content search, exact", text_ms, "rg -uuu -l", rg_ms, 1.5, ours_hits, tool_hits);
+  report("content search, exact", text_ms, "rg -uuu -l", rg_ms, 1.0, ours_hits, tool_hits);
 
   by_text.case_sensitive = false;
   by_text.text = "needlework";
-  auto [folded_ms, rg_i_ms] = best_ms([&] { ours_hits = search(tree, by_text); },
+  auto [folded_ms, rg_i_ms] = median_ms([&] { ours_hits = search(tree, by_text); },
                                       [&] { tool_hits = run_tool({"rg", "-uuu", "-l", "-i", "needlework", tree}); });
   report("content search, any case", folded_ms, "rg -uuu -l -i", rg_i_ms, 0, ours_hits, tool_hits);
 
-  auto [single_ms, rg_j1_ms] = best_ms(
+  auto [single_ms, rg_j1_ms] = median_ms(
       [&] { ours_hits = search(tree, by_text); },
       [&] { tool_hits = run_tool({"rg", "-uuu", "-l", "-i", "-j1", "needlework", tree}); });
   report("content search, any case, one thread", single_ms, "rg ... -j1", rg_j1_ms, 0, ours_hits, tool_hits);

@@ -1,6 +1,7 @@
 #pragma once
 // What the benchmarks that race an outside program share: running it, and
 // the best wall time of a few runs.
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -10,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -37,6 +39,32 @@ inline bool run_program(const std::vector<std::string>& argv, const std::filesys
   int status = 0;
   ::waitpid(pid, &status, 0);
   return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// Runs `argv` and answers its standard output, or nothing when it cannot
+// start or does not exit with 0.
+inline std::optional<std::string> capture_program(const std::vector<std::string>& argv) {
+  int fds[2];
+  if (::pipe2(fds, O_CLOEXEC) != 0) return std::nullopt;
+  std::vector<char*> args;
+  for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    ::dup2(fds[1], 1);
+    ::execvp(args[0], args.data());
+    ::_exit(127);
+  }
+  ::close(fds[1]);
+  std::string out;
+  char buffer[65536];
+  ssize_t n;
+  while ((n = ::read(fds[0], buffer, sizeof buffer)) > 0) out.append(buffer, static_cast<size_t>(n));
+  ::close(fds[0]);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  if (pid < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return std::nullopt;
+  return out;
 }
 
 // Best wall time of `run` over `runs`; `reset` runs untimed before each.
@@ -72,6 +100,40 @@ inline std::pair<double, double> best_ms_in_turns(int rounds, const std::functio
     best_theirs = std::min(best_theirs, elapsed_ms(theirs));
   }
   return {best_ours, best_theirs};
+}
+
+// Medians in milliseconds of two contenders over `rounds` rounds, each round
+// running ours and then theirs, so that load from elsewhere on the machine
+// falls on both alike. `reset(true)` runs untimed before each of our runs,
+// `reset(false)` before each of theirs. A run answering false makes its
+// side's median negative.
+inline std::pair<double, double> median_ms_in_turns(int rounds, const std::function<bool()>& ours,
+                                                    const std::function<bool()>& theirs,
+                                                    const std::function<void(bool)>& reset = [](bool) {}) {
+  auto timed_ms = [&](const std::function<bool()>& fn, bool& failed) {
+    reset(&fn == &ours);
+    auto t0 = std::chrono::steady_clock::now();
+    if (!fn()) failed = true;
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+  };
+  std::vector<double> ours_ms, theirs_ms;
+  bool ours_failed = false, theirs_failed = false;
+  for (int i = 0; i < rounds; ++i) {
+    ours_ms.push_back(timed_ms(ours, ours_failed));
+    theirs_ms.push_back(timed_ms(theirs, theirs_failed));
+  }
+  auto median = [](std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.size() % 2 == 1 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+  };
+  return {ours_failed ? -1 : median(ours_ms), theirs_failed ? -1 : median(theirs_ms)};
+}
+
+// Rounds of a comparison: $BM_BENCH_ROUNDS, else `fallback`.
+inline int rounds_from_env(int fallback) {
+  const char* text = std::getenv("BM_BENCH_ROUNDS");
+  int rounds = text != nullptr ? std::atoi(text) : 0;
+  return rounds > 0 ? rounds : fallback;
 }
 
 }  // namespace bm::bench

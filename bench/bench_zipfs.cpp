@@ -1,7 +1,10 @@
-// ZIP extraction and creation against Info-ZIP and bsdtar, measured in the
-// same run on generated data under the build tree. Each side runs a few
-// times and the best time counts; the ratio is ours over theirs, so below
-// 1.0 means faster. BM_BENCH_ZIP_MB shrinks the large case (default 1024).
+// ZIP listing, extraction and creation against Info-ZIP and bsdtar, measured
+// in the same run on generated data under the build tree; the ratio is ours
+// over theirs, so below 1.0 means faster. Listing 100,000 entries and
+// extracting 20,000 small files run in alternating rounds (BM_BENCH_ROUNDS,
+// default 5) and their medians count, with the answers compared (listings
+// in order, extracted trees byte for byte); the other cases take the best of
+// a few runs. BM_BENCH_ZIP_MB shrinks the large case (default 1024).
 #include <unistd.h>
 
 #include <chrono>
@@ -97,13 +100,98 @@ void compare_creation(const char* what, const fs::path& source, const fs::path& 
   report(what, "zip_create", our_time, "zip -r -6", zip_time);
 }
 
+void report_median(const char* what, const char* ours_name, double ours_ms, const char* theirs_name,
+                   double theirs_ms, bool same) {
+  double ratio = ours_ms / theirs_ms;
+  std::printf("%-44s %s %.3f s, %s %.3f s, ratio %.3f (goal <= 1.00) %s, %s\n", what, ours_name, ours_ms / 1000,
+              theirs_name, theirs_ms / 1000, ratio, ratio <= 1.0 && ours_ms > 0 ? "met" : "NOT MET",
+              same ? "answers equal" : "ANSWERS DIFFER");
+}
+
+// The listing answer (as `zip_list` sends it) against `unzip -Z1`; the paths
+// must come in the same order (folders without their trailing '/').
+void compare_listing(const char* what, const fs::path& archive, int rounds) {
+  std::string ours, theirs;
+  auto [ours_ms, theirs_ms] = bm::bench::median_ms_in_turns(
+      rounds,
+      [&] {
+        auto listing = bm::zipfs::list_archive_json(archive.string());
+        if (listing) ours = std::move(listing).value();
+        return listing.ok();
+      },
+      [&] {
+        auto out = bm::bench::capture_program({"unzip", "-Z1", archive.string()});
+        theirs = out.value_or("");
+        return out.has_value();
+      });
+  std::string expected = "[";
+  size_t start = 0;
+  for (size_t end; (end = theirs.find('\n', start)) != std::string::npos; start = end + 1) {
+    std::string name = theirs.substr(start, end - start);
+    while (!name.empty() && name.back() == '/') name.pop_back();
+    expected += expected.size() > 1 ? ",\"" : "\"";
+    expected += name + "\"";
+  }
+  expected += "]";
+  std::string paths = "[";
+  auto listing = bm::zipfs::list_archive(archive.string());
+  for (const auto& entry : listing.value()) paths += (paths.size() > 1 ? ",\"" : "\"") + entry.path + "\"";
+  paths += "]";
+  bool same = paths == expected && ours == bm::zipfs::listing_json(listing.value());
+  report_median(what, "zip_list", ours_ms, "unzip -Z1", theirs_ms, same);
+}
+
+void compare_small_extraction(const char* what, const fs::path& archive, const fs::path& work, int rounds) {
+  fs::path ours = work / "ours", theirs = work / "theirs";
+  auto reset = [&](bool our_side) {
+    fs::remove_all(our_side ? ours : theirs);
+    fs::create_directories(our_side ? ours : theirs);
+  };
+  std::vector<bm::zipfs::Target> all;
+  auto top = bm::zipfs::list_archive(archive.string());
+  for (const auto& entry : top.value()) {
+    if (entry.path.find('/') == std::string::npos) all.push_back({entry.path, entry.is_dir});
+  }
+  auto [ours_ms, theirs_ms] = bm::bench::median_ms_in_turns(
+      rounds,
+      [&] {
+        auto done = bm::zipfs::extract({archive.string(), all, "", ours.string(), std::nullopt}, bm::no_job_hooks());
+        if (!done) std::fprintf(stderr, "extract: %s\n", done.message().c_str());
+        return done.ok();
+      },
+      [&] { return run_program({"unzip", "-q", "-o", archive.string()}, theirs); }, reset);
+  bool same = run_program({"diff", "-r", "-q", "--", ours.string(), theirs.string()});
+  report_median(what, "zip_extract", ours_ms, "unzip -q", theirs_ms, same);
+  fs::remove_all(work);
+}
+
+// A folder of `count` small files as an archive made by zip (Deflate).
+fs::path zipped_small_files(const fs::path& root, const char* name, int count) {
+  fs::path folder = root / name;
+  make_files(folder, count, 0, false);
+  fs::path archive = root / (std::string(name) + ".zip");
+  run_program({"zip", "-q", "-r", "-6", archive.string(), name}, root);
+  fs::remove_all(folder);
+  return archive;
+}
+
 }  // namespace
 
 int main() {
   fs::path root = bm::bench::data_dir("bench-zip-data");
   fs::remove_all(root);
   fs::create_directories(root);
-  std::printf("bench_zipfs: data in %s, best of %d runs\n", root.c_str(), kRuns);
+  int rounds = bm::bench::rounds_from_env(5);
+  std::printf("bench_zipfs: data in %s, medians of %d alternating rounds or best of %d runs\n", root.c_str(), rounds,
+              kRuns);
+
+  compare_listing("listing 100,000 entries vs unzip -Z1", zipped_small_files(root, "many", 100000), rounds);
+  compare_small_extraction("extracting 20,000 small files vs unzip -q", zipped_small_files(root, "small20k", 20000),
+                           root / "small20k-work", rounds);
+  if (std::getenv("BM_BENCH_ZIP_ONLY_MEDIANS") != nullptr) {
+    fs::remove_all(root);
+    return 0;
+  }
 
   fs::path small = root / "small";
   make_files(small, 50000, 0, false);

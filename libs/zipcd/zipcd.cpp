@@ -22,6 +22,9 @@ constexpr size_t kZip64EndLength = 56;
 constexpr size_t kZip64LocatorLength = 20;
 constexpr size_t kCentralLength = 46;
 constexpr size_t kLocalLength = 30;
+// Read beyond the central record's name and extra lengths at once, for local
+// extra fields a little longer than the central ones (Info-ZIP's time field).
+constexpr uint64_t kLocalSlack = 32;
 constexpr size_t kMaxComment = 0xFFFF;
 
 const std::string kInvalid = "invalid Zip archive: ";
@@ -254,12 +257,19 @@ Outcome<Directory> read_directory(const Source& source) {
 }
 
 Outcome<LocalHeader> read_local_header(const Source& source, const CentralEntry& entry) {
-  unsigned char fixed[kLocalLength];
   std::string error;
   if (entry.local_offset > source.size() || source.size() - entry.local_offset < kLocalLength) {
     return fail<LocalHeader>(kInvalid + "Invalid local file header");
   }
-  if (!source.read_at(entry.local_offset, fixed, sizeof fixed, error)) return fail<LocalHeader>("i/o error: " + error);
+  // One read for the fixed part, the name and the extra field as the central
+  // record gives them (the local ones nearly always match); more only when
+  // the local fields are longer.
+  uint64_t expected = kLocalLength + entry.raw_name.size() + entry.extra.size() + kLocalSlack;
+  std::string head;
+  if (!read_string(source, entry.local_offset, std::min(expected, source.size() - entry.local_offset), head, error)) {
+    return fail<LocalHeader>("i/o error: " + error);
+  }
+  const unsigned char* fixed = bytes(head);
   if (u32(fixed) != kLocalSignature) return fail<LocalHeader>(kInvalid + "Invalid local file header");
   LocalHeader local;
   local.flags = u16(fixed + 6);
@@ -271,10 +281,15 @@ Outcome<LocalHeader> read_local_header(const Source& source, const CentralEntry&
   if (local.data_offset > source.size() || source.size() - local.data_offset < entry.packed) {
     return fail<LocalHeader>(kInvalid + "Invalid local file header");
   }
-  if (!read_string(source, entry.local_offset + kLocalLength, name_length, local.raw_name, error) ||
-      !read_string(source, entry.local_offset + kLocalLength + name_length, extra_length, local.extra, error)) {
-    return fail<LocalHeader>("i/o error: " + error);
+  if (head.size() < local.header_length) {
+    std::string rest;
+    if (!read_string(source, entry.local_offset + head.size(), local.header_length - head.size(), rest, error)) {
+      return fail<LocalHeader>("i/o error: " + error);
+    }
+    head += rest;
   }
+  local.raw_name.assign(head, kLocalLength, name_length);
+  local.extra.assign(head, kLocalLength + name_length, extra_length);
   return Outcome<LocalHeader>{std::move(local), {}};
 }
 

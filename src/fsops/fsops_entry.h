@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "base/json.h"
+#include "base/json_text.h"
 #include "base/reply.h"
 #include "base/result.h"
 #include "fsops/fsops_write_util.h"
@@ -82,10 +83,7 @@ FileEntry entry_from_meta(std::string_view name, std::string_view path, std::str
 
 // JSON: keys in record order, optional keys left out when absent, no white
 // space. Listings write it straight into text (no tree per record: 100,000
-// records cost a tenth of building and dumping a tree).
-void append_json_string(std::string& out, std::string_view text);
-// The same without the quotes: texts written one after the other read as one.
-void append_json_chars(std::string& out, std::string_view text);
+// records cost a tenth of building and dumping a tree; base/json_text.h).
 void append_entry_json(std::string& out, const FileEntry& entry);
 std::string entries_json_text(const std::vector<FileEntry>& entries);
 bm::Json entry_to_json(const FileEntry& entry);

@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "base/os_error.h"
+#include "base/unique_fd.h"
+#include "net/net_sftp_upload.h"
 
 namespace bm::net {
 
@@ -32,19 +34,6 @@ struct FileClose {
   void operator()(sftp_file f) const { sftp_close(f); }
 };
 using FilePtr = std::unique_ptr<std::remove_pointer_t<sftp_file>, FileClose>;
-
-class LocalFd {
- public:
-  explicit LocalFd(int fd) : fd_(fd) {}
-  ~LocalFd() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  int get() const { return fd_; }
-  int release() { return std::exchange(fd_, -1); }
-
- private:
-  int fd_;
-};
 
 bool has_permissions(sftp_attributes a) { return (a->flags & SSH_FILEXFER_ATTR_PERMISSIONS) != 0; }
 
@@ -174,7 +163,7 @@ Status SftpFs::read_to(const std::string& path, const std::string& local_file, c
   FilePtr file{sftp_open(sftp_, path.c_str(), O_RDONLY, 0)};
   if (!file) return failure("원격 파일 열기 실패: ");
   if (has_nul(local_file)) return Error::msg("로컬 파일 만들기 실패: " + os_error_text(EINVAL));
-  LocalFd out(::open(local_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+  UniqueFd out(::open(local_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
   if (out.get() < 0) return Error::msg("로컬 파일 만들기 실패: " + os_error_text(errno));
 
   // Requests at increasing offsets stay in flight, their number doubling up
@@ -243,28 +232,11 @@ Status SftpFs::read_to(const std::string& path, const std::string& local_file, c
 
 Status SftpFs::write_from(const std::string& local_file, const std::string& path, const JobHooks& hooks) {
   if (has_nul(local_file)) return Error::msg("로컬 파일 열기 실패: " + os_error_text(EINVAL));
-  LocalFd in(::open(local_file.c_str(), O_RDONLY | O_CLOEXEC));
+  UniqueFd in(::open(local_file.c_str(), O_RDONLY | O_CLOEXEC));
   if (in.get() < 0) return Error::msg("로컬 파일 열기 실패: " + os_error_text(errno));
   FilePtr file{sftp_open(sftp_, path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666)};
   if (!file) return failure("원격 파일 만들기 실패: ");
-  std::vector<char> buffer(kChunk);
-  uint64_t done = 0;
-  for (;;) {
-    ssize_t n = ::read(in.get(), buffer.data(), buffer.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return Error::msg("읽기 오류: " + os_error_text(errno));
-    }
-    if (n == 0) break;
-    for (ssize_t sent = 0; sent < n;) {
-      ssize_t w = sftp_write(file.get(), buffer.data() + sent, static_cast<size_t>(n - sent));
-      if (w <= 0) return failure("원격 쓰기 오류: ");
-      sent += w;
-    }
-    done += static_cast<uint64_t>(n);
-    hooks.progress(path, done, 0);
-    if (hooks.cancelled()) return cancelled();
-  }
+  if (auto sent = send_file_pipelined(sftp_, file.get(), in.get(), path, hooks); !sent) return sent;
   sftp_file raw = file.release();
   if (sftp_close(raw) != SSH_OK) return failure("원격 닫기 실패: ");
   return {};

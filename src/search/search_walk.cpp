@@ -9,6 +9,7 @@
 
 #include "base/path_codec.h"
 #include "base/utf8.h"
+#include "search/search_content.h"
 
 namespace bm::search {
 namespace {
@@ -19,11 +20,11 @@ int64_t millis_since(Clock::time_point start) {
   return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
 }
 
-// Modification time in milliseconds since 1970; 0 before it.
-int64_t modified_millis(const struct stat& st) {
-  int64_t ms = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1'000'000;
-  return ms < 0 ? 0 : ms;
-}
+// Entries handed to the content pool and not yet taken back, and folders
+// held open for them, at most: a bound on memory and descriptors while the
+// walk runs ahead of the reading.
+constexpr size_t kMostWaiting = 4096;
+constexpr size_t kMostFoldersHeld = 64;
 
 // Closes a folder listing when the walk leaves it.
 struct Listing {
@@ -43,9 +44,17 @@ class Walk {
   Walk(AppHandle& app, SearchJob& job) : app_(app), job_(job), last_flush_(Clock::now()) {}
 
   void run() {
+    if (job_.criteria.text) {
+      pool_ = std::make_unique<ContentPool>(job_.options, std::move(*job_.criteria.text), job_.cancel,
+                                            ContentPool::default_threads());
+    }
     path_ = job_.root;
     int fd = ::open(job_.root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     stopped_ = !walk(fd, 0);
+    // What the pool still holds was met before the walk ended; after the
+    // hit limit it holds nothing.
+    if (pool_ && !take_back_tested(pool_->waiting())) stopped_ = true;
+    pool_.reset();
     flush();
   }
   uint64_t total() const { return total_; }
@@ -62,7 +71,7 @@ class Walk {
     }
     Listing listing(fd);
     if (listing.dir == nullptr) return true;  // an unreadable folder counts as empty
-    const int dir_fd = ::dirfd(listing.dir);
+    Folder folder{::dirfd(listing.dir), nullptr};
     const size_t base_length = path_.size();
     const bool needs_separator = !path_.empty() && path_.back() != '/';
     while (true) {
@@ -75,19 +84,25 @@ class Walk {
       unsigned char type = entry->d_type;
       if (type == DT_UNKNOWN) {
         struct stat st;
-        if (::fstatat(dir_fd, raw, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+        if (::fstatat(folder.fd, raw, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
         type = IFTODT(st.st_mode);
       }
       path_.resize(base_length);
       if (needs_separator) path_ += '/';
       path_ += raw;
-      if (!visit(dir_fd, raw, type, depth)) return false;
+      if (!visit(folder, raw, type, depth)) return false;
     }
     path_.resize(base_length);
     return true;
   }
 
-  bool visit(int dir_fd, const char* raw, unsigned char type, uint32_t depth) {
+  // The listed folder, and its descriptor held for the pool once needed.
+  struct Folder {
+    int fd;
+    std::shared_ptr<OpenFolder> held;
+  };
+
+  bool visit(Folder& folder, const char* raw, unsigned char type, uint32_t depth) {
     const bool is_dir = type == DT_DIR;
     std::string_view raw_name(raw);
     std::string lossy;
@@ -96,77 +111,65 @@ class Walk {
 
     const bool candidate = !is_dir || (!job_.criteria.text && !job_.options.min_size && !job_.options.max_size);
     if (candidate && job_.criteria.name.matches(name)) {
-      if (is_hit(dir_fd, raw, type, is_dir)) {
-        if (!add_hit(raw_name, is_dir)) return false;
+      if (pool_) {
+        // Only files are candidates of a content search: the pool tests them.
+        if (!hand_to_pool(folder, raw, type)) return false;
+      } else if (EntryFacts facts; passes_filters(folder.fd, raw, is_dir, job_.options, facts)) {
+        if (!add_hit(path_, raw_name, is_dir, facts)) return false;
       }
     }
     if (!is_dir) return true;
     if (job_.options.max_depth && depth >= *job_.options.max_depth) return true;
     if (job_.criteria.name.excludes_folder(name)) return true;
-    int fd = ::openat(dir_fd, raw, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    int fd = ::openat(folder.fd, raw, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     return walk(fd, depth + 1);
   }
 
-  bool is_hit(int dir_fd, const char* raw, unsigned char type, bool is_dir) {
-    struct stat own {};
-    if (::fstatat(dir_fd, raw, &own, AT_SYMLINK_NOFOLLOW) != 0) own = {};
-    hit_size_ = static_cast<uint64_t>(own.st_size);
-    hit_modified_ = modified_millis(own);
-    const SearchOptions& o = job_.options;
-    if (!is_dir && o.min_size && hit_size_ < *o.min_size) return false;
-    if (!is_dir && o.max_size && hit_size_ > *o.max_size) return false;
-    if (o.newer_than && hit_modified_ < *o.newer_than) return false;
-    if (o.older_than && hit_modified_ > *o.older_than) return false;
-    if (!job_.criteria.text) return true;
-    return content_is_hit(dir_fd, raw, type);
+  // Queues the entry for testing and takes back what is tested by now;
+  // false when the hit limit is reached.
+  bool hand_to_pool(Folder& folder, const char* raw, unsigned char type) {
+    if (!folder.held && pool_->folders_held() >= kMostFoldersHeld) {
+      if (!take_back_tested(pool_->waiting())) return false;
+    }
+    if (!folder.held) folder.held = pool_->hold_folder(folder.fd);
+    PooledEntry entry;
+    entry.folder = folder.held;
+    entry.raw = raw;
+    entry.path = path_;
+    entry.type = type;
+    if (!folder.held) {
+      // No descriptor to spare: this entry is tested here and now.
+      ContentTester tester(std::move(*compile_criteria(job_.options).value().text));
+      entry.hit = passes_filters(folder.fd, raw, false, job_.options, entry.facts) && tester.is_hit(folder.fd, raw, type);
+      entry.done = true;
+    }
+    pool_->add(std::move(entry));
+    return take_back_tested(pool_->waiting() >= kMostWaiting ? 1 : 0);
   }
 
-  // Only regular files (or links to them) are read: a pipe, a socket or a
-  // device is never opened, so the walk cannot block or read without end.
-  bool content_is_hit(int dir_fd, const char* raw, unsigned char type) {
-    if (type == DT_LNK) {
-      struct stat target;
-      if (::fstatat(dir_fd, raw, &target, 0) != 0 || !S_ISREG(target.st_mode)) return false;
-    } else if (type != DT_REG) {
-      return false;
+  // Takes back, in walk order, at least `wait_for` entries (waiting for
+  // them) and then every batch already tested; false at the hit limit.
+  bool take_back_tested(size_t wait_for) {
+    while (auto batch = pool_->take_oldest(wait_for > 0)) {
+      wait_for -= std::min(wait_for, batch->entries.size());
+      for (const PooledEntry& entry : batch->entries) {
+        if (entry.hit && !add_hit(entry.path, entry.raw, false, entry.facts)) {
+          pool_->discard();
+          return false;
+        }
+      }
     }
-    const int flags = O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | (type == DT_REG ? O_NOFOLLOW : 0);
-    int fd = ::openat(dir_fd, raw, flags);
-    if (fd < 0) return false;
-    bool read_whole = read_file(fd);
-    ::close(fd);
-    if (!read_whole) return false;
-    auto text = decode_content(buffer_, decoded_);
-    return text && job_.criteria.text->is_hit(*text);
-  }
-
-  // The whole file into the buffer, at most the content cap.
-  bool read_file(int fd) {
-    struct stat st;
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return false;
-    uint64_t size = static_cast<uint64_t>(st.st_size);
-    if (size > kContentCap) return false;
-    buffer_.resize(size);
-    size_t filled = 0;
-    while (filled < size) {
-      ssize_t n = ::read(fd, buffer_.data() + filled, size - filled);
-      if (n < 0 && errno == EINTR) continue;
-      if (n < 0) return false;
-      if (n == 0) break;  // the file shrank meanwhile
-      filled += static_cast<size_t>(n);
-    }
-    buffer_.resize(filled);
     return true;
   }
 
   // Answers false when the hit limit is reached.
-  bool add_hit(std::string_view raw_name, bool is_dir) {
+  bool add_hit(const std::string& path, std::string_view raw_name, bool is_dir, const EntryFacts& facts) {
     bm::Json hit = bm::Json::object();
-    hit["path"] = encode_path(path_);
+    hit["path"] = encode_path(path);
     hit["name"] = encode_path(raw_name);
     hit["isDir"] = is_dir;
-    hit["size"] = hit_size_;
-    hit["modified"] = hit_modified_;
+    hit["size"] = facts.size;
+    hit["modified"] = facts.modified;
     pending_.push_back(std::move(hit));
     ++total_;
     if (pending_.size() >= kBatchSize || millis_since(last_flush_) >= kBatchMillis) flush();
@@ -190,10 +193,7 @@ class Walk {
   uint64_t total_ = 0;
   bool stopped_ = false;
   Clock::time_point last_flush_;
-  uint64_t hit_size_ = 0;
-  int64_t hit_modified_ = 0;
-  std::string buffer_;
-  std::string decoded_;
+  std::unique_ptr<ContentPool> pool_;  // content searches only
 };
 
 }  // namespace

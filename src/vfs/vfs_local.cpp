@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "base/os_error.h"
+#include "base/unique_fd.h"
 
 namespace bm::vfs {
 
@@ -39,21 +40,6 @@ Entry entry_of(std::string name, const struct stat& st) {
   return Entry{std::move(name), kind_of(st.st_mode), static_cast<uint64_t>(st.st_size), ns};
 }
 
-class Fd {
- public:
-  explicit Fd(int fd) : fd_(fd) {}
-  ~Fd() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  int get() const { return fd_; }
-  int release() { return std::exchange(fd_, -1); }
-
- private:
-  int fd_;
-};
-
 Status write_all(int fd, const char* data, size_t size) {
   while (size > 0) {
     ssize_t n = ::write(fd, data, size);
@@ -71,12 +57,12 @@ Status write_all(int fd, const char* data, size_t size) {
 // the cancel flag between chunks.
 Status copy_bytes(const std::string& from, const std::string& to, const JobHooks& hooks) {
   if (refused(from) || refused(to)) return os_failure(EINVAL);
-  Fd in(::open(from.c_str(), O_RDONLY | O_CLOEXEC));
+  UniqueFd in(::open(from.c_str(), O_RDONLY | O_CLOEXEC));
   if (in.get() < 0) return os_failure(errno);
   struct stat st {};
   if (::fstat(in.get(), &st) != 0) return os_failure(errno);
   if (S_ISDIR(st.st_mode)) return os_failure(EISDIR);
-  Fd out(::open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+  UniqueFd out(::open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
   if (out.get() < 0) return os_failure(errno);
   std::vector<char> buffer(kChunk);
   uint64_t done = 0;

@@ -33,6 +33,8 @@ struct ArchiveEntry {
 Result<std::vector<ArchiveEntry>> list_archive(const std::string& archive_path);
 // The listing as compact JSON, keys in record order.
 std::string listing_json(const std::vector<ArchiveEntry>& entries);
+// The same listing written straight from the central directory.
+Result<std::string> list_archive_json(const std::string& archive_path);
 
 // A selected archive entry or folder.
 struct Target {

@@ -6,6 +6,7 @@
 #include <unistd.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstring>
@@ -233,7 +234,9 @@ class DirectEntryData final : public EntryData {
     uInt wanted = stream_.avail_out;
     while (stream_.avail_out == wanted) {
       if (stream_.avail_in == 0) {
-        input_.resize(kChunk);
+        // No larger than the packed data: most entries are small, and a
+        // buffer is filled with zeros before it is read into.
+        if (input_.empty()) input_.resize(static_cast<size_t>(std::min<uint64_t>(kChunk, std::max<uint64_t>(left_, 1))));
         auto got = fill(input_.data(), input_.size());
         if (!got) return got;
         stream_.next_in = input_.data();

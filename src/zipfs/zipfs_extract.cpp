@@ -13,6 +13,7 @@
 #include "vfs/vfs_local.h"
 #include "vfs/vfs_transfer.h"
 #include "zipfs/zipfs.h"
+#include "zipfs/zipfs_extract_fresh.h"
 #include "zipfs/zipfs_vfs.h"
 
 namespace bm::zipfs {
@@ -96,6 +97,15 @@ void name_unplaced(const std::vector<PlantedFile>& files, const vfs::TransferRep
   }
 }
 
+// Written all at once, every file the tree holds is placed; a planted file
+// whose name became a folder (other entries lie below it) is not.
+void name_overruled(const std::vector<PlantedFile>& files, const ZipTree& tree, std::vector<std::string>& skipped) {
+  for (const auto& file : files) {
+    const ZipTree::Node* node = tree.find(file.tree_path);
+    if (node == nullptr || node->folder) skipped.push_back(file.entry_path);
+  }
+}
+
 // The engine reports before and after each file; the job hears after each.
 class FileDoneHooks final : public JobHooks {
  public:
@@ -122,6 +132,14 @@ vfs::TransferOptions extraction_options() {
   options.texts.mkdir_failed = "'{}' 폴더 생성 실패: {}";
   options.texts.folder_in_the_way = "'{}' 생성 실패: " + os_error_text(EISDIR);
   return options;
+}
+
+// The answer for a failed extraction: the cancellation, the reader's own
+// text, or the failure as worded.
+Error failure_of(const Error& error, const ZipFileSystem& zip, const JobHooks& hooks) {
+  if (error.code == vfs::codes::kCancelled || hooks.cancelled()) return Error::coded(codes::kCancelled, kCancelled);
+  if (zip.read_failure()) return Error::msg(*zip.read_failure());
+  return Error::msg(error.message);
 }
 
 }  // namespace
@@ -172,14 +190,17 @@ Result<ZipReport> extract(const ExtractRequest& request, const JobHooks& hooks) 
   if (has_nul(request.dest_dir)) return Error::msg("대상 폴더가 존재하지 않습니다");
   (void)make_folder_chain(request.dest_dir);  // what cannot be made fails the first write, named
   ZipFileSystem zip(archive, std::move(tree.value()), request.password);
-  vfs::LocalFileSystem local(vfs::LocalFileSystem::Links::Keep);
   FileDoneHooks file_hooks(hooks);
-  auto report = vfs::transfer_tree(zip, items, local, request.dest_dir, extraction_options(), file_hooks);
-  if (!report) {
-    if (report.error().code == vfs::codes::kCancelled || hooks.cancelled()) return Error::coded(codes::kCancelled, kCancelled);
-    if (zip.read_failure()) return Error::msg(*zip.read_failure());
-    return Error::msg(report.message());
+  auto fresh = extract_into_fresh(zip, request.dest_dir, file_hooks);
+  if (fresh) {
+    done.files = fresh.value();
+    name_overruled(files, zip.tree(), done.skipped);
+    return done;
   }
+  if (fresh.error().code != kFreshNotPossible) return failure_of(fresh.error(), zip, hooks);
+  vfs::LocalFileSystem local(vfs::LocalFileSystem::Links::Keep);
+  auto report = vfs::transfer_tree(zip, items, local, request.dest_dir, extraction_options(), file_hooks);
+  if (!report) return failure_of(report.error(), zip, hooks);
   done.files = report.value().files;
   name_unplaced(files, report.value(), done.skipped);
   return done;

@@ -153,37 +153,34 @@ Result<vfs::Entry> ZipFileSystem::stat(const std::string& path, const JobHooks&)
 
 Status ZipFileSystem::read_to(const std::string& path, const std::string& local_file, const JobHooks& hooks) {
   read_failure_.reset();
-  auto fail = [this](std::string message) -> Status {
-    read_failure_ = message;
-    return Error::msg(std::move(message));
-  };
   const auto* node = tree_.find(path);
   if (node == nullptr || node->folder || !node->entry) return not_found();
-  size_t index = *node->entry;
-  if (auto header = archive_->local_header(index); !header) return fail(header.message());
-  auto data = archive_->open_data(index, password_);
-  if (!data) return fail(data.message());
   int fd = ::open(local_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) return fail("'" + path + "' 생성 실패: " + os_error_text(errno));
-  std::unique_ptr<char[]> buffer(new char[kChunk]);
-  Status status;
-  while (status) {
-    if (hooks.cancelled()) {
-      status = Error::coded(codes::kCancelled, "작업이 취소되었습니다");
-      break;
-    }
-    auto got = data.value()->read(buffer.get(), kChunk);
-    if (!got) {
-      status = fail("'" + path + "' 추출 실패: " + got.message());
-      break;
-    }
-    if (got.value() == 0) break;
-    if (auto written = write_all(fd, buffer.get(), got.value()); !written) {
-      status = fail("'" + path + "' 추출 실패: " + written.message());
+  if (fd < 0) return failed("'" + path + "' 생성 실패: " + os_error_text(errno));
+  Status status = copy_entry(*node->entry, path, fd, hooks);
+  if (::close(fd) != 0 && status) status = failed("'" + path + "' 추출 실패: " + os_error_text(errno));
+  return status;
+}
+
+Error ZipFileSystem::failed(std::string message) {
+  read_failure_ = message;
+  return Error::msg(std::move(message));
+}
+
+Status ZipFileSystem::copy_entry(size_t index, const std::string& path, int fd, const JobHooks& hooks) {
+  if (auto header = archive_->local_header(index); !header) return failed(header.message());
+  auto data = archive_->open_data(index, password_);
+  if (!data) return failed(data.message());
+  if (!buffer_) buffer_.reset(new char[kChunk]);
+  for (;;) {
+    if (hooks.cancelled()) return Error::coded(codes::kCancelled, "작업이 취소되었습니다");
+    auto got = data.value()->read(buffer_.get(), kChunk);
+    if (!got) return failed("'" + path + "' 추출 실패: " + got.message());
+    if (got.value() == 0) return {};
+    if (auto written = write_all(fd, buffer_.get(), got.value()); !written) {
+      return failed("'" + path + "' 추출 실패: " + written.message());
     }
   }
-  if (::close(fd) != 0 && status) status = fail("'" + path + "' 추출 실패: " + os_error_text(errno));
-  return status;
 }
 
 namespace {

@@ -42,6 +42,7 @@ class ZipTree {
   // The node at `path`, or none.
   const Node* find(const std::string& path) const;
   const Node& node(size_t index) const { return nodes_.at(index); }
+  const Node& root() const { return nodes_.front(); }
 
  private:
   size_t child_of(size_t parent, const std::string& name, bool folder);
@@ -77,8 +78,14 @@ class ZipFileSystem final : public vfs::FileSystem {
   // whole (the engine would otherwise wrap it in its own text).
   const std::optional<std::string>& read_failure() const { return read_failure_; }
 
+  // The data of entry `index` written to the open file `fd`; `path` names it
+  // in messages. Failures are worded as `read_to` words them.
+  Status copy_entry(size_t index, const std::string& path, int fd, const JobHooks& hooks);
+  const ZipTree& tree() const { return tree_; }
+
  private:
   vfs::Entry entry_of(const ZipTree::Node& node) const;
+  Error failed(std::string message);
   Status reload();
   // Runs one change of the whole archive, then reads it again.
   Status change(const Status& outcome);
@@ -89,6 +96,7 @@ class ZipFileSystem final : public vfs::FileSystem {
   ZipTree tree_;
   std::optional<std::string> password_;
   std::optional<std::string> read_failure_;
+  std::unique_ptr<char[]> buffer_;  // one copy buffer for every entry
 };
 
 }  // namespace bm::zipfs

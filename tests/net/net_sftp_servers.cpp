@@ -4,6 +4,7 @@
 #include <regex>
 
 #include "base/job_hooks.h"
+#include "net/net_sftp.h"
 #include "net/net_ssh.h"
 #include "net_harness.h"
 #include "net_server_env.h"
@@ -216,6 +217,41 @@ TEST_F(Sftp, UploadsAndDownloadsNestedFoldersWithProgressAndMoves) {
 TEST_F(Sftp, UploadMoveKeepsWhatLinksLeadTo) {
   TransferScene scene{commands, id, home, local, [&] { chown_tree(home, kPasswordUser); }};
   upload_move_keeps_what_links_lead_to(scene);
+}
+
+// Cancels once the server has taken more than `bytes` of a file.
+class CancelAfterBytes final : public JobHooks {
+ public:
+  explicit CancelAfterBytes(uint64_t bytes) : bytes_(bytes) {}
+  bool cancelled() const override { return taken_ > bytes_; }
+  void progress(std::string_view, uint64_t done, uint64_t) const override { taken_ = done; }
+
+ private:
+  uint64_t bytes_;
+  mutable uint64_t taken_ = 0;
+};
+
+// Uploads keep many writes in flight: files of every size arrive whole, and
+// one cancelled half-way leaves the session in step for what comes next.
+TEST_F(Sftp, PipelinedUploadsArriveWholeAndACancelledOneKeepsTheSessionInStep) {
+  const std::vector<size_t> sizes = {0, 1, 65'536, 65'537, 5'000'123};
+  for (size_t size : sizes) write_file(local + "/f" + std::to_string(size), bytes_of(size, 'u'));
+  auto sftp = open_sftp(id);
+  ASSERT_TRUE(sftp) << sftp.message();
+  CancelAfterBytes hooks(1 << 20);
+  Status cancelled = sftp.value()->write_from(local + "/f5000123", "half.bin", hooks);
+  ASSERT_FALSE(cancelled);
+  EXPECT_EQ(cancelled.error().code, kCancelledCode);
+  for (size_t size : sizes) {
+    std::string name = "f" + std::to_string(size);
+    ASSERT_TRUE(sftp.value()->write_from(local + "/" + name, name, no_job_hooks())) << name;
+    EXPECT_EQ(read_file(home + "/" + name), bytes_of(size, 'u')) << name;
+  }
+  auto listing = sftp.value()->list_entries(".");
+  ASSERT_TRUE(listing) << listing.message();
+  EXPECT_EQ(listing.value().size(), sizes.size() + 1);
+  Status refused = sftp.value()->write_from(local + "/f1", "no-such-folder/f1", no_job_hooks());
+  EXPECT_FALSE(refused);
 }
 
 TEST_F(Sftp, UploadIntoAMissingServerFolderNamesTheFile) {

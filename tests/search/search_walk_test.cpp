@@ -212,6 +212,53 @@ TEST_F(SearchWalk, TheFiveThousandthHitEndsTheWalk) {
   EXPECT_LE(capped.largest_batch, 50u);
 }
 
+// Contents are read on several threads; the hits still come in the order a
+// one-threaded walk meets them (folders listed as the system lists them, each
+// file tested before the walk goes on), and the limit cuts that order.
+TEST_F(SearchWalk, ContentHitsComeInWalkOrderUpToTheLimit) {
+  for (int d = 0; d < 12; ++d) {
+    fs::path sub = dir.path() / ("d" + std::to_string(d)) / "inner";
+    fs::create_directories(sub);
+    for (int i = 0; i < 500; ++i) {
+      // Sizes differ so that some files take longer to read than others.
+      std::string body(static_cast<size_t>((i * 7919) % 4000), 'x');
+      write_file(sub / ("f" + std::to_string(i)), i % 10 == 3 ? body + "pin" : body + "needle");
+      if (i % 50 == 0) write_file(sub.parent_path() / ("g" + std::to_string(i)), "needle");
+    }
+  }
+  std::vector<std::string> walk_order;
+  for (const auto& entry : fs::recursive_directory_iterator(dir.path())) {
+    if (entry.is_regular_file() && test::read_file(entry.path()).find("needle") != std::string::npos) {
+      walk_order.push_back(entry.path().string());
+    }
+  }
+  ASSERT_GT(walk_order.size(), 5000u);
+  auto paths_of = [](const Outcome& out) {
+    std::vector<std::string> paths;
+    for (const auto& hit : out.hits) paths.push_back(hit["path"].get<std::string>());
+    return paths;
+  };
+  auto capped = search({{"text", "needle"}}, dir.path());
+  EXPECT_EQ(capped.done["total"], 5000);
+  EXPECT_EQ(capped.done["truncated"], true);
+  EXPECT_EQ(paths_of(capped), std::vector<std::string>(walk_order.begin(), walk_order.begin() + 5000));
+  for (size_t i = 0; i < capped.hits.size(); i += 997) {
+    const bm::Json& hit = capped.hits[i];
+    struct stat st;
+    ASSERT_EQ(::lstat(hit["path"].get<std::string>().c_str(), &st), 0);
+    EXPECT_EQ(hit["size"], static_cast<uint64_t>(st.st_size));
+    EXPECT_EQ(hit["modified"], static_cast<int64_t>(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1000000);
+  }
+
+  auto within = search({{"text", "needle"}, {"maxDepth", 1}}, dir.path());
+  std::vector<std::string> shallow;
+  for (const auto& path : walk_order) {
+    if (path.find("/inner/") == std::string::npos) shallow.push_back(path);
+  }
+  EXPECT_EQ(paths_of(within), shallow);
+  EXPECT_EQ(within.done["truncated"], false);
+}
+
 TEST_F(SearchWalk, AMissingRootFindsNothing) {
   auto missing = search({{"name", "*"}}, dir.path() / "not-there");
   EXPECT_EQ(missing.done["total"], 0);

@@ -168,6 +168,24 @@ TEST_F(ZipExtract, CancellingInsideABigEntryLeavesNoPartialFile) {
   for (const auto& name : tree_of(dest())) EXPECT_EQ(name, "small.txt");
 }
 
+// A selection none of which is at the destination yet is written aside and
+// moved into place whole: cancelled after its first file, nothing of it
+// stands there, not even the hidden folder it was written in.
+TEST_F(ZipExtract, ACancelledExtractionIntoANewPlaceLeavesNoTree) {
+  CancelAfter hooks(3);  // the first file is whole, the second never starts
+  EXPECT_EQ(outcome(run("basic.zip", {{"docs", true}}, "", std::nullopt, hooks)), "작업이 취소되었습니다");
+  EXPECT_TRUE(tree_of(dest()).empty());
+  EXPECT_EQ(outcome(run("basic.zip", {{"docs", true}})), "3");
+  EXPECT_EQ(tree_of(dest()), (std::set<std::string>{"docs", "docs/readme.txt", "docs/win.txt", "docs/sub",
+                                                    "docs/sub/deep.txt"}));
+  // Into a place where the folder exists, the files join what is there.
+  std::filesystem::remove(dest() + "/docs/readme.txt");
+  test::write_file(dest() + "/docs/mine.txt", "kept");
+  EXPECT_EQ(outcome(run("basic.zip", {{"docs", true}})), "3");
+  EXPECT_EQ(read_file(dest() + "/docs/mine.txt"), "kept");
+  EXPECT_EQ(read_file(dest() + "/docs/readme.txt"), "read me\n");
+}
+
 TEST_F(ZipExtract, AFolderWhereAFileGoesIsAnError) {
   std::filesystem::create_directories(dest() + "/top.txt");
   EXPECT_EQ(outcome(run("basic.zip", {{"top.txt", false}})), "'top.txt' 생성 실패: Is a directory (os error 21)");

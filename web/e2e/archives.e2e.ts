@@ -6,6 +6,7 @@ import { copyFileSync, existsSync, readFileSync } from 'node:fs';
 import { join, resolve } from 'node:path';
 import { describe, expect, it } from 'vitest';
 import { invoke, panel, row, stage, toast, useStages } from './stage';
+import { makeZip } from './zips';
 
 useStages(['zip_list', 'zip_extract', 'zip_new_entry', 'zip_rename', 'zip_delete', 'zip_add']);
 
@@ -14,15 +15,6 @@ const buildDir = process.env.BM_BUILD_DIR ?? resolve(__dirname, '../../build');
 const fixture = (name: string) => join(buildDir, 'tests', 'zipfs', 'fixtures', name);
 
 const dialogMessage = (page: import('playwright-core').Page) => page.locator('.dialog .dialog-msg');
-
-/** Writes a ZIP archive of (name, text) entries as given, odd names and all. */
-function makeZip(path: string, entries: [string, string][]) {
-  const script = 'import json, sys, zipfile\n'
-    + 'with zipfile.ZipFile(sys.argv[1], "w") as z:\n'
-    + '    for name, text in json.loads(sys.argv[2]):\n'
-    + '        z.writestr(zipfile.ZipInfo(name, (2024, 3, 15, 12, 0, 0)), text.encode())\n';
-  execFileSync('python3', ['-c', script, path, JSON.stringify(entries)]);
-}
 
 /** An entry's bytes as the archive holds them. */
 const entryText = (archive: string, entry: string) =>

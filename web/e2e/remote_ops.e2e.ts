@@ -2,25 +2,16 @@
 // suite's sshd on 127.0.0.1: uploads and downloads of a folder tree compared
 // byte for byte, moves, the pre-check, cancelling, new folder, rename, delete,
 // F3 and the quick preview, drops both ways, and the refusals.
-import type { ChildProcess } from 'node:child_process';
 import { existsSync, mkdirSync, readFileSync, readdirSync, truncateSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import { describe, expect, it } from 'vitest';
 import { MIXED_TREE, addBinary, connection, goTo, ownTree, roundTrip, serverFolder, sftpNames } from './remote_support';
-import { type Sshd, startSshd } from './sshd';
+import { useSshd } from './sshd';
 import { type Stage, type Tree, panel, row, stage, toast, useStages } from './stage';
 
 useStages(['net_register', 'net_list', 'net_upload', 'net_download', 'net_mkdir', 'net_renmov', 'net_delete', 'net_fetch', 'cancel_job']);
 
-let server: { child: ChildProcess; sshd: Sshd } | null = null;
-beforeAll(async () => {
-  server = await startSshd([]);
-});
-afterAll(() => {
-  server?.child.stdin?.end();
-});
-
-const sshd = () => server!.sshd;
+const sshd = useSshd();
 const connections = () => ({ 'vq-net-conns': JSON.stringify([connection('loop', sshd()), connection('loop2', sshd())]) });
 
 /** A stage whose right panel shows the folder `folder` of the connection "loop". */

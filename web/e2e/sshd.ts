@@ -2,6 +2,7 @@
 // 127.0.0.1, run until the test closes its standard input.
 import { type ChildProcess, spawn } from 'node:child_process';
 import { join, resolve } from 'node:path';
+import { afterAll, beforeAll } from 'vitest';
 
 const buildDir = process.env.BM_BUILD_DIR ?? resolve(__dirname, '../../build');
 
@@ -26,4 +27,16 @@ export function startSshd(files: string[]): Promise<{ child: ChildProcess; sshd:
     });
     child.once('exit', (code) => fail(new Error(`sshd fixture ended (${code}) before it listened`)));
   });
+}
+
+/** One sshd for the tests of a file: started before them, ended after; answers its description once started. */
+export function useSshd(files: string[] = []): () => Sshd {
+  let server: { child: ChildProcess; sshd: Sshd } | null = null;
+  beforeAll(async () => {
+    server = await startSshd(files);
+  });
+  afterAll(() => {
+    server?.child.stdin?.end();
+  });
+  return () => server!.sshd;
 }

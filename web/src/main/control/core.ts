@@ -2,13 +2,14 @@
 // places, the histories, and the rule that only a panel's latest listing may
 // change it. It holds no React: the window binds its stores to its model,
 // tests bind them to plain values.
-import type { api as sharedApi } from '../../api/api';
+import { api as sharedApi } from '../../api/api';
 import type { PluginDef } from '../../api/records';
 import { type RemoteSources, remoteSources } from '../../api/remote';
 import type { Settings } from '../../settings/settings';
 import { type History, emptyHistory } from '../panel/history';
 import { type PanelState, visibleRows } from '../panel/panelState';
 import { createPlaces } from '../places';
+import type { LocalFileApi } from '../places';
 import type { ArchiveListApi } from '../places/archive';
 import { type Store, setAt } from '../services/store';
 import { errorText } from '../services/toasts';
@@ -26,6 +27,8 @@ export interface ControllerDeps {
   api: PanelApi;
   /** Remote sources of the network place (the real commands when absent). */
   remote?: RemoteSources;
+  /** The commands of local files the places' folders call (the real ones when absent). */
+  files?: LocalFileApi;
   /** The commands that list archives (the real ones when absent). */
   archives?: ArchiveListApi;
   panels: Store<[PanelState, PanelState]>;
@@ -73,6 +76,7 @@ export function createCore(d: ControllerDeps) {
 
   const places = createPlaces({
     api: d.api,
+    files: d.files ?? sharedApi,
     remote: d.remote ?? remoteSources,
     plugins: () => session.plugins,
     rcloneRemotes: () => session.rcloneRemotes,

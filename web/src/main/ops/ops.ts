@@ -78,8 +78,14 @@ export function createOps(w: OpsWindow, s: OpsStores, api: OpsApi = sharedApi as
 
   const activity = createActivity(s.activity, { api, toast, refreshBoth, canvasRenamed });
   const viewing = createViewing({
+    places: ctl.places,
     panel, rows, updatePanel, openOverlay, toast, newWindow: () => w.settings().viewerNewWindow,
-    viewArchiveEntry: (x, row) => void archives.view(x, row),
+    viewCopy: (x, row) => {
+      const here = ctl.places.shown(panel(x));
+      if (here.archive) return void archives.view(x, row), true;
+      if (!here.remote) return false;
+      return void flows.remote.view(x, row), true;
+    },
     canvasShown: (x) => w.viewMode(x) === 'canvas' && canvasActionsOf(x) !== null,
   });
 
@@ -114,6 +120,7 @@ export function createOps(w: OpsWindow, s: OpsStores, api: OpsApi = sharedApi as
     loadFolder: ctl.loadFolder,
     navigate: ctl.navigate,
     places: ctl.places,
+    hasLister: () => ctl.plugins().some((p) => p.kind === 'wlx' && p.enabled !== false),
     setRenaming: (r) => setUi({ renaming: r }),
     archives,
     viewCanvas: viewing.showCanvas,
@@ -123,7 +130,7 @@ export function createOps(w: OpsWindow, s: OpsStores, api: OpsApi = sharedApi as
   ctl.setRemoteOpener((x, row) => void flows.remote.open(x, row));
 
   const clip = createClipboardFlows({
-    api, system: pageClipboard, panel, rows, active: side, settings: w.settings, toast,
+    api, places: ctl.places, system: pageClipboard, panel, rows, active: side, settings: w.settings, toast,
     dialog: (req) => setOverlay('dialog', req && { kind: 'dialog', req }),
     record: activity.push, loadFolder: ctl.loadFolder, refreshPanel: ctl.refreshPanel, navigate: ctl.navigate,
     transfer: flows.copyOrMoveTo,
@@ -134,12 +141,12 @@ export function createOps(w: OpsWindow, s: OpsStores, api: OpsApi = sharedApi as
   });
 
   const renames = createRenameFlows({
-    api, panel, rows, active: side, toast, record: activity.push, refreshPanel: ctl.refreshPanel, openOverlay, renameInArchive: archives.renameMany,
+    api, places: ctl.places, panel, rows, active: side, toast, record: activity.push, refreshPanel: ctl.refreshPanel, openOverlay, renameInArchive: archives.renameMany,
     canvasRenamed,
   });
-  const conversion = createConversionFlows({ ...flowBase, openOverlay, refreshBoth, flattenBoard });
+  const conversion = createConversionFlows({ ...flowBase, places: ctl.places, openOverlay, refreshBoth, flattenBoard });
   const drops = createDrops({
-    panel, dual: w.dual, toast, dialog: (req) => setOverlay('dialog', req && { kind: 'dialog', req }), transfer: flows.copyOrMoveTo,
+    places: ctl.places, panel, dual: w.dual, toast, dialog: (req) => setOverlay('dialog', req && { kind: 'dialog', req }), transfer: flows.copyOrMoveTo,
     intoArchive: archives.dropPaths,
   });
 

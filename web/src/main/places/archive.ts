@@ -6,6 +6,7 @@
 import type { ArchiveEntry, PluginDef } from '../../api/records';
 import { t } from '../../i18n/lang';
 import type { FileEntry } from '../types';
+import type { Folder } from './folder';
 import { type PlaceModule, extOf } from './place';
 
 /** A packer: a packer plug-in's record, or the built-in ZIP packer (empty path). */
@@ -24,6 +25,9 @@ export interface ArchiveView {
 }
 
 export const isBuiltin = (p: Packer): boolean => p.path === '';
+
+/** What an archive refuses while the archive flows are not there to do it. */
+export const NOT_INSIDE_ARCHIVES = () => t('압축 파일 안에서는 아직 할 수 없습니다', 'Not available inside archives yet');
 
 export function packerName(p: Packer): string {
   return isBuiltin(p) ? t('내장 ZIP', 'Built-in ZIP') : p.name;
@@ -105,6 +109,15 @@ export function archiveUp(inner: string): { inner: string; cursor: string } | nu
   return i < 0 ? { inner: '', cursor: inner } : { inner: inner.slice(0, i), cursor: inner.slice(i + 1) };
 }
 
+/**
+ * The archive a panel shows as the panel's folder (`path` is the folder that
+ * holds the archive file): its entries name no local file, and the archive
+ * flows do its work through the archive's packer.
+ */
+export function archiveFolder(path: string, view: ArchiveView): Folder {
+  return { path, localRows: false, archive: view, renames: isBuiltin(view.plugin), refusal: () => NOT_INSIDE_ARCHIVES() };
+}
+
 /** An archive view is not a path: the place owns none and lists through the panel's view. */
 export const archive: PlaceModule = {
   kind: 'archive',
@@ -114,5 +127,6 @@ export const archive: PlaceModule = {
     owns: () => false,
     list: async () => [],
     parent: () => null,
+    folder: (path) => ({ path, localRows: false, renames: false, refusal: () => NOT_INSIDE_ARCHIVES() }),
   }),
 };

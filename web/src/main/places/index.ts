@@ -1,16 +1,17 @@
 // Every kind of location in the order they are asked whether they own a
 // path; the local disk comes last and owns the rest.
+import { type ArchiveView, archive, archiveFolder } from './archive';
+import type { Folder } from './folder';
 import { local } from './local';
 import { network } from './network';
 import type { Place, PlaceEnv, PlaceKind, PlaceModule } from './place';
 import { recent } from './recent';
-import { archive } from './archive';
-import { remote } from './slots';
 import { smart } from './smart';
 
+export type { Folder, FolderVerb, LocalFileApi } from './folder';
 export type { Place, PlaceApi, PlaceEnv, PlaceKind, Up } from './place';
 
-const PLACES: readonly PlaceModule[] = [recent, network, smart, archive, remote, local];
+const PLACES: readonly PlaceModule[] = [recent, network, smart, archive, local];
 
 function moduleOf(path: string): PlaceModule {
   return PLACES.find((p) => p.owns(path)) ?? local;
@@ -23,10 +24,18 @@ export function placeKind(path: string): PlaceKind {
 
 export interface Places {
   of(path: string): Place;
+  /** The folder a path addresses, with its verbs. */
+  folderAt(path: string): Folder;
+  /** A path that names a file or folder of the local disk (not a row of a virtual place). */
+  onDisk(path: string): boolean;
+  /** The folder a panel shows: the archive it browses, else its path's folder. */
+  shown(panel: { cwd: string; archive?: ArchiveView | null }): Folder;
 }
 
 /** The places of one window over its environment. */
 export function createPlaces(env: PlaceEnv): Places {
   const made = new Map<PlaceKind, Place>(PLACES.map((p) => [p.kind, p.create(env)]));
-  return { of: (path) => made.get(moduleOf(path).kind)! };
+  const of = (path: string) => made.get(moduleOf(path).kind)!;
+  const folderAt = (path: string) => of(path).folder(path);
+  return { of, folderAt, onDisk: (path) => moduleOf(path) === local, shown: (p) => (p.archive ? archiveFolder(p.cwd, p.archive) : folderAt(p.cwd)) };
 }

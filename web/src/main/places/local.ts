@@ -1,6 +1,7 @@
 // The local disk: every path no other place owns.
 import { baseName, isVirtual, parentPath } from '../path/pathKinds';
 import type { FileEntry } from '../types';
+import { localFolder } from './folder';
 import type { PlaceEnv, PlaceModule } from './place';
 
 function withFolderSizes(env: PlaceEnv, rows: FileEntry[]): FileEntry[] {
@@ -17,6 +18,7 @@ export const local: PlaceModule = {
     kind: 'local',
     owns: local.owns,
     list: async (path) => withFolderSizes(env, await env.api.listDir(path)),
+    folder: (path) => localFolder(path, env.files),
     parent: (path) => {
       const up = parentPath(path);
       return up === null ? null : { path: up, cursor: baseName(path) };

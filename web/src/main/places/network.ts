@@ -5,6 +5,7 @@ import type { RemoteSource } from '../../api/remote';
 import { t } from '../../i18n/lang';
 import { readNetConnections } from '../../settings/stored';
 import { NETWORK, splitNetworkPath, virtualLeaf, virtualParent } from '../path/pathKinds';
+import { type Folder, VIRTUAL_REFUSALS } from './folder';
 import { type PlaceEnv, type PlaceModule, extOf, folderRow } from './place';
 import { type RemoteFolder, remoteFolder } from './remoteFolder';
 
@@ -32,6 +33,21 @@ function folderAt(env: PlaceEnv, path: string): RemoteFolder | null {
   return split && source ? remoteFolder(split.remote, split.inner, source) : null;
 }
 
+/** A network path as a panel's folder: the remote folder's verbs, or none at the top. */
+function networkFolder(env: PlaceEnv, path: string): Folder {
+  const remote = folderAt(env, path);
+  return {
+    path,
+    localRows: false,
+    remote,
+    renames: remote !== null,
+    // New folders are the remote's own; other new items, as in every virtual folder, are refused.
+    refusal: (verb) => (verb === 'receive'
+      ? t('WFX 플러그인 폴더 안으로만 복사할 수 있습니다', 'You can only copy into a WFX plugin folder')
+      : VIRTUAL_REFUSALS[verb]()),
+  };
+}
+
 export const network: PlaceModule = {
   kind: 'network',
   owns: (path) => path === NETWORK || path.startsWith(`${NETWORK}\\`),
@@ -49,6 +65,7 @@ export const network: PlaceModule = {
       return entries.map((e) => ({ ...e, path: `${path}\\${e.name}`, ext: e.isDir ? '' : extOf(e.name) }));
     },
     remote: (path) => folderAt(env, path),
+    folder: (path) => networkFolder(env, path),
     parent: (path) => (path === NETWORK ? { path: env.home() } : { path: virtualParent(path), cursor: virtualLeaf(path) }),
   }),
 };

@@ -5,9 +5,10 @@
 import type { PluginDef } from '../../api/records';
 import type { RemoteSources } from '../../api/remote';
 import type { FileEntry } from '../types';
+import type { Folder, LocalFileApi } from './folder';
 import type { RemoteFolder } from './remoteFolder';
 
-export type PlaceKind = 'local' | 'recent' | 'smart' | 'network' | 'archive' | 'remote';
+export type PlaceKind = 'local' | 'recent' | 'smart' | 'network' | 'archive';
 
 /** Where "up" leads: the folder and the name to put the cursor on. */
 export interface Up {
@@ -21,6 +22,8 @@ export interface Place {
   list(path: string): Promise<FileEntry[]>;
   /** The folder above `path`, or null where there is none. */
   parent(path: string): Up | null;
+  /** The folder `path` addresses, with the verbs the file operations use. */
+  folder(path: string): Folder;
   /**
    * Present on places that hold remotes: the remote folder a path addresses,
    * with its verbs, or null where no remote resolves (the network's top, an
@@ -39,6 +42,8 @@ export interface PlaceApi {
 /** What places read from the window. */
 export interface PlaceEnv {
   api: PlaceApi;
+  /** The commands of local files (copy, move, delete, create). */
+  files: LocalFileApi;
   remote: RemoteSources;
   /** The installed plug-ins (file-system plug-ins appear on the network). */
   plugins(): PluginDef[];

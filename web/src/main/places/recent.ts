@@ -1,5 +1,6 @@
 // The recent items: one virtual folder of the files used lately.
 import { RECENT } from '../path/pathKinds';
+import { virtualFolder } from './folder';
 import type { PlaceModule } from './place';
 
 export const recent: PlaceModule = {
@@ -9,6 +10,7 @@ export const recent: PlaceModule = {
     kind: 'recent',
     owns: recent.owns,
     list: () => env.api.recentFiles(),
+    folder: (path) => virtualFolder(path, env.files),
     parent: () => ({ path: env.home() }),
   }),
 };

@@ -3,6 +3,7 @@
 import { t } from '../../i18n/lang';
 import { readSmartFolders } from '../../settings/stored';
 import { SMART, virtualLeaf, virtualParent } from '../path/pathKinds';
+import { virtualFolder } from './folder';
 import { folderRow, type PlaceModule } from './place';
 
 const MAX_HITS = 5000;
@@ -21,6 +22,8 @@ export const smart: PlaceModule = {
       if (!found) throw t('스마트 폴더를 찾을 수 없습니다: {name}', 'Smart folder not found: {name}', { name });
       return env.api.everythingList(found.query, MAX_HITS);
     },
+    // The top lists the saved searches themselves: they are not renamed in place.
+    folder: (path) => virtualFolder(path, env.files, path !== SMART),
     parent: (path) => (path === SMART ? { path: env.home() } : { path: virtualParent(path), cursor: virtualLeaf(path) }),
   }),
 };

@@ -142,7 +142,7 @@ export function QuickView({ panel, showHidden, autoplay, loop, moveCursor, close
   );
   const cur = rows[panel.cursor];
   const kind = placeKind(panel.cwd);
-  const elsewhere = !!panel.archive || kind === 'archive' || kind === 'remote' || kind === 'network';
+  const elsewhere = !!panel.archive || kind === 'network';
   const row = previewRow(panel, cur, kind === 'local' && !panel.archive);
   const [shown, setShown] = useState<{ preview: Preview; row: PreviewRow | null }>({ preview: { kind: 'note', text: HOVER_NOTE() }, row: null });
   const [cssZoom, setCssZoom] = useState(1);

@@ -7,6 +7,7 @@ import type { Row } from '../../types';
 import { createJobs, type JobChip } from '../jobs/jobs';
 import { type ArchiveApi, createArchiveFlows, splitExtensions } from './archives';
 import type { DialogRequest } from './requests';
+import { localPlaces } from './remoteStandIn';
 
 const secret: Row = { name: 's.txt', path: 'd/s.txt', isDir: false, size: 1, modified: 0, ext: 'txt', hidden: false, readonly: false };
 
@@ -28,7 +29,7 @@ function setup(typed: (string | null)[]) {
   const panel = { ...newPanelState('/x', { key: 'name', asc: true }), archive: { plugin: BUILTIN_ZIP, path: '/x/a.zip', all: [], inner: 'd' } };
   const flows = createArchiveFlows({
     api,
-    panels: { refreshPanel: () => undefined } as never,
+    panels: { refreshPanel: () => undefined, places: localPlaces(async () => []) } as never,
     panel: () => panel,
     rows: () => [],
     active: () => 0,

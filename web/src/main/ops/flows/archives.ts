@@ -10,8 +10,8 @@ import type { ArchiveEntry, PluginDef, WcxTarget, ZipRename } from '../../../api
 import { t } from '../../../i18n/lang';
 import type { Settings } from '../../../settings/settings';
 import type { PanelState } from '../../panel/panelState';
-import { baseName, isVirtual, joinLocal, normaliseTypedPath, parentPath } from '../../path/pathKinds';
-import { placeKind } from '../../places';
+import { baseName, joinLocal, normaliseTypedPath, parentPath } from '../../path/pathKinds';
+import type { Places } from '../../places';
 import {
   type ArchiveView, BUILTIN_ZIP, archiveRows, entryFolder, isArchiveRow, isBuiltin, packerFor,
 } from '../../places/archive';
@@ -54,6 +54,8 @@ export interface ArchivePanels {
   refreshPanel(side: Side): void;
   plugins(): PluginDef[];
   setPlugins(list: unknown): void;
+  /** Where each path lives, with the verbs of its folders. */
+  places: Places;
 }
 
 export interface ArchiveFlowDeps {
@@ -74,6 +76,7 @@ export interface ArchiveFlowDeps {
 
 const other = (s: Side): Side => (s === 0 ? 1 : 0);
 const CANNOT_ADD = () => t('이 형식의 아카이브로는 추가할 수 없습니다', 'Cannot add to this archive format');
+const REMOTE_FIRST = () => t('원격 항목은 먼저 로컬로 복사(F5)한 뒤 압축해 주세요', 'Copy remote items locally (F5) first, then archive them');
 const ARCHIVE_TO_ARCHIVE = () => t('아카이브에서 아카이브로는 추가할 수 없습니다', 'Cannot add directly from one archive to another');
 const NORMAL_FOLDERS_ONLY = () => t('일반 폴더로만 추출할 수 있습니다', 'Can only extract to a normal folder');
 /** A cancelled job, or a cancelled password prompt (whose English text has no "취소"). */
@@ -90,7 +93,6 @@ export function stem(name: string): string {
   return dot > 0 ? name.slice(0, dot) : name;
 }
 
-const isNetworkPath = (path: string) => placeKind(path) === 'network';
 const archiveShownName = (view: ArchiveView) => baseName(view.path) + (view.inner ? ` › ${view.inner.replace(/\//g, ' › ')}` : '');
 
 /** The success toast of an installed plug-in, by its kind. */
@@ -116,6 +118,9 @@ export function createArchiveFlows(d: ArchiveFlowDeps) {
   };
 
   const { ask, confirm, confirmGo } = archiveDialogs(d.dialog);
+  /** A folder that takes local files in (a folder of the disk): where extractions may land. */
+  const takesFiles = (path: string) => !!d.panels.places.folderAt(path).receive;
+  const shown = (p: PanelState) => d.panels.places.shown(p);
   const { extractWithPassword, extractionJob } = createExtractions(d, ask, passwords, cancelled);
 
   /**
@@ -197,14 +202,15 @@ export function createArchiveFlows(d: ArchiveFlowDeps) {
     }
   }
 
-  /** F3 inside an archive: the extracted copy in the viewer. */
-  async function view(side: Side, row: Row) {
+  /** F3 inside an archive: the extracted copy in the viewer, or first offered to `lister` (a lister plug-in). */
+  async function view(side: Side, row: Row, lister?: (path: string) => Promise<boolean>) {
     const archiveView = d.panel(side).archive;
     if (!archiveView || row.isDir || row.isUp) return;
     try {
       const path = await extractToTemp(archiveView, row);
       // Saving this copy in a viewer puts it back into the archive.
       rememberArchiveCopy(path, { archive: archiveView.path, entry: row.path, readOnly: !isBuiltin(archiveView.plugin) || undefined });
+      if (lister && (await lister(path))) return;
       if (d.showViewer) d.showViewer(side, { ...row, path }, row.path);
       else await d.api.openPath(path);
     } catch (e) {
@@ -228,7 +234,7 @@ export function createArchiveFlows(d: ArchiveFlowDeps) {
     if (rows.length === 0) return d.toast(NO_ITEMS(), 'info');
     if (move && !isBuiltin(view.plugin)) return d.toast(READ_ONLY_FORMAT(), 'error');
     const target = d.panel(other(side));
-    if (target.archive || isVirtual(target.cwd)) {
+    if (!shown(target).receive) {
       return d.toast(t('대상 패널을 일반 폴더로 이동해 주세요.', 'Please switch the target panel to a normal folder.'), 'error');
     }
     const dest = target.cwd;
@@ -278,7 +284,7 @@ export function createArchiveFlows(d: ArchiveFlowDeps) {
     const rows = actedOnRows(p, d.rows(side));
     if (rows.length === 0) return d.toast(NO_ITEMS(), 'info');
     if (!isBuiltin(view.plugin)) return d.toast(CANNOT_ADD(), 'error');
-    if (p.archive || isVirtual(p.cwd)) return d.toast(CANNOT_ADD(), 'error');
+    if (!shown(p).receive) return d.toast(CANNOT_ADD(), 'error');
     const vars = { n: rows.length, archive: archiveShownName(view) };
     const go = await confirmGo(
       move ? t('압축에 옮겨 넣기', 'Move into archive') : t('아카이브에 추가', 'Add to archive'),
@@ -336,7 +342,9 @@ export function createArchiveFlows(d: ArchiveFlowDeps) {
       return true;
     }
     if (into && source !== target) {
-      void dropInto(into, rows, folder ?? into.inner);
+      // A remote row names no local file: it is fetched by a copy first, never added by its panel path.
+      if (shown(d.panel(source)).remote !== undefined) d.toast(REMOTE_FIRST(), 'error');
+      else void dropInto(into, rows, folder ?? into.inner);
       return true;
     }
     if (!from || into) return !!into;
@@ -367,7 +375,7 @@ export function createArchiveFlows(d: ArchiveFlowDeps) {
   }
 
   async function dropOut(source: Side, view: ArchiveView, rows: Row[], dest: string) {
-    if (isVirtual(dest)) return d.toast(NORMAL_FOLDERS_ONLY(), 'error');
+    if (!takesFiles(dest)) return d.toast(NORMAL_FOLDERS_ONLY(), 'error');
     const go = await confirmGo(t('압축 풀기', 'Extract'),
       t('{n}개 항목을 다음 위치로 추출합니다:\n{dest}', 'Extract {n} items to:\n{dest}', { n: rows.length, dest }), t('추출', 'Extract'));
     if (!go) return;
@@ -380,15 +388,16 @@ export function createArchiveFlows(d: ArchiveFlowDeps) {
   async function pack(here: boolean) {
     const side = d.active();
     const p = d.panel(side);
-    if (p.archive) return d.toast(t('아카이브 안에서는 압축할 수 없습니다', 'Cannot create an archive inside an archive'), 'error');
-    if (isNetworkPath(p.cwd)) return d.toast(t('원격 항목은 먼저 로컬로 복사(F5)한 뒤 압축해 주세요', 'Copy remote items locally (F5) first, then archive them'), 'error');
+    const from = shown(p);
+    if (from.archive) return d.toast(t('아카이브 안에서는 압축할 수 없습니다', 'Cannot create an archive inside an archive'), 'error');
+    if (from.remote !== undefined) return d.toast(REMOTE_FIRST(), 'error');
     const rows = actedOnRows(p, d.rows(side));
     if (rows.length === 0) return d.toast(NO_ITEMS(), 'info');
     const name = rows.length === 1 ? (rows[0].isDir ? rows[0].name : stem(rows[0].name)) : baseName(p.cwd) || 'archive';
     const target = d.panel(other(side));
-    const useHere = here || !!target.archive || isVirtual(target.cwd);
+    const useHere = here || !shown(target).receive;
     const folder = useHere ? p.cwd : target.cwd;
-    if (isVirtual(folder)) return d.toast(t('가상 폴더에는 압축 파일을 만들 수 없습니다', 'Cannot create an archive in a virtual folder'), 'error');
+    if (!takesFiles(folder)) return d.toast(t('가상 폴더에는 압축 파일을 만들 수 없습니다', 'Cannot create an archive in a virtual folder'), 'error');
     const typed = await ask({
       title: t('압축 생성 (ZIP)', 'Create archive (ZIP)'),
       message: t('{n}개 항목을 ZIP으로 압축:', 'Archive {n} items as ZIP:', { n: rows.length }),
@@ -429,12 +438,13 @@ export function createArchiveFlows(d: ArchiveFlowDeps) {
   async function unpack(here: boolean, given?: Row[]) {
     const side = d.active();
     const p = d.panel(side);
-    if (p.archive) return d.toast(t('이미 압축을 탐색 중입니다 — 항목을 골라 추출하세요', 'Already browsing an archive — select items and extract them'), 'error');
-    if (isNetworkPath(p.cwd)) return d.toast(t('원격 압축은 먼저 로컬로 복사(F5)한 뒤 풀어 주세요', 'Copy the remote archive locally (F5) first, then extract it'), 'error');
+    const from = shown(p);
+    if (from.archive) return d.toast(t('이미 압축을 탐색 중입니다 — 항목을 골라 추출하세요', 'Already browsing an archive — select items and extract them'), 'error');
+    if (from.remote !== undefined) return d.toast(t('원격 압축은 먼저 로컬로 복사(F5)한 뒤 풀어 주세요', 'Copy the remote archive locally (F5) first, then extract it'), 'error');
     const archives = (given ?? actedOnRows(p, d.rows(side))).filter((r) => isArchiveRow(r, d.panels.plugins()));
     if (archives.length === 0) return d.toast(t('압축 파일을 선택해 주세요', 'Please select an archive file'), 'info');
     const target = d.panel(other(side));
-    const base = here || !!target.archive || isVirtual(target.cwd) ? p.cwd : target.cwd;
+    const base = here || !shown(target).receive ? p.cwd : target.cwd;
     const one = archives.length === 1;
     const typed = await ask({
       title: t('압축 풀기', 'Extract'),
@@ -446,7 +456,7 @@ export function createArchiveFlows(d: ArchiveFlowDeps) {
     });
     const text = normaliseTypedPath(typed ?? '');
     if (text === '') return;
-    if (isVirtual(text) || !text.startsWith('/')) return d.toast(NORMAL_FOLDERS_ONLY(), 'error');
+    if (!takesFiles(text) || !text.startsWith('/')) return d.toast(NORMAL_FOLDERS_ONLY(), 'error');
     let total = 0;
     let clean = true;
     for (const row of archives) {

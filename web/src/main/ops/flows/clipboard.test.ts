@@ -8,6 +8,7 @@ import { type ClipApi, type PageClip, createClipboardFlows, nameFromText, sugges
 import { createDrops, movingItems, panelAt } from './drops';
 import { createRenameFlows } from './renames';
 import type { DialogRequest } from './requests';
+import { localPlaces } from './remoteStandIn';
 
 const row = (dir: string, name: string, extra: Partial<Row> = {}): Row => ({
   name, path: `${dir}/${name}`, isDir: false, size: 1, modified: 0, ext: name.split('.').pop() ?? '', hidden: false, readonly: false, ...extra,
@@ -64,6 +65,7 @@ function world(opts: { page?: PageClip | null; cwd?: [string, string]; failLinkA
     navigate: (x: number, path: string, cursor?: string | null) => void calls.push(['navigate', x, path, cursor ?? null]),
     transfer: async (verb: string, items: { path: string }[], target: string) => void calls.push([verb, items.map((i) => i.path), target]),
     now: () => new Date(2024, 2, 7, 9, 5, 1),
+    places: localPlaces(async () => []),
   };
   const clip = createClipboardFlows(deps);
   const select = (...names: string[]) => (panels[0] = { ...panels[0], selected: new Set(names) });
@@ -161,6 +163,7 @@ describe('drops', () => {
     const dialogs: DialogRequest[] = [];
     const moved: unknown[] = [];
     const drops = createDrops({
+      places: localPlaces(async () => []),
       panel: () => newPanelState('/d', { key: 'name', asc: true }), dual: () => true, toast: () => undefined,
       dialog: (r) => void (r && dialogs.push(r)), transfer: async (verb, list, target) => void moved.push([verb, list.length, target]),
     });
@@ -178,6 +181,7 @@ describe('applying a batch rename', () => {
     const toasts: [string, string | undefined][] = [];
     const recorded: UndoAction[] = [];
     const flows = createRenameFlows({
+      places: localPlaces(async () => []),
       api: {
         renameBatch: async () => [
           { from: '/l/a', to: '/l/x', error: null },

@@ -5,7 +5,8 @@ import { t } from '../../../i18n/lang';
 import { navigationTarget } from '../../cmdline/commandLine';
 import type { Settings } from '../../../settings/settings';
 import type { PanelState } from '../../panel/panelState';
-import { baseName, isVirtual, joinLocal, parentPath } from '../../path/pathKinds';
+import { baseName, joinLocal, parentPath } from '../../path/pathKinds';
+import type { Folder, Places } from '../../places';
 import { errorCode, errorText } from '../../services/toasts';
 import type { ToastType } from '../../services/toasts';
 import type { Row, Side } from '../../types';
@@ -38,6 +39,8 @@ export interface SystemClipboard {
 
 export interface ClipDeps {
   api: ClipApi;
+  /** Where each path lives, with the verbs of its folders. */
+  places: Places;
   system: SystemClipboard;
   panel(x: Side): PanelState;
   rows(x: Side): Row[];
@@ -69,8 +72,8 @@ const other = (x: Side): Side => (x === 0 ? 1 : 0);
 const NO_ITEMS = () => t('선택된 항목이 없습니다', 'No items selected');
 const pasteOnlyNormal = () => t('일반 폴더에만 붙여넣을 수 있습니다', 'Can only paste into a normal folder');
 
-/** Neither an archive, nor a virtual folder, nor a network folder. */
-export const isNormalFolder = (p: PanelState): boolean => !p.archive && p.cwd !== '' && !isVirtual(p.cwd);
+/** Neither an archive, nor a virtual folder, nor a network folder: a folder that takes local files in. */
+export const isNormalFolder = (folder: Folder): boolean => !!folder.receive && folder.path !== '';
 
 const pad = (n: number) => String(n).padStart(2, '0');
 
@@ -108,11 +111,12 @@ export function bytesBase64(bytes: Uint8Array): string {
 export function createClipboardFlows(d: ClipDeps) {
   let clip: InternalClipboard | null = null;
   const now = d.now ?? (() => new Date());
+  const normal = (p: PanelState) => isNormalFolder(d.places.shown(p));
 
   async function remember(op: 'copy' | 'move') {
     const x = d.active();
     const p = d.panel(x);
-    if (!isNormalFolder(p)) return d.toast(t('일반 폴더에서만 복사할 수 있습니다', 'Can only copy from a normal folder'), 'error');
+    if (!normal(p)) return d.toast(t('일반 폴더에서만 복사할 수 있습니다', 'Can only copy from a normal folder'), 'error');
     const rows = actedOnRows(p, d.rows(x));
     if (rows.length === 0) return d.toast(NO_ITEMS(), 'info');
     const seq = await d.api.clipboardSeq().catch(() => 0);
@@ -130,7 +134,7 @@ export function createClipboardFlows(d: ClipDeps) {
       return false;
     }
     const p = d.panel(d.active());
-    if (!isNormalFolder(p)) return d.toast(pasteOnlyNormal(), 'error'), true;
+    if (!normal(p)) return d.toast(pasteOnlyNormal(), 'error'), true;
     if (held.op === 'move') clip = null;
     await d.transfer(held.op, held.items, p.cwd);
     return true;
@@ -172,7 +176,7 @@ export function createClipboardFlows(d: ClipDeps) {
   async function pasteContent() {
     const x = d.active();
     const p = d.panel(x);
-    if (!isNormalFolder(p)) return d.toast(pasteOnlyNormal(), 'error');
+    if (!normal(p)) return d.toast(pasteOnlyNormal(), 'error');
     const fromPage = await d.system.read().catch(() => null);
     let content: PageClip | null = fromPage;
     if (!content) {
@@ -213,7 +217,7 @@ export function createClipboardFlows(d: ClipDeps) {
     const rows = actedOnRows(d.panel(x), d.rows(x));
     if (rows.length === 0) return d.toast(NO_ITEMS(), 'info');
     const there = d.panel(other(x));
-    if (!isNormalFolder(d.panel(x)) || !isNormalFolder(there)) {
+    if (!normal(d.panel(x)) || !normal(there)) {
       return d.toast(t('일반 폴더에서만 링크를 만들 수 있습니다', 'Links can only be created between normal folders'), 'error');
     }
     let made = 0;
@@ -269,7 +273,8 @@ export function createClipboardFlows(d: ClipDeps) {
     const x = d.active();
     const p = d.panel(x);
     const rows = actedOnRows(p, d.rows(x));
-    const inArchive = (r: Row) => (p.archive ? `${p.archive.path}\\${r.path.replace(/\//g, '\\')}` : r.path);
+    const view = d.places.shown(p).archive;
+    const inArchive = (r: Row) => (view ? `${view.path}\\${r.path.replace(/\//g, '\\')}` : r.path);
     let texts = rows.map((r) => (which === 'path' ? inArchive(r) : baseName(r.name)));
     if (texts.length === 0 && d.rows(x)[p.cursor]?.isUp && p.cwd !== '') texts = [which === 'path' ? p.cwd : baseName(p.cwd)];
     if (texts.length === 0) return d.toast(NO_ITEMS(), 'info');

@@ -5,7 +5,7 @@ import type { Resize, VideoOpts } from '../../../api/records';
 import type { PurBoard } from '../../../board/purTypes';
 import { type TextPair, t } from '../../../i18n/lang';
 import type { PanelState } from '../../panel/panelState';
-import { isVirtual } from '../../path/pathKinds';
+import type { Places } from '../../places';
 import { type ToastType, errorText } from '../../services/toasts';
 import type { Row, Side } from '../../types';
 import { type Jobs, isCancellation } from '../jobs/jobs';
@@ -33,6 +33,8 @@ export interface ConversionApi {
 
 export interface ConversionDeps {
   api: ConversionApi;
+  /** Where each path lives, with the verbs of its folders. */
+  places: Places;
   panel(x: Side): PanelState;
   rows(x: Side): Row[];
   active(): Side;
@@ -60,11 +62,13 @@ const REFUSALS: Record<'image' | 'video', { virtual: TextPair; none: TextPair }>
 export function convertibleRows(d: ConversionDeps, kind: 'image' | 'video', fits: (r: Row) => boolean): Row[] | null {
   const x = d.active();
   const p = d.panel(x);
-  if (p.archive) {
+  const here = d.places.shown(p);
+  if (here.archive) {
     d.toast(t('아카이브 내부에서는 변환할 수 없습니다', 'Cannot convert inside an archive'), 'error');
     return null;
   }
-  if (isVirtual(p.cwd)) {
+  // The converted files land beside their sources: only a folder taking files may hold them.
+  if (!here.receive) {
     d.toast(t(...REFUSALS[kind].virtual), 'error');
     return null;
   }

@@ -5,6 +5,7 @@ import type { Row } from '../../types';
 import { createJobs, type JobChip } from '../jobs/jobs';
 import type { Overlay } from '../overlays/overlays';
 import { type ConversionApi, type ConversionDeps, type FfmpegStatus, createConversionFlows } from './conversion';
+import { localPlaces } from './remoteStandIn';
 
 export const fileRow = (name: string): Row => ({
   name, path: `/v/${name}`, isDir: false, size: 1, modified: 0, ext: name.slice(name.lastIndexOf('.') + 1), hidden: false, readonly: false,
@@ -20,6 +21,7 @@ export function setup(api: Partial<ConversionApi>, rows: Row[] = [], panelPatch:
   let jobs = 0;
   const panel = { ...newPanelState('/v', { key: 'name', asc: true }), ...panelPatch };
   const flows = createConversionFlows({
+    places: localPlaces(async () => []),
     api: api as ConversionApi,
     panel: () => panel,
     rows: () => rows,

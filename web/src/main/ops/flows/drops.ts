@@ -5,10 +5,12 @@ import type { PanelState } from '../../panel/panelState';
 import { baseName, parentPath } from '../../path/pathKinds';
 import type { ToastType } from '../../services/toasts';
 import type { Side } from '../../types';
+import type { Places } from '../../places';
 import { isNormalFolder } from './clipboard';
 import type { DialogRequest, SourceItem } from './requests';
 
 export interface DropDeps {
+  places: Places;
   panel(x: Side): PanelState;
   dual(): boolean;
   toast(message: string, type?: ToastType): void;
@@ -65,7 +67,7 @@ export function createDrops(d: DropDeps) {
     const p = d.panel(side);
     const { archiveFile, folder } = archiveTargetsAt(x / pixelRatio, y / pixelRatio);
     if (d.intoArchive?.(side, [...paths], archiveFile, folder)) return;
-    if (!isNormalFolder(p)) return d.toast(t('일반 폴더에만 놓을 수 있습니다', 'Can only drop into a normal folder'), 'error');
+    if (!isNormalFolder(d.places.shown(p))) return d.toast(t('일반 폴더에만 놓을 수 있습니다', 'Can only drop into a normal folder'), 'error');
     confirmDrop(paths.map((path) => ({ path, name: baseName(path), isDir: false })), p.cwd);
   }
 

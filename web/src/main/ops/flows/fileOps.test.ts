@@ -68,7 +68,7 @@ function world(opts: { fail?: Partial<Record<keyof FlowApi, unknown>>; settings?
   const settings = { ...defaultSettings(), ...opts.settings };
   const flows = createFlows({
     api,
-    places: localPlaces(api.listDir),
+    places: localPlaces(api.listDir, undefined, api),
     panel: (s) => panels[s],
     rows: (s) => visibleRows(panels[s], { showHidden: true }),
     active: () => 0,

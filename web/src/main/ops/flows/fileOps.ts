@@ -5,7 +5,7 @@ import type { FileEntry, FileOpResult } from '../../../api/records';
 import { t } from '../../../i18n/lang';
 import type { Settings } from '../../../settings/settings';
 import type { PanelState } from '../../panel/panelState';
-import { NETWORK, SMART, baseName, isVirtual, joinLocal, normaliseTypedPath } from '../../path/pathKinds';
+import { baseName, joinLocal, normaliseTypedPath } from '../../path/pathKinds';
 import { errorText } from '../../services/toasts';
 import type { ToastAction, ToastType } from '../../services/toasts';
 import type { Row, Side } from '../../types';
@@ -17,8 +17,8 @@ import { createNaming, splitNames, unusableText, usableNewName } from './naming'
 import {
   ALL_POLICIES, type ConflictPolicy, type ConflictRequest, type DialogRequest, type SourceItem, conflictItems, findConflicts,
 } from './requests';
-import type { Places } from '../../places';
-import { isBuiltin } from '../../places/archive';
+import type { Folder, FolderVerb, Places } from '../../places';
+import type { RemoteFolder } from '../../places/remoteFolder';
 import type { ArchiveFlows } from './archives';
 import { type Verb, createRemoteFlows, verbText } from './remoteOps';
 
@@ -69,7 +69,6 @@ export interface FlowDeps {
 }
 
 const other = (s: Side): Side => (s === 0 ? 1 : 0);
-const notInArchives = () => t('압축 파일 안에서는 아직 할 수 없습니다', 'Not available inside archives yet');
 const NO_ITEMS = () => t('선택된 항목이 없습니다', 'No items selected');
 
 export { usableNewName } from './naming';
@@ -99,8 +98,12 @@ export function createFlows(d: FlowDeps) {
   };
   const failure = (e: unknown, req: ElevationRequest, refresh: () => void) =>
     reportFailure({ elevatedOp: d.api.elevatedOp, toast: d.toast, refresh }, e, req);
-  /** Places with remotes do the work of their folders themselves. */
-  const hasRemotes = (path: string) => !!d.places.of(path).remote;
+  /** The folder a panel shows, with its verbs. */
+  const shown = (side: Side) => d.places.shown(d.panel(side));
+  const refuse = (folder: Folder, verb: FolderVerb) => {
+    const why = folder.refusal(verb);
+    if (why) d.toast(why, 'error');
+  };
 
   function askConflict(req: Omit<ConflictRequest, 'onResolve'>): Promise<ConflictPolicy | null> {
     return new Promise((resolve) => {
@@ -125,7 +128,77 @@ export function createFlows(d: FlowDeps) {
     }));
   }
 
-  const remote = createRemoteFlows({ ...d, askConflict, withSizes });
+  /** `view` hands a file to an enabled lister plug-in first; false when none took it. */
+  async function tryLister(path: string): Promise<boolean> {
+    if (!d.hasLister?.()) return false;
+    try {
+      const shown = await d.api.wlxView(path);
+      const plugin = (shown as { plugin?: unknown } | null)?.plugin;
+      d.toast(t('WLX 플러그인으로 표시: {plugin}', 'Shown with WLX plugin: {plugin}', { plugin: typeof plugin === 'string' ? plugin : '' }), 'ok');
+      return true;
+    } catch {
+      return false; // no lister plug-in took it: the built-in viewer shows it
+    }
+  }
+
+  const remote = createRemoteFlows({ ...d, askConflict, withSizes, tryLister });
+
+  /**
+   * The operations of a folder that does its own work: a remote folder runs
+   * the remote flows, an archive the archive flows (each refused while those
+   * are absent). Folders of the disk and virtual folders have none: the
+   * flows below serve them through the folder's verbs.
+   */
+  interface OwnFlows {
+    transferOut(verb: Verb, side: Side, rows: Row[]): void;
+    /** F5/F6 from the other panel into this folder; absent where the typed-destination dialog decides. */
+    transferIn?(verb: Verb): void;
+    remove(side: Side): void;
+    make(side: Side, isDir: boolean, suggested: string): void;
+    /** Says why rows cannot be renamed here and answers true; false lets the renaming start. */
+    refuseRename(): boolean;
+    rename(side: Side, row: Row, newName: string): unknown;
+    view(side: Side, row: Row, builtin: boolean): unknown;
+    edit(side: Side, row: Row): unknown;
+  }
+
+  function remoteFlows(folder: RemoteFolder | null): OwnFlows {
+    return {
+      transferOut: (verb, side, rows) => remote.transferOut(verb, side, rows, folder),
+      remove: (side) => remote.deleteIn(side, folder),
+      make: (side, isDir, suggested) => (isDir ? remote.newFolderIn(side, suggested, folder) : refuse(shown(side), 'create')),
+      refuseRename: () => false,
+      rename: (side, row, newName) => remote.rename(side, row, newName, folder),
+      view: (side, row, builtin) => remote.view(side, row, builtin),
+      edit: () => undefined, // remote files are viewed, never edited in place
+    };
+  }
+
+  function archiveFlows(here: Folder): OwnFlows {
+    const a = d.archives;
+    const no = () => refuse(here, 'change');
+    return {
+      transferOut: (verb) => void (a ? a.transfer(verb === 'move') : refuse(here, 'receive')),
+      transferIn: (verb) => void (a ? a.transfer(verb === 'move') : refuse(here, 'receive')),
+      remove: () => (a ? void a.deleteInside() : no()),
+      make: (_side, isDir) => (a ? void a.newEntry(isDir) : refuse(here, 'create')),
+      refuseRename: () => {
+        if (a && here.renames) return false;
+        if (a) d.toast(t('이 압축 형식은 안의 내용을 고칠 수 없습니다 (ZIP만 지원)', 'This archive format is read-only inside (ZIP only)'), 'error');
+        else no();
+        return true;
+      },
+      rename: (side, row, newName) => (a ? a.rename(side, row, newName) : no()),
+      view: (side, row, builtin) => (a ? a.view(side, row, builtin ? undefined : tryLister) : no()),
+      edit: (side, row) => (a ? a.edit(side, row) : no()),
+    };
+  }
+
+  /** The flows of a folder that does its own work, or null for the disk's and virtual folders. */
+  function ownFlows(here: Folder): OwnFlows | null {
+    if (here.remote !== undefined) return remoteFlows(here.remote);
+    return here.archive ? archiveFlows(here) : null;
+  }
 
   function recordResult(verb: Verb, result: FileOpResult) {
     const undoable = (result?.undo ?? []).filter((u) => u.undoable);
@@ -138,15 +211,15 @@ export function createFlows(d: FlowDeps) {
     }
   }
 
-  async function runTransfer(verb: Verb, items: SourceItem[], target: string, policy: ConflictPolicy) {
+  async function runTransfer(verb: Verb, items: SourceItem[], into: Folder, policy: ConflictPolicy) {
+    const target = into.path;
     const jobId = d.newJobId();
     const v = verbText(verb);
     const n = items.length;
     d.jobs.start(jobId, verb, t('{verb} {n}개 → {dest}', '{verb} {n} → {dest}', { verb: v, n, dest: baseName(target) || target }));
     const sources = items.map((i) => i.path);
     try {
-      const run = verb === 'copy' ? d.api.copyItems : d.api.moveItems;
-      const result = await run(jobId, sources, target, policy);
+      const result = await into.receive!(jobId, sources, verb === 'move', policy);
       recordResult(verb, result);
       d.jobs.finish(jobId, 'done');
       const s = result?.skipped ?? 0;
@@ -166,11 +239,10 @@ export function createFlows(d: FlowDeps) {
   /** Copies or moves items into a typed folder; also what pastes and drops use. */
   async function copyOrMoveTo(verb: Verb, items: SourceItem[], typed: string) {
     const trimmed = typed.trim();
-    if (remote.uploadsTo(trimmed)) return remote.upload(verb, items, trimmed);
+    const to = d.places.folderAt(trimmed);
+    if (to.remote !== undefined) return remote.upload(verb, items, to.remote);
     if (remote.fromRemote(items)) return remote.downloadItems(verb, items, trimmed);
-    if (isVirtual(trimmed)) {
-      return d.toast(t('가상 폴더에는 복사/이동할 수 없습니다', 'Cannot copy/move into a virtual folder'), 'error');
-    }
+    if (!to.receive) return refuse(to, 'receive');
     const target = absoluteDestination(trimmed);
     if (target === null) return d.toast(t('일반 폴더 경로를 입력해 주세요', 'Enter a normal folder path'), 'error');
     let listing: FileEntry[];
@@ -188,7 +260,7 @@ export function createFlows(d: FlowDeps) {
       if (chosen === null) return;
       policy = chosen;
     }
-    await runTransfer(verb, items, target, policy);
+    await runTransfer(verb, items, d.places.folderAt(target), policy);
   }
 
   function copyOrMoveToOther(verb: Verb) {
@@ -196,11 +268,10 @@ export function createFlows(d: FlowDeps) {
     const p = d.panel(side);
     const items = actedOnRows(p, d.rows(side));
     if (items.length === 0) return d.toast(NO_ITEMS(), 'info');
-    if (hasRemotes(p.cwd)) return remote.transferOut(verb, side, items);
-    if (p.archive || d.panel(other(side)).archive) {
-      if (d.archives?.transfer(verb === 'move')) return;
-      return d.toast(notInArchives(), 'error');
-    }
+    const own = ownFlows(shown(side));
+    if (own) return own.transferOut(verb, side, items);
+    const into = ownFlows(shown(other(side)))?.transferIn;
+    if (into) return into(verb);
     const v = verbText(verb);
     d.dialog({
       kind: 'input',
@@ -217,15 +288,17 @@ export function createFlows(d: FlowDeps) {
   function deleteSelected(permanent: boolean) {
     const side = d.active();
     const p = d.panel(side);
-    if (hasRemotes(p.cwd)) return remote.deleteIn(side);
-    if (p.archive) return d.archives ? void d.archives.deleteInside() : d.toast(notInArchives(), 'error');
+    const here = shown(side);
+    const own = ownFlows(here);
+    if (own) return own.remove(side);
+    if (!here.remove) return refuse(here, 'change');
+    const remove = here.remove;
     const rows = actedOnRows(p, d.rows(side));
     if (rows.length === 0) return d.toast(NO_ITEMS(), 'info');
     const paths = rows.map((r) => r.path);
     const run = async () => {
       try {
-        const answer = await d.api.deleteItems(paths, permanent);
-        const n = typeof answer === 'number' ? answer : paths.length;
+        const n = await remove(paths, permanent);
         if (!permanent) d.record({ kind: 'delete', paths, label: t('삭제 {n}개', 'Delete {n}', { n: paths.length }) });
         d.toast(t('{n}개 항목 삭제 완료', 'Deleted {n} items', { n }), 'ok');
       } catch (e) {
@@ -252,11 +325,6 @@ export function createFlows(d: FlowDeps) {
 
   // ---- create ------------------------------------------------------------------
 
-  function cannotCreateHere(p: PanelState): boolean {
-    if (p.archive) return d.toast(notInArchives(), 'error'), true;
-    if (isVirtual(p.cwd)) return d.toast(t('가상 폴더에는 만들 수 없습니다', 'Cannot create inside a virtual folder'), 'error'), true;
-    return false;
-  }
 
   const naming = createNaming({ api: d.api, toast: d.toast, dialog: d.dialog, record: d.record });
   const unusable = (names: string[]) => d.toast(unusableText(names), 'error');
@@ -269,11 +337,12 @@ export function createFlows(d: FlowDeps) {
   function newFolder() {
     const side = d.active();
     const p = d.panel(side);
-    if (p.archive && d.archives) return void d.archives.newEntry(true);
+    const here = shown(side);
     const cur = d.rows(side)[p.cursor];
     const suggested = cur && !cur.isUp ? cur.name : t('새 폴더', 'New folder');
-    if (hasRemotes(p.cwd)) return remote.newFolderIn(side, suggested);
-    if (cannotCreateHere(p)) return;
+    const own = ownFlows(here);
+    if (own) return own.make(side, true, suggested);
+    if (!here.make) return refuse(here, 'create');
     d.dialog({
       kind: 'input',
       title: t('새 폴더 (| 로 여러 개)', 'New folder (| for multiple)'),
@@ -285,9 +354,10 @@ export function createFlows(d: FlowDeps) {
     });
   }
 
-  async function createAndEdit(side: Side, cwd: string, name: string) {
+  async function createAndEdit(side: Side, here: Folder, name: string) {
+    const cwd = here.path;
     try {
-      const path = await d.api.createFile(cwd, name);
+      const path = await here.make!(name, false);
       const full = typeof path === 'string' ? path : joinLocal(cwd, name);
       d.record({ kind: 'create', path: full, label: t("새 파일 '{name}'", "New file '{name}'", { name }) });
       await d.loadFolder(side, cwd, name);
@@ -300,9 +370,10 @@ export function createFlows(d: FlowDeps) {
 
   function newFile() {
     const side = d.active();
-    const p = d.panel(side);
-    if (p.archive && d.archives) return void d.archives.newEntry(false);
-    if (cannotCreateHere(p)) return;
+    const here = shown(side);
+    const own = ownFlows(here);
+    if (own) return own.make(side, false, '');
+    if (!here.make) return refuse(here, 'create');
     d.dialog({
       kind: 'input',
       title: t('새 파일', 'New file'),
@@ -311,7 +382,7 @@ export function createFlows(d: FlowDeps) {
         const name = text.trim();
         if (name === '') return;
         if (!usableNewName(name)) return unusable([name]);
-        void createAndEdit(side, p.cwd, name);
+        void createAndEdit(side, here, name);
       },
     });
   }
@@ -320,10 +391,8 @@ export function createFlows(d: FlowDeps) {
 
   function startRename(side: Side = d.active()) {
     const p = d.panel(side);
-    if (p.archive && !(d.archives && isBuiltin(p.archive.plugin))) {
-      return d.toast(d.archives ? t('이 압축 형식은 안의 내용을 고칠 수 없습니다 (ZIP만 지원)', 'This archive format is read-only inside (ZIP only)') : notInArchives(), 'error');
-    }
-    if (p.cwd === NETWORK || p.cwd === SMART) return;
+    const here = shown(side);
+    if (ownFlows(here)?.refuseRename() || !here.renames) return;
     const cur = d.rows(side)[p.cursor];
     if (!cur || cur.isUp) return;
     d.setRenaming({ side, name: cur.name });
@@ -342,8 +411,8 @@ export function createFlows(d: FlowDeps) {
     d.setRenaming(null);
     const newName = text.trim();
     if (newName === '' || newName === row.name) return;
-    if (d.panel(side).archive && d.archives) return d.archives.rename(side, row, newName);
-    if (hasRemotes(d.panel(side).cwd)) return remote.rename(side, row, newName);
+    const own = ownFlows(shown(side));
+    if (own) return void (await own.rename(side, row, newName));
     await renameTo(side, row, newName);
   }
 
@@ -355,18 +424,9 @@ export function createFlows(d: FlowDeps) {
     const p = d.panel(side);
     const cur = d.rows(side)[p.cursor];
     if (!cur || cur.isUp || cur.isDir) return;
-    if (p.archive) return d.archives ? d.archives.view(side, cur) : d.toast(notInArchives(), 'error');
-    if (hasRemotes(p.cwd)) return remote.view(side, cur);
-    if (!builtin && d.hasLister?.()) {
-      try {
-        const shown = await d.api.wlxView(cur.path);
-        const plugin = (shown as { plugin?: unknown } | null)?.plugin;
-        d.toast(t('WLX 플러그인으로 표시: {plugin}', 'Shown with WLX plugin: {plugin}', { plugin: typeof plugin === 'string' ? plugin : '' }), 'ok');
-        return;
-      } catch {
-        /* no lister plug-in took it: the built-in viewer shows it */
-      }
-    }
+    const own = ownFlows(shown(side));
+    if (own) return void (await own.view(side, cur, builtin));
+    if (!builtin && (await tryLister(cur.path))) return;
     if (d.showViewer) return d.showViewer(side, cur);
     try {
       await d.api.openPath(cur.path);
@@ -379,8 +439,9 @@ export function createFlows(d: FlowDeps) {
     const side = d.active();
     const p = d.panel(side);
     const cur = d.rows(side)[p.cursor];
-    if (!cur || cur.isUp || cur.isDir || hasRemotes(p.cwd)) return;
-    if (p.archive) return d.archives ? d.archives.edit(side, cur) : d.toast(notInArchives(), 'error');
+    if (!cur || cur.isUp || cur.isDir) return;
+    const own = ownFlows(shown(side));
+    if (own) return void (await own.edit(side, cur));
     const editor = d.settings().editorPath.trim();
     try {
       await d.api.editFile(cur.path, editor === '' ? null : editor);

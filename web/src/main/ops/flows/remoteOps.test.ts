@@ -185,13 +185,16 @@ describe('delete, new folder, rename and view in a remote folder', () => {
   });
 
   it.each([
-    ['delete', 'Cannot delete at the network root'],
-    ['mkdir', 'Cannot create at the network root'],
-  ])('%s at the network root is refused', async (what, text) => {
-    const w = world('::wfx');
+    ['::wfx', 'delete', 'Cannot delete at the network root'],
+    ['::wfx', 'mkdir', 'Cannot create at the network root'],
+    ['::wfx', 'newfile', 'Cannot create inside a virtual folder'],
+    ['::wfx\\Box\\docs', 'newfile', 'Cannot create inside a virtual folder'],
+  ])('in %s, %s is refused', async (where, what, text) => {
+    const w = world(where);
     const { flows } = await w.setup();
     if (what === 'delete') flows.deleteSelected(true);
-    else flows.newFolder();
+    else if (what === 'mkdir') flows.newFolder();
+    else flows.newFile();
     expect(w.toasts.at(-1)).toEqual([text, 'error']);
   });
 

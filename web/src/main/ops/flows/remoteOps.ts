@@ -6,7 +6,7 @@
 import type { FileEntry } from '../../../api/records';
 import { t } from '../../../i18n/lang';
 import type { PanelState } from '../../panel/panelState';
-import { NETWORK, baseName, displayName, isVirtual, joinLocal, virtualParent } from '../../path/pathKinds';
+import { NETWORK, baseName, displayName, joinLocal, virtualParent } from '../../path/pathKinds';
 import type { Places } from '../../places';
 import type { RemoteFolder } from '../../places/remoteFolder';
 import { errorText } from '../../services/toasts';
@@ -45,7 +45,10 @@ export interface RemoteFlowDeps {
   refreshPanel(side: Side): void;
   loadFolder(side: Side, path: string, cursor?: string | null): Promise<unknown>;
   navigate?(side: Side, path: string): void;
-  showViewer?(side: Side, row: Row): void;
+  /** Shows a row in the viewer; `entry` names the remote row the local copy was fetched from. */
+  showViewer?(side: Side, row: Row, entry?: string): void;
+  /** Hands a local file to a lister plug-in; false when none took it. */
+  tryLister?(path: string): Promise<boolean>;
 }
 
 /** A local folder for one fetched file, so two remote files of one name never meet. */
@@ -53,11 +56,6 @@ export async function freshTempFolder(tempDir: () => Promise<string>): Promise<s
   return joinLocal(await tempDir(), `remote-${Date.now().toString(36)}-${Math.random().toString(36).slice(2, 10)}`);
 }
 
-/** "" for a typed text that is not an absolute local folder. */
-function localFolder(text: string): string {
-  const p = text.trim();
-  return !isVirtual(p) && p.startsWith('/') ? p.replace(/(.)\/+$/, '$1') : '';
-}
 
 export type RemoteFlows = ReturnType<typeof createRemoteFlows>;
 
@@ -69,8 +67,13 @@ export function createRemoteFlows(d: RemoteFlowDeps) {
   /** After a change in a remote folder: the other panel may show the same folder. */
   const refreshOther = (side: Side) => d.refreshPanel(other(side));
   const jobDeps = { jobs: d.jobs, newJobId: d.newJobId, toast: d.toast, refreshBoth };
-  const placeHasRemotes = (path: string) => !!d.places.of(path).remote;
-  const remoteAt = (path: string): RemoteFolder | null => d.places.of(path).remote?.(path) ?? null;
+  /** The remote folder a path addresses: undefined outside the network, null at its top. */
+  const remoteAt = (path: string): RemoteFolder | null | undefined => d.places.folderAt(path).remote;
+  /** "" for a typed text that is not an absolute folder taking local files. */
+  function localFolder(text: string): string {
+    const p = text.trim();
+    return d.places.folderAt(p).receive && p.startsWith('/') ? p.replace(/(.)\/+$/, '$1') : '';
+  }
 
   /**
    * The remote pre-check: items whose names the destination holds may be
@@ -95,16 +98,10 @@ export function createRemoteFlows(d: RemoteFlowDeps) {
 
   // ---- into a remote -----------------------------------------------------------------------
 
-  /** True when `target` belongs to a place with remotes: the upload then ran (or was refused) here. */
-  function uploadsTo(target: string): boolean {
-    return placeHasRemotes(target);
-  }
-
-  /** Copies or moves local items into the remote folder `target` addresses. */
-  async function upload(verb: Verb, items: SourceItem[], target: string) {
-    const folder = remoteAt(target);
+  /** Copies or moves local items into a remote folder (null: the network's top, refused). */
+  async function upload(verb: Verb, items: SourceItem[], folder: RemoteFolder | null) {
     if (!folder) return d.toast(t('WFX 플러그인 폴더 안으로만 복사할 수 있습니다', 'You can only copy into a WFX plugin folder'), 'error');
-    if (items.some((i) => isVirtual(i.path))) return d.toast(t('가상 항목은 업로드할 수 없습니다', 'Virtual items cannot be uploaded'), 'error');
+    if (items.some((i) => !d.places.onDisk(i.path))) return d.toast(t('가상 항목은 업로드할 수 없습니다', 'Virtual items cannot be uploaded'), 'error');
     const going = await precheck(verb, items, await remoteRows(folder));
     if (!going) return;
     const v = verbText(verb);
@@ -138,7 +135,7 @@ export function createRemoteFlows(d: RemoteFlowDeps) {
 
   /** Rows of a remote folder (a drop onto a local panel) into a typed local folder. */
   function fromRemote(items: readonly SourceItem[]): boolean {
-    return items.length > 0 && placeHasRemotes(items[0].path);
+    return items.length > 0 && remoteAt(items[0].path) !== undefined;
   }
 
   async function downloadItems(verb: Verb, items: SourceItem[], typed: string) {
@@ -160,21 +157,21 @@ export function createRemoteFlows(d: RemoteFlowDeps) {
     await runJob(jobDeps, verb, v, label, (jobId) => from.download(jobId, going, dest, verb === 'move'));
   }
 
-  /** F5/F6 in a network folder: within the remote, or down to a local folder. */
-  function transferOut(verb: Verb, side: Side, rows: Row[]) {
-    const from = remoteAt(d.panel(side).cwd);
+  /** F5/F6 in a network folder (`from`, null at its top): within the remote, or down to a local folder. */
+  function transferOut(verb: Verb, side: Side, rows: Row[], from: RemoteFolder | null) {
     if (!from) {
       return d.toast(t('네트워크 루트에서는 전송할 수 없습니다 — 플러그인 폴더로 들어가 주세요', 'Cannot transfer from the network root — enter a plugin folder first'), 'error');
     }
     const there = d.panel(other(side));
-    if (placeHasRemotes(there.cwd)) {
-      const to = remoteAt(there.cwd);
+    const dest = d.places.shown(there);
+    if (dest.remote !== undefined) {
+      const to = dest.remote;
       if (!to || !to.sameRemote(from)) {
         return d.toast(t('서로 다른 WFX 플러그인 간 전송은 지원되지 않습니다', 'Transfers between different WFX plugins are not supported'), 'error');
       }
       return withinRemote(verb, from, to, rows);
     }
-    if (there.archive || isVirtual(there.cwd)) {
+    if (!dest.receive) {
       return d.toast(t('대상 패널을 일반 폴더로 이동해 주세요', 'Switch the target panel to a normal folder'), 'error');
     }
     const title = verb === 'copy' ? t('다운로드', 'Download') : t('이동 (다운로드 후 원본 삭제)', 'Move (download, then delete source)');
@@ -190,8 +187,7 @@ export function createRemoteFlows(d: RemoteFlowDeps) {
 
   // ---- delete, new folder, rename ----------------------------------------------------------------
 
-  function deleteIn(side: Side) {
-    const folder = remoteAt(d.panel(side).cwd);
+  function deleteIn(side: Side, folder: RemoteFolder | null) {
     if (!folder) return d.toast(t('네트워크 루트에서는 삭제할 수 없습니다', 'Cannot delete at the network root'), 'error');
     const rows = actedOnRows(d.panel(side), d.rows(side));
     if (rows.length === 0) return d.toast(NO_ITEMS(), 'info');
@@ -225,9 +221,8 @@ export function createRemoteFlows(d: RemoteFlowDeps) {
   const refuseName = (name: string) =>
     d.toast(t("'{names}'은(는) 이름으로 쓸 수 없습니다", "'{names}' cannot be used as a name", { names: name }), 'error');
 
-  function newFolderIn(side: Side, suggested: string) {
+  function newFolderIn(side: Side, suggested: string, folder: RemoteFolder | null) {
     const cwd = d.panel(side).cwd;
-    const folder = remoteAt(cwd);
     if (!folder) return d.toast(t('네트워크 루트에는 만들 수 없습니다', 'Cannot create at the network root'), 'error');
     d.dialog({
       kind: 'input',
@@ -245,9 +240,8 @@ export function createRemoteFlows(d: RemoteFlowDeps) {
     });
   }
 
-  async function rename(side: Side, row: Row, newName: string) {
+  async function rename(side: Side, row: Row, newName: string, folder: RemoteFolder | null) {
     const cwd = d.panel(side).cwd;
-    const folder = remoteAt(cwd);
     if (!folder) return;
     if (!usableRemoteName(newName)) return refuseName(newName);
     try {
@@ -269,11 +263,16 @@ export function createRemoteFlows(d: RemoteFlowDeps) {
     return folder.fetch(row, await freshTempFolder(d.api.tempDir));
   }
 
-  /** F3 on a remote file: fetched, then shown like a local one. */
-  async function view(side: Side, row: Row) {
+  /**
+   * F3 on a remote file: fetched, then shown like a local one (a lister
+   * plug-in first unless `builtin`); the viewer's previous and next fetch
+   * their rows the same way.
+   */
+  async function view(side: Side, row: Row, builtin = true) {
     try {
       const path = await fetchToTemp(d.panel(side).cwd, row);
-      if (d.showViewer) d.showViewer(side, { ...row, path });
+      if (!builtin && (await d.tryLister?.(path))) return;
+      if (d.showViewer) d.showViewer(side, { ...row, path }, row.path);
       else await d.api.openPath(path);
     } catch (e) {
       d.toast(errorText(e), 'error');
@@ -300,5 +299,5 @@ export function createRemoteFlows(d: RemoteFlowDeps) {
     }
   }
 
-  return { uploadsTo, upload, fromRemote, downloadItems, transferOut, deleteIn, newFolderIn, rename, fetchToTemp, view, open, remoteAt };
+  return { upload, fromRemote, downloadItems, transferOut, deleteIn, newFolderIn, rename, fetchToTemp, view, open, remoteAt };
 }

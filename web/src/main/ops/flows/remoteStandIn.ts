@@ -3,12 +3,20 @@
 // folder and write down every call they answer.
 import type { RemoteEntry } from '../../../api/records';
 import type { RemoteSource, RemoteSources } from '../../../api/remote';
-import { type Places, createPlaces } from '../../places';
+import { type LocalFileApi, type Places, createPlaces } from '../../places';
 import type { FileEntry } from '../../types';
 
-export function localPlaces(listDir: (path: string) => Promise<FileEntry[]>, remote: RemoteSources = standInRemotes().sources): Places {
+/** Local file commands that must not be called. */
+const NO_FILES: LocalFileApi = new Proxy({} as LocalFileApi, {
+  get: (_, name) => () => Promise.reject(new Error(`unexpected ${String(name)}`)),
+});
+
+export function localPlaces(
+  listDir: (path: string) => Promise<FileEntry[]>, remote: RemoteSources = standInRemotes().sources, files: LocalFileApi = NO_FILES,
+): Places {
   return createPlaces({
     api: { listDir, recentFiles: async () => [], everythingList: async () => [] },
+    files,
     remote,
     plugins: () => [],
     home: () => '/home/u',

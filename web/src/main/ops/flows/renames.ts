@@ -3,8 +3,7 @@
 import type { RenamePair } from '../../../api/records';
 import { t } from '../../../i18n/lang';
 import type { PanelState } from '../../panel/panelState';
-import { isBuiltin } from '../../places/archive';
-import { isVirtual } from '../../path/pathKinds';
+import type { Places } from '../../places';
 import { errorText } from '../../services/toasts';
 import type { ToastType } from '../../services/toasts';
 import type { Row, Side } from '../../types';
@@ -12,6 +11,7 @@ import type { UndoAction } from '../jobs/activity';
 import type { Overlay } from '../overlays/overlays';
 import { finalPairs } from '../rename/nfc';
 import { READ_ONLY_FORMAT } from './archiveEdits';
+import { isNormalFolder } from './clipboard';
 import { actedOnRows } from '../selection/selection';
 
 export interface RenameOutcome {
@@ -26,6 +26,8 @@ export interface RenameApi {
 
 export interface RenameDeps {
   api: RenameApi;
+  /** Where each path lives, with the verbs of its folders. */
+  places: Places;
   panel(x: Side): PanelState;
   rows(x: Side): Row[];
   active(): Side;
@@ -51,8 +53,10 @@ export function createRenameFlows(d: RenameDeps) {
   function openBatch() {
     const x = d.active();
     const p = d.panel(x);
-    if (p.archive && !isBuiltin(p.archive.plugin)) return d.toast(READ_ONLY_FORMAT(), 'error');
-    if (!p.archive && isVirtual(p.cwd)) return d.toast(t('가상 폴더에서는 일괄 이름 변경을 지원하지 않습니다', 'Batch rename is not supported in virtual folders'), 'error');
+    const here = d.places.shown(p);
+    if (here.archive && !here.renames) return d.toast(READ_ONLY_FORMAT(), 'error');
+    // Rows renamed together need a folder of their own on the disk (or a ZIP archive).
+    if (!here.archive && !here.receive) return d.toast(t('가상 폴더에서는 일괄 이름 변경을 지원하지 않습니다', 'Batch rename is not supported in virtual folders'), 'error');
     const rows = actedOnRows(p, d.rows(x));
     if (rows.length === 0) return d.toast(t('이름을 바꿀 항목이 없습니다', 'Nothing to rename'), 'info');
     d.openOverlay({ kind: 'rename', side: x, rows, existing: p.entries.map((e) => e.name) });
@@ -60,7 +64,7 @@ export function createRenameFlows(d: RenameDeps) {
 
   function openNfc() {
     const p = d.panel(d.active());
-    if (p.archive || isVirtual(p.cwd) || p.cwd === '') {
+    if (!isNormalFolder(d.places.shown(p))) {
       return d.toast(t('일반 폴더에서만 쓸 수 있습니다', 'Only available in regular folders'), 'error');
     }
     d.openOverlay({ kind: 'nfc', folder: p.cwd });
@@ -70,7 +74,7 @@ export function createRenameFlows(d: RenameDeps) {
 
   /** The batch dialog's pairs, renamed; messages as toasts. */
   async function applyBatch(x: Side, pairs: RenamePair[]) {
-    if (d.panel(x).archive && d.renameInArchive) {
+    if (d.places.shown(d.panel(x)).archive && d.renameInArchive) {
       const folders = new Set(d.rows(x).filter((r) => r.isDir).map((r) => r.path));
       return d.renameInArchive(x, pairs.map((p) => ({ path: String(p.path), isDir: folders.has(String(p.path)), name: String(p.newName) })));
     }

@@ -3,15 +3,17 @@ import { newPanelState, type PanelState } from '../../panel/panelState';
 import type { Row, Side } from '../../types';
 import type { Overlay } from '../overlays/overlays';
 import { createViewing } from './viewing';
+import { localPlaces } from './remoteStandIn';
 
 const row = (name: string, isDir = false): Row => ({ name, path: `/w/${name}`, isDir } as Row);
 const ROWS = [{ ...row('..', true), isUp: true } as Row, row('sub', true), row('a.png'), row('b.txt'), row('c.jpg')];
 
-function setup(newWindow: boolean) {
+function setup(newWindow: boolean, viewCopy?: (side: Side, row: Row) => boolean) {
   let panel: PanelState = { ...newPanelState('/w', { key: 'name', asc: true }), cursor: 2 };
   const overlays: Overlay[] = [];
   const openWindow = vi.fn(async () => 'viewerwin-1');
   const viewing = createViewing({
+    places: localPlaces(async () => []),
     panel: () => panel,
     rows: () => ROWS,
     updatePanel: (_s: Side, f) => { panel = f(panel); },
@@ -20,6 +22,7 @@ function setup(newWindow: boolean) {
     toast: () => undefined,
     resolve: async (path, name) => ({ kind: 'image', path, name }),
     openWindow,
+    viewCopy,
   });
   return { viewing, overlays, openWindow, cursor: () => panel.cursor };
 }
@@ -49,6 +52,18 @@ describe('viewing from the main window', () => {
     await vi.waitFor(() => expect(s.overlays.at(-1)).toMatchObject({ descriptor: { path: '/w/b.txt' } }));
     nav.sync('/w/c.jpg', false);
     expect(s.cursor()).toBe(4);
+    expect(s.overlays).toHaveLength(1);
+  });
+
+  it('a fetched copy navigates among the rows it came from; a step fetches the neighbour the same way', async () => {
+    const fetched: string[] = [];
+    const s = setup(false, (_side, r) => (fetched.push(r.path), true));
+    await s.viewing.show(0, { ...ROWS[2], path: '/tmp/remote-1/a.png' }, '/w/a.png');
+    const nav = s.viewing.nav(0, '/tmp/remote-1/a.png')!;
+    expect(nav).toMatchObject({ index: 0, total: 3, hasNext: true });
+    nav.go(1);
+    expect(fetched).toEqual(['/w/b.txt']);
+    expect(s.cursor()).toBe(3);
     expect(s.overlays).toHaveLength(1);
   });
 });

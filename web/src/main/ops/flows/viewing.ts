@@ -6,13 +6,14 @@ import { openViewerWindow } from '../../../pages/viewerWindow';
 import type { ViewerNav } from '../../../viewers/nav';
 import { isImageName, lastName, resolveViewer } from '../../../viewers/routing';
 import type { PanelState } from '../../panel/panelState';
-import { placeKind } from '../../places';
+import type { Places } from '../../places';
 import { errorText } from '../../services/toasts';
 import type { Row, Side } from '../../types';
 import type { Overlay } from '../overlays/overlays';
 import type { ToastType } from '../../services/toasts';
 
 export interface ViewingDeps {
+  places: Places;
   panel(side: Side): PanelState;
   rows(side: Side): Row[];
   updatePanel(side: Side, f: (p: PanelState) => PanelState): void;
@@ -21,8 +22,12 @@ export interface ViewingDeps {
   toast(message: string, type?: ToastType): void;
   resolve?: typeof resolveViewer;
   openWindow?: typeof openViewerWindow;
-  /** F3 on an entry of the archive a panel shows: its extracted copy in the viewer. */
-  viewArchiveEntry?(side: Side, row: Row): void;
+  /**
+   * F3 on a row that names no local file (an archive entry, a remote file):
+   * its copy fetched into the temporary folder, then shown. False for rows
+   * that are local files already.
+   */
+  viewCopy?(side: Side, row: Row): boolean;
   /** The panel shows a folder's board. */
   canvasShown?(side: Side): boolean;
 }
@@ -35,18 +40,17 @@ export function createViewing(d: ViewingDeps) {
   const resolve = d.resolve ?? resolveViewer;
   const openWindow = d.openWindow ?? openViewerWindow;
   const fileRows = (side: Side) => d.rows(side).filter((r) => !r.isUp && !r.isDir);
-  const plainLocal = (side: Side) => {
-    const p = d.panel(side);
-    return !p.archive && placeKind(p.cwd) === 'local';
-  };
+  /** A folder of the disk: its files are the viewer's neighbours under their own paths. */
+  const plainLocal = (side: Side) => !!d.places.shown(d.panel(side)).receive;
 
   function moveCursor(side: Side, path: string) {
     const i = d.rows(side).findIndex((r) => r.path === path);
     if (i >= 0) d.updatePanel(side, (p) => ({ ...p, cursor: i }));
   }
 
-  // The extracted copies shown in the overlay, by their archive entries: the
-  // overlay names the copy, the panel's rows name the entries.
+  // The fetched copies shown in the overlay, by the rows they were fetched
+  // from (archive entries, remote files): the overlay names the copy, the
+  // panel's rows name the originals.
   const copies = new Map<string, string>();
 
   async function inOverlay(side: Side, row: Row) {
@@ -67,7 +71,7 @@ export function createViewing(d: ViewingDeps) {
     }
   }
 
-  /** Shows a file row the way the settings say; `entry` names the archive entry a copy was extracted from. */
+  /** Shows a file row the way the settings say; `entry` names the row a copy was fetched from. */
   function show(side: Side, row: Row, entry?: string): Promise<void> {
     if (entry !== undefined) copies.set(row.path, entry);
     return d.newWindow() ? inWindow(side, row) : inOverlay(side, row);
@@ -76,15 +80,13 @@ export function createViewing(d: ViewingDeps) {
   /** Navigation of the overlay over the panel's file rows (folders and the parent row skipped). */
   function nav(side: Side, shown: string): ViewerNav | undefined {
     const files = fileRows(side);
-    const inArchive = !!d.panel(side).archive;
-    const path = inArchive ? copies.get(shown) ?? shown : shown;
+    const path = copies.get(shown) ?? shown;
     const index = files.findIndex((r) => r.path === path);
     if (index < 0) return undefined;
     const open = (row: Row) => {
       moveCursor(side, row.path);
-      // An entry of an archive is extracted first, as F3 does.
-      if (inArchive && d.viewArchiveEntry) d.viewArchiveEntry(side, row);
-      else void inOverlay(side, row);
+      // An archive entry or a remote file is fetched first, as F3 does.
+      if (!d.viewCopy?.(side, row)) void inOverlay(side, row);
     };
     return {
       index,

@@ -1,0 +1,80 @@
+// The folder a panel shows, with the verbs the file operations use. Every
+// place answers one for each of its paths (an archive view answers one of its
+// own), so a flow asks the folder what it can do instead of testing what kind
+// of place it is: a verb that is absent is one the folder cannot do, and
+// `refusal` says why in the words the user sees.
+import type { FileOpResult } from '../../api/records';
+import { t } from '../../i18n/lang';
+import type { ArchiveView } from './archive';
+import type { RemoteFolder } from './remoteFolder';
+
+/** The commands of the local disk that local folders call. */
+export interface LocalFileApi {
+  copyItems(jobId: string, sources: string[], destDir: string, onConflict: string): Promise<FileOpResult>;
+  moveItems(jobId: string, sources: string[], destDir: string, onConflict: string): Promise<FileOpResult>;
+  deleteItems(paths: string[], permanent: boolean): Promise<unknown>;
+  createDir(parent: string, name: string): Promise<string>;
+  createFile(parent: string, name: string): Promise<string>;
+}
+
+/** What a folder may refuse: taking files in, making new entries, changing or showing its rows. */
+export type FolderVerb = 'receive' | 'create' | 'change';
+
+export interface Folder {
+  /** The panel path of the folder (the folder holding the archive, for an archive view). */
+  readonly path: string;
+  /**
+   * Its rows are files of the local disk under their own paths: they can be
+   * copied, moved, deleted, renamed, linked, packed and converted as they are.
+   */
+  readonly localRows: boolean;
+  /**
+   * A folder of the network: its remote folder with the remote's own verbs
+   * (upload, download, …), or null at the network's top where no remote
+   * resolves; the remote flows speak to it. Absent everywhere else.
+   */
+  readonly remote?: RemoteFolder | null;
+  /** The archive a panel shows: the archive flows speak to it. */
+  readonly archive?: ArchiveView;
+  /** Its rows can be renamed in place. */
+  readonly renames: boolean;
+  /** Local files copied or moved in with the conflict policy chosen; changes can be undone and retried as administrator. */
+  receive?(jobId: string, sources: string[], move: boolean, policy: string): Promise<FileOpResult>;
+  /** Rows removed by their paths: to the Trash, or for good; answers how many went. */
+  remove?(paths: string[], permanent: boolean): Promise<number>;
+  /** A new folder or empty file of this name; answers its path. */
+  make?(name: string, isDir: boolean): Promise<string>;
+  /** Why a verb this folder lacks is refused (null: nothing is said). */
+  refusal(verb: FolderVerb): string | null;
+}
+
+export const VIRTUAL_REFUSALS: Record<FolderVerb, () => string | null> = {
+  receive: () => t('가상 폴더에는 복사/이동할 수 없습니다', 'Cannot copy/move into a virtual folder'),
+  create: () => t('가상 폴더에는 만들 수 없습니다', 'Cannot create inside a virtual folder'),
+  change: () => null,
+};
+
+/** A folder of the local disk: every verb, through the local file commands. */
+export function localFolder(path: string, api: LocalFileApi): Folder {
+  return {
+    path,
+    localRows: true,
+    renames: true,
+    receive: (jobId, sources, move, policy) => (move ? api.moveItems : api.copyItems)(jobId, sources, path, policy),
+    remove: async (paths, permanent) => {
+      const answer = await api.deleteItems(paths, permanent);
+      return typeof answer === 'number' ? answer : paths.length;
+    },
+    make: (name, isDir) => (isDir ? api.createDir : api.createFile)(path, name),
+    refusal: () => null,
+  };
+}
+
+/**
+ * A virtual folder of local files (the recent items, a smart folder): its
+ * rows are local files and keep their verbs, but nothing can be put into it.
+ */
+export function virtualFolder(path: string, api: LocalFileApi, renames = true): Folder {
+  const { remove } = localFolder(path, api);
+  return { path, localRows: true, renames, remove, refusal: (verb) => VIRTUAL_REFUSALS[verb]() };
+}
