@@ -51,11 +51,21 @@ export function unpackEntries(p: PackedEntries): FileEntry[] {
   return runToEnd(unpackSteps(p));
 }
 
+// Listings up to this many records are read at once: pausing would only
+// lengthen them (their reading takes about as long as a few pauses).
+const SLICES_FROM = 100_000;
+
 /**
  * The same, in slices of about `budgetMs` of work, each its own task, so
  * that the window keeps answering while a huge listing is read.
  */
-export function unpackEntriesInSlices(p: PackedEntries, pause: () => Promise<void> = nextTask, budgetMs?: number): Promise<FileEntry[]> {
+export async function unpackEntriesInSlices(
+  p: PackedEntries,
+  pause: () => Promise<void> = nextTask,
+  budgetMs?: number,
+  slicesFrom = SLICES_FROM,
+): Promise<FileEntry[]> {
+  if (p.n <= slicesFrom) return unpackEntries(p);
   return runInSlices(unpackSteps(p), pause, budgetMs);
 }
 
