@@ -148,12 +148,16 @@ describe('unpackEntriesInSlices', () => {
     };
     let pauses = 0;
     // No time between pauses: it pauses at every step, a few for each field and for the records.
-    const sliced = await unpackEntriesInSlices(p, async () => void pauses++, 0);
+    const sliced = await unpackEntriesInSlices(p, async () => void pauses++, 0, n - 1);
     expect(pauses).toBeGreaterThanOrEqual(8);
     expect(sliced).toEqual(unpackEntries(p));
     expect(sliced[7].name).toBe('한7😀');
     expect(sliced[n - 2].path).toBe(`/big/${names[n - 2]}`);
     expect(sliced[n - 1].path).toBe('/else');
+    // Up to the limit, a listing is read at once.
+    pauses = 0;
+    expect(await unpackEntriesInSlices(p, async () => void pauses++, 0, n)).toEqual(sliced);
+    expect(pauses).toBe(0);
   });
 });
 

@@ -31,44 +31,61 @@ export interface PackedEntries {
 const ZERO = 48; // '0': flags, and every digit of a number but its last
 const LAST = 93; // ']': the last digit of a number
 
-/** The `count` numbers of a digits text, STEP_ROWS numbers a step. */
-function* readDigits(text: string, count: number): Steps<number[]> {
+// Reads numbers [from, to) of a digits text, starting at `at`, into `out`; answers where the next one starts.
+function readDigitsInto(text: string, at: number, out: number[], from: number, to: number): number {
+  for (let i = from; i < to; i++) {
+    let value = 0;
+    let c: number;
+    while ((c = text.charCodeAt(at++)) < LAST) value = value * 32 + c - ZERO;
+    out[i] = value * 32 + c - LAST;
+  }
+  return at;
+}
+
+/** The `count` numbers of a digits text, `step` numbers a step. */
+function* readDigits(text: string, count: number, step: number): Steps<number[]> {
   const out = new Array<number>(count);
-  for (let i = 0, at = 0; i < count; ) {
-    for (const end = Math.min(count, i + STEP_ROWS); i < end; i++) {
-      let value = 0;
-      let c: number;
-      while ((c = text.charCodeAt(at++)) < LAST) value = value * 32 + c - ZERO;
-      out[i] = value * 32 + c - LAST;
-    }
-    if (i < count) yield;
+  for (let i = 0, at = 0; i < count; i += step) {
+    if (i > 0) yield;
+    at = readDigitsInto(text, at, out, i, Math.min(count, i + step));
   }
   return out;
 }
 
 /** The records of a packed listing, all at once. */
 export function unpackEntries(p: PackedEntries): FileEntry[] {
-  return runToEnd(unpackSteps(p));
+  return runToEnd(unpackSteps(p, Math.max(1, p.n)));
 }
+
+// Listings up to this many records are read at once: pausing would only
+// lengthen them (their reading takes about as long as a few pauses).
+const SLICES_FROM = 100_000;
 
 /**
  * The same, in slices of about `budgetMs` of work, each its own task, so
  * that the window keeps answering while a huge listing is read.
  */
-export function unpackEntriesInSlices(p: PackedEntries, pause: () => Promise<void> = nextTask, budgetMs?: number): Promise<FileEntry[]> {
-  return runInSlices(unpackSteps(p), pause, budgetMs);
+export async function unpackEntriesInSlices(
+  p: PackedEntries,
+  pause: () => Promise<void> = nextTask,
+  budgetMs?: number,
+  slicesFrom = SLICES_FROM,
+): Promise<FileEntry[]> {
+  if (p.n <= slicesFrom) return unpackEntries(p);
+  return runInSlices(unpackSteps(p, STEP_ROWS), pause, budgetMs);
 }
 
-function* unpackSteps(p: PackedEntries): Steps<FileEntry[]> {
-  const lengths = yield* readDigits(p.lengths, p.n);
-  const names = yield* wholeNames(p, lengths);
-  const sizes = yield* readDigits(p.sizes, p.n);
-  const mtimes = yield* readDigits(p.mtimes, p.n);
+// Each field is read `step` records at a time, a point where the work may pause after each.
+function* unpackSteps(p: PackedEntries, step: number): Steps<FileEntry[]> {
+  const lengths = yield* readDigits(p.lengths, p.n, step);
+  const names = yield* wholeNames(p, lengths, step);
+  const sizes = yield* readDigits(p.sizes, p.n, step);
+  const mtimes = yield* readDigits(p.mtimes, p.n, step);
   const fields = { names, lengths, sizes, mtimes };
   const out = new Array<FileEntry>(p.n);
-  for (let from = 0, at = 0; from < p.n; from += STEP_ROWS) {
+  for (let from = 0, at = 0; from < p.n; from += step) {
     if (from > 0) yield;
-    at = unpackSlice(p, fields, out, from, at, Math.min(p.n, from + STEP_ROWS));
+    at = unpackSlice(p, fields, out, from, at, Math.min(p.n, from + step));
   }
   applyExceptions(p, out);
   return out;
@@ -117,32 +134,44 @@ function unpackSlice(p: PackedEntries, fields: Fields, out: FileEntry[], from: n
  * one before. Built as code units and turned into a string at once, so that
  * every name is a slice of one flat string, as when the names came whole.
  */
-function* wholeNames(p: PackedEntries, lengths: number[]): Steps<string> {
+function* wholeNames(p: PackedEntries, lengths: number[], step: number): Steps<string> {
   const { n, names: middles } = p;
   let total = 0;
   for (let i = 0; i < n; i++) total += lengths[i];
   // Names in ASCII alone (most folders) make a string of one byte a character.
   const ascii = !/[^\0-\x7f]/.test(middles);
   const units = ascii ? new Uint8Array(total) : new Uint16Array(total);
-  const shared = yield* readDigits(p.shared, 2 * n);
-  let w = 0;
-  let r = 0;
-  let prevStart = 0;
-  let prevEnd = 0;
-  for (let i = 0; i < n; ) {
-    for (const end = Math.min(n, i + STEP_ROWS); i < end; i++) {
-      const head = shared[2 * i];
-      const tail = shared[2 * i + 1];
-      const start = w;
-      for (let k = prevStart, end = prevStart + head; k < end; k++) units[w++] = units[k];
-      for (let end = start + lengths[i] - tail; w < end; ) units[w++] = middles.charCodeAt(r++);
-      for (let k = prevEnd - tail; k < prevEnd; k++) units[w++] = units[k];
-      prevStart = start;
-      prevEnd = w;
-    }
-    if (i < n) yield;
+  const shared = yield* readDigits(p.shared, 2 * n, 2 * step);
+  const at: NamesAt = { w: 0, r: 0, prevStart: 0, prevEnd: 0 };
+  for (let i = 0; i < n; i += step) {
+    if (i > 0) yield;
+    writeNames(middles, shared, lengths, units, at, i, Math.min(n, i + step));
   }
   return new TextDecoder(ascii ? 'utf-8' : 'utf-16le').decode(units);
+}
+
+/** Where writing the names stands: the next unit to write and read, the name before. */
+interface NamesAt {
+  w: number;
+  r: number;
+  prevStart: number;
+  prevEnd: number;
+}
+
+// Writes names [from, to) whole into `units`.
+function writeNames(middles: string, shared: number[], lengths: number[], units: Uint8Array | Uint16Array, at: NamesAt, from: number, to: number): void {
+  let { w, r, prevStart, prevEnd } = at;
+  for (let i = from; i < to; i++) {
+    const head = shared[2 * i];
+    const tail = shared[2 * i + 1];
+    const start = w;
+    for (let k = prevStart, end = prevStart + head; k < end; k++) units[w++] = units[k];
+    for (let end = start + lengths[i] - tail; w < end; ) units[w++] = middles.charCodeAt(r++);
+    for (let k = prevEnd - tail; k < prevEnd; k++) units[w++] = units[k];
+    prevStart = start;
+    prevEnd = w;
+  }
+  Object.assign(at, { w, r, prevStart, prevEnd });
 }
 
 /** The extension of a file's name: after the last '.' of its last part, none when the '.' leads that part. */
