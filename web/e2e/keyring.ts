@@ -2,7 +2,7 @@
 // gnome-keyring on it, its login keyring made and unlocked in a fresh home.
 // Back ends started with `env` keep their secrets there across restarts.
 import { type ChildProcess, execFile, spawn } from 'node:child_process';
-import { mkdirSync, mkdtempSync, rmSync } from 'node:fs';
+import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 
@@ -48,7 +48,25 @@ export async function startKeyring(): Promise<Keyring> {
   const home = mkdtempSync(join(tmpdir(), 'bm-keyring-'));
   const run = join(home, 'run');
   mkdirSync(run, { mode: 0o700 });
-  const bus = spawn('/usr/bin/dbus-daemon', ['--session', '--nofork', '--print-address=1'], { stdio: ['ignore', 'pipe', 'ignore'] });
+  // A bus without service files: with the standard ones, a first request to
+  // the Secret Service made before our daemon owns its name would start
+  // another gnome-keyring-daemon (the system's, with the real home and no
+  // unlock), which may take the name and keep the login keyring locked.
+  const config = join(home, 'bus.conf');
+  writeFileSync(config, `<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig>
+  <type>session</type>
+  <listen>unix:dir=${run}</listen>
+  <auth>EXTERNAL</auth>
+  <policy context="default">
+    <allow send_destination="*" eavesdrop="true"/>
+    <allow eavesdrop="true"/>
+    <allow own="*"/>
+  </policy>
+</busconfig>
+`);
+  const bus = spawn('/usr/bin/dbus-daemon', [`--config-file=${config}`, '--nofork', '--print-address=1'], { stdio: ['ignore', 'pipe', 'ignore'] });
   const children: ChildProcess[] = [bus];
   const stop = async () => {
     for (const c of children.reverse()) await stopChild(c);
