@@ -37,9 +37,9 @@ function LoadingNote() {
 }
 const onDemand = <P extends object>(load: () => Promise<{ default: React.ComponentType<P> }>) => lazyView(load, <LoadingNote />);
 
-type Viewers = { [K in ViewerKind]?: LazyView<ViewerProps<K>> };
+type Viewers = { [K in ViewerKind]: LazyView<ViewerProps<K>> };
 
-/** The built viewers; a kind without one shows the loading state and a note naming it. */
+/** The viewer of every kind: a kind without one does not compile. */
 export const VIEWERS: Viewers = {
   text: lazyView(() => import('./kinds/text')),
   image: lazyView(() => import('./kinds/image')),
@@ -71,24 +71,8 @@ export async function preloadShellViews(first: ViewerKind): Promise<void> {
   await Promise.all(WITH_SHELL.map((k) => VIEWERS[k]?.preload()));
 }
 
-export function hasViewer(kind: ViewerKind): boolean {
-  return VIEWERS[kind] !== undefined;
-}
-
-/**
- * The viewer of a descriptor's kind. A kind whose view is not in this build
- * shows the loading state of views loaded on demand, with a note naming the
- * kind, never an empty body.
- */
+/** The viewer of a descriptor's kind. */
 export function ViewerBody<K extends ViewerKind>(props: ViewerProps<K>) {
-  const View = VIEWERS[props.descriptor.kind as K] as LazyView<ViewerProps<K>> | undefined;
-  if (View) return <View {...props} />;
-  return (
-    <div className="viewer-pending" data-testid="viewer-pending" data-kind={props.descriptor.kind}>
-      <div>{t('불러오는 중…', 'Loading…')}</div>
-      <div className="dim">
-        {t('이 형식({kind})의 보기는 아직 준비되지 않았습니다', 'The view for this kind ({kind}) is not available yet', { kind: props.descriptor.kind })}
-      </div>
-    </div>
-  );
+  const View = VIEWERS[props.descriptor.kind as K] as LazyView<ViewerProps<K>>;
+  return <View {...props} />;
 }

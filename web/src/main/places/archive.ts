@@ -26,8 +26,8 @@ export interface ArchiveView {
 
 export const isBuiltin = (p: Packer): boolean => p.path === '';
 
-/** What an archive refuses while the archive flows are not there to do it. */
-export const NOT_INSIDE_ARCHIVES = () => t('압축 파일 안에서는 아직 할 수 없습니다', 'Not available inside archives yet');
+/** What an archive whose packer only reads answers to a change inside it. */
+export const READ_ONLY_FORMAT = () => t('이 압축 형식은 안의 내용을 고칠 수 없습니다 (ZIP만 지원)', 'This archive format is read-only inside (ZIP only)');
 
 export function packerName(p: Packer): string {
   return isBuiltin(p) ? t('내장 ZIP', 'Built-in ZIP') : p.name;
@@ -115,7 +115,7 @@ export function archiveUp(inner: string): { inner: string; cursor: string } | nu
  * flows do its work through the archive's packer.
  */
 export function archiveFolder(path: string, view: ArchiveView): Folder {
-  return { path, localRows: false, archive: view, renames: isBuiltin(view.plugin), refusal: () => NOT_INSIDE_ARCHIVES() };
+  return { path, localRows: false, archive: view, renames: isBuiltin(view.plugin), refusal: () => READ_ONLY_FORMAT() };
 }
 
 /** An archive view is not a path: the place owns none and lists through the panel's view. */
@@ -127,6 +127,6 @@ export const archive: PlaceModule = {
     owns: () => false,
     list: async () => [],
     parent: () => null,
-    folder: (path) => ({ path, localRows: false, renames: false, refusal: () => NOT_INSIDE_ARCHIVES() }),
+    folder: (path) => ({ path, localRows: false, renames: false, refusal: () => READ_ONLY_FORMAT() }),
   }),
 };

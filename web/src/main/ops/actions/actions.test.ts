@@ -2,7 +2,7 @@ import { afterEach, describe, expect, it } from 'vitest';
 import { resetPageLang } from '../../../i18n/lang';
 import { KEY_ACTIONS } from '../keys/keymap';
 import type { ActionContext } from './context';
-import { groupBodies, notYetText, registerActions } from '.';
+import { groupBodies, registerActions } from '.';
 import { barText, contextText, menuText, paletteTitle, paletteWords } from './labels';
 import { createRegistry } from './registry';
 import { ACTIONS, ACTION_IDS, type ActionId, specOf } from './table';
@@ -23,11 +23,11 @@ const inLang = (lang: string) => {
 describe('the action table', () => {
   afterEach(() => resetPageLang());
 
-  it('gives every action exactly one source of behaviour: a group body, the window, or the pending mark', () => {
+  it('gives every action exactly one source of behaviour: a group body or the window', () => {
     const bodies = groupBodies(context);
     const sources = ACTION_IDS.map((id) => {
       const s = specOf(id);
-      return [id, [bodies[id] ? 'body' : null, s.window ? 'window' : null, s.pending ? 'pending' : null].filter(Boolean)];
+      return [id, [bodies[id] ? 'body' : null, s.window ? 'window' : null].filter(Boolean)];
     });
     expect(sources.filter(([, list]) => list.length !== 1)).toEqual([]);
   });
@@ -41,8 +41,6 @@ describe('the action table', () => {
     const reg = createRegistry();
     registerActions(reg, contextWith({}), { 'zoom-in': () => undefined });
     inLang('en');
-    expect(ACTION_IDS.filter((id) => specOf(id).pending)).toEqual([]);
-    expect(notYetText('copy')).toBe('Not available yet: Copy (to other panel)');
     expect(ACTION_IDS.filter((id) => !reg.has(id))).toEqual(['quickview', 'terminal', 'zoom-out', 'zoom-reset', 'path-edit', 'cols-cycle', 'terminal-pane', 'check-update']);
   });
 

@@ -1,14 +1,11 @@
-// Every action's body enters the registry here: the group files' bodies, the
-// window's own, and "not available yet" for the actions the table marks as
-// pending.
-import { t } from '../../../i18n/lang';
+// Every action's body enters the registry here: the group files' bodies and
+// the window's own.
 import type { ActionBody, ActionContext } from './context';
 import { fileopsActions } from './fileops';
-import { actionLabel } from './labels';
 import { miscActions } from './misc';
 import { navActions } from './nav';
 import { type Registry, defineAction } from './registry';
-import { ACTION_IDS, type ActionId, specOf } from './table';
+import { ACTION_IDS, type ActionId } from './table';
 import { selectActions } from './select';
 
 export type { ActionId } from './table';
@@ -16,10 +13,6 @@ export type { ActionId } from './table';
 /** The bodies of all groups. */
 export function groupBodies(c: ActionContext): Partial<Record<ActionId, ActionBody>> {
   return { ...navActions(c), ...selectActions(c), ...fileopsActions(c), ...miscActions(c) };
-}
-
-export function notYetText(id: ActionId): string {
-  return t('아직 사용할 수 없습니다: {label}', 'Not available yet: {label}', { label: actionLabel(id) });
 }
 
 export function registerActions(
@@ -33,8 +26,6 @@ export function registerActions(
     const body = own ?? bodies[id];
     if (body) {
       reg.register(typeof body === 'function' ? defineAction(id, body) : defineAction(id, body.perform, body.when));
-    } else if (specOf(id).pending) {
-      reg.register(defineAction(id, () => c.toast(notYetText(id), 'info')));
     }
   }
 }

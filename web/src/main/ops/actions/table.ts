@@ -17,8 +17,6 @@
 //   title    the palette's title; `on` replaces title and menu text while the
 //            `toggle` state is set
 //   words    the palette's search words (the id's words when absent)
-//   pending  the subsystem it waits for: until built it answers "not available
-//            yet" — the one mark to remove when the subsystem lands
 //   window   the window itself performs it (zoom, editing the path)
 import type { TextPair } from '../../../i18n/lang';
 
@@ -33,11 +31,6 @@ export const GROUP_LABELS: Record<ActionGroup, TextPair> = {
 
 /** States that change an action's title. */
 export type ActionState = 'hidden' | 'dual' | 'branch' | 'tree' | 'terminalShown' | 'favorite';
-
-/** Subsystems whose actions are in the table before the subsystem itself. */
-export type PendingPart =
-  | 'smart' | 'favorites' | 'zip' | 'sidebar'
-  | 'columns' | 'plugins' | 'remote';
 
 export interface PlaceTexts {
   context?: TextPair;
@@ -60,7 +53,6 @@ export interface ActionSpec {
   on?: TextPair;
   toggle?: ActionState;
   words?: TextPair;
-  pending?: PendingPart;
   window?: true;
 }
 

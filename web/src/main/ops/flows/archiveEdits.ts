@@ -2,7 +2,7 @@
 // and putting a file edited in an outside editor back in. Other packers'
 // archives are read-only inside.
 import type { ArchiveView } from '../../places/archive';
-import { entryFolder, isBuiltin } from '../../places/archive';
+import { READ_ONLY_FORMAT, entryFolder, isBuiltin } from '../../places/archive';
 import { t } from '../../../i18n/lang';
 import { errorText } from '../../services/toasts';
 import type { Row, Side } from '../../types';
@@ -12,7 +12,6 @@ import { namesLine } from './fileOps';
 import type { DialogRequest } from './requests';
 
 export const NO_ITEMS = () => t('선택된 항목이 없습니다', 'No items selected');
-export const READ_ONLY_FORMAT = () => t('이 압축 형식은 안의 내용을 고칠 수 없습니다 (ZIP만 지원)', 'This archive format is read-only inside (ZIP only)');
 const BAD_NAME = () => t('이름에 / 나 \\ 는 쓸 수 없습니다', 'Names cannot contain / or \\');
 
 type Button = { label: string; primary?: boolean; danger?: boolean; value: string };

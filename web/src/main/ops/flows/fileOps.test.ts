@@ -8,6 +8,7 @@ import type { ToastAction } from '../../services/toasts';
 import type { Side } from '../../types';
 import type { UndoAction } from '../jobs/activity';
 import { type JobChip, createJobs } from '../jobs/jobs';
+import type { ArchiveFlows } from './archives';
 import { type FlowApi, absoluteDestination, createFlows, namesLine } from './fileOps';
 import type { ConflictRequest, DialogRequest } from './requests';
 import { localPlaces } from './remoteStandIn';
@@ -82,6 +83,7 @@ function world(opts: { fail?: Partial<Record<keyof FlowApi, unknown>>; settings?
     loadFolder: async (side, path, cursor) => void loads.push([side, path, cursor]),
     setRenaming: () => {},
     newJobId: () => 'job-1',
+    archives: {} as ArchiveFlows, // no archive is shown here
   });
   const settle = () => new Promise((r) => setTimeout(r, 0));
   return {

@@ -65,7 +65,7 @@ export interface FlowDeps {
   /** An enabled lister plug-in is installed. */
   hasLister?(): boolean;
   /** What the operations do while a panel shows an archive (refused when absent). */
-  archives?: ArchiveFlows;
+  archives: ArchiveFlows;
 }
 
 const other = (s: Side): Side => (s === 0 ? 1 : 0);
@@ -176,21 +176,19 @@ export function createFlows(d: FlowDeps) {
 
   function archiveFlows(here: Folder): OwnFlows {
     const a = d.archives;
-    const no = () => refuse(here, 'change');
     return {
-      transferOut: (verb) => void (a ? a.transfer(verb === 'move') : refuse(here, 'receive')),
-      transferIn: (verb) => void (a ? a.transfer(verb === 'move') : refuse(here, 'receive')),
-      remove: () => (a ? void a.deleteInside() : no()),
-      make: (_side, isDir) => (a ? void a.newEntry(isDir) : refuse(here, 'create')),
+      transferOut: (verb) => void a.transfer(verb === 'move'),
+      transferIn: (verb) => void a.transfer(verb === 'move'),
+      remove: () => void a.deleteInside(),
+      make: (_side, isDir) => void a.newEntry(isDir),
       refuseRename: () => {
-        if (a && here.renames) return false;
-        if (a) d.toast(t('이 압축 형식은 안의 내용을 고칠 수 없습니다 (ZIP만 지원)', 'This archive format is read-only inside (ZIP only)'), 'error');
-        else no();
+        if (here.renames) return false;
+        refuse(here, 'change');
         return true;
       },
-      rename: (side, row, newName) => (a ? a.rename(side, row, newName) : no()),
-      view: (side, row, builtin) => (a ? a.view(side, row, builtin ? undefined : tryLister) : no()),
-      edit: (side, row) => (a ? a.edit(side, row) : no()),
+      rename: (side, row, newName) => a.rename(side, row, newName),
+      view: (side, row, builtin) => a.view(side, row, builtin ? undefined : tryLister),
+      edit: (side, row) => a.edit(side, row),
     };
   }
 

@@ -7,6 +7,7 @@ import { type PanelState, newPanelState, visibleRows } from '../../panel/panelSt
 import { memoryStore } from '../../services/store';
 import type { Row, Side } from '../../types';
 import { type JobChip, createJobs } from '../jobs/jobs';
+import type { ArchiveFlows } from './archives';
 import { type FlowApi, createFlows } from './fileOps';
 import { localPlaces, remoteEntry, standInRemotes } from './remoteStandIn';
 import type { ConflictRequest, DialogRequest } from './requests';
@@ -37,6 +38,7 @@ function world(left = '::wfx\\Box\\docs', right = '/r') {
     const panels = [await panelAt(left), await panelAt(right)] as [PanelState, PanelState];
     const flows = createFlows({
       api,
+      archives: {} as ArchiveFlows, // no archive is shown here
       places,
       panel: (s) => panels[s],
       rows: (s) => visibleRows(panels[s], { showHidden: true }),
