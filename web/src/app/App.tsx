@@ -9,11 +9,12 @@ import { exportSettings, importSettings } from '../settings/transfer';
 import { chooseThemeMode } from '../theme/apply';
 import { loadThemeState, type ThemeMode } from '../theme/state';
 import { MainWindow } from '../main/MainWindow';
+import type { WindowModel } from '../main/window/windowModel';
 
 // The main page shows the two-panel window; `?page=core` shows the page-core
 // check page (theme mode, a few settings and the settings transfer).
-export function App() {
-  return isCorePage() ? <CorePage /> : <MainWindow />;
+export function App({ model }: { model?: WindowModel }) {
+  return isCorePage() ? <CorePage /> : <MainWindow model={model} />;
 }
 
 export function isCorePage(): boolean {

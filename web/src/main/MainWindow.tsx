@@ -9,7 +9,7 @@ import { t } from '../i18n/lang';
 import { type ColumnPreset, findPreset } from '../settings/columns';
 import { settingsStore, useSettings } from '../settings/store';
 import { applyZoom } from '../pages/zoom';
-import { KEYS, readOnboarded } from '../settings/stored';
+import { KEYS } from '../settings/stored';
 import { setRaw } from '../settings/storage';
 import { CommandLine } from './cmdline/CommandLine';
 import { FunctionBar } from './layout/FunctionBar';
@@ -35,7 +35,7 @@ import { useProjectFollow } from './projects/follow';
 import { Sidebar } from './sidebar/Sidebar';
 import { shortcutOf } from './ops/menus/items';
 import { UpdateDialog } from './update/UpdateDialog';
-import { createWindowModel } from './window/windowModel';
+import { type WindowModel, createWindowModel } from './window/windowModel';
 import './main.css';
 
 const ignore = () => undefined;
@@ -55,11 +55,11 @@ function isTextInput(el: EventTarget | null): boolean {
   return !!e && (e.tagName === 'INPUT' || e.tagName === 'TEXTAREA' || e.tagName === 'SELECT' || e.isContentEditable);
 }
 
-export function MainWindow() {
+export function MainWindow(props: { model?: WindowModel }) {
   stampOnce('page:render');
   useLayoutEffect(() => stampOnce('page:commit'), []);
   const settings = useSettings();
-  const [model] = useState(createWindowModel);
+  const [model] = useState(() => props.model ?? createWindowModel());
   const state = useSyncExternalStore(model.subscribe, model.snapshot);
   const { panels, tabs, active, dual, viewModes, thumbSizes, loading, split, zoom, presetIds, editRequests, started, quickview } = state;
   const { ctl, values } = model;
@@ -89,7 +89,7 @@ export function MainWindow() {
   // ---- start-up and launches -----------------------------------------------------
 
   useProjectFollow(started && settings.projectBar, tabs, dual);
-  // Started before the first drawing: the start's folders may be listed by then.
+  // Usually started by the page before the first drawing (a model made here starts now).
   useLayoutEffect(() => void model.start(), []);
   useEffect(() => model.update.startSilentChecks(), []);
   useEvent('cli-args', (req) => model.laterLaunch(req));
@@ -101,11 +101,6 @@ export function MainWindow() {
   useEffect(() => {
     if (started) ctl.reapplyThumbSizes();
   }, [settings.thumbSize]);
-
-  // The welcome tour on the first start, until it has been closed once.
-  useEffect(() => {
-    if (started && !readOnboarded()) ops.openOverlay({ kind: 'tour' });
-  }, [started]);
 
   // The back end's ffmpeg follows the setting: once at start and on every change.
   useEffect(() => {

@@ -12,6 +12,7 @@ import { listNav, type SiblingEntry } from '../viewers/nav';
 import { resolveViewer, type ViewerDescriptor } from '../viewers/routing';
 import { ViewerShell } from '../viewers/ViewerShell';
 import { applyThemeAndSettings, installPageBasics } from './common';
+import { keepInstalledUiFonts } from '../theme/fonts';
 import { takeSiblings } from './viewerWindow';
 
 export interface ViewerWindowStart { list: SiblingEntry[]; index: number }
@@ -60,6 +61,7 @@ export function ViewerWindow({ start, settings }: { start: ViewerWindowStart; se
 
 export function startViewerWindowPage(): void {
   const settings = applyThemeAndSettings();
+  keepInstalledUiFonts();
   void installPageBasics(false);
   const start = readViewerWindowQuery(window.location.search);
   createRoot(document.getElementById('root')!).render(

@@ -29,6 +29,8 @@ export interface StartupHost {
   toast(message: string, type?: 'info' | 'ok' | 'error'): void;
   /** Holds the window's redrawing until the function answered is called. */
   holdChanges(): () => void;
+  /** Both panels show their start folders: what may wait for that (the welcome tour) comes now. */
+  panelsDrawn(): void;
 }
 
 const THUMB_CACHE_BUDGET = 512 * 1024 * 1024;
@@ -83,8 +85,13 @@ export async function startUp(host: StartupHost): Promise<void> {
     else host.toast(missingText(req.project), 'error');
   }
   host.ctl.markStarted();
-  // Only a speed-up, after both panels are drawn: whatever goes wrong in it changes nothing.
-  void startDrawn(host.folders()).then(() => warmUpFolderLoad(readSortPref(), s.showHidden)).catch(ignore);
+  // The folder warm-up is only a speed-up: whatever goes wrong in it changes nothing.
+  void startDrawn(host.folders())
+    .then(() => {
+      host.panelsDrawn();
+      return warmUpFolderLoad(readSortPref(), s.showHidden);
+    })
+    .catch(ignore);
 }
 
 /** The window as opening a project sees it. */

@@ -11,7 +11,7 @@ import type { LaunchRequest } from '../../api/records';
 import { loadPanelPresetIds, nextPresetId, savePanelPresetIds } from '../../settings/columns';
 import type { Settings } from '../../settings/settings';
 import { settingsStore } from '../../settings/store';
-import { KEYS, readDualPane, readSortPref, readUiZoom, readViewModePanels } from '../../settings/stored';
+import { KEYS, readDualPane, readOnboarded, readSortPref, readUiZoom, readViewModePanels } from '../../settings/stored';
 import { getRaw, setRaw } from '../../settings/storage';
 import { THUMB_CLASS_PX } from '../../settings/thumbsizes';
 import { type BookmarkWindow, bookmarkWindow } from '../bookmarks/actions';
@@ -262,6 +262,10 @@ export function createWindowModel() {
     folders: () => [panels.get()[0].cwd, panels.get()[1].cwd],
     toast,
     holdChanges: s.hold,
+    // The welcome tour of a first start opens over panels already drawn.
+    panelsDrawn: () => {
+      if (!readOnboarded()) ops.openOverlay({ kind: 'tour' });
+    },
   };
   const bookmarks: BookmarkWindow = bookmarkWindow((item) => ops.runBookmarkItem(item), services);
   const projects: ProjectCommands = { w: projectWindow(host), services, dual: () => dual.get() };
