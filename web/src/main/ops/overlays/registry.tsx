@@ -2,7 +2,9 @@
 // preloaded when the window is idle after start-up). Overlays are drawn in
 // this table's order, the context menu last.
 import { useMemo } from 'react';
-import { type LazyView, lazyView } from '../../../app/lazyView';
+import { type LazyView, lazyView as lazyViewOf } from '../../../app/lazyView';
+import { tp } from '../../../i18n/lang';
+import { TEXTS } from '../../../i18n/texts';
 import { useWindow } from '../../services/context';
 import { type OverlayKind, type OverlayOf, overlayOf } from './overlays';
 
@@ -12,6 +14,16 @@ export interface OverlayProps<K extends OverlayKind> {
 }
 
 type Views = { [K in OverlayKind]: LazyView<OverlayProps<K>> };
+
+/** What an overlay opened before its code has arrived shows meanwhile. */
+function OverlayLoading() {
+  return (
+    <div className="dialog-backdrop">
+      <div className="dialog loading-note" role="status" data-testid="overlay-loading">{tp(TEXTS.loading)}</div>
+    </div>
+  );
+}
+const lazyView = <P extends object>(load: () => Promise<{ default: React.ComponentType<P> }>) => lazyViewOf(load, <OverlayLoading />);
 
 export const OVERLAY_VIEWS: Views = {
   cheatsheet: lazyView(() => import('./views/cheatsheet')),
