@@ -222,9 +222,9 @@ export function MainWindow(props: { model?: WindowModel }) {
         {settings.pointerGlow && <PointerGlow />}
         <TitleBar weather={settings.weatherEnabled} city={settings.weatherCity} unit={settings.weatherUnit} />
         <OpsMenuBar />
-        <TopRow projects={model.projects} bookmarks={model.bookmarks} folder={localFolderOf(panels[active])} />
+        <TopRow projects={model.projects} bookmarks={model.bookmarks} folder={localFolderOf(panels[active])} filled={state.drawn} />
         <div className="app-body">
-          <Sidebar home={ctl.home()} folder={localFolderOf(panels[active])} projects={model.projects} bookmarks={model.bookmarks} />
+          <Sidebar home={ctl.home()} folder={localFolderOf(panels[active])} projects={model.projects} bookmarks={model.bookmarks} filled={state.drawn} />
           <div className="panels" ref={panelArea}>
             <div className="panel-slot" style={{ flexGrow: dual ? split : 1 }}>
               {dual && quickview && active === 1 ? preview(1) : panel(0)}

@@ -25,6 +25,11 @@ export interface SidebarProps {
   folder: string | null;
   projects: ProjectCommands;
   bookmarks: BookmarkWindow;
+  /**
+   * False until both panels are drawn at start: the frame keeps its place and
+   * size, its section and calendar come a moment later.
+   */
+  filled?: boolean;
 }
 
 const clamp = (v: number, lo: number, hi: number) => Math.min(hi, Math.max(lo, v));
@@ -46,7 +51,7 @@ function dragGrip(e: React.MouseEvent, start: number, axis: 'x' | 'y', apply: (d
   document.addEventListener('mouseup', up);
 }
 
-export function Sidebar({ home, folder, projects, bookmarks }: SidebarProps) {
+export function Sidebar({ home, folder, projects, bookmarks, filled = true }: SidebarProps) {
   const settings = useSettings();
   const { ops, activity } = useWindow();
   const state = useSidebarState();
@@ -95,7 +100,7 @@ export function Sidebar({ home, folder, projects, bookmarks }: SidebarProps) {
   );
   if (state.collapsed) return <div className="sidebar collapsed">{rail}</div>;
 
-  const body = notes.open ? (
+  const body = !filled ? null : notes.open ? (
     <NoteEditor notes={notes} />
   ) : section === 'tree' ? (
     <FolderTree home={home} folder={folder} />
@@ -135,7 +140,7 @@ export function Sidebar({ home, folder, projects, bookmarks }: SidebarProps) {
                 return h;
               }, (h) => setRaw(KEYS.sidebarCalH, String(h)))}
             />
-            <Calendar notes={notes} />
+            {filled && <Calendar notes={notes} />}
           </div>
         )}
         <div

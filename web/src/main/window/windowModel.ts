@@ -55,6 +55,8 @@ export interface WindowState {
   /** Counts of requests to edit a panel's path: a change asks the panel to open its path field. */
   editRequests: [number, number];
   started: boolean;
+  /** Both panels have been drawn since start: the parts that waited for that fill in. */
+  drawn: boolean;
   /** Bumped whenever content-plug-in values arrive, so the lists draw them. */
   valuesVersion: number;
   dock: DockState;
@@ -90,6 +92,7 @@ function initialState(settings: Settings): WindowState {
     presetIds: loadPanelPresetIds(),
     editRequests: [0, 0],
     started: false,
+    drawn: false,
     valuesVersion: 0,
     dock: DOCK_CLOSED,
     ui: initialUi(),
@@ -262,11 +265,14 @@ export function createWindowModel() {
     folders: () => [panels.get()[0].cwd, panels.get()[1].cwd],
     toast,
     holdChanges: s.hold,
-    // The welcome tour of a first start opens over panels already drawn.
-    panelsDrawn: () => {
-      if (!readOnboarded()) ops.openOverlay({ kind: 'tour' });
-    },
+    panelsDrawn,
   };
+  /** The sidebar's sections and the top row's bars fill in; the welcome tour of a first start opens over the panels. */
+  function panelsDrawn() {
+    if (s.snapshot().drawn) return;
+    s.store('drawn').set(() => true);
+    if (!readOnboarded()) ops.openOverlay({ kind: 'tour' });
+  }
   const bookmarks: BookmarkWindow = bookmarkWindow((item) => ops.runBookmarkItem(item), services);
   const projects: ProjectCommands = { w: projectWindow(host), services, dual: () => dual.get() };
   registerProjectCommands(projects);
@@ -277,7 +283,11 @@ export function createWindowModel() {
   let starting: Promise<void> | null = null;
   const waiting: LaunchRequest[] = [];
   function start(): Promise<void> {
-    starting ??= startUp(host).finally(() => {
+    starting ??= startUp(host).catch((e: unknown) => {
+      // What waits for both panels to be drawn does not wait for a start that failed.
+      panelsDrawn();
+      throw e;
+    }).finally(() => {
       s.store('started').set(() => true);
       for (const req of waiting.splice(0)) applyLaterLaunch(host, req);
     });
