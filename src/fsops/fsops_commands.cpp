@@ -2,6 +2,7 @@
 #include "fsops/fsops_breakdown.h"
 #include "fsops/fsops_info.h"
 #include "fsops/fsops_list.h"
+#include "fsops/fsops_list_stream.h"
 #include "fsops/fsops_size.h"
 #include "base/job_runner.h"
 #include "base/reply_of.h"
@@ -134,6 +135,17 @@ Reply list_dir_body(CommandContext&, const Args& args) {
   return fsops::listing_reply(std::move(listing).value());
 }
 
+// A folder in parts, the first answered as soon as it is read; the page
+// asks for the next part with the listing's id and cancels it by that id.
+Reply list_dir_stream_body(CommandContext& ctx, const Args& args) {
+  return ctx.state<fsops::ListingStreams>()->start(ctx.state<JobRegistry>(), args.str("listId"),
+                                                    args.path("path"));
+}
+
+Reply list_dir_more_body(CommandContext& ctx, const Args& args) {
+  return ctx.state<fsops::ListingStreams>()->more(args.str("listId"));
+}
+
 Reply list_dir_recursive_body(CommandContext&, const Args& args) {
   return listing_reply(fsops::list_dir_recursive(args.path("path")));
 }
@@ -160,7 +172,10 @@ Reply dir_breakdown_body(CommandContext&, const Args& args) {
 
 void register_listing(ModuleSetup& table) {
   table.add("list_dir", list_dir_body);
+  table.add("list_dir_stream", list_dir_stream_body);
+  table.add("list_dir_more", list_dir_more_body);
   table.add("list_dir_recursive", list_dir_recursive_body);
+  table.state<fsops::ListingStreams>();
   table.add("file_info", file_info_body);
   table.add("hash_file", hash_file_body);
   table.add("dir_size", dir_size_body);
