@@ -135,15 +135,10 @@ Reply list_dir_body(CommandContext&, const Args& args) {
   return fsops::listing_reply(std::move(listing).value());
 }
 
-// A folder in parts, the first answered as soon as it is read; the page
-// asks for the next part with the listing's id and cancels it by that id.
+// A folder in parts: the first answers, the others follow as events to the
+// calling window; the page cancels them by the listing's id.
 Reply list_dir_stream_body(CommandContext& ctx, const Args& args) {
-  return ctx.state<fsops::ListingStreams>()->start(ctx.state<JobRegistry>(), args.str("listId"),
-                                                    args.path("path"));
-}
-
-Reply list_dir_more_body(CommandContext& ctx, const Args& args) {
-  return ctx.state<fsops::ListingStreams>()->more(args.str("listId"));
+  return fsops::list_in_parts(ctx.app, ctx.window, args.str("listId"), args.path("path"));
 }
 
 Reply list_dir_recursive_body(CommandContext&, const Args& args) {
@@ -173,9 +168,7 @@ Reply dir_breakdown_body(CommandContext&, const Args& args) {
 void register_listing(ModuleSetup& table) {
   table.add("list_dir", list_dir_body);
   table.add("list_dir_stream", list_dir_stream_body);
-  table.add("list_dir_more", list_dir_more_body);
   table.add("list_dir_recursive", list_dir_recursive_body);
-  table.state<fsops::ListingStreams>();
   table.add("file_info", file_info_body);
   table.add("hash_file", hash_file_body);
   table.add("dir_size", dir_size_body);

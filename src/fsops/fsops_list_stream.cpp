@@ -1,110 +1,84 @@
 #include "fsops/fsops_list_stream.h"
 
 #include <algorithm>
-#include <atomic>
+#include <utility>
 
-#include "base/result.h"
-#include "fsops/fsops_list.h"
+#include "base/jobs.h"
 
 namespace bm::fsops {
 
+Result<std::unique_ptr<FolderParts>> FolderParts::open(const std::string& path, PartSizes sizes) {
+  auto fd = open_listed_folder(path);
+  if (!fd.ok()) return fd.error();
+  return std::unique_ptr<FolderParts>(new FolderParts(std::move(fd.value()), join_path(path, ""), sizes));
+}
+
+FolderParts::Part FolderParts::next() {
+  Part part;
+  part.listing.prefix = prefix_;
+  if (!fd_.valid()) return part;
+  part.more = read_folder_part(fd_.get(), reader_, part.listing, next_size_);
+  next_size_ = std::min(sizes_.largest, 2 * next_size_);
+  if (!part.more) fd_.reset();
+  return part;
+}
+
 namespace {
 
-Reply cancelled() { return Reply::fail(Error::coded(kCancelledCode, "작업이 취소되었습니다")); }
+// The rest of a listing in parts, read and sent one part after the other,
+// registered as the job `id` while it runs.
+class RestOfListing {
+ public:
+  RestOfListing(AppHandle& app, std::string window, std::string id, std::unique_ptr<FolderParts> parts)
+      : app_(app),
+        window_(std::move(window)),
+        id_(std::move(id)),
+        parts_(std::move(parts)),
+        jobs_(app.states().get<JobRegistry>()),
+        cancelled_(jobs_ ? jobs_->register_job(id_) : std::make_shared<std::atomic<bool>>(false)) {}
+  ~RestOfListing() {
+    if (jobs_) jobs_->unregister(id_, cancelled_);
+  }
+  RestOfListing(const RestOfListing&) = delete;
+  RestOfListing& operator=(const RestOfListing&) = delete;
 
-// Asked for a part of a listing that is no longer open: it ended, or the
-// page left it unasked too long.
-Reply not_open() { return Reply::fail("폴더 목록을 이어 읽을 수 없습니다: 목록이 이미 닫혔습니다"); }
+  void send_all() {
+    for (int index = 1;; ++index) {
+      if (cancelled_->load(std::memory_order_relaxed)) return;
+      FolderParts::Part part = parts_->next();
+      const bool more = part.more;
+      Reply packed = listing_part_reply(std::move(part.listing), more);
+      bm::Json payload = bm::Json::object();
+      payload["listId"] = id_;
+      payload["index"] = index;
+      payload["part"] = bm::Json::parse(packed.records->packed_text());
+      app_.emit_to(window_, listing_part_event, payload);
+      if (!more) return;
+    }
+  }
+
+ private:
+  AppHandle& app_;
+  const std::string window_;
+  const std::string id_;
+  std::unique_ptr<FolderParts> parts_;
+  std::shared_ptr<JobRegistry> jobs_;  // null where the application has none (tests)
+  CancelFlag cancelled_;
+};
 
 }  // namespace
 
-struct ListingStreams::Stream {
-  Stream(UniqueFd folder, std::string listed_prefix, size_t first_part)
-      : fd(std::move(folder)), prefix(std::move(listed_prefix)), next_size(first_part) {}
-  ~Stream() {
-    if (jobs) jobs->unregister(id, flag);
-  }
+Reply list_in_parts(AppHandle& app, const std::string& window, const std::string& list_id,
+                    const std::string& path, PartSizes sizes) {
+  auto opened = FolderParts::open(path, sizes);
+  if (!opened.ok()) return Reply::fail(opened.error());
+  std::unique_ptr<FolderParts> parts = std::move(opened.value());
+  FolderParts::Part first = parts->next();
+  if (!first.more) return listing_part_reply(std::move(first.listing), false);
 
-  std::mutex reading;  // one part at a time
-  UniqueFd fd;
-  std::string prefix;
-  FolderReader reader{64 * 1024};
-  size_t next_size;
-  bool ended = false;
-  std::atomic<Clock::rep> last_used{Clock::now().time_since_epoch().count()};
-  std::shared_ptr<JobRegistry> jobs;
-  std::string id;
-  CancelFlag flag = std::make_shared<std::atomic<bool>>(false);
-};
-
-ListingStreams::~ListingStreams() = default;
-
-Reply ListingStreams::start(std::shared_ptr<JobRegistry> jobs, const std::string& id, const std::string& path) {
-  auto fd = open_listed_folder(path);
-  if (!fd.ok()) return Reply::fail(fd.error());
-  auto stream = std::make_shared<Stream>(std::move(fd.value()), join_path(path, ""), sizes_.first);
-  if (jobs) {
-    stream->flag = jobs->register_job(id);
-    stream->jobs = std::move(jobs);
-    stream->id = id;
-  }
-  {
-    std::lock_guard lock(mutex_);
-    drop_idle(Clock::now());
-    // A listing still open under the same id is the page's older one: it goes.
-    streams_[id] = stream;
-  }
-  return next_part(id, *stream);
-}
-
-Reply ListingStreams::more(const std::string& id) {
-  std::shared_ptr<Stream> stream = find(id);
-  if (!stream) return not_open();
-  return next_part(id, *stream);
-}
-
-Reply ListingStreams::next_part(const std::string& id, Stream& s) {
-  std::lock_guard reading(s.reading);
-  s.last_used = Clock::now().time_since_epoch().count();
-  if (s.flag->load(std::memory_order_relaxed)) {
-    drop(id, &s);
-    return cancelled();
-  }
-  if (s.ended) return not_open();
-  FolderListing part;
-  part.prefix = s.prefix;
-  const bool more = read_folder_part(s.fd.get(), s.reader, part, s.next_size);
-  s.next_size = std::min(sizes_.largest, 2 * s.next_size);
-  s.last_used = Clock::now().time_since_epoch().count();
-  if (!more) {
-    s.ended = true;
-    s.fd.reset();
-    drop(id, &s);
-  }
-  return listing_part_reply(std::move(part), more);
-}
-
-std::shared_ptr<ListingStreams::Stream> ListingStreams::find(const std::string& id) {
-  std::lock_guard lock(mutex_);
-  auto it = streams_.find(id);
-  return it == streams_.end() ? nullptr : it->second;
-}
-
-void ListingStreams::drop(const std::string& id, const Stream* stream) {
-  std::lock_guard lock(mutex_);
-  auto it = streams_.find(id);
-  if (it != streams_.end() && it->second.get() == stream) streams_.erase(it);
-}
-
-// Called with the lock held.
-void ListingStreams::drop_idle(Clock::time_point now) {
-  const Clock::rep oldest = (now - idle_limit).time_since_epoch().count();
-  std::erase_if(streams_, [oldest](const auto& entry) { return entry.second->last_used.load() < oldest; });
-}
-
-size_t ListingStreams::open_count() const {
-  std::lock_guard lock(mutex_);
-  return streams_.size();
+  auto rest = std::make_shared<RestOfListing>(app, window, list_id, std::move(parts));
+  app.runtime().spawn_blocking([rest] { rest->send_all(); });
+  return listing_part_reply(std::move(first.listing), true);
 }
 
 }  // namespace bm::fsops

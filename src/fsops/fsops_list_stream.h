@@ -1,18 +1,15 @@
 #pragma once
-// Folders listed in parts: the first part answers as soon as its entries are
-// read, so a page draws the first rows of a huge folder while the rest is
-// still being read. Each part is read when it is asked for (the page asks for
-// the next one as the last arrives, so reading and drawing overlap), and a
-// listing left unasked for a while is dropped.
-#include <chrono>
+// Folders listed in parts: the first part answers the command as soon as it
+// is read, so a page draws the first rows of a huge folder while the rest is
+// still being read; the other parts follow as events, each sent as soon as
+// it is read, without waiting for the page.
 #include <memory>
-#include <mutex>
 #include <string>
-#include <string_view>
-#include <unordered_map>
 
-#include "base/jobs.h"
+#include "base/app_handle.h"
 #include "base/reply.h"
+#include "base/result.h"
+#include "fsops/fsops_list.h"
 
 namespace bm::fsops {
 
@@ -21,44 +18,40 @@ namespace bm::fsops {
 // folder reader, so it may hold a few hundred entries more.
 struct PartSizes {
   size_t first = 2048;
-  size_t largest = 32768;
+  size_t largest = 16384;
 };
 
-class ListingStreams {
+// One folder read a part at a time, in the order the system enumerates it.
+class FolderParts {
  public:
-  static constexpr std::string_view state_name = "ListingStreams";
+  static Result<std::unique_ptr<FolderParts>> open(const std::string& path, PartSizes sizes = {});
 
-  ListingStreams() : ListingStreams(PartSizes{}) {}
-  explicit ListingStreams(PartSizes sizes) : sizes_(sizes) {}
-  ~ListingStreams();
-
-  // Opens `path` and answers its first part ({"entries", "more"}); with more
-  // to come the listing stays open under `id`, cancellable through `jobs`
-  // (when given) by the same id. Opening fails with the listing's own text.
-  Reply start(std::shared_ptr<JobRegistry> jobs, const std::string& id, const std::string& path);
-  // The next part of the listing `id`. A listing that ended, was cancelled
-  // or was dropped answers an error: a page never takes a cut listing for a
-  // whole one.
-  Reply more(const std::string& id);
-
-  // Listings still open (tests).
-  size_t open_count() const;
-
-  // How long a listing nobody asks for is kept.
-  static constexpr std::chrono::seconds idle_limit{120};
+  struct Part {
+    FolderListing listing;
+    bool more = false;  // false with the last part (which may be empty)
+  };
+  Part next();
 
  private:
-  struct Stream;
-  using Clock = std::chrono::steady_clock;
+  FolderParts(UniqueFd fd, std::string prefix, PartSizes sizes)
+      : fd_(std::move(fd)), prefix_(std::move(prefix)), sizes_(sizes), next_size_(sizes.first) {}
 
-  Reply next_part(const std::string& id, Stream& stream);
-  std::shared_ptr<Stream> find(const std::string& id);
-  void drop(const std::string& id, const Stream* stream);
-  void drop_idle(Clock::time_point now);
-
+  UniqueFd fd_;
+  std::string prefix_;
+  FolderReader reader_{64 * 1024};
   const PartSizes sizes_;
-  mutable std::mutex mutex_;
-  std::unordered_map<std::string, std::shared_ptr<Stream>> streams_;
+  size_t next_size_;
 };
+
+// The event that carries the parts after the first.
+inline constexpr const char* listing_part_event = "listing-part";
+
+// The listing command in parts. Answers the first part of `path`
+// ({"entries", "more"}); while more follow, they are read on the blocking
+// pool and sent to `window` only, one event "listing-part" each:
+// {"listId", "index" (1, 2, …), "part": the part packed for the pages, its
+// "more" false on the last}. The job `list_id` (cancel_job) stops the rest.
+Reply list_in_parts(AppHandle& app, const std::string& window, const std::string& list_id,
+                    const std::string& path, PartSizes sizes = {});
 
 }  // namespace bm::fsops
