@@ -93,15 +93,19 @@ bool ContentPool::test_entry(int dir_fd, const char* raw, unsigned char type, En
   return passes_filters(dir_fd, raw, false, options_, facts) && tester.is_hit(dir_fd, raw, type);
 }
 
-void ContentPool::test(PooledBatch& batch, ContentTester& tester) {
+void ContentPool::test(PooledBatch& batch, ContentTester& tester, std::string& path) {
   for (PooledEntry& entry : batch.entries) {
-    if (entry.done) continue;
     if (cancel_->load(std::memory_order_relaxed)) {
       entry.hit = false;
       continue;
     }
-    const int dir_fd = batch.folders[entry.folder].open->fd();
-    entry.hit = test_entry(dir_fd, batch.name_of(entry), entry.type, entry.facts, tester);
+    const BatchFolder& folder = batch.folders[entry.folder];
+    if (folder.open) {
+      entry.hit = test_entry(folder.open->fd(), batch.name_of(entry), entry.type, entry.facts, tester);
+    } else {
+      path = batch.path_of(entry);
+      entry.hit = test_entry(AT_FDCWD, path.c_str(), entry.type, entry.facts, tester);
+    }
   }
   // A folder closes once the last batch with entries of it is tested.
   for (BatchFolder& folder : batch.folders) folder.open.reset();
@@ -128,11 +132,6 @@ bool ContentPool::add(const ListedFolder& folder, const char* raw, unsigned char
   entry.folder = static_cast<uint32_t>(batch.folders.size() - 1);
   entry.type = type;
   batch.names.append(raw).push_back('\0');
-  if (!folder.held) {
-    // No descriptor to spare: this entry is tested here and now.
-    entry.hit = test_entry(folder.fd, raw, type, entry.facts, walk_tester_);
-    entry.done = true;
-  }
   ++waiting_;
   if (batch.entries.size() >= kBatchEntries) return submit(), true;
   // A slow walk (a network folder) still hands over what it found soon.
@@ -212,7 +211,8 @@ void ContentPool::test_next(std::unique_lock<std::mutex>& lock, ContentTester& t
   PooledBatch* batch = queue_.front();
   queue_.pop_front();
   lock.unlock();
-  test(*batch, tester);
+  thread_local std::string path;
+  test(*batch, tester, path);
   lock.lock();
   batch->done = true;
 }

@@ -43,13 +43,14 @@ struct ListedFolder {
   int fd = -1;          // the walk's own descriptor
   std::string_view path;
   std::shared_ptr<OpenFolder> held;  // a descriptor of its own for the pool, once one is needed
+  bool no_descriptor = false;        // none could be had: its files are opened by path
 };
 
 // A folder that entries of a batch belong to; its descriptor is let go once
 // the batch is tested, its path stays for the hits.
 struct BatchFolder {
   uint64_t serial = 0;
-  std::shared_ptr<OpenFolder> open;  // none: its entries were tested by the walk
+  std::shared_ptr<OpenFolder> open;  // none: its files are opened by their whole path
   std::string path;
 };
 
@@ -59,7 +60,6 @@ struct PooledEntry {
   uint32_t name_at = 0;  // offset of its NUL-terminated name
   uint32_t folder = 0;   // index in the batch's folders
   unsigned char type = 0;
-  bool done = false;  // tested already (by the walk, without the pool)
   bool hit = false;
   EntryFacts facts;
 };
@@ -100,8 +100,7 @@ class ContentPool {
   std::shared_ptr<OpenFolder> hold_folder(int dir_fd);
   size_t folders_held() const { return folders_held_; }
   // Adds the entry `raw` of `folder` to the open batch, which is queued once
-  // full or a while old; answers whether a batch was queued. Without a
-  // descriptor held for the folder the entry is tested here and now.
+  // full or a while old; answers whether a batch was queued.
   bool add(const ListedFolder& folder, const char* raw, unsigned char type);
   // Queues the open batch when it has waited a while for more entries;
   // answers whether it did.
@@ -120,7 +119,7 @@ class ContentPool {
  private:
   void submit();
   void helper(ContentTester tester);
-  void test(PooledBatch& batch, ContentTester& tester);
+  void test(PooledBatch& batch, ContentTester& tester, std::string& path);
   bool test_entry(int dir_fd, const char* raw, unsigned char type, EntryFacts& facts, ContentTester& tester);
   // Tests the oldest queued batch with the lock released meanwhile.
   void test_next(std::unique_lock<std::mutex>& lock, ContentTester& tester);

@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <climits>
+#include <cstring>
 
 #include "base/path_codec.h"
 #include "base/utf8.h"
@@ -128,14 +130,25 @@ class Walk {
   // Queues the entry for testing and takes back what is tested by now;
   // false when the hit limit is reached.
   bool hand_to_pool(ListedFolder& folder, const char* raw, unsigned char type) {
-    if (!folder.held && pool_->folders_held() >= kMostFoldersHeld) {
-      if (!take_back_tested(pool_->waiting())) return false;
-    }
-    if (!folder.held) folder.held = pool_->hold_folder(folder.fd);
+    if (!folder.held && !folder.no_descriptor && !hold_for_pool(folder, raw)) return false;
     folder.path = path_;
     const bool queued = pool_->add(folder, raw, type);
     if (pool_->waiting() >= kMostWaiting) return take_back_tested(1);
     return !queued || take_back_tested(0);
+  }
+
+  // Holds a descriptor of the folder for the pool. With the folders held at
+  // their limit, or no descriptor left, its files go by their whole path;
+  // a path too long for that waits until the pool lets folders go.
+  bool hold_for_pool(ListedFolder& folder, const char* raw) {
+    const bool below_limit = pool_->folders_held() < kMostFoldersHeld;
+    if (below_limit) folder.held = pool_->hold_folder(folder.fd);
+    // Out of descriptors: not tried again for this folder.
+    folder.no_descriptor = below_limit && !folder.held;
+    if (folder.held || path_.size() + std::strlen(raw) + 2 <= PATH_MAX) return true;
+    if (!take_back_tested(pool_->waiting())) return false;
+    folder.held = pool_->hold_folder(folder.fd);
+    return true;
   }
 
   // Takes back, in walk order, at least `wait_for` entries (waiting for
