@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdint>
 
 namespace bm::search {
 
@@ -87,24 +88,31 @@ std::shared_ptr<OpenFolder> ContentPool::hold_folder(int dir_fd) {
 }
 
 bool ContentPool::test_entry(int dir_fd, const char* raw, unsigned char type, EntryFacts& facts,
-                             ContentTester& tester) {
+                             ContentTester& tester, bool short_read_ends) {
   // Nothing to filter by: a hit's own facts come with its reading.
-  if (!filtered_ && type == DT_REG) return tester.is_hit(dir_fd, raw, type, &facts);
-  return passes_filters(dir_fd, raw, false, options_, facts) && tester.is_hit(dir_fd, raw, type);
+  if (!filtered_ && type == DT_REG) return tester.is_hit(dir_fd, raw, type, &facts, short_read_ends);
+  return passes_filters(dir_fd, raw, false, options_, facts) &&
+         tester.is_hit(dir_fd, raw, type, nullptr, short_read_ends);
 }
 
 void ContentPool::test(PooledBatch& batch, ContentTester& tester, std::string& path) {
+  uint32_t folder_known = UINT32_MAX;
+  bool short_read_ends = false;
   for (PooledEntry& entry : batch.entries) {
     if (cancel_->load(std::memory_order_relaxed)) {
       entry.hit = false;
       continue;
     }
     const BatchFolder& folder = batch.folders[entry.folder];
+    if (entry.folder != folder_known) {
+      folder_known = entry.folder;
+      short_read_ends = folder.open ? reads_end_short(folder.open->fd()) : reads_end_short(-1, folder.path.c_str());
+    }
     if (folder.open) {
-      entry.hit = test_entry(folder.open->fd(), batch.name_of(entry), entry.type, entry.facts, tester);
+      entry.hit = test_entry(folder.open->fd(), batch.name_of(entry), entry.type, entry.facts, tester, short_read_ends);
     } else {
       path = batch.path_of(entry);
-      entry.hit = test_entry(AT_FDCWD, path.c_str(), entry.type, entry.facts, tester);
+      entry.hit = test_entry(AT_FDCWD, path.c_str(), entry.type, entry.facts, tester, short_read_ends);
     }
   }
   // A folder closes once the last batch with entries of it is tested.

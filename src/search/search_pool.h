@@ -120,7 +120,8 @@ class ContentPool {
   void submit();
   void helper(ContentTester tester);
   void test(PooledBatch& batch, ContentTester& tester, std::string& path);
-  bool test_entry(int dir_fd, const char* raw, unsigned char type, EntryFacts& facts, ContentTester& tester);
+  bool test_entry(int dir_fd, const char* raw, unsigned char type, EntryFacts& facts, ContentTester& tester,
+                  bool short_read_ends);
   // Tests the oldest queued batch with the lock released meanwhile.
   void test_next(std::unique_lock<std::mutex>& lock, ContentTester& tester);
 
