@@ -95,8 +95,9 @@ class Walk {
     }
     // Hits found while this folder was listed go out before the walk moves
     // on through a stretch that may hold no candidates.
-    if (pool_ && pool_->submit_if_old()) return take_back_tested(0);
-    return true;
+    if (!pool_ || pool_->waiting() == 0) return true;
+    pool_->submit_if_old();
+    return take_back_tested(0);
   }
 
   bool visit(ListedFolder& folder, const char* raw, unsigned char type, uint32_t depth) {
