@@ -4,7 +4,7 @@
 // exactly as it was.
 import { existsSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
-import type { Locator, Page } from 'playwright-core';
+import type { Dialog, Locator, Page } from 'playwright-core';
 import { describe, expect, it } from 'vitest';
 import { panel, stage, useStages } from './stage';
 
@@ -84,7 +84,7 @@ describe('canvas board', () => {
     await expect.poll(() => placeOf(card(s.page, 0, 'b.txt'))).toEqual(b);
   });
 
-  it('asks before a live text card with unsaved edits closes', async (ctx) => {
+  it('asks before a live text card with unsaved edits closes or its folder is left', async (ctx) => {
     const s = await stage(() => ctx.skip(), ['canvas_load', 'canvas_save', 'read_text_enc'], { 'note.txt': 'first line\n' }, {}, CANVAS_LEFT);
     const c = card(s.page, 0, 'note.txt');
     await c.waitFor();
@@ -98,12 +98,20 @@ describe('canvas board', () => {
     await editor.click();
     await s.page.keyboard.type('second ');
     const asked: string[] = [];
-    s.page.once('dialog', (d) => {
+    const refuse = (d: Dialog) => {
       asked.push(d.message());
       void d.dismiss();
-    });
-    await c.locator('[data-cv="card-live"]').click();
+    };
+    // Leaving the folder from outside the board (the path bar) asks too.
+    s.page.once('dialog', refuse);
+    await panel(s.page, 0).locator('.path-edit').click();
+    await s.page.fill('.panel[data-panel="0"] .path-input', s.right);
+    await s.page.keyboard.press('Enter');
     await expect.poll(() => asked.length).toBe(1);
+    expect(await panel(s.page, 0).getAttribute('data-cwd')).toBe(s.left);
+    s.page.once('dialog', refuse);
+    await c.locator('[data-cv="card-live"]').click();
+    await expect.poll(() => asked.length).toBe(2);
     // Refused: the card and its edits stay.
     expect(await c.locator('.cm-content').textContent()).toContain('second');
     s.page.once('dialog', (d) => void d.accept());

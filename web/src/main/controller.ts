@@ -5,6 +5,7 @@
 // refreshing after an operation, and the panels as a whole. It holds no
 // React: the window binds its stores to its model, tests to plain values.
 import type { PluginDef } from '../api/records';
+import { boardMayLeave } from './panel/canvasActions';
 import { isVirtual } from './path/pathKinds';
 import { isArchiveRow } from './places/archive';
 import { createArchiveView } from './control/archiveView';
@@ -94,11 +95,12 @@ export function createController(d: ControllerDeps) {
 
   function mirror() {
     const side = d.active.get();
-    if (panel(side).archive) return;
+    if (panel(side).archive || !boardMayLeave(other(side))) return;
     void nav.loadFolder(other(side), panel(side).cwd);
   }
 
   function swapPanels() {
+    if (!boardMayLeave(0) || !boardMayLeave(1)) return;
     d.panels.set(([a, b]) => [b, a]);
     d.tabs.set(([a, b]) => [b, a]);
     d.viewModes.set(([a, b]) => [b, a]);

@@ -13,6 +13,8 @@ export interface BoardActions {
   copySelectionImage(): Promise<ActionResult>;
   exportCanvasPng(): Promise<ActionResult>;
   exportJsonCanvas(): Promise<ActionResult>;
+  /** Before the panel leaves the board's folder: false when the user keeps unsaved live editors. */
+  mayLeave(): boolean;
 }
 
 export interface CanvasViewProps {

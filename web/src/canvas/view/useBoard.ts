@@ -156,11 +156,8 @@ export function useBoard(props: CanvasViewProps) {
   const focusBoard = () => view.board.current?.focus({ preventScroll: true });
 
   const livePaths = () => now.current.cards.filter((c) => c.live).map((c) => c.row.path);
-  /** Opens an entry; leaving for another folder first asks about unsaved live editors. */
-  const openEntry = useCallback((entry: FileEntry) => {
-    if (entry.isDir && !liveCardsMayClose(livePaths())) return;
-    propsRef.current.onOpen(entry as Row);
-  }, []);
+  /** Opens an entry; the host asks about unsaved live editors before it leaves the folder. */
+  const openEntry = useCallback((entry: FileEntry) => propsRef.current.onOpen(entry as Row), []);
 
   const tidySelected = () => {
     const list = now.current.sel.cards.size > 0 ? now.current.cards.filter((c) => now.current.sel.cards.has(c.key)) : now.current.cards;
@@ -196,7 +193,7 @@ export function useBoard(props: CanvasViewProps) {
     else if (id === 'note') addNote();
     else if (id === 'group') addGroupNow();
     else if (id === 'draw') setPenActive((on) => !on);
-    else if (id === 'up' && liveCardsMayClose(livePaths())) propsRef.current.onUp();
+    else if (id === 'up') propsRef.current.onUp();
   };
 
   const align = (how: AlignAction) => doc.change((c) => alignCards(c, now.current.cards.filter((x) => now.current.sel.cards.has(x.key)), how));
@@ -413,7 +410,12 @@ export function useBoard(props: CanvasViewProps) {
   useEffect(() => {
     const register = propsRef.current.onRegisterActions;
     if (!register) return;
-    const actions: BoardActions = { tidySelected: () => tidySelectedRef.current(), resetLayout: () => resetLayoutRef.current(), ...exportsOf };
+    const actions: BoardActions = {
+      tidySelected: () => tidySelectedRef.current(),
+      resetLayout: () => resetLayoutRef.current(),
+      mayLeave: () => liveCardsMayClose(livePaths()),
+      ...exportsOf,
+    };
     register(actions);
     return () => register(null);
   }, []);

@@ -5,6 +5,7 @@ import { nextTask } from '../../shell/tasks';
 import { t } from '../../i18n/lang';
 import { KEYS, readFrecency } from '../../settings/stored';
 import { setJson } from '../../settings/storage';
+import { boardMayLeave } from '../panel/canvasActions';
 import { pushVisit, stepBack, stepForward } from '../panel/history';
 import { type Frecency, recordVisit } from '../panel/frecency';
 import { type PanelState, clampCursor, indexOfName, presortVisibleRows } from '../panel/panelState';
@@ -249,6 +250,7 @@ export function createNavigation(c: Core, view: ViewState) {
   function navigate(side: Side, path: string, cursor?: string | null) {
     const target = normaliseTypedPath(path);
     if (target === '') return;
+    if (target !== panel(side).cwd && !boardMayLeave(side)) return;
     if (lockedToNewTab(side, target)) {
       openPathInNewTab(side, target, cursor);
       return;
@@ -271,7 +273,7 @@ export function createNavigation(c: Core, view: ViewState) {
 
   function walkHistory(side: Side, walk: typeof stepBack) {
     const step = walk(histories[side], panel(side).cwd);
-    if (!step) return;
+    if (!step || !boardMayLeave(side)) return;
     if (lockedToNewTab(side, step.target)) return openPathInNewTab(side, step.target);
     histories[side] = step.history;
     void loadFolder(side, step.target);

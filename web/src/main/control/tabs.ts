@@ -1,5 +1,6 @@
 // The tab operations of both panels: each changes the panel's tab list and
 // then goes, softly, where the list says; refusals are told, not thrown.
+import { boardMayLeave } from '../panel/canvasActions';
 import { setAt } from '../services/store';
 import {
   type TabClick, type TabLock, clickTab, closeMany, closeTab, dropAcross, isRefused, multiSelected, newTab, nextTab,
@@ -29,9 +30,12 @@ export function createTabs(c: Core, nav: Navigation) {
     return r;
   }
 
+  /** The panel's board lets it go to `path` (asked only when it leaves its folder). */
+  const mayGo = (side: Side, path: string | undefined) => path === undefined || path === panel(side).cwd || boardMayLeave(side);
+
   /** Takes the step's list and goes where it says. */
   function apply(side: Side, r: TabStep | null) {
-    if (!r) return;
+    if (!r || !mayGo(side, r.navigate)) return;
     setAt(d.tabs, side, () => r.list);
     if (r.navigate !== undefined) nav.navigateSoft(side, r.navigate);
   }
@@ -48,8 +52,8 @@ export function createTabs(c: Core, nav: Navigation) {
 
   function applyAcross(source: Side, r: ReturnType<typeof dropAcross>) {
     const ok = refuseOr(r);
-    if (!ok) return;
     const target = other(source);
+    if (!ok || !mayGo(source, ok.sourceNavigate) || !mayGo(target, ok.targetNavigate)) return;
     setAt(d.tabs, source, () => ok.source);
     setAt(d.tabs, target, () => ok.target);
     if (ok.sourceNavigate !== undefined) nav.navigateSoft(source, ok.sourceNavigate);

@@ -12,3 +12,8 @@ export function setCanvasActions(side: Side, actions: BoardActions | null): void
 export function canvasActionsOf(side: Side): BoardActions | null {
   return shown[side];
 }
+
+/** The panel may leave its folder: no board shown, or its unsaved live editors may go. */
+export function boardMayLeave(side: Side): boolean {
+  return shown[side]?.mayLeave() ?? true;
+}
