@@ -6,9 +6,8 @@ import type { ArrivedPart } from '../api/listingParts';
 import { type PanelApi, createController } from './controller';
 import { computeVisibleRows, newPanelState } from './panel/panelState';
 import { footerText } from './panel/footer';
-import { memoryStore } from './services/store';
 import { defaultSettings } from '../settings/settings';
-import { singleTab } from './tabs/tabOps';
+import { memoryWindowStores } from './memoryStores';
 import type { FileEntry, SortKey } from './types';
 
 const DIR = '/big';
@@ -73,15 +72,7 @@ function setup(listings: Record<string, FileEntry[][]>) {
     resolveShortcut: async () => null,
     everythingList: async () => [],
   };
-  const stores = {
-    panels: memoryStore([newPanelState('', { key: 'name', asc: true }), newPanelState('', { key: 'name', asc: true })] as [ReturnType<typeof newPanelState>, ReturnType<typeof newPanelState>]),
-    tabs: memoryStore([singleTab(''), singleTab('')] as [ReturnType<typeof singleTab>, ReturnType<typeof singleTab>]),
-    active: memoryStore<0 | 1>(0),
-    dual: memoryStore(true),
-    viewModes: memoryStore<['detail' | 'brief' | 'thumbs' | 'canvas', 'detail' | 'brief' | 'thumbs' | 'canvas']>(['detail', 'detail']),
-    thumbSizes: memoryStore<[number, number]>([104, 104]),
-    loading: memoryStore<[boolean, boolean]>([false, false]),
-  };
+  const stores = memoryWindowStores();
   const ctl = createController({ api, ...stores, settings: () => defaultSettings('en'), toast: () => undefined, loadingDelayMs: 0, showPartsEveryMs: 0 });
   const settle = async () => {
     for (let i = 0; i < 5; i++) await new Promise((r) => setTimeout(r, 0));
