@@ -39,6 +39,15 @@ OpenFolder::~OpenFolder() {
   --live_;
 }
 
+bool OpenFolder::reads_end_short() {
+  int known = reads_end_short_.load(std::memory_order_relaxed);
+  if (known < 0) {
+    known = search::reads_end_short(fd_) ? 1 : 0;
+    reads_end_short_.store(known, std::memory_order_relaxed);
+  }
+  return known == 1;
+}
+
 std::string PooledBatch::path_of(const PooledEntry& entry) const {
   return join_entry_path(folders[entry.folder].path, name_of(entry));
 }
@@ -72,7 +81,8 @@ ContentPool::~ContentPool() {
     std::lock_guard lock(mutex_);
     closing_ = true;
   }
-  work_ready_.notify_all();
+  batches_queued_.fetch_add(1);
+  batches_queued_.notify_all();
   for (auto& thread : helpers_) thread.join();
 }
 
@@ -106,7 +116,7 @@ void ContentPool::test(PooledBatch& batch, ContentTester& tester, std::string& p
     const BatchFolder& folder = batch.folders[entry.folder];
     if (entry.folder != folder_known) {
       folder_known = entry.folder;
-      short_read_ends = folder.open ? reads_end_short(folder.open->fd()) : reads_end_short(-1, folder.path.c_str());
+      short_read_ends = folder.open ? folder.open->reads_end_short() : reads_end_short(-1, folder.path.c_str());
     }
     if (folder.open) {
       entry.hit = test_entry(folder.open->fd(), batch.name_of(entry), entry.type, entry.facts, tester, short_read_ends);
@@ -159,7 +169,8 @@ void ContentPool::submit() {
     queue_.push_back(open_.get());
     order_.push_back(std::move(open_));
   }
-  work_ready_.notify_one();
+  batches_queued_.fetch_add(1);
+  batches_queued_.notify_one();
 }
 
 std::unique_ptr<PooledBatch> ContentPool::take_oldest(bool wait) {
@@ -174,7 +185,7 @@ std::unique_ptr<PooledBatch> ContentPool::take_oldest(bool wait) {
     }
     if (!wait) return nullptr;
     if (queue_.empty()) {
-      batch_done_.wait(lock);
+      wait_for_change(lock, batches_tested_);
       continue;
     }
     // Rather than wait, this thread tests the next queued batch itself.
@@ -194,9 +205,9 @@ void ContentPool::discard() {
   for (PooledBatch* batch : queue_) batch->done = true;
   queue_.clear();
   // Batches under test belong to their helper until it marks them done.
-  batch_done_.wait(lock, [&] {
-    return std::all_of(order_.begin(), order_.end(), [](const auto& batch) { return batch->done; });
-  });
+  while (!std::all_of(order_.begin(), order_.end(), [](const auto& batch) { return batch->done; })) {
+    wait_for_change(lock, batches_tested_);
+  }
   order_.clear();
   waiting_ = 0;
 }
@@ -208,10 +219,12 @@ void ContentPool::helper(ContentTester tester) {
   ::pthread_setschedparam(::pthread_self(), SCHED_BATCH, &normal);
   std::unique_lock lock(mutex_);
   for (;;) {
-    work_ready_.wait(lock, [&] { return closing_ || !queue_.empty(); });
-    if (queue_.empty()) return;
-    test_next(lock, tester);
-    batch_done_.notify_all();
+    if (!queue_.empty()) {
+      test_next(lock, tester);
+      continue;
+    }
+    if (closing_) return;
+    wait_for_change(lock, batches_queued_);
   }
 }
 
@@ -223,6 +236,15 @@ void ContentPool::test_next(std::unique_lock<std::mutex>& lock, ContentTester& t
   test(*batch, tester, path);
   lock.lock();
   batch->done = true;
+  batches_tested_.fetch_add(1);
+  batches_tested_.notify_all();
+}
+
+void ContentPool::wait_for_change(std::unique_lock<std::mutex>& lock, std::atomic<uint32_t>& count) {
+  const uint32_t seen = count.load();
+  lock.unlock();
+  count.wait(seen);
+  lock.lock();
 }
 
 }  // namespace bm::search

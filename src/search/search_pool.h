@@ -4,7 +4,6 @@
 // met the entries.
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -31,10 +30,13 @@ class OpenFolder {
   OpenFolder(const OpenFolder&) = delete;
   OpenFolder& operator=(const OpenFolder&) = delete;
   int fd() const { return fd_; }
+  // `reads_end_short` of the folder, asked once whichever thread asks.
+  bool reads_end_short();
 
  private:
   int fd_;
   std::atomic<size_t>& live_;
+  std::atomic<int> reads_end_short_{-1};  // not yet known
 };
 
 // The folder the walk is listing, as the pool needs it.
@@ -124,6 +126,9 @@ class ContentPool {
                   bool short_read_ends);
   // Tests the oldest queued batch with the lock released meanwhile.
   void test_next(std::unique_lock<std::mutex>& lock, ContentTester& tester);
+  // Waits, with the lock released, until `count` moves on from what it was
+  // while the lock was held.
+  static void wait_for_change(std::unique_lock<std::mutex>& lock, std::atomic<uint32_t>& count);
 
   const SearchOptions& options_;
   const bool filtered_;  // by size or time
@@ -134,8 +139,12 @@ class ContentPool {
   std::vector<std::unique_ptr<PooledBatch>> spare_;
   size_t waiting_ = 0;
   std::mutex mutex_;
-  std::condition_variable work_ready_;
-  std::condition_variable batch_done_;
+  // Counts of batches queued and tested, waited on and woken through the
+  // system's futex directly: a condition variable's signal can itself wait
+  // for a woken thread to be scheduled, which stalls the walk on a busy
+  // machine.
+  std::atomic<uint32_t> batches_queued_{0};
+  std::atomic<uint32_t> batches_tested_{0};
   std::deque<std::unique_ptr<PooledBatch>> order_;  // walk order; the walk thread alone changes it
   std::deque<PooledBatch*> queue_;                  // not yet started
   bool closing_ = false;
