@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Navigating to a folder of many entries in the real window (WebKitGTK under
 # Xvfb): the page's own timings of the load (listing and carrying, parsing,
-# sorting, drawing) reach the back end's trace, which this prints together
-# with the back end's answer time and the peak memory of the processes.
+# sorting and drawing of the first part; total: the first rows drawn;
+# complete: every entry drawn; the longest stall of the page meanwhile) reach
+# the back end's trace, which this prints together with the back end's time
+# for the first part and the peak memory of the processes.
 # The window's times vary much from start to start, so it starts afresh
 # BM_WINDOW_ROUNDS times (5) and ends with the median of every step.
 #   window_list.sh <executable> [entries]
@@ -57,8 +59,9 @@ else
   "$exe" "/l=$folder" >/dev/null 2>&1
   if wait_for "page timing from main: {\"path\":\"$folder\"" 120; then
     timing=$(grep "page timing from main: {\"path\":\"$folder\"" "$log" | tail -1 | sed 's/.*page timing from main: //')
-    # The folder's own listing is the largest answer (the path bar lists the parent too).
-    answer=$(grep 'answer list_dir after' "$log" | sort -t, -k2 -n | tail -1 | sed 's/.*after \([0-9.]*\) ms, \([0-9]*\) bytes/{"backEndMs":\1,"bytes":\2}/')
+    # The folder's first part is the largest answer of its kind (the other
+    # parts come as events).
+    answer=$(grep 'answer list_dir_stream after' "$log" | sort -t, -k2 -n | tail -1 | sed 's/.*after \([0-9.]*\) ms, \([0-9]*\) bytes/{"backEndMs":\1,"bytes":\2}/')
     echo "{\"window\":\"webkitgtk\",\"entries\":$entries,\"steps\":$timing,\"answer\":$answer,\"peakRssKb\":$(peak_rss)}"
   else
     echo "window bench: the folder was never drawn"

@@ -33,6 +33,10 @@ summary = {
     "medianSteps": steps,
     "totalMs": {"min": totals[0], "median": median_of(totals), "max": totals[-1]},
 }
+# Folder loads: the whole listing drawn, beside its first rows (total).
+completes = sorted(r["steps"]["complete"] for r in runs if isinstance(r["steps"].get("complete"), (int, float)))
+if completes:
+    summary["completeMs"] = {"min": completes[0], "median": median_of(completes), "max": completes[-1]}
 # Starts of the window alone (window_start.sh) carry no folder's answer or memory.
 if "answer" in runs[0]:
     summary["answerMs"] = median_of([r["answer"]["backEndMs"] for r in runs])

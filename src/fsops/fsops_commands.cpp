@@ -2,6 +2,7 @@
 #include "fsops/fsops_breakdown.h"
 #include "fsops/fsops_info.h"
 #include "fsops/fsops_list.h"
+#include "fsops/fsops_list_stream.h"
 #include "fsops/fsops_size.h"
 #include "base/job_runner.h"
 #include "base/reply_of.h"
@@ -134,6 +135,12 @@ Reply list_dir_body(CommandContext&, const Args& args) {
   return fsops::listing_reply(std::move(listing).value());
 }
 
+// A folder in parts: the first answers, the others follow as events to the
+// calling window; the page cancels them by the listing's id.
+Reply list_dir_stream_body(CommandContext& ctx, const Args& args) {
+  return fsops::list_in_parts(ctx.app, ctx.window, args.str("listId"), args.path("path"));
+}
+
 Reply list_dir_recursive_body(CommandContext&, const Args& args) {
   return listing_reply(fsops::list_dir_recursive(args.path("path")));
 }
@@ -160,6 +167,7 @@ Reply dir_breakdown_body(CommandContext&, const Args& args) {
 
 void register_listing(ModuleSetup& table) {
   table.add("list_dir", list_dir_body);
+  table.add("list_dir_stream", list_dir_stream_body);
   table.add("list_dir_recursive", list_dir_recursive_body);
   table.add("file_info", file_info_body);
   table.add("hash_file", hash_file_body);

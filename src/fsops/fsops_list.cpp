@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cstdint>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -124,20 +125,17 @@ size_t FolderListing::present_count() const {
   return count;
 }
 
-Result<FolderListing> list_folder(const std::string& path) {
-  OpenedFolder folder = open_start_folder(path);
-  if (!folder.fd.valid()) return Error::msg(cannot_open_folder(folder.error));
-  const int fd = folder.fd.get();
-
-  FolderListing listing;
-  listing.prefix = join_path(path, "");
+bool read_folder_part(int fd, FolderReader& reader, FolderListing& listing, size_t wanted) {
   auto work = std::make_shared<StatWork>(fd);
-  FolderReader reader(64 * 1024);
   size_t names = 0;
   bool helped = false;
-  for (;;) {
+  bool more = true;
+  while (names < wanted) {
     auto batch = std::make_unique<ListedBatch>();
-    if (!reader.read_batch(fd, batch->names)) break;
+    if (!reader.read_batch(fd, batch->names)) {
+      more = false;
+      break;
+    }
     batch->metas.resize(batch->names.size());
     names += batch->metas.size();
     work->add(*batch);
@@ -149,6 +147,22 @@ Result<FolderListing> list_folder(const std::string& path) {
     }
   }
   work->finish();
+  return more;
+}
+
+Result<UniqueFd> open_listed_folder(const std::string& path) {
+  OpenedFolder folder = open_start_folder(path);
+  if (!folder.fd.valid()) return Error::msg(cannot_open_folder(folder.error));
+  return std::move(folder.fd);
+}
+
+Result<FolderListing> list_folder(const std::string& path) {
+  auto fd = open_listed_folder(path);
+  if (!fd.ok()) return fd.error();
+  FolderListing listing;
+  listing.prefix = join_path(path, "");
+  FolderReader reader(64 * 1024);
+  (void)read_folder_part(fd.value().get(), reader, listing, SIZE_MAX);
   return listing;
 }
 

@@ -39,9 +39,19 @@ struct FolderListing {
 
 Result<FolderListing> list_folder(const std::string& path);
 
+// A folder opened for listing; fails with the listing's own text.
+Result<UniqueFd> open_listed_folder(const std::string& path);
+// Reads the open folder's next batches into `listing` until at least
+// `wanted` more names are in or the folder has ended, with the metadata of
+// each. Answers whether the folder may hold more.
+bool read_folder_part(int fd, FolderReader& reader, FolderListing& listing, size_t wanted);
+
 // The answer of the listing command: the records of `list_dir`, written
 // straight from the listing in the form the receiver reads.
 Reply listing_reply(FolderListing listing);
+// One part of a listing sent in parts: {"entries": records, "more": whether
+// another part follows}; packed for the pages with "more" among its fields.
+Reply listing_part_reply(FolderListing part, bool more);
 
 // The entries of one folder in enumeration order; links are described, not
 // followed. Entries whose metadata cannot be read are left out.

@@ -168,10 +168,37 @@ class ListingReplyRecords final : public ReplyRecords {
   FolderListing listing_;
 };
 
+// A part of a listing sent in parts: the records and whether more follow.
+class ListingPartRecords final : public ReplyRecords {
+ public:
+  ListingPartRecords(FolderListing part, bool more) : records_(std::move(part)), more_(more) {}
+
+  std::string json_text() const override {
+    std::string text = "{\"entries\":" + records_.json_text();
+    text += more_ ? ",\"more\":true}" : ",\"more\":false}";
+    return text;
+  }
+  // The packed object, with "more" as one field more.
+  std::string packed_text() const override {
+    std::string text = records_.packed_text();
+    text.pop_back();
+    text += more_ ? ",\"more\":true}" : ",\"more\":false}";
+    return text;
+  }
+
+ private:
+  ListingReplyRecords records_;
+  bool more_;
+};
+
 }  // namespace
 
 Reply listing_reply(FolderListing listing) {
   return Reply::ok_records(std::make_shared<const ListingReplyRecords>(std::move(listing)));
+}
+
+Reply listing_part_reply(FolderListing part, bool more) {
+  return Reply::ok_records(std::make_shared<const ListingPartRecords>(std::move(part), more));
 }
 
 }  // namespace bm::fsops

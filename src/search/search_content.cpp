@@ -2,11 +2,14 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/magic.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 
 #include "search/search_walk.h"
 
@@ -20,11 +23,16 @@ int64_t modified_millis(const struct stat& st) {
   return ms < 0 ? 0 : ms;
 }
 
-// Helpers per search: the machine's cores less the walk's own thread, at
-// most this many, so several searches side by side stay within bounds.
-constexpr size_t kMostHelpers = 7;
-constexpr size_t kBatchEntries = 64;
-constexpr auto kBatchAge = std::chrono::milliseconds(10);
+// Files up to this size are read with one call where a short read is the
+// end, so that most files need no size query.
+constexpr size_t kFirstRead = 64 * 1024;
+
+ssize_t read_retrying(int fd, char* into, size_t count) {
+  for (;;) {
+    ssize_t n = ::read(fd, into, count);
+    if (n >= 0 || errno != EINTR) return n;
+  }
+}
 
 }  // namespace
 
@@ -40,9 +48,26 @@ bool passes_filters(int dir_fd, const char* raw, bool is_dir, const SearchOption
   return true;
 }
 
+bool reads_end_short(int dir_fd, const char* path) {
+  struct statfs fs;
+  if ((path != nullptr ? ::statfs(path, &fs) : ::fstatfs(dir_fd, &fs)) != 0) return false;
+  switch (static_cast<unsigned long>(fs.f_type)) {
+    case EXT4_SUPER_MAGIC:  // also ext2 and ext3
+    case XFS_SUPER_MAGIC:
+    case BTRFS_SUPER_MAGIC:
+    case F2FS_SUPER_MAGIC:
+    case TMPFS_MAGIC:
+    case 0x2FC12FC1:  // ZFS
+      return true;
+    default:
+      return false;
+  }
+}
+
 // A pipe, a socket or a device is never opened, so a search cannot block or
 // read without end.
-bool ContentTester::is_hit(int dir_fd, const char* raw, unsigned char type, EntryFacts* facts) {
+bool ContentTester::is_hit(int dir_fd, const char* raw, unsigned char type, EntryFacts* facts,
+                           bool short_read_ends) {
   if (type == DT_LNK) {
     struct stat target;
     if (::fstatat(dir_fd, raw, &target, 0) != 0 || !S_ISREG(target.st_mode)) return false;
@@ -52,164 +77,57 @@ bool ContentTester::is_hit(int dir_fd, const char* raw, unsigned char type, Entr
   const int flags = O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | (type == DT_REG ? O_NOFOLLOW : 0);
   int fd = ::openat(dir_fd, raw, flags);
   if (fd < 0) return false;
-  bool read_whole = read_file(fd, type == DT_REG ? facts : nullptr);
+  bool hit = false;
+  if (read_file(fd, short_read_ends)) {
+    auto text = decode_content(content(), decoded_);
+    hit = text && matcher_.is_hit(*text);
+  }
+  // What was read without a look-up is a hit only from a regular file.
+  if (hit && !opened_known_) hit = look_up_opened(fd);
   ::close(fd);
-  if (!read_whole) return false;
-  auto text = decode_content(buffer_, decoded_);
-  return text && matcher_.is_hit(*text);
+  if (hit && facts != nullptr && type == DT_REG) *facts = opened_;
+  return hit;
 }
 
-// The whole file into the buffer, at most the content cap.
-bool ContentTester::read_file(int fd, EntryFacts* facts) {
+bool ContentTester::look_up_opened(int fd) {
   struct stat st;
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return false;
-  if (facts != nullptr) *facts = EntryFacts{static_cast<uint64_t>(st.st_size), modified_millis(st)};
-  uint64_t size = static_cast<uint64_t>(st.st_size);
-  if (size > kContentCap) return false;
-  buffer_.resize(size);
-  size_t filled = 0;
-  while (filled < size) {
-    ssize_t n = ::read(fd, buffer_.data() + filled, size - filled);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return false;
-    if (n == 0) break;  // the file shrank meanwhile
-    filled += static_cast<size_t>(n);
-  }
-  buffer_.resize(filled);
+  opened_ = EntryFacts{static_cast<uint64_t>(st.st_size), modified_millis(st)};
+  opened_known_ = true;
   return true;
 }
 
-OpenFolder::~OpenFolder() {
-  ::close(fd_);
-  --live_;
-}
-
-ContentPool::ContentPool(const SearchOptions& options, TextMatcher walk_matcher, CancelFlag cancel, size_t threads)
-    : options_(options), cancel_(std::move(cancel)), walk_tester_(std::move(walk_matcher)) {
-  for (size_t i = 0; i < threads; ++i) {
-    auto criteria = compile_criteria(options);
-    if (!criteria || !criteria.value().text) break;
-    try {
-      helpers_.emplace_back(&ContentPool::helper, this, ContentTester(std::move(*criteria.value().text)));
-    } catch (const std::system_error&) {
-      break;  // fewer helpers; the walk's thread tests what they do not
-    }
+char* ContentTester::room_for(size_t size) {
+  if (size > capacity_) {
+    const size_t grown = std::max(size, std::min<size_t>(capacity_ * 2, kContentCap));
+    std::unique_ptr<char[]> larger(new char[grown]);
+    if (length_ > 0) std::memcpy(larger.get(), buffer_.get(), length_);
+    buffer_ = std::move(larger);
+    capacity_ = grown;
   }
+  return buffer_.get();
 }
 
-ContentPool::~ContentPool() {
-  discard();
-  {
-    std::lock_guard lock(mutex_);
-    closing_ = true;
+// The whole file into the buffer, at most the content cap; the size the
+// system reports for the file is what is read.
+bool ContentTester::read_file(int fd, bool short_read_ends) {
+  length_ = 0;
+  opened_known_ = false;
+  if (short_read_ends) {
+    ssize_t n = read_retrying(fd, room_for(kFirstRead), kFirstRead);
+    if (n < 0) return false;
+    length_ = static_cast<size_t>(n);
+    if (length_ < kFirstRead) return true;
   }
-  work_ready_.notify_all();
-  for (auto& thread : helpers_) thread.join();
-}
-
-size_t ContentPool::default_threads() {
-  size_t cores = std::thread::hardware_concurrency();
-  return std::min(cores > 1 ? cores - 1 : 0, kMostHelpers);
-}
-
-std::shared_ptr<OpenFolder> ContentPool::hold_folder(int dir_fd) {
-  int fd = ::fcntl(dir_fd, F_DUPFD_CLOEXEC, 0);
-  if (fd < 0) return nullptr;
-  return std::make_shared<OpenFolder>(fd, folders_held_);
-}
-
-void ContentPool::test(PooledBatch& batch, ContentTester& tester) {
-  const SearchOptions& o = options_;
-  const bool filtered = o.min_size || o.max_size || o.newer_than || o.older_than;
-  for (PooledEntry& entry : batch.entries) {
-    if (entry.done) continue;
-    const int dir_fd = entry.folder->fd();
-    const char* raw = entry.raw.c_str();
-    if (cancel_->load(std::memory_order_relaxed)) {
-      entry.hit = false;
-    } else if (!filtered && entry.type == DT_REG) {
-      // Nothing to filter by: the file's own facts come with its reading.
-      entry.hit = tester.is_hit(dir_fd, raw, entry.type, &entry.facts);
-    } else {
-      entry.hit = passes_filters(dir_fd, raw, false, o, entry.facts) && tester.is_hit(dir_fd, raw, entry.type);
-    }
-    entry.folder.reset();  // the folder closes once its last entry is tested
+  if (!look_up_opened(fd) || opened_.size > kContentCap) return false;
+  char* into = room_for(opened_.size);
+  while (length_ < opened_.size) {
+    ssize_t n = read_retrying(fd, into + length_, opened_.size - length_);
+    if (n < 0) return false;
+    if (n == 0) break;  // the file shrank meanwhile
+    length_ += static_cast<size_t>(n);
   }
-}
-
-void ContentPool::add(PooledEntry entry) {
-  if (!open_) {
-    open_ = std::make_unique<PooledBatch>();
-    open_->entries.reserve(kBatchEntries);
-    opened_at_ = std::chrono::steady_clock::now();
-  }
-  open_->entries.push_back(std::move(entry));
-  ++waiting_;
-  // A slow walk (a network folder) still hands over what it found soon.
-  if (open_->entries.size() >= kBatchEntries || std::chrono::steady_clock::now() - opened_at_ >= kBatchAge) submit();
-}
-
-void ContentPool::submit() {
-  if (!open_) return;
-  {
-    std::lock_guard lock(mutex_);
-    queue_.push_back(open_.get());
-    order_.push_back(std::move(open_));
-  }
-  work_ready_.notify_one();
-}
-
-std::unique_ptr<PooledBatch> ContentPool::take_oldest(bool wait) {
-  if (wait) submit();
-  std::unique_lock lock(mutex_);
-  while (!order_.empty()) {
-    if (order_.front()->done) {
-      auto oldest = std::move(order_.front());
-      order_.pop_front();
-      waiting_ -= oldest->entries.size();
-      return oldest;
-    }
-    if (!wait) return nullptr;
-    if (queue_.empty()) {
-      batch_done_.wait(lock);
-      continue;
-    }
-    // Rather than wait, this thread tests the next queued batch itself.
-    test_next(lock, walk_tester_);
-  }
-  return nullptr;
-}
-
-void ContentPool::discard() {
-  open_.reset();
-  std::unique_lock lock(mutex_);
-  for (PooledBatch* batch : queue_) batch->done = true;
-  queue_.clear();
-  // Batches under test belong to their helper until it marks them done.
-  batch_done_.wait(lock, [&] {
-    return std::all_of(order_.begin(), order_.end(), [](const auto& batch) { return batch->done; });
-  });
-  order_.clear();
-  waiting_ = 0;
-}
-
-void ContentPool::helper(ContentTester tester) {
-  std::unique_lock lock(mutex_);
-  for (;;) {
-    work_ready_.wait(lock, [&] { return closing_ || !queue_.empty(); });
-    if (queue_.empty()) return;
-    test_next(lock, tester);
-    batch_done_.notify_all();
-  }
-}
-
-void ContentPool::test_next(std::unique_lock<std::mutex>& lock, ContentTester& tester) {
-  PooledBatch* batch = queue_.front();
-  queue_.pop_front();
-  lock.unlock();
-  test(*batch, tester);
-  lock.lock();
-  batch->done = true;
+  return true;
 }
 
 }  // namespace bm::search

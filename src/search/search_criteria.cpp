@@ -81,6 +81,21 @@ bool looks_like_utf16le(std::string_view window) {
   return 10 * zero_odd >= 3 * even_length && 10 * zero_even < window.size() / 2;
 }
 
+bool is_ascii(std::string_view text) {
+  size_t i = 0;
+  for (uint64_t word; i + 8 <= text.size(); i += 8) {
+    std::memcpy(&word, text.data() + i, 8);
+    if ((word & 0x8080808080808080ULL) != 0) return false;
+  }
+  for (; i < text.size(); ++i) {
+    if (static_cast<uint8_t>(text[i]) >= 0x80) return false;
+  }
+  return true;
+}
+
+char lower_ascii_char(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+char upper_ascii_char(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
 std::string_view keep(std::string& storage, std::string text) {
   storage = std::move(text);
   return storage;
@@ -145,10 +160,39 @@ bool contains_whole_word(std::string_view haystack, std::string_view needle) {
   return false;
 }
 
+bool contains_ignoring_ascii_case(std::string_view text, std::string_view lower_needle) {
+  if (lower_needle.empty()) return true;
+  if (lower_needle.size() > text.size()) return false;
+  const char first = lower_needle.front();
+  const char first_upper = upper_ascii_char(first);
+  const size_t last_start = text.size() - lower_needle.size();
+  // The next place of the first letter in either case, found by memchr.
+  auto next = [&](char c, size_t from) {
+    const void* at = std::memchr(text.data() + from, c, last_start + 1 - from);
+    return at == nullptr ? std::string_view::npos : static_cast<size_t>(static_cast<const char*>(at) - text.data());
+  };
+  size_t lower_at = next(first, 0);
+  size_t upper_at = first_upper == first ? std::string_view::npos : next(first_upper, 0);
+  while (lower_at != std::string_view::npos || upper_at != std::string_view::npos) {
+    const size_t start = std::min(lower_at, upper_at);
+    size_t k = 1;
+    while (k < lower_needle.size() && lower_ascii_char(text[start + k]) == lower_needle[k]) ++k;
+    if (k == lower_needle.size()) return true;
+    if (start == last_start) return false;
+    if (start == lower_at) lower_at = next(first, start + 1);
+    if (start == upper_at) upper_at = next(first_upper, start + 1);
+  }
+  return false;
+}
+
 bool TextMatcher::is_hit(std::string_view text) {
   bool found;
   if (pattern) {
     found = pattern->found_in(text);
+  } else if (!case_sensitive && !whole_words && is_ascii(text)) {
+    // Lower-casing plain ASCII changes A-Z alone: compare in place rather
+    // than copy the text.
+    found = contains_ignoring_ascii_case(text, needle);
   } else {
     std::string lowered;
     std::string_view haystack = text;

@@ -99,6 +99,10 @@ Result<Mask> compile_mask(std::string_view mask);
 // `bytes` itself when they are already plain UTF-8, else held in `storage`.
 std::optional<std::string_view> decode_content(std::string_view bytes, std::string& storage);
 
+// Whether `lower_needle` occurs in `text` when A-Z of `text` are taken as
+// a-z (what searching its ASCII lower-casing for the needle answers).
+bool contains_ignoring_ascii_case(std::string_view text, std::string_view lower_needle);
+
 // Whether `needle` occurs in `haystack` as a whole word: the characters
 // around it are not letters, digits or '_'.
 bool contains_whole_word(std::string_view haystack, std::string_view needle);

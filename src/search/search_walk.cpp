@@ -6,10 +6,13 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <climits>
+#include <cstring>
 
 #include "base/path_codec.h"
 #include "base/utf8.h"
 #include "search/search_content.h"
+#include "search/search_pool.h"
 
 namespace bm::search {
 namespace {
@@ -23,7 +26,7 @@ int64_t millis_since(Clock::time_point start) {
 // Entries handed to the content pool and not yet taken back, and folders
 // held open for them, at most: a bound on memory and descriptors while the
 // walk runs ahead of the reading.
-constexpr size_t kMostWaiting = 4096;
+constexpr size_t kMostWaiting = 16384;
 constexpr size_t kMostFoldersHeld = 64;
 
 // Closes a folder listing when the walk leaves it.
@@ -64,6 +67,7 @@ class Walk {
   bool cancelled() const { return job_.cancel->load(std::memory_order_relaxed); }
 
   // Answers false when the search stops (cancelled or at the hit limit).
+  // `path_` holds the folder's path meanwhile.
   bool walk(int fd, uint32_t depth) {
     if (cancelled()) {
       if (fd >= 0) ::close(fd);
@@ -71,9 +75,9 @@ class Walk {
     }
     Listing listing(fd);
     if (listing.dir == nullptr) return true;  // an unreadable folder counts as empty
-    Folder folder{::dirfd(listing.dir), nullptr};
-    const size_t base_length = path_.size();
-    const bool needs_separator = !path_.empty() && path_.back() != '/';
+    ListedFolder folder;
+    folder.serial = ++folders_listed_;
+    folder.fd = ::dirfd(listing.dir);
     while (true) {
       errno = 0;
       struct dirent* entry = ::readdir(listing.dir);
@@ -87,22 +91,16 @@ class Walk {
         if (::fstatat(folder.fd, raw, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
         type = IFTODT(st.st_mode);
       }
-      path_.resize(base_length);
-      if (needs_separator) path_ += '/';
-      path_ += raw;
       if (!visit(folder, raw, type, depth)) return false;
     }
-    path_.resize(base_length);
-    return true;
+    // Hits found while this folder was listed go out before the walk moves
+    // on through a stretch that may hold no candidates.
+    if (!pool_ || pool_->waiting() == 0) return true;
+    pool_->submit_if_old();
+    return take_back_tested(0);
   }
 
-  // The listed folder, and its descriptor held for the pool once needed.
-  struct Folder {
-    int fd;
-    std::shared_ptr<OpenFolder> held;
-  };
-
-  bool visit(Folder& folder, const char* raw, unsigned char type, uint32_t depth) {
+  bool visit(ListedFolder& folder, const char* raw, unsigned char type, uint32_t depth) {
     const bool is_dir = type == DT_DIR;
     std::string_view raw_name(raw);
     std::string lossy;
@@ -115,36 +113,43 @@ class Walk {
         // Only files are candidates of a content search: the pool tests them.
         if (!hand_to_pool(folder, raw, type)) return false;
       } else if (EntryFacts facts; passes_filters(folder.fd, raw, is_dir, job_.options, facts)) {
-        if (!add_hit(path_, raw_name, is_dir, facts)) return false;
+        if (!add_hit(join_entry_path(path_, raw_name), raw_name, is_dir, facts)) return false;
       }
     }
     if (!is_dir) return true;
     if (job_.options.max_depth && depth >= *job_.options.max_depth) return true;
     if (job_.criteria.name.excludes_folder(name)) return true;
     int fd = ::openat(folder.fd, raw, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    return walk(fd, depth + 1);
+    const size_t base_length = path_.size();
+    if (!path_.empty() && path_.back() != '/') path_ += '/';
+    path_ += raw_name;
+    const bool goes_on = walk(fd, depth + 1);
+    path_.resize(base_length);
+    return goes_on;
   }
 
   // Queues the entry for testing and takes back what is tested by now;
   // false when the hit limit is reached.
-  bool hand_to_pool(Folder& folder, const char* raw, unsigned char type) {
-    if (!folder.held && pool_->folders_held() >= kMostFoldersHeld) {
-      if (!take_back_tested(pool_->waiting())) return false;
-    }
-    if (!folder.held) folder.held = pool_->hold_folder(folder.fd);
-    PooledEntry entry;
-    entry.folder = folder.held;
-    entry.raw = raw;
-    entry.path = path_;
-    entry.type = type;
-    if (!folder.held) {
-      // No descriptor to spare: this entry is tested here and now.
-      ContentTester tester(std::move(*compile_criteria(job_.options).value().text));
-      entry.hit = passes_filters(folder.fd, raw, false, job_.options, entry.facts) && tester.is_hit(folder.fd, raw, type);
-      entry.done = true;
-    }
-    pool_->add(std::move(entry));
-    return take_back_tested(pool_->waiting() >= kMostWaiting ? 1 : 0);
+  bool hand_to_pool(ListedFolder& folder, const char* raw, unsigned char type) {
+    if (!folder.held && !folder.no_descriptor && !hold_for_pool(folder, raw)) return false;
+    folder.path = path_;
+    const bool queued = pool_->add(folder, raw, type);
+    if (pool_->waiting() >= kMostWaiting) return take_back_tested(1);
+    return !queued || take_back_tested(0);
+  }
+
+  // Holds a descriptor of the folder for the pool. With the folders held at
+  // their limit, or no descriptor left, its files go by their whole path;
+  // a path too long for that waits until the pool lets folders go.
+  bool hold_for_pool(ListedFolder& folder, const char* raw) {
+    const bool below_limit = pool_->folders_held() < kMostFoldersHeld;
+    if (below_limit) folder.held = pool_->hold_folder(folder.fd);
+    // Out of descriptors: not tried again for this folder.
+    folder.no_descriptor = below_limit && !folder.held;
+    if (folder.held || path_.size() + std::strlen(raw) + 2 <= PATH_MAX) return true;
+    if (!take_back_tested(pool_->waiting())) return false;
+    folder.held = pool_->hold_folder(folder.fd);
+    return true;
   }
 
   // Takes back, in walk order, at least `wait_for` entries (waiting for
@@ -153,11 +158,12 @@ class Walk {
     while (auto batch = pool_->take_oldest(wait_for > 0)) {
       wait_for -= std::min(wait_for, batch->entries.size());
       for (const PooledEntry& entry : batch->entries) {
-        if (entry.hit && !add_hit(entry.path, entry.raw, false, entry.facts)) {
+        if (entry.hit && !add_hit(batch->path_of(entry), batch->name_of(entry), false, entry.facts)) {
           pool_->discard();
           return false;
         }
       }
+      pool_->recycle(std::move(batch));
     }
     return true;
   }
@@ -189,6 +195,7 @@ class Walk {
   AppHandle& app_;
   SearchJob& job_;
   std::string path_;
+  uint64_t folders_listed_ = 0;
   bm::Json pending_ = bm::Json::array();
   uint64_t total_ = 0;
   bool stopped_ = false;

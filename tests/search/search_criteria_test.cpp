@@ -4,8 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
+
+#include "base/text_case.h"
 
 namespace bm::search {
 namespace {
@@ -184,6 +187,38 @@ TEST(SearchCriteria, ContentTestTable) {
     auto text = decode_content(c.content, storage);
     bool hit = text && criteria.value().text->is_hit(*text);
     EXPECT_EQ(hit, c.hit) << c.label;
+  }
+}
+
+// Plain ASCII text is searched in place for a needle in any case; the answer
+// must be what searching the text's full lower-casing gives, for every pair
+// of texts and needles, ASCII or not.
+TEST(SearchCriteria, AnyCaseNeedleIsFoundAsInTheLoweredText) {
+  const std::string long_tail = std::string(5000, 'n') + "NeedlE";
+  const std::vector<std::string> texts = {
+      "", "n", "N", "Needle", "xxNEEDLe", "neeDLE at end NEEDLE", "nee", "nnneedle", "nEEDL",
+      "abcNeEdLeX", long_tail, "the \u212A sign",  // KELVIN SIGN lower-cases to k
+      "\u00C9COLE \u00E9cole", "stra\u00DFe STRASSE", "\u0130stanbul", "\uACE0\uC591\uC774 CAT", "tab\tCAT\n",
+      "@[`{ AZ az",
+  };
+  const std::vector<std::string> needles = {
+      "needle", "e", "N", "NEEDLE", "k", "\u212A", "\u00E9cole", "\u00DF", "cat", "i\u0307", "eedl", "ee",
+      "needlee", "[`", "@", "z", "Z",
+  };
+  for (const std::string& needle : needles) {
+    SearchOptions o;
+    o.text = needle;
+    auto criteria = compile_criteria(o);
+    ASSERT_TRUE(criteria);
+    const std::string lower_needle = lower_full(needle);
+    for (const std::string& text : texts) {
+      const bool expected = lower_full(text).find(lower_needle) != std::string::npos;
+      EXPECT_EQ(criteria.value().text->is_hit(text), expected) << needle << " in " << text;
+      bool ascii = std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+      if (ascii) {
+        EXPECT_EQ(contains_ignoring_ascii_case(text, lower_needle), expected) << needle << " in " << text;
+      }
+    }
   }
 }
 

@@ -259,6 +259,29 @@ TEST_F(SearchWalk, ContentHitsComeInWalkOrderUpToTheLimit) {
   EXPECT_EQ(within.done["truncated"], false);
 }
 
+// Many small folders: more of them wait in the pool at once than it holds
+// descriptors for, so some files are opened by path; the order stays.
+TEST_F(SearchWalk, ContentHitsOfManySmallFoldersComeInWalkOrder) {
+  for (int d = 0; d < 40; ++d) {
+    for (int e = 0; e < 10; ++e) {
+      fs::path sub = dir.path() / ("d" + std::to_string(d)) / ("e" + std::to_string(e));
+      fs::create_directories(sub);
+      for (int i = 0; i < 3; ++i) write_file(sub / ("f" + std::to_string(i)), i == 1 ? "pin" : "a needle");
+    }
+  }
+  std::vector<std::string> walk_order;
+  for (const auto& entry : fs::recursive_directory_iterator(dir.path())) {
+    if (entry.is_regular_file() && test::read_file(entry.path()).find("needle") != std::string::npos) {
+      walk_order.push_back(entry.path().string());
+    }
+  }
+  auto found = search({{"text", "NEEDLE"}}, dir.path());
+  std::vector<std::string> paths;
+  for (const auto& hit : found.hits) paths.push_back(hit["path"].get<std::string>());
+  EXPECT_EQ(paths, walk_order);
+  EXPECT_EQ(found.done["truncated"], false);
+}
+
 TEST_F(SearchWalk, AMissingRootFindsNothing) {
   auto missing = search({{"name", "*"}}, dir.path() / "not-there");
   EXPECT_EQ(missing.done["total"], 0);

@@ -5,7 +5,7 @@
 import { putBackAfterSave } from './archiveCopies';
 import { call } from './call';
 import type {
-  ArchiveEntry, FileEntry, FileOpResult, LaunchRequest, NetConfig, PluginDef, RenamePair, Resize,
+  ArchiveEntry, FileEntry, FileOpResult, LaunchRequest, ListingPart, NetConfig, PluginDef, RenamePair, Resize,
   SearchOptions, TextPreview, ThumbAnswer, VcsChange, VideoOpts, WcxTarget, ZipRename,
 } from './records';
 import { remoteApi } from './remote';
@@ -20,6 +20,8 @@ const localApi = {
   cliArgs: () => call<'cli_args', LaunchRequest>('cli_args', {}),
   listDrives: () => call<'list_drives', FileEntry[]>('list_drives', {}),
   listDir: (path: string) => call<'list_dir', FileEntry[]>('list_dir', { path }),
+  /** The first part of a folder's listing; with `more`, the others come as events (api/listingParts.ts). */
+  listDirStream: (path: string, listId: string) => call<'list_dir_stream', ListingPart>('list_dir_stream', { path, listId }),
   listDirRecursive: (path: string) => call<'list_dir_recursive', FileEntry[]>('list_dir_recursive', { path }),
   homeDir: () => call<'home_dir', string>('home_dir', {}),
   tempDir: () => call<'temp_dir', string>('temp_dir', {}),

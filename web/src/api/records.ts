@@ -21,6 +21,12 @@ export interface FileEntry {
   link?: boolean | string;
 }
 
+/** One part of a folder listed in parts: its entries, and whether another part follows. */
+export interface ListingPart {
+  entries: FileEntry[];
+  more: boolean;
+}
+
 export interface UndoRecord {
   src: string;
   dst: string;

@@ -16,12 +16,16 @@ vi.mock('../shell', () => ({
   invoke: async (cmd: string, args: { path?: string }) => {
     if (cmd === 'home_dir') return '/home/u';
     if (cmd === 'cli_args' && launch) return launch;
-    if (cmd === 'list_dir') listed.push(args.path ?? '');
-    if (cmd === 'list_dir' && args.path === '/home/u' && homeGate) await homeGate;
-    if (cmd === 'list_dir' && args.path && tree[args.path])
-      return tree[args.path].map((name) => ({
+    // A folder listed in parts comes here in one part.
+    const listing = cmd === 'list_dir' || cmd === 'list_dir_stream';
+    if (listing) listed.push(args.path ?? '');
+    if (listing && args.path === '/home/u' && homeGate) await homeGate;
+    if (listing && args.path && tree[args.path]) {
+      const entries = tree[args.path].map((name) => ({
         name, path: `${args.path}/${name}`, isDir: true, size: 0, modified: 0, ext: '', hidden: false, readonly: false,
       }));
+      return cmd === 'list_dir' ? entries : { entries, more: false };
+    }
     throw `Command ${cmd} not found`;
   },
   shellOp: async () => {

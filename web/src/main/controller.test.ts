@@ -1,9 +1,7 @@
 import { beforeEach, describe, expect, it } from 'vitest';
 import { type PanelApi, createController } from './controller';
-import { newPanelState } from './panel/panelState';
-import { memoryStore } from './services/store';
 import { defaultSettings } from '../settings/settings';
-import { singleTab } from './tabs/tabOps';
+import { memoryWindowStores } from './memoryStores';
 import type { FileEntry } from './types';
 
 const dir = (parent: string, name: string, isDir = true): FileEntry => ({
@@ -28,15 +26,7 @@ function setup(tree: Record<string, string[]>) {
     everythingList: async () => { throw 'Command everything_list not found'; },
   };
   const toasts: string[] = [];
-  const stores = {
-    panels: memoryStore([newPanelState('', { key: 'name', asc: true }), newPanelState('', { key: 'name', asc: true })] as [ReturnType<typeof newPanelState>, ReturnType<typeof newPanelState>]),
-    tabs: memoryStore([singleTab(''), singleTab('')] as [ReturnType<typeof singleTab>, ReturnType<typeof singleTab>]),
-    active: memoryStore<0 | 1>(0),
-    dual: memoryStore(true),
-    viewModes: memoryStore<['detail' | 'brief' | 'thumbs' | 'canvas', 'detail' | 'brief' | 'thumbs' | 'canvas']>(['detail', 'detail']),
-    thumbSizes: memoryStore<[number, number]>([104, 104]),
-    loading: memoryStore<[boolean, boolean]>([false, false]),
-  };
+  const stores = memoryWindowStores();
   const ctl = createController({ api, ...stores, settings: () => defaultSettings('en'), toast: (m) => toasts.push(m), loadingDelayMs: 0 });
   const flush = () => new Promise((r) => setTimeout(r, 0));
   const cursorName = () => ctl.rowsOf(0)[stores.panels.value[0].cursor]?.name;

@@ -1,6 +1,7 @@
 // The one door from the pages to the back end. In the application window the
 // WebKit message channel carries commands; in a plain browser (the loopback
 // host used by browser tests) HTTP does. Nothing else in the pages knows which.
+import type { FileEntry, ListingPart } from '../api/records';
 import { CommandError } from './commandError';
 import { type PackedEntries, unpackEntriesInSlices } from './packedEntries';
 import { callParsed, stampOnce } from './timings';
@@ -139,9 +140,15 @@ export async function invoke<T = unknown>(cmd: string, args: unknown = {}): Prom
 async function parsed<T>(cmd: string, sent: number, backEndMs: number, text: string): Promise<T> {
   const answered = performance.now();
   const reply = JSON.parse(text) as WireReply;
-  const value = reply.entries !== undefined ? ((await unpackEntriesInSlices(reply.entries)) as T) : unwrap<T>(reply);
+  const value = reply.entries !== undefined ? ((await unpacked(reply.entries)) as T) : unwrap<T>(reply);
   callParsed({ cmd, sent, answered, parsed: performance.now(), backEndMs });
   return value;
+}
+
+// A packed listing's records; a part of a listing in parts answers them with whether more follow.
+async function unpacked(packed: PackedEntries): Promise<FileEntry[] | ListingPart> {
+  const entries = await unpackEntriesInSlices(packed);
+  return packed.more === undefined ? entries : { entries, more: packed.more };
 }
 
 /** Invokes a built-in operation of the desktop shell (family and name). */

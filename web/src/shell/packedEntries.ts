@@ -26,6 +26,8 @@ export interface PackedEntries {
   exts: [number, string][];
   clouds: [number, string][];
   links: [number, string][];
+  /** Present on a part of a listing sent in parts: whether another part follows. */
+  more?: boolean;
 }
 
 const ZERO = 48; // '0': flags, and every digit of a number but its last

@@ -11,6 +11,7 @@ import { type PanelState, visibleRows } from '../panel/panelState';
 import { createPlaces } from '../places';
 import type { LocalFileApi } from '../places';
 import type { ArchiveListApi } from '../places/archive';
+import type { ListingPartsApi, OnPart } from '../places/listingParts';
 import { type Store, setAt } from '../services/store';
 import { errorText } from '../services/toasts';
 import type { ToastType } from '../services/toasts';
@@ -21,7 +22,9 @@ import type { Row, Side, ViewMode } from '../types';
 export type PanelApi = Pick<
   typeof sharedApi,
   'listDir' | 'listDirRecursive' | 'recentFiles' | 'openPath' | 'resolveShortcut' | 'everythingList'
->;
+> &
+  // Where present, local folders are listed in parts (see places/listingParts.ts).
+  Partial<Pick<typeof sharedApi, 'listDirStream' | 'cancelJob'> & Pick<ListingPartsApi, 'listenListingParts'>>;
 
 export interface ControllerDeps {
   api: PanelApi;
@@ -42,6 +45,8 @@ export interface ControllerDeps {
   toast: (message: string, type?: ToastType) => void;
   now?: () => number;
   loadingDelayMs?: number;
+  /** How often at most a folder listed in parts shows more of them (300 ms when absent). */
+  showPartsEveryMs?: number;
 }
 
 export const other = (side: Side): Side => (side === 0 ? 1 : 0);
@@ -84,6 +89,11 @@ export function createCore(d: ControllerDeps) {
     folderSize: (path) => folderSizes.get(path),
   });
   const listing = (path: string) => places.of(path).list(path);
+  /** A listing whose parts `onPart` hears as they come, where the place lists in parts. */
+  const listingInParts = (path: string, onPart: OnPart, wanted: () => boolean) => {
+    const place = places.of(path);
+    return place.listInParts ? place.listInParts(path, onPart, wanted) : place.list(path);
+  };
 
   /** Runs one listing for a panel; only the panel's latest request may apply its rows or clear the loading mark. */
   async function latestListing<T>(
@@ -121,12 +131,15 @@ export function createCore(d: ControllerDeps) {
     setLoading(side, false);
   }
 
+  /** Whether the panel's latest listing is still on its way. */
+  const listingInFlight = (side: Side) => inFlight[side] !== 0 && inFlight[side] === requestIds[side];
+
   /** The number of the panel's latest listing request: a later one changes it. */
   const latestRequest = (side: Side) => requestIds[side];
 
   return {
     d, histories, session, folderSizes, places, panel, visible, rowsOf, updatePanel, showError, listing,
-    latestListing, dropPendingListing, latestRequest,
+    listingInParts, latestListing, dropPendingListing, latestRequest, listingInFlight,
   };
 }
 

@@ -1,6 +1,7 @@
-// The steps of one folder load, from asking to the first rows on screen: the
-// time is stamped once the rows are drawn and, in a window whose back end
-// writes a trace, the durations are sent there (benches read them).
+// The steps of one folder load, from asking to the first rows on screen (the
+// first part of a folder listed in parts) and to the whole listing on screen:
+// the times are stamped once the rows are drawn and, in a window whose back
+// end writes a trace, the durations are sent there (benches read them).
 import { timings } from '../../shell';
 import { tracePageStep } from '../../shell/trace';
 import { lastParsedCall, record, stamp } from '../../shell/timings';
@@ -43,7 +44,9 @@ export function folderLoadSteps(): Record<string, number> {
     parsing: round(at('folder:parsed') - at('folder:answered')),
     sorting: round(at('rows:sorted') - at('rows:sortStart')),
     drawing: round(at('rows:drawn') - at('rows:sorted')),
+    // The first rows drawn and usable; the whole listing drawn (the same for a folder that came in one part).
     total: round(at('rows:drawn') - at('folder:asked')),
+    complete: round(at('rows:complete') - at('folder:asked')),
     longestStall: round(at('folder:longestStallMs')),
   };
 }
@@ -128,12 +131,22 @@ export function whenPanelsShow(paths: readonly string[]): Promise<number> {
   });
 }
 
-/** Called when a listing went into a panel: stamps the first painted frame that shows it. */
+/** Called when a load's first rows went into a panel: stamps the first painted frame that shows them. */
 export function folderApplied(path: string): void {
   if (typeof requestAnimationFrame !== 'function') return;
+  void whenPanelsShow([path]).then((drawn) => record('rows:drawn', drawn));
+}
+
+/**
+ * Called when a load's whole listing went into its panel (at once, or after
+ * its first rows): stamps the painted frame that shows it, ends the watch
+ * for stalls and sends the steps to the trace.
+ */
+export function folderComplete(path: string, entries: number): void {
+  if (typeof requestAnimationFrame !== 'function') return;
   void whenPanelsShow([path]).then((drawn) => {
-    record('rows:drawn', drawn);
+    record('rows:complete', drawn);
     stopWatchingStalls();
-    tracePageStep('page-timing', () => ({ path, ...folderLoadSteps() }));
+    tracePageStep('page-timing', () => ({ path, entries, ...folderLoadSteps() }));
   });
 }

@@ -6,6 +6,7 @@ import type { PluginDef } from '../../api/records';
 import type { RemoteSources } from '../../api/remote';
 import type { FileEntry } from '../types';
 import type { Folder, LocalFileApi } from './folder';
+import type { ListingPartsApi, OnPart } from './listingParts';
 import type { RemoteFolder } from './remoteFolder';
 
 export type PlaceKind = 'local' | 'recent' | 'smart' | 'network' | 'archive';
@@ -20,6 +21,12 @@ export interface Place {
   readonly kind: PlaceKind;
   owns(path: string): boolean;
   list(path: string): Promise<FileEntry[]>;
+  /**
+   * Present on places that list in parts: list(path), `onPart` hearing the
+   * entries known so far as they come; once `wanted()` answers false the
+   * listing stops and rejects with a cancellation.
+   */
+  listInParts?(path: string, onPart: OnPart, wanted: () => boolean): Promise<FileEntry[]>;
   /** The folder above `path`, or null where there is none. */
   parent(path: string): Up | null;
   /** The folder `path` addresses, with the verbs the file operations use. */
@@ -33,7 +40,7 @@ export interface Place {
 }
 
 /** The commands places call. */
-export interface PlaceApi {
+export interface PlaceApi extends Partial<ListingPartsApi> {
   listDir(path: string): Promise<FileEntry[]>;
   recentFiles(): Promise<FileEntry[]>;
   everythingList(query: string, max: number): Promise<FileEntry[]>;

@@ -31,6 +31,7 @@ import { type Store, setAt } from '../services/store';
 import type { Toast } from '../services/toasts';
 import { type StartupHost, applyLaterLaunch, projectWindow, startUp } from '../startup/startUp';
 import { earlyListing } from '../startup/startPlan';
+import { listenListingParts } from '../../api/listingParts';
 import { type TabList, singleTab } from '../tabs/tabOps';
 import { DOCK_CLOSED, type DockState, toggleDock } from '../terminal/shellText';
 import type { TerminalDockControl } from '../terminal/TerminalDock';
@@ -168,7 +169,15 @@ export function createWindowModel() {
 
   const ctl = createController({
     // The start's folders may have been listed before the window was drawn.
-    api: { ...api, listDir: (path: string) => earlyListing(path) ?? api.listDir(path) },
+    api: {
+      ...api,
+      listDir: (path: string) => earlyListing(path) ?? api.listDir(path),
+      listDirStream: (path: string, listId: string) => {
+        const early = earlyListing(path);
+        return early ? early.then((entries) => ({ entries, more: false })) : api.listDirStream(path, listId);
+      },
+      listenListingParts,
+    },
     panels,
     tabs,
     active,

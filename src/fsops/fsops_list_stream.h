@@ -1,0 +1,57 @@
+#pragma once
+// Folders listed in parts: the first part answers the command as soon as it
+// is read, so a page draws the first rows of a huge folder while the rest is
+// still being read; the other parts follow as events, each sent as soon as
+// it is read, without waiting for the page.
+#include <memory>
+#include <string>
+
+#include "base/app_handle.h"
+#include "base/reply.h"
+#include "base/result.h"
+#include "fsops/fsops_list.h"
+
+namespace bm::fsops {
+
+// The sizes of the parts in entries: the first one small, each next one
+// twice the one before, up to the largest. A part holds whole batches of the
+// folder reader, so it may hold a few hundred entries more.
+struct PartSizes {
+  size_t first = 2048;
+  size_t largest = 16384;
+};
+
+// One folder read a part at a time, in the order the system enumerates it.
+class FolderParts {
+ public:
+  static Result<std::unique_ptr<FolderParts>> open(const std::string& path, PartSizes sizes = {});
+
+  struct Part {
+    FolderListing listing;
+    bool more = false;  // false with the last part (which may be empty)
+  };
+  Part next();
+
+ private:
+  FolderParts(UniqueFd fd, std::string prefix, PartSizes sizes)
+      : fd_(std::move(fd)), prefix_(std::move(prefix)), sizes_(sizes), next_size_(sizes.first) {}
+
+  UniqueFd fd_;
+  std::string prefix_;
+  FolderReader reader_{64 * 1024};
+  const PartSizes sizes_;
+  size_t next_size_;
+};
+
+// The event that carries the parts after the first.
+inline constexpr const char* listing_part_event = "listing-part";
+
+// The listing command in parts. Answers the first part of `path`
+// ({"entries", "more"}); while more follow, they are read on the blocking
+// pool and sent to `window` only, one event "listing-part" each:
+// {"listId", "index" (1, 2, …), "part": the part packed for the pages, its
+// "more" false on the last}. The job `list_id` (cancel_job) stops the rest.
+Reply list_in_parts(AppHandle& app, const std::string& window, const std::string& list_id,
+                    const std::string& path, PartSizes sizes = {});
+
+}  // namespace bm::fsops

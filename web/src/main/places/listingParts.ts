@@ -1,0 +1,80 @@
+// A local folder listed in parts: the back end answers the first part as soon
+// as it has read it and sends the others as events, each as soon as it is
+// read, so the page sorts and draws while the back end reads on.
+import type { ArrivedPart } from '../../api/listingParts';
+import type { FileEntry, ListingPart } from '../../api/records';
+import { randomBase36 } from '../../api/ids';
+import { CommandError } from '../../shell/commandError';
+import { nextTask } from '../../shell/tasks';
+
+export interface ListingPartsApi {
+  /** The first part of the listing; the others reach listenListingParts under the same id. */
+  listDirStream(path: string, listId: string): Promise<ListingPart>;
+  /** Hears the parts after the first (index 1, 2, …) of the listing `listId`; resolves with the end of hearing. */
+  listenListingParts(listId: string, onPart: (index: number, part: ArrivedPart) => void): Promise<() => void>;
+  cancelJob(jobId: string): Promise<unknown>;
+}
+
+/** Hears the entries known so far (one array, growing) after every part but the last. */
+export type OnPart = (known: readonly FileEntry[]) => void;
+
+/** What a listing nobody wants any more ends with (its code is a cancellation's). */
+export const listingLeft = () => new CommandError('작업이 취소되었습니다', 'CANCELLED');
+
+// While waiting for a part, how often to look whether the listing is still wanted.
+const WANTED_CHECK_MS = 250;
+
+let counter = 0;
+/** A listing's id, which is also the job id that cancels it; unique across pages. */
+export const newListingId = () => `list-${Date.now()}-${++counter}-${randomBase36(6)}`;
+
+/**
+ * Every entry of `path` in the folder's order, `onPart` hearing each part but
+ * the last as it comes and `adjust` applied to each part. Once `wanted()`
+ * answers false the back end's listing is cancelled and the promise rejects
+ * with listingLeft().
+ */
+export async function listInParts(
+  api: ListingPartsApi,
+  path: string,
+  onPart: OnPart,
+  wanted: () => boolean = () => true,
+  adjust: (part: FileEntry[]) => FileEntry[] = (part) => part,
+): Promise<FileEntry[]> {
+  const id = newListingId();
+  const arrived = new Map<number, ArrivedPart>();
+  let wake: (() => void) | null = null;
+  const stopHearing = await api.listenListingParts(id, (index, part) => {
+    arrived.set(index, part);
+    wake?.();
+  });
+  const leave = () => {
+    api.cancelJob(id).catch(() => undefined);
+    return listingLeft();
+  };
+  try {
+    const first: ListingPart = await api.listDirStream(path, id);
+    arrived.set(0, { more: first.more, read: () => first.entries });
+    const known: FileEntry[] = [];
+    for (let index = 0; ; index++) {
+      while (!arrived.has(index)) {
+        if (!wanted()) throw leave();
+        await new Promise<void>((resolve) => {
+          wake = resolve;
+          setTimeout(resolve, WANTED_CHECK_MS);
+        });
+        wake = null;
+      }
+      const part = arrived.get(index)!;
+      arrived.delete(index);
+      for (const entry of adjust(part.read())) known.push(entry);
+      if (!part.more) return known;
+      if (!wanted()) throw leave();
+      onPart(known);
+      // One part a task: the window draws and answers between them.
+      await nextTask();
+    }
+  } finally {
+    stopHearing();
+  }
+}
