@@ -12,10 +12,11 @@ set -uo pipefail
 
 . "$(dirname "$0")/../scripts/private_display.sh"
 . "$(dirname "$0")/window_rounds.sh"
-if [ "${1:-}" != "--in-display" ] && [ -z "${BM_WINDOW_ROUND:-}" ]; then
-  # The folder is made once, outside the homes of the starts (each its own).
+# The folder is made once, outside the homes of the starts (each its own),
+# unless BM_WINDOW_FOLDER names one made already (window_compare.sh runs
+# one round at a time: make it once for all of them).
+if [ "${1:-}" != "--in-display" ] && [ -z "${BM_WINDOW_FOLDER:-}" ]; then
   made=$(mktemp -d)
-  runs=$made/runs
   trap 'rm -rf "$made"' EXIT
   export BM_WINDOW_FOLDER=$made/big
   mkdir "$BM_WINDOW_FOLDER"
@@ -24,8 +25,13 @@ import os, sys
 for i in range(int(sys.argv[2])):
     open(os.path.join(sys.argv[1], "file%d.txt" % i), "w").close()
 ' "$BM_WINDOW_FOLDER" "${2:-100000}"
+fi
+if [ "${1:-}" != "--in-display" ] && [ -z "${BM_WINDOW_ROUND:-}" ]; then
+  runs=$(mktemp)
   window_rounds "$0" "$runs" "$@"
-  exit $?
+  status=$?
+  rm -f "$runs"
+  exit $status
 fi
 in_private_display "$0" "$@"
 

@@ -14,11 +14,13 @@
 namespace bm::fsops {
 
 // The sizes of the parts in entries: the first one small, each next one
-// twice the one before, up to the largest. A part holds whole batches of the
-// folder reader, so it may hold a few hundred entries more.
+// twice the one before, up to the largest, which the page reads in a few
+// milliseconds, so that taking in a part never holds the window long. A part
+// holds whole batches of the folder reader, so it may hold a few hundred
+// entries more.
 struct PartSizes {
   size_t first = 2048;
-  size_t largest = 16384;
+  size_t largest = 8192;
 };
 
 // One folder read a part at a time, in the order the system enumerates it.

@@ -17,8 +17,11 @@ import type { FileEntry, Side } from '../types';
 import { type Core, type CursorWish, KEEP_CURSOR } from './core';
 import type { ViewState } from './viewState';
 
-// Folders from this many entries are sorted in slices before they go in.
-const SORT_IN_SLICES_FROM = 200_000;
+// Folders from this many entries are sorted in slices before they go in:
+// sorting them at once would hold the window for tens of milliseconds. The
+// slices are short, so that drawing and keys get their turn between them.
+const SORT_IN_SLICES_FROM = 20_000;
+const SORT_SLICE_MS = 12;
 // A folder listed in parts shows more of them at most this often: each
 // showing sorts and draws every row known, and a load that ends sooner
 // shows its first rows and then the whole.
@@ -126,7 +129,7 @@ export function createNavigation(c: Core, view: ViewState) {
 
   async function presorted(side: Side, path: string, rows: FileEntry[], inPlace: boolean) {
     if (rows.length < SORT_IN_SLICES_FROM) return;
-    await presortVisibleRows(withRows(side, path, rows, inPlace), { showHidden: d.settings().showHidden }, nextTask);
+    await presortVisibleRows(withRows(side, path, rows, inPlace), { showHidden: d.settings().showHidden }, nextTask, SORT_SLICE_MS);
   }
 
   /**

@@ -95,11 +95,16 @@ export function visibleRows(p: PanelState, opts: VisibleOptions): Row[] {
  * of milliseconds so that a large folder does not freeze the window, and keeps
  * it where visibleRows finds it.
  */
-export async function presortVisibleRows(p: PanelState, opts: VisibleOptions, pause: () => Promise<void>): Promise<void> {
+export async function presortVisibleRows(
+  p: PanelState,
+  opts: VisibleOptions,
+  pause: () => Promise<void>,
+  budgetMs?: number,
+): Promise<void> {
   const key = cacheKey(p, opts);
   const before = cache.get(p.entries);
   if (before && before.key === key) return;
-  const rows = await timedSortInSlices(p.entries, () => runInSlices(visibleRowSteps(p, opts), pause));
+  const rows = await timedSortInSlices(p.entries, () => runInSlices(visibleRowSteps(p, opts), pause, budgetMs));
   // Rows sorted meanwhile (for the same inputs or for newer ones) stay.
   if (cache.get(p.entries) === before) cache.set(p.entries, { key, rows });
 }
