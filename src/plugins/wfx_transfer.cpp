@@ -50,6 +50,9 @@ Result<uint64_t> wfx_upload_tree(const WfxPlugin& p, const std::vector<std::stri
   for (const auto& source : sources) items.push_back({source, std::nullopt});
   auto options = wfx_options(move);
   options.texts.source_delete_failed = "로컬 원본 '{}' 삭제 실패: {}";
+  // As with the other servers: a missing destination shows as the first
+  // file that cannot be placed, with the plug-in's reason.
+  options.destination_left_to_files = true;
   auto report = vfs::transfer_tree(local, items, remote, dest_dir, options, hooks);
   if (!report) return report.error();
   return report.value().files;

@@ -52,6 +52,21 @@ TEST(WfxTransfer, UploadMakesFoldersFirstThenPlacesFiles) {
   EXPECT_FALSE(fs::exists(local / "a"));
 }
 
+TEST(WfxTransfer, UploadIntoAMissingFolderNamesTheFileAndThePlugInsReason) {
+  PluginHost host;
+  host.script({});
+  fs::path local = host.dir() / "local";
+  fs::create_directories(local);
+  write_file(local / "top.txt", "t");
+  auto reply = host.call("wfx_upload", {{"jobId", "up"},
+                                        {"pluginPath", kPlugin},
+                                        {"sources", {(local / "top.txt").string()}},
+                                        {"destDir", "\\nowhere\\"},
+                                        {"mov", true}});
+  EXPECT_EQ(outcome(reply).rfind("'top.txt' 업로드 실패: ", 0), 0u) << outcome(reply);
+  EXPECT_TRUE(fs::exists(local / "top.txt"));
+}
+
 TEST(WfxTransfer, DownloadLeavesOutNamesThatWouldLeaveTheFolder) {
   PluginHost host;
   host.script({"entry \\srv\\a 20 0 3 0 0 " + hex(units(u"..\\..\\x")), "entry \\srv\\a 20 0 3 0 0 " + hex(units(u"sl/ash")),
