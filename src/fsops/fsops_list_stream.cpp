@@ -1,6 +1,7 @@
 #include "fsops/fsops_list_stream.h"
 
 #include <algorithm>
+#include <optional>
 #include <utility>
 
 #include "base/jobs.h"
@@ -34,17 +35,15 @@ class RestOfListing {
         window_(std::move(window)),
         id_(std::move(id)),
         parts_(std::move(parts)),
-        jobs_(app.states().get<JobRegistry>()),
-        cancelled_(jobs_ ? jobs_->register_job(id_) : std::make_shared<std::atomic<bool>>(false)) {}
-  ~RestOfListing() {
-    if (jobs_) jobs_->unregister(id_, cancelled_);
+        jobs_(app.states().get<JobRegistry>()) {
+    if (jobs_) job_.emplace(*jobs_, id_);
   }
   RestOfListing(const RestOfListing&) = delete;
   RestOfListing& operator=(const RestOfListing&) = delete;
 
   void send_all() {
     for (int index = 1;; ++index) {
-      if (cancelled_->load(std::memory_order_relaxed)) return;
+      if (job_ && job_->cancelled()) return;
       FolderParts::Part part = parts_->next();
       const bool more = part.more;
       Reply packed = listing_part_reply(std::move(part.listing), more);
@@ -63,7 +62,7 @@ class RestOfListing {
   const std::string id_;
   std::unique_ptr<FolderParts> parts_;
   std::shared_ptr<JobRegistry> jobs_;  // null where the application has none (tests)
-  CancelFlag cancelled_;
+  std::optional<JobGuard> job_;        // registered while the rest is sent
 };
 
 }  // namespace
