@@ -26,3 +26,8 @@ export function sanitizeSvg(svg: string): string {
   hookLinks();
   return DOMPurify.sanitize(svg, { USE_PROFILES: { svg: true, svgFilters: true } });
 }
+
+/** Plain text made safe to place inside markup. */
+export function escapeText(text: string): string {
+  return text.replace(/[&<>"']/g, (c) => `&#${c.charCodeAt(0)};`);
+}

@@ -8,7 +8,7 @@ import { useEvent } from '../api/events';
 import { t } from '../i18n/lang';
 import { type ColumnPreset, findPreset } from '../settings/columns';
 import { settingsStore, useSettings } from '../settings/store';
-import { applyZoom } from '../pages/zoom';
+import { applyZoom } from '../theme/zoom';
 import { KEYS } from '../settings/stored';
 import { setRaw } from '../settings/storage';
 import { CommandLine } from './cmdline/CommandLine';

@@ -1,8 +1,6 @@
 // Highlighted code for tiles, through the highlighter loaded on first use;
 // any failure falls back to the escaped text.
-export function escapeText(text: string): string {
-  return text.replace(/[&<>"']/g, (c) => `&#${c.charCodeAt(0)};`);
-}
+import { escapeText } from '../sanitize';
 
 export async function codeThumbHtml(text: string, ext: string): Promise<string> {
   try {

@@ -2,9 +2,9 @@
 // highlighted code, a small table, plain text), remembered per tile key.
 // Binary content gives nothing; so does a failure.
 import { api } from '../api/api';
-import { sanitizeHtml } from '../sanitize';
-import { parseAll } from '../viewers/csv';
-import { codeThumbHtml, escapeText } from './code';
+import { escapeText, sanitizeHtml } from '../sanitize';
+import { parseAll } from '../formats/csv';
+import { codeThumbHtml } from './code';
 import { KeyedMemo } from './memo';
 
 export type TextTileKind = 'markdown' | 'code' | 'csv' | 'text';

@@ -1,6 +1,7 @@
 // Start steps shared by the main page and the stand-alone viewer windows.
 
 import { installLinkHandler } from '../api/links';
+import { registerCanvas } from '../canvas/register';
 import { iconCache } from '../caches/icons';
 import { thumbCache } from '../caches/thumbs';
 import type { Settings } from '../settings/settings';
@@ -10,7 +11,7 @@ import { applyAppearance } from '../theme/appearance';
 import { loadThemeState } from '../theme/state';
 import { setOverrides } from '../viewers/overrides';
 import { onRememberWindowStateChanged } from './winState';
-import { applyStoredZoom } from './zoom';
+import { applyStoredZoom } from '../theme/zoom';
 
 declare global {
   interface Window {
@@ -36,9 +37,10 @@ export function applySettingsToPage(settings: Settings): void {
   setOverrides(settings.previewOverrides);
 }
 
-/** Link handler and zoom; `fixedChrome` only in the main window. */
+/** Link handler, the registries' late entries and zoom; `fixedChrome` only in the main window. */
 export function installPageBasics(fixedChrome: boolean): Promise<void> {
   installLinkHandler();
+  registerCanvas();
   return applyStoredZoom(fixedChrome).catch(() => {});
 }
 

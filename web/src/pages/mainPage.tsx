@@ -4,7 +4,7 @@
 import { StrictMode } from 'react';
 import { stamp } from '../shell/timings';
 import { createRoot } from 'react-dom/client';
-import { App, isCorePage } from '../app/App';
+import { App, isCorePage } from '../main/App';
 import { askStartEarly } from '../main/startup/startPlan';
 import { createWindowModel } from '../main/window/windowModel';
 import { settingsStore } from '../settings/store';
@@ -15,7 +15,7 @@ import { loadThemeState } from '../theme/state';
 import { applySettingsToPage, applyThemeAndSettings, followChangedSettings, installPageBasics } from './common';
 import { installStartupErrorHandler, showStartupError } from './startupError';
 import { installWindowStateListeners, restoreWithin } from './winState';
-import { applyZoom } from './zoom';
+import { applyZoom } from '../theme/zoom';
 
 // How long the first drawing may wait for the start folders' listings.
 const FIRST_DRAWING_WAITS_MS = 200;

@@ -4,7 +4,7 @@ import { ListerBar } from './lister';
 import { defaultSettings } from '../settings/settings';
 import { LANG_RELOAD_MS, followChangedSettings } from './common';
 import { showStartupError } from './startupError';
-import { openViewerWindow, takeSiblings } from './viewerWindow';
+import { openViewerWindow, takeSiblings } from '../viewers/viewerWindow';
 import { isOnSomeMonitor, onRememberWindowStateChanged, restoreWithin, stateToStore } from './winState';
 
 /** Answers every shell call with `ok`, recording command and arguments. */

@@ -13,7 +13,7 @@ import { resolveViewer, type ViewerDescriptor } from '../viewers/routing';
 import { ViewerShell } from '../viewers/ViewerShell';
 import { applyThemeAndSettings, installPageBasics } from './common';
 import { keepInstalledUiFonts } from '../theme/fonts';
-import { takeSiblings } from './viewerWindow';
+import { takeSiblings } from '../viewers/viewerWindow';
 
 export interface ViewerWindowStart { list: SiblingEntry[]; index: number }
 

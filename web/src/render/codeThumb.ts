@@ -3,8 +3,8 @@
 // class names its kind (tok-keyword, tok-string…).
 import type { LanguageSupport } from '@codemirror/language';
 import { classHighlighter, highlightTree } from '@lezer/highlight';
-import { escapeText as escapeHtml } from '../makers/code';
-import { languageFor } from '../viewers/kinds/codemirror/languages';
+import { escapeText as escapeHtml } from '../sanitize';
+import { languageFor } from './codeLanguages';
 
 const withBreaks = (html: string) => html.replace(/\r?\n/g, '<br>');
 

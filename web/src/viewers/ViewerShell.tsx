@@ -6,7 +6,7 @@
 import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import { tp } from '../i18n/lang';
 import { TEXTS } from '../i18n/texts';
-import { guardWindowClose } from '../shell/closeGuard';
+import { guardWindowClose } from './closeGuard';
 import { FrameProvider, type ViewerFrame, UNSAVED_CLOSE, askYesNo, onWindowKey } from './frame';
 import type { ViewerNav } from './nav';
 import { ViewerBody, preloadShellViews } from './registry';

@@ -2,7 +2,8 @@
 // in a chunk of its own, so its libraries (pdf.js, three, CodeMirror, xlsx,
 // mermaid…) never reach the pages' main chunk. Adding a viewer is a module in
 // `kinds/` with a default export taking `ViewerProps<kind>`, and one line
-// here; nothing may import a module of `kinds/` directly (a test checks).
+// here; nothing may import a module of `kinds/` directly (a test checks). A
+// view of a higher layer registers itself (`registerViewerKind`).
 import { type LazyView, lazyView } from '../app/lazyView';
 import { t } from '../i18n/lang';
 import type { MediaInfo } from './mediaInfo';
@@ -38,6 +39,21 @@ function LoadingNote() {
 const onDemand = <P extends object>(load: () => Promise<{ default: React.ComponentType<P> }>) => lazyView(load, <LoadingNote />);
 
 type Viewers = { [K in ViewerKind]: LazyView<ViewerProps<K>> };
+type ViewLoader<K extends ViewerKind> = () => Promise<{ default: React.ComponentType<ViewerProps<K>> }>;
+
+/** Views that live in a higher layer of the page (the canvas board), entered at the page's start. */
+const registered: { [K in ViewerKind]?: ViewLoader<K> } = {};
+
+export function registerViewerKind<K extends ViewerKind>(kind: K, load: ViewLoader<K>): void {
+  (registered as Record<K, ViewLoader<K>>)[kind] = load;
+}
+
+function registeredView<K extends ViewerKind>(kind: K) {
+  return onDemand<ViewerProps<K>>(() => {
+    const load = registered[kind] as ViewLoader<K> | undefined;
+    return load ? load() : Promise.reject(new Error(`no view is registered for ${kind}`));
+  });
+}
 
 /** The viewer of every kind: a kind without one does not compile. */
 export const VIEWERS: Viewers = {
@@ -60,7 +76,7 @@ export const VIEWERS: Viewers = {
   psd: lazyView(() => import('./kinds/psd')),
   pur: lazyView(() => import('./kinds/pur')),
   model: lazyView(() => import('./kinds/model')),
-  canvas: onDemand(() => import('./kinds/canvas')),
+  canvas: registeredView('canvas'),
 };
 
 /** The views that appear at once with the shell: loaded as soon as a shell opens. */

@@ -3,7 +3,7 @@
 // was read in (encoding, BOM, line endings) through the back end's safe write.
 import { type MutableRefObject, useEffect, useRef, useState } from 'react';
 import { api } from '../api/api';
-import { errorText } from '../main/services/toasts';
+import { shownErrorText as errorText } from '../i18n/backendText';
 import { type TextForm, formOf, inForm } from './textForm';
 
 const SAVED_NOTE_MS = 1200;

@@ -5,7 +5,7 @@
 import { useEffect, useMemo, useRef, useState } from 'react';
 import { type FileEntry, api } from '../../api';
 import { t } from '../../i18n/lang';
-import { errorText } from '../../main/services/toasts';
+import { shownErrorText as errorText } from '../../i18n/backendText';
 import {
   type CanvasDocument, CanvasSync, DRAG_THRESHOLD_PX, MIN_CARD, canvasIo, emptyDocument, itemTable, loadCanvasDocument,
 } from '../model';

@@ -1,7 +1,7 @@
 // Live cards whose editor holds unsaved edits. Such a card is never taken
 // off the board silently: culling keeps it, turning it off asks, and closing
 // the window asks.
-import { guardWindowClose } from '../../shell/closeGuard';
+import { guardWindowClose } from '../../viewers/closeGuard';
 import { UNSAVED_CLOSE, askYesNo } from '../../viewers/frame';
 
 const dirty = new Set<string>();

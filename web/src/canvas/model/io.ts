@@ -1,7 +1,7 @@
 // The document storage of the back end, as the boards reach it, and the
 // window's renames followed into the boards of the renamed entry's folder.
 import { api } from '../../api';
-import { baseName, isLocalPath, parentPath } from '../../main/path/pathKinds';
+import { baseName, isLocalPath, parentPath } from '../../paths';
 import { type CanvasIo, canvasRenameItem } from './cache';
 
 export const canvasIo: CanvasIo = { load: (dir) => api.canvasLoad(dir), save: (dir, json) => api.canvasSave(dir, json) };

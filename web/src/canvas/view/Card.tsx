@@ -6,7 +6,7 @@ import { type ComponentType, memo } from 'react';
 import { shownText } from '../../api/format';
 import type { FileEntry } from '../../api/records';
 import { t } from '../../i18n/lang';
-import { iconOf } from '../../main/list/rowParts';
+import { iconOf } from '../../tiles/rowIcon';
 import type { Row } from '../../main/types';
 import { AUDIO_EXTS, VIDEO_EXTS } from '../../viewers/extensions';
 import { CardPicture } from './CardPicture';

@@ -4,7 +4,7 @@
 // wider than 480 screen pixels, and report the picture's natural size.
 import { type ReactNode, memo, useEffect, useState } from 'react';
 import { thumbCache } from '../../caches/thumbs';
-import { TileBody } from '../../main/list/tiles';
+import { TileBody } from '../../tiles';
 import type { Row } from '../../main/types';
 import { fileUrl } from '../../shell';
 import { IMAGE_EXTS, MODEL_EXTS, VIDEO_EXTS } from '../../viewers/extensions';

@@ -9,7 +9,7 @@ import {
 } from './geometry';
 import { type ListProps, isSelected, rowMouseHandlers, useGridReport } from './listProps';
 import { Decorations, iconOf, rowClass, rowData } from './rowParts';
-import { TileBody } from './tiles';
+import { TileBody } from '../../tiles';
 import { useViewport } from './useViewport';
 import type { Row } from '../types';
 

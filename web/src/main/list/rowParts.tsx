@@ -6,10 +6,7 @@ import { t } from '../../i18n/lang';
 import { vcsLetterTitle } from '../panel/vcsStatus';
 import type { Row } from '../types';
 
-export function iconOf(row: Row): string {
-  if (row.isUp) return '⤴';
-  return row.isDir ? '📁' : '📄';
-}
+export { iconOf } from '../../tiles/rowIcon';
 
 /** "[..]", "[name]" for folders, else the name (without extension when asked). */
 export function shownName(row: Row, withExt: boolean): string {

@@ -31,6 +31,7 @@ import { type Store, setAt } from '../services/store';
 import type { Toast } from '../services/toasts';
 import { type StartupHost, applyLaterLaunch, projectWindow, startUp } from '../startup/startUp';
 import { earlyListing } from '../startup/startPlan';
+import { FS_CHANGED_DELAY_MS, perPanelDebounce } from '../../api/events';
 import { listenListingParts } from '../../api/listingParts';
 import { type TabList, singleTab } from '../tabs/tabOps';
 import { DOCK_CLOSED, type DockState, toggleDock } from '../terminal/shellText';
@@ -69,7 +70,6 @@ export interface WindowState {
 }
 
 const DEFAULT_GRID: GridInfo = { cross: 0, page: 10 };
-const FS_REFRESH_DELAY = 400;
 
 function initialDual(s: Settings): boolean {
   const stored = s.restoreSession !== 'off' ? readDualPane() : null;
@@ -309,12 +309,11 @@ export function createWindowModel() {
 
   // ---- watching ------------------------------------------------------------------------------
 
-  const watchTimers: [number, number] = [0, 0];
+  const refreshChanged = perPanelDebounce(FS_CHANGED_DELAY_MS, (side) => ctl.softRefresh(side as Side));
   /** The back end saw a change in a panel's folder: the panel lists it again a moment later. */
   function folderChanged(side: Side) {
     if (!settings().autoRefresh) return;
-    clearTimeout(watchTimers[side]);
-    watchTimers[side] = window.setTimeout(() => ctl.softRefresh(side), FS_REFRESH_DELAY);
+    refreshChanged(side);
   }
 
   const values = new ContentValueCache(api.wdxValues, () => s.store('valuesVersion').set((v) => v + 1));

@@ -1,11 +1,11 @@
 // Source files, read-only and coloured by extension (the first 2 MiB).
 import { useEffect, useRef, useState } from 'react';
 import { api } from '../../api/api';
-import { errorText } from '../../main/services/toasts';
+import { shownErrorText as errorText } from '../../i18n/backendText';
 import { t } from '../../i18n/lang';
 import type { ViewerProps } from '../registry';
 import { createEditor } from './codemirror/editor';
-import { languageFor } from './codemirror/languages';
+import { languageFor } from '../../render/codeLanguages';
 
 export const CODE_READ = 2_097_152;
 

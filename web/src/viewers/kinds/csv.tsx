@@ -4,11 +4,11 @@
 import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState } from 'react';
 import { api } from '../../api/api';
 import { t } from '../../i18n/lang';
-import { errorText } from '../../main/services/toasts';
+import { shownErrorText as errorText } from '../../i18n/backendText';
 import {
   type Block, type Cell, type Selection, type Table, blockOf, clearBlock, columnAt, columnCount, columnWidths, copyBlock,
   delimiterFor, deleteColumns, deleteRows, insertColumnAfter, insertRowAfter, newParse, parseSlice, paste, serialise, setCell,
-} from '../csv';
+} from '../../formats/csv';
 import { EncodingChoice, UNSAVED_RELOAD, askYesNo, ctrlKey } from '../frame';
 import type { ViewerProps } from '../registry';
 import { LossyNote, type TextForm, formOf, withMark } from '../textForm';

@@ -3,7 +3,7 @@
 // hidden until it is drawn, and what was drawn is cleaned before it shows.
 import { useEffect, useRef, useState } from 'react';
 import { t } from '../../i18n/lang';
-import { errorText } from '../../main/services/toasts';
+import { shownErrorText as errorText } from '../../i18n/backendText';
 import type { ViewerProps } from '../registry';
 import { type Load, LoadOverlay, cleanTree, fileBytes } from './office/loading';
 

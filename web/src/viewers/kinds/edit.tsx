@@ -8,7 +8,7 @@ import type { ViewerProps } from '../registry';
 import { useTextDocument } from '../textDocument';
 import { LossyNote } from '../textForm';
 import { createEditor } from './codemirror/editor';
-import { iniMode } from './codemirror/languages';
+import { iniMode } from '../../render/codeLanguages';
 
 export const EDIT_READ = 8_388_608;
 

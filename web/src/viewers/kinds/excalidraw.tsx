@@ -4,7 +4,7 @@ import '@excalidraw/excalidraw/index.css';
 import { useEffect, useRef, useState } from 'react';
 import { api } from '../../api/api';
 import { t } from '../../i18n/lang';
-import { errorText } from '../../main/services/toasts';
+import { shownErrorText as errorText } from '../../i18n/backendText';
 import { ctrlKey, onWindowKey } from '../frame';
 import type { ViewerProps } from '../registry';
 import './office/documents.css';

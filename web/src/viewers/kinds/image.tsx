@@ -5,10 +5,14 @@ import { fileUrl } from '../../api';
 import { t } from '../../i18n/lang';
 import { extOf } from '../extensions';
 import { HeaderControls, ctrlKey, onWindowKey, typingTarget } from '../frame';
-import { ViewerBody, type ViewerProps } from '../registry';
+import { lazyView } from '../../app/lazyView';
+import type { ViewerProps } from '../registry';
 import { useElementSize } from '../useElementSize';
 import { type Zoom, fitFactor, rotatedBox, zoomLabel, zoomStep } from '../zoom';
 import { ScrollView, scrollList, useScrollViewSwitch } from '../scrollView';
+
+/** An SVG's source, shown by the code view. */
+const SourceView = lazyView<ViewerProps<'code'>>(() => import('./code'));
 
 export default function ImageViewer({ descriptor, nav }: ViewerProps<'image'>) {
   const { path, name } = descriptor;
@@ -90,7 +94,7 @@ export default function ImageViewer({ descriptor, nav }: ViewerProps<'image'>) {
           </button>
         )}
       </HeaderControls>
-      {source && <ViewerBody descriptor={{ kind: 'code', path, name, ext: 'svg' }} />}
+      {source && <SourceView descriptor={{ kind: 'code', path, name, ext: 'svg' }} />}
       {scrolling && <ScrollView list={list} onTop={(p) => {
         reached.current = p;
         nav?.sync(p, false);

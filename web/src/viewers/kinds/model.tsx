@@ -2,7 +2,8 @@
 // the first animation, and for SketchUp files their scenes, layers and style
 // backdrop. Closing the view stops everything and gives the WebGL context back.
 import { useEffect, useRef, useState } from 'react';
-import { errorCode, errorText } from '../../main/services/toasts';
+import { shownErrorText as errorText } from '../../i18n/backendText';
+import { errorCode } from '../../shell/commandError';
 import { t } from '../../i18n/lang';
 import { loadModel, BLENDER_MISSING, Stopped } from '../../render/model/load';
 import { applyLayers } from '../../render/model/skpBuild';

@@ -4,7 +4,7 @@ import { useEffect, useState } from 'react';
 import { api } from '../../api';
 import type { FileEntry } from '../../api/records';
 import { t } from '../../i18n/lang';
-import { errorText } from '../../main/services/toasts';
+import { shownErrorText as errorText } from '../../i18n/backendText';
 import { tileKey } from '../../makers/disk';
 import { type PaintPicture, renderPsdFull } from '../../makers/psd';
 import { extOf } from '../extensions';

@@ -7,7 +7,7 @@ import { type BuiltScene, buildScene } from '../../board/purScene';
 import type { Box } from '../../board/purlayout';
 import type { PurBoard } from '../../board/purTypes';
 import { t } from '../../i18n/lang';
-import { errorText } from '../../main/services/toasts';
+import { shownErrorText as errorText } from '../../i18n/backendText';
 import { HeaderControls } from '../frame';
 import type { ViewerProps } from '../registry';
 

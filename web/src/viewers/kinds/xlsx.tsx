@@ -2,7 +2,7 @@
 // selection by press, Shift and dragging, and copying as tab-separated text.
 import { useEffect, useRef, useState } from 'react';
 import { t } from '../../i18n/lang';
-import { type Cell, type Selection, blockOf, copyBlock } from '../csv';
+import { type Cell, type Selection, blockOf, copyBlock } from '../../formats/csv';
 import { ctrlKey } from '../frame';
 import type { ViewerProps } from '../registry';
 import { useLoaded } from './office/loading';

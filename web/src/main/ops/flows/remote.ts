@@ -1,7 +1,7 @@
 // The window's remote services: built-in connections told to the back end,
 // rclone remotes found for the network, the queue of plug-in requests
 // (`wfx-request`, answered one at a time) and the toasts of plug-in log lines.
-import type { EventPayloads } from '../../../api/events';
+import { type EventPayloads, wfxLogToast } from '../../../api/events';
 import type { NetConfig } from '../../../api/records';
 import { t } from '../../../i18n/lang';
 import type { Settings } from '../../../settings/settings';
@@ -86,8 +86,8 @@ export function createRemote(d: RemoteDeps) {
   }
 
   function log(l: EventPayloads['wfx-log']) {
-    const type = l.msgType === 6 ? 'error' : l.msgType === 1 || l.msgType === 2 ? 'info' : null;
-    if (type) d.toast(`🌐 ${l.plugin}: ${l.text}`, type);
+    const toast = wfxLogToast(l);
+    if (toast) d.toast(toast.text, toast.kind);
   }
 
   return { registerConnections, saveConnections, refreshRclone, request, answer, log, pending: () => queue };

@@ -2,7 +2,7 @@
 // `viewerNewWindow`, with the panel's files as its siblings), or resolved and
 // shown in the window's viewer overlay, with navigation over the panel's files.
 import { t } from '../../../i18n/lang';
-import { openViewerWindow } from '../../../pages/viewerWindow';
+import { openViewerWindow } from '../../../viewers/viewerWindow';
 import type { ViewerNav } from '../../../viewers/nav';
 import { isImageName, lastName, resolveViewer } from '../../../viewers/routing';
 import type { PanelState } from '../../panel/panelState';

@@ -3,7 +3,7 @@
 import { useEffect, useRef, useState } from 'react';
 import { api } from '../../../api/api';
 import { t } from '../../../i18n/lang';
-import { errorText } from '../../../main/services/toasts';
+import { shownErrorText as errorText } from '../../../i18n/backendText';
 import { errorCode } from '../../../shell/commandError';
 import { cleanName, pictureLink } from './pictures';
 

@@ -2,7 +2,7 @@
 // they read a file: its bytes through the file URL.
 import { useEffect, useState } from 'react';
 import { fileUrl } from '../../../shell';
-import { errorText } from '../../../main/services/toasts';
+import { shownErrorText as errorText } from '../../../i18n/backendText';
 import './documents.css';
 
 export type Load<T> = { at: 'loading' } | { at: 'error'; message: string } | { at: 'ready'; value: T };

@@ -3,9 +3,9 @@
 import type { ReactNode } from 'react';
 import {
   AUDIO_EXTS, CODE_EXTS, IMAGE_EXTS, MARKDOWN_EXTS, MODEL_EXTS, PAINT_EXTS, PLAIN_TEXT_EXTS, TABLE_EXTS, VIDEO_EXTS,
-} from '../../../viewers/extensions';
-import { TilePicture } from '../TilePicture';
-import type { Row } from '../../types';
+} from '../viewers/extensions';
+import { TilePicture } from './TilePicture';
+import type { Row } from '../main/types';
 import { AudioTile, FolderTile, ModelTile, PdfTile, PsdTile, type TileProps, UrlTile, VideoTile } from './PictureTiles';
 import { TextTile } from './TextTiles';
 

@@ -1,7 +1,7 @@
 import { render, waitFor } from '@testing-library/react';
 import { describe, expect, it, vi } from 'vitest';
-import type { Thumb } from '../../caches/thumbs';
-import type { Row } from '../types';
+import type { Thumb } from '../caches/thumbs';
+import type { Row } from '../main/types';
 import { TilePicture } from './TilePicture';
 
 const row: Row = {

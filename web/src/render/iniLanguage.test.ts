@@ -1,6 +1,6 @@
 import { StringStream } from '@codemirror/language';
 import { describe, expect, it } from 'vitest';
-import { iniParser } from './ini';
+import { iniParser } from './iniLanguage';
 
 /** The tokens of one line as [text, style] pairs (blanks left out). */
 function tokens(line: string): [string, string][] {

@@ -8,7 +8,7 @@ const MARKDOWN: Loader = () => import('@codemirror/lang-markdown').then((m) => m
 const CPP: Loader = () => import('@codemirror/lang-cpp').then((m) => m.cpp());
 const XML: Loader = () => import('@codemirror/lang-xml').then((m) => m.xml());
 const CSS: Loader = () => import('@codemirror/lang-css').then((m) => m.css());
-const INI: Loader = () => import('./ini').then((m) => m.iniLanguage);
+const INI: Loader = () => import('./iniLanguage').then((m) => m.iniLanguage);
 
 const BY_EXT: Record<string, Loader> = {
   json: () => import('@codemirror/lang-json').then((m) => m.json()),

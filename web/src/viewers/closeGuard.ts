@@ -2,7 +2,7 @@
 // The window host calls `window.__bmCloseRequested()` on every close request
 // (the window manager's button, Alt+F4, the page's own close) and closes the
 // window only when it answers true.
-import { UNSAVED_CLOSE, askYesNo } from '../viewers/frame';
+import { UNSAVED_CLOSE, askYesNo } from './frame';
 
 declare global {
   interface Window {

@@ -2,13 +2,13 @@
 // board lists the folder itself, keeps its own cursor and selection, shows
 // hidden entries, goes into folders and opens files with the desktop.
 import { useCallback, useEffect, useMemo, useState } from 'react';
-import { api } from '../../api/api';
-import { t } from '../../i18n/lang';
-import CanvasView from '../../canvas/view/CanvasView';
-import { parentPath } from '../../main/path/pathKinds';
-import { errorText } from '../../main/services/toasts';
-import type { Row } from '../../main/types';
-import type { ViewerProps } from '../registry';
+import { api } from '../api/api';
+import { t } from '../i18n/lang';
+import CanvasView from './view/CanvasView';
+import { parentPath } from '../paths';
+import { shownErrorText as errorText } from '../i18n/backendText';
+import type { Row } from '../main/types';
+import type { ViewerProps } from '../viewers/registry';
 
 const collator = new Intl.Collator(undefined, { numeric: true, sensitivity: 'base' });
 

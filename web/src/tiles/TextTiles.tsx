@@ -1,9 +1,9 @@
 // Tiles that show a file's first bytes: Markdown rendered small, code
 // highlighted, a table of a CSV file's first rows, plain text.
 import type { ReactNode } from 'react';
-import { tileKey } from '../../../makers/disk';
-import { type TextTileKind, cachedTextTile, textTile } from '../../../makers/texts';
-import type { Row } from '../../types';
+import { tileKey } from '../makers/disk';
+import { type TextTileKind, cachedTextTile, textTile } from '../makers/texts';
+import type { Row } from '../main/types';
 import { useAnswer } from './useAnswer';
 
 export function TextTile({ row, icon, kind }: { row: Row; icon: ReactNode; kind: TextTileKind }) {

@@ -8,8 +8,8 @@ import { settingsStore, useSettings } from '../settings/store';
 import { exportSettings, importSettings } from '../settings/transfer';
 import { chooseThemeMode } from '../theme/apply';
 import { loadThemeState, type ThemeMode } from '../theme/state';
-import { MainWindow } from '../main/MainWindow';
-import type { WindowModel } from '../main/window/windowModel';
+import { MainWindow } from './MainWindow';
+import type { WindowModel } from './window/windowModel';
 
 // The main page shows the two-panel window; `?page=core` shows the page-core
 // check page (theme mode, a few settings and the settings transfer).

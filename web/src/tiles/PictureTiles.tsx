@@ -3,18 +3,18 @@
 // folder's first picture; audio files show their length. Until a picture
 // arrives (and when none comes) the tile shows the file's icon.
 import { type ReactNode, useEffect, useState } from 'react';
-import { api } from '../../../api/api';
-import { formatDuration } from '../../../api/format';
-import type { FileEntry } from '../../../api/records';
-import { thumbCache } from '../../../caches/thumbs';
-import { fileUrl } from '../../../shell';
-import { diskFind, diskOn, diskPut, tileKey } from '../../../makers/disk';
-import { cachedModelThumb, renderModelThumb } from '../../../makers/model';
-import { cachedPdfThumb, renderPdfThumb } from '../../../makers/pdf';
-import { type PaintPicture, PSD_THUMB_MAX, cachedPsdFull, cachedPsdThumb, renderPsdFull, renderPsdThumb } from '../../../makers/psd';
-import { KeyedMemo } from '../../../makers/memo';
-import { IMAGE_EXTS, extOf } from '../../../viewers/extensions';
-import type { Row } from '../../types';
+import { api } from '../api/api';
+import { formatDuration } from '../api/format';
+import type { FileEntry } from '../api/records';
+import { thumbCache } from '../caches/thumbs';
+import { fileUrl } from '../shell';
+import { diskFind, diskOn, diskPut, tileKey } from '../makers/disk';
+import { cachedModelThumb, renderModelThumb } from '../makers/model';
+import { cachedPdfThumb, renderPdfThumb } from '../makers/pdf';
+import { type PaintPicture, PSD_THUMB_MAX, cachedPsdFull, cachedPsdThumb, renderPsdFull, renderPsdThumb } from '../makers/psd';
+import { KeyedMemo } from '../makers/memo';
+import { IMAGE_EXTS, extOf } from '../viewers/extensions';
+import type { Row } from '../main/types';
 import { useAnswer } from './useAnswer';
 
 export interface TileProps { row: Row; icon: ReactNode; size: number; onNatural?(w: number, h: number): void }

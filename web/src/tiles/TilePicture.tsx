@@ -4,8 +4,8 @@
 // the picture's own size once it is known. A file without a picture (a paint
 // document that keeps no preview) shows its fallback, the file's icon.
 import { type ReactNode, memo, useEffect, useState } from 'react';
-import { type Thumb, thumbCache } from '../../caches/thumbs';
-import type { Row } from '../types';
+import { type Thumb, thumbCache } from '../caches/thumbs';
+import type { Row } from '../main/types';
 
 type ThumbSource = Pick<typeof thumbCache, 'get'>;
 
