@@ -1,7 +1,7 @@
 // Ids the pages make up. Time-based ids carry a per-page counter so two ids
 // made in the same millisecond still differ.
 
-const counters = { job: 0, search: 0, term: 0, viewerwin: 0 };
+const counters = { job: 0, search: 0, viewerwin: 0 };
 
 export function newJobId(now = Date.now()): string {
   return `job-${now}-${++counters.job}`;
@@ -9,10 +9,6 @@ export function newJobId(now = Date.now()): string {
 
 export function newSearchId(now = Date.now()): string {
   return `search-${now}-${++counters.search}`;
-}
-
-export function newTermId(): number {
-  return ++counters.term;
 }
 
 export function newViewerWindowLabel(now = Date.now()): string {
@@ -37,8 +33,4 @@ export function newSmartFolderId(now = Date.now()): string {
 /** Column presets and projects: a letter, the time and a random number below 1,000,000, both in base 36. */
 export function newTimedId(letter: string, now = Date.now()): string {
   return `${letter}${now.toString(36)}${Math.floor(Math.random() * 1_000_000).toString(36)}`;
-}
-
-export function newImportedThemeId(): string {
-  return randomBase36(8);
 }

@@ -11,7 +11,6 @@ export interface Thumb { src: string | null; w: number | null; h: number | null 
 
 export const THUMB_MAX_DIM = 512;
 export const DIRECT_BELOW_BYTES = 262_144;
-export const DISK_CACHE_PRUNE_BYTES = 536_870_912;
 const DIRECT_EXTS = new Set(['gif', 'svg', 'avif', 'ico']);
 
 export class ThumbCache {
@@ -63,9 +62,3 @@ export class ThumbCache {
 
 export const thumbCache = new ThumbCache();
 registerCache(thumbCache);
-
-/** The settings' "clear thumbnail cache": the disk cache, then every memory cache of the page. */
-export async function clearThumbnailCaches(): Promise<void> {
-  await api.thumbCacheClear();
-  clearAllCaches();
-}

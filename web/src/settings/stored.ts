@@ -51,14 +51,6 @@ export function readUiZoom(): number {
   return Math.round(getNumber(KEYS.uiZoom, 1, 0.5, 3) * 100) / 100;
 }
 
-export function readKeymap(): Record<string, string[]> {
-  const v = getJson(KEYS.keymap);
-  if (!isPlainObject(v)) return {};
-  const out: Record<string, string[]> = {};
-  for (const [action, combos] of Object.entries(v)) if (Array.isArray(combos)) out[action] = strings(combos);
-  return out;
-}
-
 export type TabLock = 'none' | 'allow' | 'tab';
 export interface StoredTab { cwd: string; lock: TabLock }
 
@@ -85,10 +77,6 @@ export function readActiveTabs(counts: [number, number]): [number, number] {
 export function readDualPane(): boolean | null {
   const v = getRaw(KEYS.dualPane);
   return v === '1' ? true : v === '0' ? false : null;
-}
-
-export function readPanelSplit(): number {
-  return getNumber(KEYS.panelSplit, 0.5, 0.2, 0.8);
 }
 
 export interface WinState { x: number; y: number; w: number; h: number; max: boolean }
@@ -139,23 +127,6 @@ export interface FavoriteItem {
   other?: boolean;
 }
 export interface FavoriteGroup { name: string; items: FavoriteItem[]; link?: string }
-
-export function readFavorites(): { groups: FavoriteGroup[] } {
-  const v = getJson(KEYS.favorites);
-  if (Array.isArray(v)) {
-    return { groups: [{ name: '', items: strings(v).map((path) => ({ kind: 'folder', path })) }] };
-  }
-  if (!isPlainObject(v) || !Array.isArray(v.groups)) return { groups: [] };
-  const groups = v.groups.filter(isPlainObject).map((g): FavoriteGroup => ({
-    ...(g as object),
-    name: typeof g.name === 'string' ? g.name : '',
-    items: Array.isArray(g.items)
-      ? g.items.filter((i): i is FavoriteItem => isPlainObject(i) && typeof i.path === 'string'
-        && ['folder', 'file', 'cli', 'command'].includes(i.kind as string))
-      : [],
-  }));
-  return { groups };
-}
 
 export interface Project { id: string; name: string; tabs: [StoredTab[], StoredTab[]]; active: [number, number]; dual: boolean }
 export function readProjects(): { projects: Project[]; current: string | null } {
@@ -236,7 +207,6 @@ export const readSidebarCalendarHeight = () => getNumber(KEYS.sidebarCalH, 280, 
 export const readTreeExpanded = () => strings(getJson(KEYS.treeExpanded));
 export const readTreeSort = () => oneOf(getRaw(KEYS.treeSort), ['name-asc', 'name-desc', 'mtime-desc'] as const, 'name-asc');
 export const readTreeFocus = () => getFlag(KEYS.treeFocus);
-export const readViewerScrollView = () => getFlag(KEYS.viewerScrollView);
 /** A stored height outside 120 … 800 is ignored, not clamped. */
 export function readTermHeight(): number {
   const n = Number(getRaw(KEYS.termHeight) ?? NaN);
@@ -262,12 +232,4 @@ export function writeVcsGraph(repo: string, graph: unknown): void {
   } catch {
     /* a full storage keeps the older cache */
   }
-}
-
-export const GALLERY_FRESH_MS = 86_400_000;
-export function readThemeGalleryCache(now = Date.now()): { at: number; themes: unknown[]; fresh: boolean } | null {
-  const v = getJson(KEYS.themeGallery);
-  if (!isPlainObject(v) || !Array.isArray(v.themes)) return null;
-  const at = typeof v.at === 'number' ? v.at : 0;
-  return { at, themes: v.themes, fresh: now - at < GALLERY_FRESH_MS };
 }

@@ -77,10 +77,6 @@ export function commandMessage(key: string, cmd: string, args: unknown): string 
   return `{"key":"${key}","cmd":${stringify(cmd)},"args":${stringify(args ?? {})},"wire":"packed"}`;
 }
 
-export function isNativeWindow(): boolean {
-  return native !== undefined;
-}
-
 /** Label of the window this page runs in ("main", "viewerwin-…"). */
 export function windowLabel(): string {
   if (typeof window === 'undefined') return 'main';

@@ -26,8 +26,6 @@ export const CODE_EXTS = set('js', 'ts', 'tsx', 'jsx', 'rs', 'py', 'c', 'cpp', '
 
 export const ARCHIVE_EXTS = set('zip', 'skill', '7z', 'rar', 'tar', 'gz', 'bz2', 'xz', 'cab', 'iso');
 export const TEXT_LIKE_EXTS = new Set([...PLAIN_TEXT_EXTS, ...SETTINGS_EXTS, ...MARKDOWN_EXTS, ...CODE_EXTS, ...TABLE_EXTS]);
-/** Images whose thumbnail is drawn from the file itself. */
-export const SELF_THUMB_EXTS = new Set([...IMAGE_EXTS, 'pur', 'clip']);
 
 /** Lower-cased text after the last dot, unless that dot starts the name. */
 export function extOf(name: string): string {

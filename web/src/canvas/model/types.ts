@@ -107,8 +107,6 @@ export const MIN_CARD = { w: 60, h: 50 } as const;
 export const MIN_GROUP = { w: 100, h: 80 } as const;
 export const MIN_NOTE = { w: 100, h: 60 } as const;
 export const MIN_OPEN_FOLDER = { w: 360, h: 300 } as const;
-export const NEW_NOTE = { w: 200, h: 120 } as const;
-export const NEW_GROUP = { w: 300, h: 200 } as const;
 export const GRID_CELL = 176;
 export const GRID_GAP_ABOVE = 32;
 export const SAVE_DELAY_MS = 500;
@@ -117,8 +115,6 @@ export const SNAP_DISTANCE_PX = 6;
 export const DRAG_THRESHOLD_PX = 5;
 export const ZOOM_MIN = 0.05;
 export const ZOOM_MAX = 8;
-export const GROUP_PAD = 24;
-export const GROUP_HEADER = 24;
 
 export const CANVAS_FILE_NAME = '.brindlemoss.vcanvas';
 

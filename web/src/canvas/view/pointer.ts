@@ -353,6 +353,3 @@ export function createPointer(get: () => BoardNow, act: BoardActs) {
     busy: () => g !== null,
   };
 }
-
-/** The preview path of a connector, for tests and the export. */
-export const previewPath = (p: EdgePreview, style: 'curve' | 'straight' | 'step') => connectorBetween(p.from, p.fromSide, p.to, p.toSide, style).d;

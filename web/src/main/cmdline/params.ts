@@ -22,13 +22,6 @@ export interface CommandContext {
 
 export type MakeListFile = (lines: string[], utf8: boolean) => Promise<string>;
 
-/** The help line shown by editors of command texts. */
-export const paramHelp = () =>
-  t(
-    '%P 현재 폴더  %T 반대 폴더  %N 파일명  %O 확장자 제외  %E 확장자  %S 선택 이름들  %P%S 선택 전체경로  %P%N 커서 전체경로  %L 선택 경로 목록파일  %F 선택 이름 목록파일  %% 리터럴 %',
-    '%P source dir  %T target dir  %N file name  %O name w/o ext  %E ext  %S selected names  %P%S selected full paths  %P%N cursor full path  %L selected-paths list file  %F selected-names list file  %% literal %',
-  );
-
 /** One value written where the shell is in `q` quoting; an empty value adds nothing. */
 export function quoteFor(value: string, q: Quoting): string {
   if (value === '') return '';

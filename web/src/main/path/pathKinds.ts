@@ -80,8 +80,3 @@ export function normaliseTypedPath(path: string): string {
   if (t.length > 1 && t.startsWith('/')) return trimTrailingSlashes(t);
   return t;
 }
-
-/** Whether two paths name the same folder for cursor and memory purposes. */
-export function samePath(a: string, b: string): boolean {
-  return a === b;
-}

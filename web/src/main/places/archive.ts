@@ -29,10 +29,6 @@ export const isBuiltin = (p: Packer): boolean => p.path === '';
 /** What an archive whose packer only reads answers to a change inside it. */
 export const READ_ONLY_FORMAT = () => t('이 압축 형식은 안의 내용을 고칠 수 없습니다 (ZIP만 지원)', 'This archive format is read-only inside (ZIP only)');
 
-export function packerName(p: Packer): string {
-  return isBuiltin(p) ? t('내장 ZIP', 'Built-in ZIP') : p.name;
-}
-
 /** The packer for an extension: the first enabled packer plug-in that lists it, else the built-in one for zip and skill. */
 export function packerFor(ext: string, plugins: readonly PluginDef[]): Packer | null {
   const e = ext.toLowerCase();

@@ -349,10 +349,6 @@ export type ActionId = keyof typeof ACTIONS;
 
 export const ACTION_IDS = Object.keys(ACTIONS) as ActionId[];
 
-export function isActionId(id: string): id is ActionId {
-  return Object.prototype.hasOwnProperty.call(ACTIONS, id);
-}
-
 export const specOf = (id: ActionId): ActionSpec => ACTIONS[id];
 
 /** The ids of one group. */

@@ -44,11 +44,6 @@ export const selectNone = (p: PanelState): PanelState => (p.selected.size === 0 
 export const invertSelection = (p: PanelState, rows: readonly Row[]): PanelState =>
   withSelected(p, new Set(names(rows).filter((n) => !p.selected.has(n))));
 
-/** Adds or replaces with a list of names. */
-export function selectNames(p: PanelState, list: readonly string[], extend: boolean): PanelState {
-  return withSelected(p, new Set([...(extend ? p.selected : []), ...list]));
-}
-
 /** "*" any run, "?" one character, the whole name, case-insensitive; null for a blank pattern. */
 export function wildcardRegex(pattern: string): RegExp | null {
   const p = pattern.trim();
