@@ -86,16 +86,6 @@ std::string error_or(int fallback) { return os_error_text(errno != 0 ? errno : f
 
 }  // namespace
 
-bool remove_tree_no_follow(const std::filesystem::path& path) {
-  auto parent = path.parent_path();
-  if (parent.empty()) parent = ".";
-  int dir = ::open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dir < 0) return false;
-  bool removed = remove_entry_at(dir, path.filename().c_str());
-  ::close(dir);
-  return removed;
-}
-
 void clean_private_temp_dir() {
   const auto dir = private_temp_dir();
   move_folder_away(dir);

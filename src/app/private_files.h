@@ -14,10 +14,6 @@ namespace bm {
 // standing in the folder's place is removed itself. Errors are ignored.
 void clean_private_temp_dir();
 
-// Deletes `path` and, when it is a real folder, everything in it; links are
-// removed, never followed. Answers false when something stayed.
-bool remove_tree_no_follow(const std::filesystem::path& path);
-
 // The private temporary folder, created (mode 0700) and checked; an error
 // text ("<system error> (os error N)") when it cannot be used.
 Result<std::filesystem::path> private_temp_folder();

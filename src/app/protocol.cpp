@@ -10,6 +10,7 @@
 #include "base/path_codec.h"
 #include "base/utf8.h"
 #include "shell/switches.h"
+#include "base/text_case.h"
 
 namespace bm {
 namespace {
@@ -25,16 +26,6 @@ std::string_view strip_quotes(std::string_view s) {
 // White space, then double quotes, off both ends.
 std::string_view trim_value(std::string_view s) { return strip_quotes(trim_space(s)); }
 
-std::string ascii_lower(std::string_view s) {
-  std::string out(s);
-  std::transform(out.begin(), out.end(), out.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return out;
-}
-
-bool starts_with_nocase(std::string_view s, std::string_view prefix) {
-  return s.size() >= prefix.size() && ascii_lower(s.substr(0, prefix.size())) == prefix;
-}
 
 int hex_digit(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -64,11 +55,11 @@ std::string percent_decode(std::string_view s) {
 // The project named by a link argument, or nullopt when it is no project link.
 std::optional<std::string> project_from_link(std::string_view arg) {
   std::string_view t = trim_value(arg);
-  if (!starts_with_nocase(t, kLinkScheme)) return std::nullopt;
+  if (!starts_with_ignore_ascii_case(t, kLinkScheme)) return std::nullopt;
   std::string_view rest = t.substr(kLinkScheme.size());
   while (!rest.empty() && rest.front() == '/') rest.remove_prefix(1);
   size_t slash = rest.find('/');
-  if (slash == std::string_view::npos || ascii_lower(rest.substr(0, slash)) != "project") {
+  if (slash == std::string_view::npos || lower_ascii(rest.substr(0, slash)) != "project") {
     return std::nullopt;
   }
   std::string_view encoded = rest.substr(slash + 1);
@@ -86,7 +77,7 @@ struct Parsing {
 
 void apply_switch(Parsing& p, std::string_view body) {
   size_t eq = body.find('=');
-  std::string key = ascii_lower(body.substr(0, eq));
+  std::string key = lower_ascii(body.substr(0, eq));
   std::optional<std::string> value;
   if (eq != std::string_view::npos) value = std::string(body.substr(eq + 1));
   LaunchRequest& r = p.request;
@@ -95,7 +86,7 @@ void apply_switch(Parsing& p, std::string_view body) {
   } else if (key == "r") {
     r.right = value;
   } else if (key == "p") {
-    if (value && value->size() == 1 && (ascii_lower(*value) == "l" || ascii_lower(*value) == "r")) {
+    if (value && value->size() == 1 && (lower_ascii(*value) == "l" || lower_ascii(*value) == "r")) {
       r.active = std::string(1, static_cast<char>(std::toupper(static_cast<unsigned char>((*value)[0]))));
     }
   } else if (key == "t") {

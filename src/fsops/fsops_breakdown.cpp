@@ -12,6 +12,7 @@
 #include "base/utf8.h"
 #include "fsops/fsops_entry.h"
 #include "fsops/fsops_walk.h"
+#include "base/text_case.h"
 
 namespace bm::fsops {
 
@@ -119,14 +120,6 @@ size_t category_index(std::string_view lower_ext) {
 
 std::string_view category_name(size_t index) {
   return index < category_table.size() ? category_table[index].category : other_category;
-}
-
-std::string lower_ascii(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return out;
 }
 
 // A file that may be among the largest, with its place in a depth-first walk

@@ -166,12 +166,6 @@ void append_record_json(std::string& out, const RecordView& r) {
 
 void append_entry_json(std::string& out, const FileEntry& e) { append_record_json(out, record_view(e)); }
 
-bm::Json entry_to_json(const FileEntry& entry) {
-  std::string text;
-  append_entry_json(text, entry);
-  return bm::Json::parse(text);
-}
-
 std::string entries_json_text(const std::vector<FileEntry>& entries) {
   // Keys, quotes and values come to about 110 bytes beside the three texts;
   // room to spare means the text is never moved while it grows.

@@ -86,7 +86,6 @@ FileEntry entry_from_meta(std::string_view name, std::string_view path, std::str
 // records cost a tenth of building and dumping a tree; base/json_text.h).
 void append_entry_json(std::string& out, const FileEntry& entry);
 std::string entries_json_text(const std::vector<FileEntry>& entries);
-bm::Json entry_to_json(const FileEntry& entry);
 
 // The same records packed for the pages, one field after the other, in order:
 //   {"n":count,"dir":D,"names":"…","shared":"…","lengths":"…","flags":"…","sizes":"…","mbase":M,"mtimes":"…",

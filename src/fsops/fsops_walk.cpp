@@ -16,10 +16,6 @@ UniqueFd open_folder(const char* path, bool follow_link) {
   return UniqueFd(::open(path, flags));
 }
 
-UniqueFd open_subfolder(int parent_fd, const char* name) {
-  return UniqueFd(::openat(parent_fd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-}
-
 namespace {
 
 // The kernel's record layout for getdents64.

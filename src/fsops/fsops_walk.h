@@ -54,7 +54,6 @@ class UniqueFd {
 // Opens a folder for enumeration. The starting folder of a command follows
 // links (the user named it); folders met inside a walk never do.
 UniqueFd open_folder(const char* path, bool follow_link);
-UniqueFd open_subfolder(int parent_fd, const char* name);
 
 // Entry kinds as the enumeration gives them (DT_* values).
 inline constexpr unsigned char kind_unknown = 0;

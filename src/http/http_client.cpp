@@ -10,6 +10,7 @@
 #include <cstdlib>
 
 #include "base/utf8.h"
+#include "base/text_case.h"
 
 namespace bm {
 namespace {
@@ -19,11 +20,6 @@ bool usable_header_value(const std::string& value) {
     auto b = static_cast<unsigned char>(c);
     return (b < 0x20 && b != '\t') || b == 0x7F;
   });
-}
-
-std::string lower_ascii(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return text;
 }
 
 struct Transfer {

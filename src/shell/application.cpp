@@ -20,18 +20,6 @@
 
 namespace bm {
 
-namespace {
-
-std::mutex launch_mutex;
-std::vector<std::string> launch_argv;
-
-}  // namespace
-
-std::vector<std::string> launch_arguments() {
-  std::lock_guard lock(launch_mutex);
-  return launch_argv;
-}
-
 struct Application::Parts {
   std::vector<std::string> argv;
   std::unique_ptr<ShellCore> core;
@@ -164,11 +152,6 @@ Result<std::unique_ptr<Application>> Builder::build(AppContext context, std::vec
   executable_path();  // read while /proc/self/exe still names this program's file
   parts->setup = setup_;
   bool loopback = std::find(argv.begin(), argv.end(), kLoopbackSwitch) != argv.end();
-  {
-    std::lock_guard lock(launch_mutex);
-    launch_argv = argv;
-    std::erase(launch_argv, std::string(kLoopbackSwitch));
-  }
   if (on_second_instance_) {
     std::error_code ec;
     auto cwd = std::filesystem::current_path(ec);

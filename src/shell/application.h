@@ -19,10 +19,6 @@ namespace bm {
 
 enum class LoopEvent { Ready, ExitRequested, Exit };
 
-// The argument vector of this launch as the application sees it: the
-// shell's own switches (--loopback-host) left out. Filled by Builder::build.
-std::vector<std::string> launch_arguments();
-
 using SecondInstanceCallback =
     std::function<void(AppHandle&, std::vector<std::string> argv, std::string cwd)>;
 

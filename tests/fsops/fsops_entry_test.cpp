@@ -34,6 +34,11 @@ TEST(FsopsEntry, ExtensionIsTheTextAfterTheLastDot) {
 }
 
 TEST(FsopsEntry, JsonKeysInRecordOrderAndOptionalKeysOnlyWhenSet) {
+  auto entry_to_json = [](const FileEntry& entry) {
+    std::string text;
+    append_entry_json(text, entry);
+    return bm::Json::parse(text);
+  };
   FileEntry e{"a.txt", "/d/a.txt", false, 12, 34, "txt", false, true};
   EXPECT_EQ(entry_to_json(e).dump(),
             R"({"name":"a.txt","path":"/d/a.txt","isDir":false,"size":12,"modified":34,)"
