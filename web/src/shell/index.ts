@@ -106,6 +106,16 @@ function unwrap<T>(reply: WireReply): T {
 const pageId = Array.from(crypto.getRandomValues(new Uint8Array(12)), (b) => b.toString(16).padStart(2, '0')).join('');
 let nextSeq = 0;
 
+// Set while the page goes away: the last commands (pending saves) must outlive it.
+let leaving = false;
+/** Browsers cap what requests that outlive the page may carry, all together. */
+const KEEPALIVE_MAX = 60_000;
+
+/** The page is going away: commands sent from now on are sent to outlive it where they can. */
+export function markPageLeaving(): void {
+  leaving = true;
+}
+
 /** Invokes a back-end command; rejects with a CommandError (the text and its code). */
 export async function invoke<T = unknown>(cmd: string, args: unknown = {}): Promise<T> {
   const sent = performance.now();
@@ -114,8 +124,10 @@ export async function invoke<T = unknown>(cmd: string, args: unknown = {}): Prom
     const text = await native.post(commandMessage(native.key, cmd, args));
     return await parsed<T>(cmd, sent, Number.NaN, text);
   }
+  const body = JSON.stringify(args ?? {});
   const res = await fetch(`/__bm/invoke/${encodeURIComponent(cmd)}`, {
     method: 'POST',
+    keepalive: leaving && body.length < KEEPALIVE_MAX,
     credentials: 'same-origin',
     // Listings come packed (see packedEntries.ts). Each command may travel on
     // a connection of its own: the host runs this page's commands in the
@@ -127,7 +139,7 @@ export async function invoke<T = unknown>(cmd: string, args: unknown = {}): Prom
       'X-BM-Page': pageId,
       'X-BM-Seq': String(nextSeq++),
     },
-    body: JSON.stringify(args ?? {}),
+    body,
   });
   const type = res.headers.get('Content-Type') ?? '';
   if (type.startsWith('application/octet-stream')) return (await res.arrayBuffer()) as T;
