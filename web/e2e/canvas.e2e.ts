@@ -43,7 +43,7 @@ describe('canvas board', () => {
     const s = await stage(() => ctx.skip(), ['canvas_load'], files, {}, CANVAS_LEFT);
     await card(s.page, 0, 'e.txt').waitFor();
     const places = await Promise.all(['a.txt', 'b.txt', 'c.txt', 'd.txt', 'e.txt'].map((n) => placeOf(card(s.page, 0, n))));
-    expect(places).toEqual([{ x: 0, y: 0 }, { x: 176, y: 0 }, { x: 352, y: 0 }, { x: 0, y: 176 }, { x: 176, y: 176 }]);
+    expect(places).toEqual([{ x: 0, y: 0 }, { x: 176, y: 0 }, { x: 352, y: 0 }, { x: 0, y: 194 }, { x: 176, y: 194 }]);
     // Fitting the view is no change: well past the save delay, still no document.
     await s.page.waitForTimeout(1500);
     expect(existsSync(join(s.left, DOC))).toBe(false);

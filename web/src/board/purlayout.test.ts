@@ -46,6 +46,16 @@ describe('board layout', () => {
     expect(contentBox([{ ...placed[0], w: 0 }])).toBeNull();
   });
 
+  it.each([
+    ['only an empty group', [item(1, -1, 0, 'group')], null],
+    ['an empty group inside an empty group', [item(1, -1, 0, 'group', [1, 0, 0, 1, 50, 50]), item(2, 1, 0, 'group')], null],
+    ['an empty group beside a 40 × 20 picture', [item(1, -1, 0, 'group', [1, 0, 0, 1, 500, 500]), item(2, -1, 1, 'image', I, { width: 40, height: 20 })],
+      { x: -20, y: -10, w: 40, h: 20 }],
+  ])('content box of %s', (_name, items, want) => {
+    const placed = layoutScene(items, (it) => ({ w: it.width ?? 0, h: it.height ?? 0 }));
+    expect(contentBox(placed)).toEqual(want);
+  });
+
   it('a board 20,000 pixels wide flattens at scale 0.4', () => {
     expect(flattenScale(20_000, 5_000)).toEqual({ scale: 0.4, width: 8000, height: 2000 });
     expect(flattenScale(300, 200)).toEqual({ scale: 1, width: 300, height: 200 });

@@ -129,9 +129,13 @@ export function layoutScene(items: readonly PurItem[], sizeOf: (item: PurItem) =
   });
 }
 
-/** The bounding box of every laid-out item of positive size; null when there is none. */
+/**
+ * The bounding box of every laid-out item of positive size; null when there is
+ * none. Groups do not count: a group's box is its children's, and an empty
+ * group is laid out 1 × 1 only so that it can be drawn.
+ */
 export function contentBox(placed: readonly Placed[]): Box | null {
-  return union(placed.filter((p) => p.w > 0 && p.h > 0).map((p) => cornersBox(p.mat, p.w, p.h)));
+  return union(placed.filter((p) => p.item.kind !== 'group' && p.w > 0 && p.h > 0).map((p) => cornersBox(p.mat, p.w, p.h)));
 }
 
 export function transformedBox(m: Mat, w: number, h: number): Box {

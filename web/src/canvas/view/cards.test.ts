@@ -14,7 +14,7 @@ describe('card places', () => {
     const rows: Row[] = [{ ...row('..', true), isUp: true as const }, ...['a', 'b', 'c', 'd', 'e'].map((n) => row(`${n}.txt`)), row('.brindlemoss.vcanvas')];
     const items = withPlaces(rows, itemTable(), true);
     expect(Object.keys(items)).toEqual(['a.txt', 'b.txt', 'c.txt', 'd.txt', 'e.txt']);
-    expect(Object.values(items)).toEqual([{ x: 0, y: 0 }, { x: 176, y: 0 }, { x: 352, y: 0 }, { x: 0, y: 176 }, { x: 176, y: 176 }]);
+    expect(Object.values(items)).toEqual([{ x: 0, y: 0 }, { x: 176, y: 0 }, { x: 352, y: 0 }, { x: 0, y: 194 }, { x: 176, y: 194 }]);
   });
 
   it('places a newcomer below the lowest card (stored height, else 178 on opening, else by kind)', () => {

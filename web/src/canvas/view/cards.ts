@@ -2,7 +2,7 @@
 // where entries without a place go. Pure functions over the document.
 import type { Row } from '../../main/types';
 import { itemTable } from '../model/document';
-import { gridPlaces } from '../model/layout';
+import { gridCellFor, gridPlaces } from '../model/layout';
 import {
   type Box, type CanvasDocument, type CanvasItem, CANVAS_FILE_NAME, FILE_CARD, MIN_OPEN_FOLDER, defaultCardSize, itemKey,
 } from '../model/types';
@@ -78,7 +78,7 @@ export function withPlaces(rows: readonly Row[], items: CanvasDocument['items'],
     placed.push({ x: item.x, y: item.y, w: item.w ?? defaultCardSize(isDir).w, h });
   }
   const keys = [...new Set(missing.map((r) => itemKey(r.name)))];
-  const places = gridPlaces(keys, placed);
+  const places = gridPlaces(keys, placed, gridCellFor(missing.map((r) => defaultCardSize(r.isDir))));
   const out = itemTable();
   for (const [k, v] of Object.entries(items)) out[k] = v;
   for (const [k, p] of places) out[k] = { x: p.x, y: p.y };
