@@ -12,7 +12,7 @@ vi.mock('../api/api', () => ({ api: backend }));
 
 const { KeyedMemo, Slots } = await import('./memo');
 const { renderModelThumb } = await import('./model');
-const { renderPsdThumb } = await import('./psd');
+const { renderPsdThumb, psdThumbPixelWidth, psdWantsFull } = await import('./psd');
 const { csvTableHtml, textTile } = await import('./texts');
 const { codeThumbHtml } = await import('./code');
 const { clearAllCaches } = await import('../caches/registry');
@@ -119,5 +119,18 @@ describe('text tiles', () => {
     const html = await textTile('markdown', '/d/a.md', 'md', '/d/a.md:1');
     expect(html).toContain('<h1');
     expect(html).not.toContain('onerror');
+  });
+});
+
+describe('the paint tile\'s full view', () => {
+  it.each([
+    ['a wide document, tile 600 px', { w: 4000, h: 3000 }, 0, 600, true],
+    ['a wide document, tile 580 px', { w: 4000, h: 3000 }, 0, 580, false],
+    // A tall document's thumbnail is 256 px wide: past 294 px the full view is sharper.
+    ['a tall document, tile 400 px', { w: 4000, h: 8000 }, 0, 400, true],
+    ['a stored preview 160 px wide, tile 200 px', { w: 4000, h: 3000 }, 160, 200, true],
+    ['a small document shown at its size', { w: 300, h: 200 }, 0, 300, false],
+  ])('%s', (_name, doc, loaded, shown, full) => {
+    expect(psdWantsFull(shown, psdThumbPixelWidth(doc, loaded))).toBe(full);
   });
 });

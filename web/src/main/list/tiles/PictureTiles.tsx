@@ -11,7 +11,9 @@ import { fileUrl } from '../../../shell';
 import { diskFind, diskOn, diskPut, tileKey } from '../../../makers/disk';
 import { cachedModelThumb, renderModelThumb } from '../../../makers/model';
 import { cachedPdfThumb, renderPdfThumb } from '../../../makers/pdf';
-import { type PaintPicture, PSD_THUMB_MAX, cachedPsdFull, cachedPsdThumb, renderPsdFull, renderPsdThumb } from '../../../makers/psd';
+import {
+  type PaintPicture, cachedPsdFull, cachedPsdThumb, psdThumbPixelWidth, psdWantsFull, renderPsdFull, renderPsdThumb,
+} from '../../../makers/psd';
 import { KeyedMemo } from '../../../makers/memo';
 import { IMAGE_EXTS, extOf } from '../../../viewers/extensions';
 import type { Row } from '../../types';
@@ -38,11 +40,14 @@ export function PdfTile({ row, icon, onNatural }: TileProps) {
   return <Picture src={src} icon={icon} testId="tile-pdf" onNatural={onNatural} />;
 }
 
+/** A paint document's tile; `size` is its width on screen. */
 export function PsdTile({ row, icon, size, onNatural }: TileProps) {
   const key = tileKey(row.path, row.modified);
   const thumb = useAnswer(key, () => cachedPsdThumb(key), () => renderPsdThumb(row.path, key, row.modified, row.size));
+  const [thumbWidth, setThumbWidth] = useState(0);
+  useEffect(() => setThumbWidth(0), [key]);
   // Shown much larger than the thumbnail's own pixels: the full view's picture instead.
-  const shownWide = thumb ? size > 1.15 * Math.min(PSD_THUMB_MAX, thumb.w || PSD_THUMB_MAX) : false;
+  const shownWide = thumb ? psdWantsFull(size, psdThumbPixelWidth(thumb, thumbWidth)) : false;
   const [full, setFull] = useState<PaintPicture | null>(null);
   useEffect(() => {
     if (!shownWide) return;
@@ -55,7 +60,11 @@ export function PsdTile({ row, icon, size, onNatural }: TileProps) {
     };
   }, [shownWide, key]);
   const picture = (shownWide && full) || thumb;
-  return <Picture src={picture?.src} label={thumb?.label} icon={icon} testId="tile-psd" onNatural={onNatural} />;
+  const natural = (w: number, h: number) => {
+    if (picture === thumb) setThumbWidth(w);
+    onNatural?.(w, h);
+  };
+  return <Picture src={picture?.src} label={thumb?.label} icon={icon} testId="tile-psd" onNatural={natural} />;
 }
 
 export function ModelTile({ row, icon, onNatural }: TileProps) {
