@@ -6,6 +6,7 @@ import { existsSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import type { Dialog, Locator, Page } from 'playwright-core';
 import { describe, expect, it } from 'vitest';
+import { drag, placeOf } from './canvas_board';
 import { panel, stage, useStages } from './stage';
 
 const DOC = '.brindlemoss.vcanvas';
@@ -15,23 +16,6 @@ const CANVAS_LEFT = { storage: { 'vq-viewmode-panels': JSON.stringify(['canvas',
 
 const board = (page: Page, side: 0 | 1) => panel(page, side).locator('[data-testid="canvas-board"][data-ready="1"]');
 const card = (page: Page, side: 0 | 1, name: string) => board(page, side).locator(`[data-cv="card"][data-name="${name}"]`);
-
-/** A card's place on the board, from its transform. */
-async function placeOf(c: Locator): Promise<{ x: number; y: number }> {
-  const m = await c.evaluate((e) => new DOMMatrix(getComputedStyle(e).transform));
-  return { x: Math.round(m.e * 100) / 100, y: Math.round(m.f * 100) / 100 };
-}
-
-/** Drags a card by (dx, dy) screen pixels with the left button. */
-async function drag(page: Page, c: Locator, dx: number, dy: number) {
-  const box = (await c.locator('.cv-name').boundingBox())!;
-  const x = box.x + box.width / 2;
-  const y = box.y + box.height / 2;
-  await page.mouse.move(x, y);
-  await page.mouse.down();
-  for (let i = 1; i <= 5; i++) await page.mouse.move(x + (dx * i) / 5, y + (dy * i) / 5);
-  await page.mouse.up();
-}
 
 const readDoc = (dir: string) => JSON.parse(readFileSync(join(dir, DOC), 'utf8')) as { items: Record<string, { x: number; y: number }> };
 

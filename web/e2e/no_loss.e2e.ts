@@ -8,6 +8,7 @@ import { existsSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import type { Dialog, Locator, Page, Route } from 'playwright-core';
 import { describe, expect, it } from 'vitest';
+import { drag, placeOf } from './canvas_board';
 import { type Stage, panel, row, stage, useStages } from './stage';
 import { gotoViewerWindow } from './viewer_fixtures';
 
@@ -28,32 +29,12 @@ const today = (() => {
   return `${now.getFullYear()}-${pad(now.getMonth() + 1)}-${pad(now.getDate())}`;
 })();
 
-async function placeOf(c: Locator): Promise<{ x: number; y: number }> {
-  const m = await c.evaluate((e) => new DOMMatrix(getComputedStyle(e).transform));
-  return { x: Math.round(m.e * 100) / 100, y: Math.round(m.f * 100) / 100 };
-}
-
-async function drag(page: Page, c: Locator, dx: number, dy: number) {
-  const box = (await c.locator('.cv-name').boundingBox())!;
-  const x = box.x + box.width / 2;
-  const y = box.y + box.height / 2;
-  await page.mouse.move(x, y);
-  await page.mouse.down();
-  for (let i = 1; i <= 5; i++) await page.mouse.move(x + (dx * i) / 5, y + (dy * i) / 5);
-  await page.mouse.up();
-}
-
 /** The note of the day in the sidebar's editor, once the picture's fallback shows. */
 async function openTodayNote(s: Stage): Promise<Locator> {
   await s.page.locator(`.cal-cell.has-note[data-date="${today}"]`).click();
   const editor = s.page.locator(`.sb-editor[data-note-path="${join(s.right, `${today}.md`)}"] .cm-content`);
   await editor.waitFor();
   return editor;
-}
-
-async function openSection(page: Page, id: string) {
-  await page.locator(`.sb-rail-btn[data-section="${id}"]`).click();
-  await page.locator(`.sidebar[data-section="${id}"] .sb-frame`).waitFor();
 }
 
 interface Case {
@@ -105,7 +86,9 @@ const CASES: Case[] = [
       await openTodayNote(s);
       await s.page.locator('.sb-editor .cm-md-picture-missing').waitFor();
       expect(await s.page.locator('.sb-unsaved').count()).toBe(0);
-      await openSection(s.page, 'tree');
+      // Back to the calendar: the editor goes, and writes a save that waits.
+      await s.page.locator('.sb-editor-head .sb-icon-btn').click();
+      await s.page.locator('.sb-editor').waitFor({ state: 'detached' });
     },
     disk: [['right', `${today}.md`, BROKEN]],
   },
@@ -164,7 +147,7 @@ const CASES: Case[] = [
       const one = card(s.page, 'one.txt');
       await one.waitFor();
       // The document exists first.
-      await drag(s.page, one, 0, 150);
+      await drag(s.page, one, 0, 60);
       await expect.poll(() => existsSync(join(s.left, DOC)), { timeout: 5000 }).toBe(true);
       // The next save is held on its way to the back end until the rename is through.
       let release!: () => void;
@@ -174,7 +157,7 @@ const CASES: Case[] = [
       const saveHeld = new Promise<void>((done) => { heldSeen = done; });
       let renameSaved!: () => void;
       const renameSave = new Promise<void>((done) => { renameSaved = done; });
-      await s.page.route('**/__bm/invoke/canvas_save', async (route: Route) => {
+      await s.page.route((url) => url.pathname.endsWith('/__bm/invoke/canvas_save'), async (route: Route) => {
         const n = ++saves;
         if (n === 1) {
           heldSeen();
@@ -186,7 +169,7 @@ const CASES: Case[] = [
           renameSaved();
         }
       });
-      await drag(s.page, one, 0, 100);
+      await drag(s.page, one, 80, 0);
       const moved = await placeOf(one);
       await saveHeld;
       // The right panel goes to the same folder and renames the file there.
