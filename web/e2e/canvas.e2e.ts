@@ -4,9 +4,9 @@
 // exactly as it was.
 import { existsSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
-import type { Dialog, Locator, Page } from 'playwright-core';
+import type { Dialog, Page } from 'playwright-core';
 import { describe, expect, it } from 'vitest';
-import { drag, placeOf } from './canvas_board';
+import { drag, placeOf, typeIntoLiveCard } from './canvas_board';
 import { panel, stage, useStages } from './stage';
 
 const DOC = '.brindlemoss.vcanvas';
@@ -71,16 +71,7 @@ describe('canvas board', () => {
   it('asks before a live text card with unsaved edits closes or its folder is left', async (ctx) => {
     const s = await stage(() => ctx.skip(), ['canvas_load', 'canvas_save', 'read_text_enc'], { 'note.txt': 'first line\n' }, {}, CANVAS_LEFT);
     const c = card(s.page, 0, 'note.txt');
-    await c.waitFor();
-    // The fitted card reaches under the toolbar: smaller first.
-    await board(s.page, 0).locator('[data-testid="cv-zoom-out"]').click();
-    await board(s.page, 0).locator('[data-testid="cv-zoom-out"]').click();
-    await c.hover();
-    await c.locator('[data-cv="card-live"]').click();
-    const editor = c.locator('.cm-content');
-    await editor.waitFor({ timeout: 15_000 });
-    await editor.click();
-    await s.page.keyboard.type('second ');
+    await typeIntoLiveCard(s.page, board(s.page, 0), c, 'second ');
     const asked: string[] = [];
     const refuse = (d: Dialog) => {
       asked.push(d.message());

@@ -18,3 +18,17 @@ export async function drag(page: Page, c: Locator, dx: number, dy: number) {
   for (let i = 1; i <= 5; i++) await page.mouse.move(x + (dx * i) / 5, y + (dy * i) / 5);
   await page.mouse.up();
 }
+
+/** Turns a text card live (zoomed out first: the fitted card reaches under the toolbar) and types into it. */
+export async function typeIntoLiveCard(page: Page, board: Locator, c: Locator, text: string): Promise<Locator> {
+  await c.waitFor();
+  await board.locator('[data-testid="cv-zoom-out"]').click();
+  await board.locator('[data-testid="cv-zoom-out"]').click();
+  await c.hover();
+  await c.locator('[data-cv="card-live"]').click();
+  const editor = c.locator('.cm-content');
+  await editor.waitFor({ timeout: 15_000 });
+  await editor.click();
+  await page.keyboard.type(text);
+  return editor;
+}

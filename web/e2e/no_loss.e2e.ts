@@ -8,7 +8,7 @@ import { existsSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import type { Dialog, Locator, Page, Route } from 'playwright-core';
 import { describe, expect, it } from 'vitest';
-import { drag, placeOf } from './canvas_board';
+import { drag, placeOf, typeIntoLiveCard } from './canvas_board';
 import { type Stage, panel, row, stage, useStages } from './stage';
 import { gotoViewerWindow } from './viewer_fixtures';
 
@@ -29,12 +29,18 @@ const today = (() => {
   return `${now.getFullYear()}-${pad(now.getMonth() + 1)}-${pad(now.getDate())}`;
 })();
 
-/** The note of the day in the sidebar's editor, once the picture's fallback shows. */
+/** The note of the day in the sidebar's editor. */
 async function openTodayNote(s: Stage): Promise<Locator> {
   await s.page.locator(`.cal-cell.has-note[data-date="${today}"]`).click();
   const editor = s.page.locator(`.sb-editor[data-note-path="${join(s.right, `${today}.md`)}"] .cm-content`);
   await editor.waitFor();
   return editor;
+}
+
+async function typeAtEndOfTodayNote(s: Stage, text: string) {
+  const editor = await openTodayNote(s);
+  await editor.press('Control+End');
+  await editor.pressSequentially(text);
 }
 
 interface Case {
@@ -98,15 +104,7 @@ const CASES: Case[] = [
     canvas: true,
     async run(s) {
       const c = card(s.page, 'note.txt');
-      await c.waitFor();
-      await board(s.page).locator('[data-testid="cv-zoom-out"]').click();
-      await board(s.page).locator('[data-testid="cv-zoom-out"]').click();
-      await c.hover();
-      await c.locator('[data-cv="card-live"]').click();
-      const editor = c.locator('.cm-content');
-      await editor.waitFor({ timeout: 15_000 });
-      await editor.click();
-      await s.page.keyboard.type('second ');
+      await typeIntoLiveCard(s.page, board(s.page), c, 'second ');
       const asked: string[] = [];
       s.page.once('dialog', (d: Dialog) => {
         asked.push(d.message());
@@ -195,9 +193,7 @@ const CASES: Case[] = [
     left: { 'x.txt': 'x' },
     right: { [`${today}.md`]: '# Today\n' },
     async run(s) {
-      const editor = await openTodayNote(s);
-      await editor.press('Control+End');
-      await editor.pressSequentially('typed');
+      await typeAtEndOfTodayNote(s, 'typed');
       // The window asks to close: it stays until the note is written, then closes itself.
       expect(await s.page.evaluate(closeRequested)).toBe(false);
       await expect.poll(() => readFileSync(join(s.right, `${today}.md`), 'utf8')).toBe('# Today\ntyped');
@@ -209,9 +205,7 @@ const CASES: Case[] = [
     left: { 'x.txt': 'x' },
     right: { [`${today}.md`]: '# Today\n' },
     async run(s) {
-      const editor = await openTodayNote(s);
-      await editor.press('Control+End');
-      await editor.pressSequentially('gone');
+      await typeAtEndOfTodayNote(s, 'gone');
       await s.page.close();
       await expect.poll(() => readFileSync(join(s.right, `${today}.md`), 'utf8'), { timeout: 5000 }).toBe('# Today\ngone');
     },
