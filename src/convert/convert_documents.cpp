@@ -13,6 +13,7 @@
 #include "board/pur_board.h"
 #include "regfile/regular_file.h"
 #include "clip/clip.h"
+#include "imaging/decode.h"
 #include "convert/convert_sources.h"
 #include "convert/convert_videos.h"
 
@@ -263,19 +264,24 @@ Result<Paths> export_board(const std::string& source, const std::string& folder,
   if (!target) return target.error();
   Paths written;
   std::vector<std::string> failed;  // "name: reason", one per picture not written
+  Error unreadable = Error::msg(kBoardWithoutImages);
   for (size_t i = 0; i < entries.size() && !hooks.cancelled(); ++i) {
     BoardEntry& entry = entries[i];
     const std::string name = entry.name.empty() ? numbered_name(stem, i + 1, entries.size()) : entry.name;
     auto output = convert_one_image(*entry.bytes, target.value(), name, options.target.format,
                                     options.target.ico_sizes, options.target.quality, options.resize, &hooks);
-    entry.bytes.reset();
+    // What is no raster picture at all (a board's SVG) is left out; every
+    // picture that should have been written and was not is named.
     if (output) written.push_back(std::move(output.value()));
+    else if (!imaging::sniff_format(*entry.bytes)) unreadable = output.error();
     else failed.push_back(name + ": " + output.message());
+    entry.bytes.reset();
     hooks.progress(step.name + " · " + std::to_string(i + 1) + "/" + std::to_string(entries.size()), step.index,
                    step.total);
   }
   if (written.empty()) ::rmdir(target.value().c_str());
   if (hooks.cancelled() && written.empty()) return Error::coded(kCancelledCode, kConversionCancelled);
+  if (written.empty() && failed.empty()) return unreadable;
   // A picture that could not be written fails the board (naming it), and
   // the board is kept: the pictures written stay in their folder.
   if (!failed.empty()) return Error::msg(failure_list(failed));
