@@ -39,11 +39,15 @@ async function listen(): Promise<Listener> {
   };
 }
 
-/** The page's own custom property, set before any of its scripts run; a file that restyles :root changes it. */
+/** The page's own custom property, the first style sheet of the page; a file that restyles :root changes it. */
 function sentinel() {
-  const style = document.createElement('style');
-  style.textContent = ':root { --bm-sentinel: kept; }';
-  document.documentElement.append(style);
+  const add = () => {
+    const style = document.createElement('style');
+    style.textContent = ':root { --bm-sentinel: kept; }';
+    document.head.prepend(style);
+  };
+  if (document.head) add();
+  else document.addEventListener('DOMContentLoaded', add);
 }
 
 interface Case {
@@ -145,8 +149,10 @@ describe('hostile drawing files', () => {
     try {
       await expect.poll(() => fonts.length, { timeout: 20_000 }).toBeGreaterThan(1);
       await page.waitForLoadState('networkidle');
-      expect(fonts.filter((f) => !f.startsWith(`${windows.backend.baseUrl}/excalidraw-assets/fonts/`))).toEqual([]);
-      expect(fonts.some((f) => f.includes('/Xiaolai/'))).toBe(true);
+      // The page's own faces (its bundle) and the drawing faces (their asset folder), nothing else.
+      const own = [`${windows.backend.baseUrl}/assets/`, `${windows.backend.baseUrl}/excalidraw-assets/fonts/`];
+      expect(fonts.filter((f) => !own.some((prefix) => f.startsWith(prefix)))).toEqual([]);
+      expect(fonts.some((f) => f.startsWith(`${own[1]}Xiaolai/`))).toBe(true);
     } finally {
       await page.close();
     }
