@@ -1,5 +1,7 @@
 #!/usr/bin/env python3
 """Writes the PureRef 2.x boards the board tests read into the folder argv[1].
+With "hostile ADDRESS" after the folder, writes only hostile_styles.pur: a
+board whose colours, note styles and note pictures name that web address.
 
 A board is a QDataStream prelude (big-endian: QStrings as UTF-16 with a byte
 length, three 32-bit numbers, a length-counted blob) followed by the image of
@@ -305,6 +307,24 @@ def fill_long_name(con):
         image_item(con, 10 + id, id)
 
 
+def fill_hostile_styles(con, address):
+    """Every value a board gives to the page's styles, each naming `address`."""
+    note = ('<html><body style="background-image:url({a}/note-body);font-size:12pt">'
+            '<style>:root{{--bm-sentinel:gone}}</style>'
+            '<p style="background:url({a}/note-style)">hostile note</p>'
+            '<img src="{a}/note-picture" onerror="top.__bmPwned=1">'
+            '<table background="{a}/note-table"><tr><td>c</td></tr></table></body></html>').format(a=address)
+    item(con, 1, None, transform(1, 0, 0, 1, 0, 0), 1.0)
+    con.execute("INSERT INTO items_notes VALUES (1, ?, ?, ?, ?, 0)",
+                ("#ff000000 url({}/note-text-colour)".format(address), sizef(200.0, 120.0),
+                 "#ffffffff url({}/note-background)".format(address), note))
+    item(con, 2, None, transform(1, 0, 0, 1, 300, 0), 2.0)
+    con.execute("INSERT INTO items_groups VALUES (2, ?, 0)", ("#ff336699 url({}/group-background)".format(address),))
+    item(con, 3, 2, transform(1, 0, 0, 1, 0, 0), 3.0)
+    con.execute("INSERT INTO items_notes VALUES (3, '#ff000000', NULL, '#ffeeeeee', 'in the group', 0)")
+    con.execute("INSERT INTO metadata VALUES ('2.0.3', NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL)")
+
+
 def write_values():
     """Single stored values, the seeds of the decoders' fuzz target."""
     os.makedirs(path("values"), exist_ok=True)
@@ -324,6 +344,9 @@ def write_values():
 
 def main():
     os.makedirs(OUT, exist_ok=True)
+    if len(sys.argv) > 3 and sys.argv[2] == "hostile":
+        write_board("hostile_styles.pur", lambda con: fill_hostile_styles(con, sys.argv[3]))
+        return
     write_values()
     with open(LINKED, "wb") as f:
         f.write(BLUE)

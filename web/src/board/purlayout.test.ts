@@ -15,6 +15,8 @@ describe('board layout', () => {
     ['#ff336699', '#336699ff'],
     ['red', 'red'],
     ['#123', '#123'],
+    ['#FFFFFF url(http://127.0.0.1:9/x)', undefined],
+    ['red;background:url(x)', undefined],
   ])('board colour %s reads as %s', (argb, css) => expect(argbToCss(argb)).toBe(css));
 
   it('paints top-level items by z, each group followed by its own children', () => {
@@ -86,5 +88,18 @@ describe('note markup', () => {
     expect(clean.html).toContain('<b>hi</b>');
     expect(clean.html).not.toMatch(/onerror|script|iframe|svg|alert/i);
     expect(clean.html).toContain('href="https://example.com/"');
+  });
+
+  it('keeps no address the page would load: pictures, backgrounds, styles with url()', () => {
+    const clean = cleanNoteHtml(
+      '<body style="font-family:\'Sans\';background:url(http://h/b);color:#ff0000;background-color:red url(http://h/c)">' +
+      '<p style="font-size:9pt;background-image:url(http://h/d);color:url(http://h/e)">t</p>' +
+      '<img src="http://h/f"><img src="data:image/png;base64,AAAA"><img srcset="http://h/g 1x">' +
+      '<table background="http://h/h"><tr><td>c</td></tr></table><video poster="http://h/i"></video>' +
+      '<a href="https://example.com/" ping="http://h/j">l</a><div style="padding:\\75rl(x)">z</div></body>');
+    expect(clean.style).toBe("font-family:'Sans';color:#ff0000");
+    expect(clean.html).not.toMatch(/http:\/\/h\//);
+    expect(clean.html).toContain('style="font-size:9pt"');
+    expect(clean.html).toContain('src="data:image/png;base64,AAAA"');
   });
 });

@@ -35,6 +35,17 @@ export interface ViewerProps<K extends ViewerKind> {
 function LoadingNote() {
   return <div className="viewer-note doc-plain" data-testid="viewer-loading">{t('불러오는 중…', 'Loading…')}</div>;
 }
+/** The 3D view's own loading note, shown while the view's code (three.js) arrives. */
+function ModelLoadingNote() {
+  return (
+    <div className="viewer-model">
+      <div className="viewer-overlay">
+        <p className="loading-note" data-testid="model-loading">{t('3D 모델 불러오는 중…', 'Loading 3D model…')}</p>
+        <progress />
+      </div>
+    </div>
+  );
+}
 const onDemand = <P extends object>(load: () => Promise<{ default: React.ComponentType<P> }>) => lazyView(load, <LoadingNote />);
 
 type Viewers = { [K in ViewerKind]: LazyView<ViewerProps<K>> };
@@ -59,7 +70,7 @@ export const VIEWERS: Viewers = {
   excalidraw: onDemand(() => import('./kinds/excalidraw')),
   psd: lazyView(() => import('./kinds/psd')),
   pur: lazyView(() => import('./kinds/pur')),
-  model: lazyView(() => import('./kinds/model')),
+  model: lazyView(() => import('./kinds/model'), <ModelLoadingNote />),
   canvas: onDemand(() => import('./kinds/canvas')),
 };
 

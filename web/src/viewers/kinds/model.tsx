@@ -7,7 +7,7 @@ import { t } from '../../i18n/lang';
 import { loadModel, BLENDER_MISSING, Stopped } from '../../render/model/load';
 import { applyLayers } from '../../render/model/skpBuild';
 import type { SkpMesh, SkpScene } from '../../render/model/skpMesh';
-import { type DisplayMode, ModelStage } from '../../render/model/stage';
+import { type DisplayMode, ModelStage, processorGl } from '../../render/model/stage';
 import { settingsStore } from '../../settings/store';
 import { lightShown } from '../../theme/shown';
 import { HeaderControls } from '../frame';
@@ -23,6 +23,9 @@ const BLENDER_TEXT = () => t(
   'Blender를 찾지 못했습니다. Blender를 설치하거나 설정 › 통합 › Blender 실행 파일에서 위치를 지정하면 3D로 볼 수 있습니다',
   'Blender was not found. Install Blender, or set its location in Settings › Integration › Blender executable, to view this file in 3D',
 );
+
+/** After the browser has painted what is on the page now. */
+const painted = () => new Promise<void>((done) => requestAnimationFrame(() => setTimeout(done, 0)));
 
 export default function ModelViewer({ descriptor }: ViewerProps<'model'>) {
   const { path, ext } = descriptor;
@@ -46,7 +49,12 @@ export default function ModelViewer({ descriptor }: ViewerProps<'model'>) {
     let made: ModelStage | null = null;
     (async () => {
       const el = host.current!;
-      made = new ModelStage(el, { dark: !lightShown(), skp: ext === 'skp' });
+      const onProcessor = await processorGl();
+      // Building the stage compiles shaders (seconds on the processor): the
+      // loading note is painted first.
+      await painted();
+      if (!live) return;
+      made = new ModelStage(el, { dark: !lightShown(), skp: ext === 'skp', processorGl: onProcessor });
       stage.current = made;
       const loaded = await loadModel(path, ext, settingsStore.get().blenderPath ?? '', made.renderer, {
         live: () => live,
