@@ -79,18 +79,44 @@ export function sanitizeHtml(html: string): string {
   }
 }
 
+/**
+ * A document's markup cleaned where it stands (`root` keeps its place):
+ * nothing runs, nothing fetches, no frame or style sheet stays.
+ */
+export function sanitizeInPlace(root: Element): void {
+  DOMPurify.sanitize(root, { IN_PLACE: true, FORBID_TAGS: FETCHING_TAGS, FORBID_ATTR: ['formaction'], ALLOWED_URI_REGEXP: ALLOWED_URI });
+}
+
+/**
+ * A whole HTML document for a frame of its own that grants nothing: cleaned
+ * like any markup (its own style sheets stay, bound to that frame), and led by
+ * a policy that lets it load nothing but embedded data.
+ */
+export function frameDocument(html: string): string {
+  const clean = DOMPurify.sanitize(html, {
+    WHOLE_DOCUMENT: true, FORBID_TAGS: FETCHING_TAGS.filter((t) => t !== 'style'), FORBID_ATTR: ['formaction'], ALLOWED_URI_REGEXP: ALLOWED_URI,
+  });
+  return `<meta http-equiv="Content-Security-Policy" content="${FRAME_POLICY}">${clean}`;
+}
+
+/** The policy of a file's own frame: embedded pictures, styles and fonts only. */
+export const FRAME_POLICY = "default-src 'none'; img-src data:; style-src 'unsafe-inline' data:; font-src data:";
+
 let svgCount = 0;
 
 /**
  * SVG markup from a file, cleaned of scripts, event handlers and anything that
  * fetches. Its style sheets are rebuilt under the drawing's own id, since a
- * style element of inline SVG would otherwise style the whole page.
+ * style element of inline SVG would otherwise style the whole page. Without
+ * `links`, anchors give way to what they hold.
  */
-export function sanitizeSvg(svg: string): string {
+export function sanitizeSvg(svg: string, { links = true }: { links?: boolean } = {}): string {
+  const forbidden = FETCHING_TAGS.filter((t) => t !== 'style').concat(links ? [] : ['a']);
   const fragment = DOMPurify.sanitize(svg, {
-    USE_PROFILES: { svg: true, svgFilters: true }, FORBID_TAGS: FETCHING_TAGS.filter((t) => t !== 'style'),
+    USE_PROFILES: { svg: true, svgFilters: true }, FORBID_TAGS: forbidden,
     ALLOWED_URI_REGEXP: ALLOWED_URI, RETURN_DOM_FRAGMENT: true,
   });
+  if (!fragment) return '';
   const sheets = Array.from(fragment.querySelectorAll('style'));
   if (sheets.length > 0) {
     const root = fragment.querySelector('svg');
