@@ -15,7 +15,7 @@ import { type OpenedPage, openPage, startBackend, type Backend } from './harness
 import { row, stage, useStages } from './stage';
 import { png, useViewerWindows } from './viewer_fixtures';
 
-/** Set before the page's own code: what a file's style sheet would overwrite. */
+/** What a file's style sheet would overwrite: a custom property of the page's root. */
 function markPage() {
   document.documentElement.style.setProperty('--bm-sentinel', 'own');
 }
@@ -83,9 +83,11 @@ describe('hostile files in the viewer window', () => {
     const pwned = join(windows.dir, `${name}.pwned`);
     writeFileSync(join(windows.dir, 'pic.png'), png(4, 3));
     asked();
-    const page = await windows.open(name, await make(windows.dir, pwned), markPage);
+    const page = await windows.open(name, await make(windows.dir, pwned));
     await ready(page);
     await settled(page);
+    // Set late on purpose: a rule of the file that wins over it (!important) wins at any time.
+    await page.evaluate(markPage);
     expect(asked()).toEqual(allowed);
     expect(await pageState(page)).toEqual(OWN);
     expect(existsSync(pwned)).toBe(false);
@@ -93,7 +95,7 @@ describe('hostile files in the viewer window', () => {
   });
 
   it('a Word page wider than the view can be scrolled to its left edge', async () => {
-    const page = await windows.open('wide.docx', await hostileDocx(web.base, '/none', '/none'), markPage);
+    const page = await windows.open('wide.docx', await hostileDocx(web.base, '/none', '/none'));
     await page.setViewportSize({ width: 500, height: 600 });
     const section = page.locator('[data-testid="docx-body"] section.docx').first();
     await section.waitFor();
@@ -160,11 +162,11 @@ describe('hostile files in the main window', () => {
         write(left, pwned);
       },
     });
-    await s.page.evaluate(markPage);
     const address = s.page.url();
     asked();
     await open(s.page);
     await settled(s.page);
+    await s.page.evaluate(markPage);
     expect(asked()).toEqual(allowed);
     expect(await pageState(s.page)).toEqual(OWN);
     expect(existsSync(pwned)).toBe(false);
@@ -193,7 +195,6 @@ describe('hostile changelog in the update dialog', () => {
     opened = await openPage(backend, { locale: 'en-US' });
     const page = opened.page;
     await page.locator('.app[data-started="1"]').waitFor();
-    await page.evaluate(markPage);
     asked();
     await page.keyboard.press('Control+p');
     await page.locator('.palette-input').fill('check for updates');
@@ -203,6 +204,7 @@ describe('hostile changelog in the update dialog', () => {
     await log.locator('text=end of document').waitFor({ timeout: 30_000 });
     await log.locator('.md-diagram svg').waitFor();
     await settled(page);
+    await page.evaluate(markPage);
     expect(asked().filter((p) => p !== '/ok.png')).toEqual([]);
     expect(await pageState(page)).toEqual(OWN);
   });

@@ -7,9 +7,12 @@ const FETCHING = /\\|url\s*\(|image-set|image\s*\(|cross-fade|element\s*\(|src\s
 /** A url() of embedded data, as the style object writes it. */
 const EMBEDDED_URL = /url\(\s*(["']?)(?:data|blob):[^"')]*\1\s*\)/gi;
 
+/** Quoted strings, whose escapes name nothing (a URL in one counts through the function around it). */
+const STRING = /"(?:[^"\\\n]|\\[\s\S])*"|'(?:[^'\\\n]|\\[\s\S])*'/g;
+
 /** Whether a style value would ask for anything outside the file (embedded data is allowed when `embedded`). */
 export function styleFetches(value: string, embedded = false): boolean {
-  return FETCHING.test(embedded ? value.replace(EMBEDDED_URL, '') : value);
+  return FETCHING.test((embedded ? value.replace(EMBEDDED_URL, '') : value).replace(STRING, '""'));
 }
 
 /** Drops every declaration of a style object that would fetch. */

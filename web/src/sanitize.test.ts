@@ -29,6 +29,8 @@ describe('markup from files fetches nothing', () => {
     ['styles naming an address go', `<p style="background:url(${web})">a</p><p style="background:u\\72l(${web})">b</p><p style="color:red">c</p>`, '<p>a</p><p>b</p><p style="color:red">c</p>'],
     ['frames, objects and embeds go', `<iframe src="${web}"></iframe><object data="${web}"></object><embed src="${web}">`, ''],
     ['a picture input loses its source', `<input type="image" src="${web}">`, '<input type="image">'],
+    ['escapes inside strings stay', '<p style="content:&quot;\\9&quot;">t</p>', '<p style="content:&quot;\\9&quot;">t</p>'],
+    ['an address in a string of a fetching function goes', `<p style="background-image:image-set(&quot;${web}&quot; 1x)">i</p>`, '<p>i</p>'],
     ['a protocol-relative picture goes', '<img src="//127.0.0.1:9/x.png">', '<img>'],
   ])('%s', (_, dirty, clean) => expect(sanitizeHtml(dirty)).toBe(clean));
 
