@@ -94,6 +94,16 @@ describe('hostile files in the viewer window', () => {
     await page.close();
   });
 
+  it('plain numbering text still numbers its paragraphs', async () => {
+    const page = await windows.open('numbered.docx', await hostileDocx(web.base, '/none', '/none', '%1.'));
+    const item = page.locator('[data-testid="docx-body"] p', { hasText: 'Numbered item' });
+    await item.waitFor();
+    const before = await item.evaluate((p) => [getComputedStyle(p, '::before').content, getComputedStyle(p, '::before').counterIncrement]);
+    expect(before[0]).toMatch(/counter\(docx-num-1-0(, decimal)?\) "\./);
+    expect(before[1]).toMatch(/^docx-num-1-0/);
+    await page.close();
+  });
+
   it('a Word page wider than the view can be scrolled to its left edge', async () => {
     const page = await windows.open('wide.docx', await hostileDocx(web.base, '/none', '/none'));
     await page.setViewportSize({ width: 500, height: 600 });

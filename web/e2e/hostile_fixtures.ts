@@ -95,8 +95,8 @@ const xmlAttr = (v: string) => v.replace(/&/g, '&amp;').replace(/"/g, '&quot;').
  * the page and fetch, and whose alternative-format chunk (`word/chunk.html`)
  * carries scripts, one of them a local file named through the file route.
  */
-export async function hostileDocx(web: string, scriptPath: string, pwned: string): Promise<Buffer> {
-  const lvlText = `%1."} ${RESTYLE} .docx-wrapper{background:url(${web}/numbering)} x{content:"`;
+export async function hostileDocx(web: string, scriptPath: string, pwned: string,
+  lvlText = `%1."} ${RESTYLE} .docx-wrapper{background:url(${web}/numbering)} x{content:"`): Promise<Buffer> {
   const chunk = `<html><head><link rel="stylesheet" href="${web}/chunk-css"></head><body><p>chunk text</p>`
     + `<script src="/__bm/file?path=${encodeURIComponent(scriptPath)}"></script><script>${attackScript(pwned)}</script>`
     + `<img src="${web}/chunk-img"></body></html>`;
