@@ -20,7 +20,7 @@ describe('markup from files', () => {
 describe('markup from files fetches nothing', () => {
   const web = 'http://127.0.0.1:9/x.png';
   it.each([
-    ['a web picture of a document stays', `<img src="${web}">`, `<img src="${web}">`],
+    ['a web picture of other markup goes', `<img src="${web}">`, '<img>'],
     ['a local picture in the window stays', '<img src="bmfile://localhost/home/a%20b.png">', '<img src="bmfile://localhost/home/a%20b.png">'],
     ['a local picture through the loopback route stays', '<img src="/__bm/file?path=%2Fa.png">', '<img src="/__bm/file?path=%2Fa.png">'],
     ['srcset and poster go', `<img src="a.png" srcset="${web} 2x"><video poster="${web}"></video>`, '<img src="a.png">'],
@@ -33,6 +33,10 @@ describe('markup from files fetches nothing', () => {
     ['an address in a string of a fetching function goes', `<p style="background-image:image-set(&quot;${web}&quot; 1x)">i</p>`, '<p>i</p>'],
     ['a protocol-relative picture goes', '<img src="//127.0.0.1:9/x.png">', '<img>'],
   ])('%s', (_, dirty, clean) => expect(sanitizeHtml(dirty)).toBe(clean));
+
+  it('a web picture of a Markdown document stays', () => {
+    expect(sanitizeHtml(`<img src="${web}"><p style="background:url(${web})">p</p>`, { webPictures: true })).toBe(`<img src="${web}"><p>p</p>`);
+  });
 
   it('an SVG picture, use or filter from outside goes; a style sheet is bound to the drawing', () => {
     const out = sanitizeSvg(`<svg xmlns="http://www.w3.org/2000/svg" id="d1"><style>.panel{visibility:hidden} #d1 .n{fill:red;background:url(${web})} #d1 ~ .x{color:red}</style>`

@@ -69,9 +69,13 @@ function hook(): void {
 // cleans markup with it (the diagram renderer too), so these rules hold there as well.
 hook();
 
-/** Markup of a document (Markdown and the like): pictures may come from http(s) addresses. */
-export function sanitizeHtml(html: string): string {
-  webPictures = true;
+/**
+ * Markup from a file. Only a Markdown document's pictures (`webPictures`)
+ * may come from http(s) addresses; any other markup loads local files and
+ * embedded data alone.
+ */
+export function sanitizeHtml(html: string, { webPictures: web = false }: { webPictures?: boolean } = {}): string {
+  webPictures = web;
   try {
     return DOMPurify.sanitize(html, { FORBID_TAGS: FETCHING_TAGS, FORBID_ATTR: ['formaction'], ALLOWED_URI_REGEXP: ALLOWED_URI });
   } finally {
