@@ -223,6 +223,11 @@ struct LoopbackHost::Impl {
     }
   }
 
+  static bool loads_as_script(std::string_view dest) {
+    return dest == "script" || dest == "worker" || dest == "sharedworker" || dest == "serviceworker" ||
+           dest == "audioworklet" || dest == "paintworklet";
+  }
+
   // The page's number of a command (X-BM-Seq), when it sends one.
   static std::optional<uint64_t> sequence_number(const httplib::Request& req) {
     std::string text = req.get_header_value("X-BM-Seq");
@@ -306,6 +311,13 @@ struct LoopbackHost::Impl {
   }
 
   void serve_file(const httplib::Request& req, httplib::Response& res) {
+    // The file route shares the page's origin, so a document that names a
+    // file as a script must not get it: only the page's own assets run.
+    if (loads_as_script(req.get_header_value("Sec-Fetch-Dest"))) {
+      res.status = 403;
+      res.set_content("a local file is never a script", "text/plain");
+      return;
+    }
     std::string path = decode_path(req.get_param_value("path"));
     FileAnswer a = answer_file_request(path, req.get_header_value("Range"));
     // The range is answered here, the same way the window's file scheme

@@ -23,7 +23,7 @@ export function csvTableHtml(text: string, delim: string): string {
 
 async function markdownHtml(text: string): Promise<string> {
   const { marked } = await import('marked');
-  return sanitizeHtml(await marked.parse(text, { async: true }));
+  return sanitizeHtml(await marked.parse(text, { async: true }), { webPictures: true });
 }
 
 async function make(kind: TextTileKind, text: string, ext: string): Promise<string> {
