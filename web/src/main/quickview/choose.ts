@@ -104,7 +104,6 @@ export async function choosePreview(row: PreviewRow | null, elsewhere: boolean, 
     case 'text': return textPreview(api, row.path);
     case 'markdown': return textPreview(api, row.path, row.name);
     case 'viewer': return { kind: 'view', descriptor: d };
-    case 'none': return { kind: 'note', text: t('이 형식은 미리보기가 없습니다 — F3로 보기', 'No preview for this kind — view with F3') };
   }
 }
 

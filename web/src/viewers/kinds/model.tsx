@@ -24,7 +24,7 @@ const BLENDER_TEXT = () => t(
   'Blender was not found. Install Blender, or set its location in Settings › Integration › Blender executable, to view this file in 3D',
 );
 
-export default function ModelViewer({ descriptor }: ViewerProps<'model'>) {
+export default function ModelViewer({ descriptor, preview }: ViewerProps<'model'>) {
   const { path, ext } = descriptor;
   const host = useRef<HTMLDivElement>(null);
   const stage = useRef<ModelStage | null>(null);
@@ -159,7 +159,7 @@ export default function ModelViewer({ descriptor }: ViewerProps<'model'>) {
           <div className="viewer-overlay">
             <p className="loading-note" data-testid="model-loading">
               {state.converting ? t('Blender로 변환 중…', 'Converting with Blender…')
-                : `${t('3D 모델 불러오는 중…', 'Loading 3D model…')}${state.fraction === null ? '' : ` ${Math.round(state.fraction * 100)}%`}`}
+                : `${preview ? t('3D 불러오는 중…', 'Loading 3D…') : t('3D 모델 불러오는 중…', 'Loading 3D model…')}${state.fraction === null ? '' : ` ${Math.round(state.fraction * 100)}%`}`}
             </p>
             {state.fraction === null ? <progress /> : <progress value={state.fraction} max={1} />}
           </div>
