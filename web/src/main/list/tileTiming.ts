@@ -1,0 +1,53 @@
+// In a window being measured (a bench, or a back end that writes its trace):
+// how long the thumbnail view took from showing a folder's tiles until every
+// file tile on screen held its picture (an image, a video frame or a text
+// tile), and which did not within a minute. The time is the performance mark
+// "bm:tiles:drawnMs"; a tracing back end gets it with the counts.
+import { tracePageStep } from '../../shell/trace';
+import { record } from '../../shell/timings';
+
+const GIVE_UP_MS = 60_000;
+const POLL_MS = 20;
+
+function measuring(): boolean {
+  return typeof window !== 'undefined' && (window.__bmTrace === true || window.__bmMeasure === true);
+}
+
+/** True when the tile shows a picture rather than its icon. */
+export function tileHasPicture(tile: Element): boolean {
+  const box = tile.querySelector('.tile-box');
+  if (!box) return false;
+  if (box.querySelector('.tile-text')) return true;
+  const img = box.querySelector('img:not(.sys-icon)') as HTMLImageElement | null;
+  if (img && img.complete && img.naturalWidth > 0) return true;
+  const video = box.querySelector('video');
+  return !!video && video.readyState >= 2;
+}
+
+export interface TileCount { tiles: number; pictures: number; missing: string[] }
+
+export function countTiles(root: Element): TileCount {
+  const tiles = Array.from(root.querySelectorAll('.tile[data-ext]'));
+  const missing = tiles.filter((t) => !tileHasPicture(t)).map((t) => t.querySelector('.tile-name')?.textContent ?? '');
+  return { tiles: tiles.length, pictures: tiles.length - missing.length, missing };
+}
+
+/** Watches the tiles under `root` for `folder`; answers the function that stops watching. */
+export function watchTileDrawing(root: HTMLElement | null, folder: string): () => void {
+  if (!root || !measuring() || folder === '') return () => {};
+  const started = performance.now();
+  const report = (count: TileCount) => {
+    const ms = Math.round((performance.now() - started) * 10) / 10;
+    record('tiles:drawnMs', ms);
+    record('tiles:pictures', count.pictures);
+    tracePageStep('page-timing', () => ({ tiles: { folder, ms, ...count } }));
+  };
+  const timer = setInterval(() => {
+    const count = countTiles(root);
+    const done = count.tiles > 0 && count.missing.length === 0;
+    if (!done && performance.now() - started < GIVE_UP_MS) return;
+    clearInterval(timer);
+    report(count);
+  }, POLL_MS);
+  return () => clearInterval(timer);
+}
