@@ -19,6 +19,7 @@ import type { Row } from '../types';
 import { VcsPanel } from '../vcs/VcsPanel';
 import { type Preview, type PreviewResolver, type PreviewRow, HOVER_NOTE, README_BYTES, createChooser, folderIntro } from './choose';
 import { ImagePreview } from './ImagePreview';
+import { BlendPreview } from './BlendPreview';
 import { PreviewView } from './PreviewView';
 import './quickview.css';
 
@@ -232,6 +233,7 @@ export function QuickView({ panel, showHidden, autoplay, loop, moveCursor, close
         {p.kind === 'dir' && <FolderPreview key={p.path} {...p} />}
         {p.kind === 'arc' && <ArchivePreview {...p} />}
         {p.kind === 'git' && <VcsPanel root={p.root} pendingGraph={p.pendingGraph} />}
+        {p.kind === 'blend' && <BlendPreview key={p.path} path={p.path} name={p.name} />}
         {p.kind === 'view' && (
           <PreviewView key={p.descriptor.path} descriptor={p.descriptor} autoplay={autoplay} loop={loop} onMediaInfo={tellMedia} />
         )}

@@ -116,6 +116,10 @@ describe('preview kinds', () => {
     expect(await kindOf(file(name))).toEqual({ kind: 'view', descriptor });
   });
 
+  it('a Blender file shows its stored picture first', async () => {
+    expect(await kindOf(file('room.blend'))).toEqual({ kind: 'blend', path: '/d/room.blend', name: 'room.blend' });
+  });
+
   it('lists a ZIP archive: its breakdown, packed total and top-level names; a broken one is a note', async () => {
     const items = [
       { path: 'docs/a.txt', size: 100, packed: 40, modified: 0, isDir: false },
