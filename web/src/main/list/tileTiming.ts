@@ -13,13 +13,16 @@ function measuring(): boolean {
   return typeof window !== 'undefined' && (window.__bmTrace === true || window.__bmMeasure === true);
 }
 
-/** True when the tile shows a picture rather than its icon. */
+const loaded = (img: HTMLImageElement) => img.complete && img.naturalWidth > 0;
+
+/** True when the tile shows a picture rather than its icon (a text tile: with every picture it holds loaded). */
 export function tileHasPicture(tile: Element): boolean {
   const box = tile.querySelector('.tile-box');
   if (!box) return false;
-  if (box.querySelector('.tile-text')) return true;
+  const text = box.querySelector('.tile-text');
+  if (text) return (Array.from(text.querySelectorAll('img')) as HTMLImageElement[]).every(loaded);
   const img = box.querySelector('img:not(.sys-icon)') as HTMLImageElement | null;
-  if (img && img.complete && img.naturalWidth > 0) return true;
+  if (img && loaded(img)) return true;
   const video = box.querySelector('video');
   return !!video && video.readyState >= 2;
 }
