@@ -36,7 +36,8 @@ it('draws the tiles of 16 mixed files, cold and warm', async () => {
     const root = mkdtempSync(join(tmpdir(), 'bm-bench-tiles-'));
     const folder = join(root, 'mixed');
     execFileSync('python3', [join(repo, 'tests/shell/make_mixed_folder.py'), 'tiles', folder, join(buildDir, 'tests/clip/fixtures/layers.clip')]);
-    const backend = await startBackend({ args: [`/l=${folder}`] });
+    // BM_BENCH_EXECUTABLE measures another build of the back end (an earlier one, to compare).
+    const backend = await startBackend({ args: [`/l=${folder}`], executable: process.env.BM_BENCH_EXECUTABLE });
     try {
       const cold = await openPage(backend, { locale: 'en-US' });
       const first = await tilesDrawn(cold.page);

@@ -26,6 +26,6 @@ describe('tiles drawn', () => {
       tile('f.psd', '<img data-ok="0">'),
       '<div class="tile"><div class="tile-box"><svg></svg></div><div class="tile-name">[..]</div></div>',
     ].join(''));
-    expect(countTiles(root)).toEqual({ tiles: 6, pictures: 3, missing: ['b.pdf', 'd.md', 'f.psd'] });
+    expect(countTiles(root)).toEqual({ tiles: 6, pictures: 3, missing: ['b.pdf', 'd.md', 'f.psd'], drawn: ['a.png', 'c.md', 'e.md'] });
   });
 });

@@ -27,26 +27,33 @@ export function tileHasPicture(tile: Element): boolean {
   return !!video && video.readyState >= 2;
 }
 
-export interface TileCount { tiles: number; pictures: number; missing: string[] }
+export interface TileCount { tiles: number; pictures: number; missing: string[]; drawn: string[] }
+
+const nameOf = (tile: Element) => tile.querySelector('.tile-name')?.textContent ?? '';
 
 export function countTiles(root: Element): TileCount {
   const tiles = Array.from(root.querySelectorAll('.tile[data-ext]'));
-  const missing = tiles.filter((t) => !tileHasPicture(t)).map((t) => t.querySelector('.tile-name')?.textContent ?? '');
-  return { tiles: tiles.length, pictures: tiles.length - missing.length, missing };
+  const missing = tiles.filter((t) => !tileHasPicture(t)).map(nameOf);
+  const drawn = tiles.map(nameOf).filter((n) => !missing.includes(n));
+  return { tiles: tiles.length, pictures: tiles.length - missing.length, missing, drawn };
 }
 
 /** Watches the tiles under `root` for `folder`; answers the function that stops watching. */
 export function watchTileDrawing(root: HTMLElement | null, folder: string): () => void {
   if (!root || !measuring() || folder === '') return () => {};
   const started = performance.now();
-  const report = (count: TileCount) => {
+  const since = () => Math.round(performance.now() - started);
+  // When each tile first held its picture, for people reading the trace.
+  const firstDrawn = new Map<string, number>();
+  const report = ({ drawn: _, ...count }: TileCount) => {
     const ms = Math.round((performance.now() - started) * 10) / 10;
     record('tiles:drawnMs', ms);
     record('tiles:pictures', count.pictures);
-    tracePageStep('page-timing', () => ({ tiles: { folder, ms, ...count } }));
+    tracePageStep('page-timing', () => ({ tiles: { folder, ms, ...count, each: Object.fromEntries(firstDrawn) } }));
   };
   const timer = setInterval(() => {
     const count = countTiles(root);
+    for (const name of count.drawn) if (!firstDrawn.has(name)) firstDrawn.set(name, since());
     const done = count.tiles > 0 && count.missing.length === 0;
     if (!done && performance.now() - started < GIVE_UP_MS) return;
     clearInterval(timer);
