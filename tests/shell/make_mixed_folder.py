@@ -6,6 +6,8 @@
                                              code, Markdown) into OUT
     make_mixed_folder.py paint OUT CLIP PUR  a PSD, a CLIP file, a board and a
                                              model into OUT
+    make_mixed_folder.py rendered OUT        a one-page PDF and a model, the
+                                             two kinds the page renders itself
 
 CLIP and PUR name documents made by the CLIP and board generators of the
 build (tests/clip/make_clip.py, tests/board/make_boards.py); they are copied.
@@ -149,10 +151,17 @@ def paint(out, clip, board):
     write(out, "cube.obj", CUBE_OBJ)
 
 
+def rendered(out):
+    write(out, "doc.pdf", pdf(["0 0.6 0"]))
+    write(out, "cube.obj", CUBE_OBJ)
+
+
 def main():
     kind, out = sys.argv[1], sys.argv[2]
     os.makedirs(out, exist_ok=True)
-    if kind == "tiles":
+    if kind == "rendered":
+        rendered(out)
+    elif kind == "tiles":
         tiles(out, sys.argv[3])
     elif kind == "paint":
         paint(out, sys.argv[3], sys.argv[4])

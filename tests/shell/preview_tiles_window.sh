@@ -29,17 +29,21 @@ wait_for 'command list_dir from main' 60 || fail "the folder was never listed"
 win=$(xdotool search --sync --onlyvisible --pid "$pid" | head -1)
 close_welcome_tour "$win" || fail "the welcome tour of the first start did not show and close"
 sleep 1
+# Waits up to SECONDS for the page's report holding KEY, prints it and fails
+# with WHY unless it holds WANT; answers 1 when no report came.
+checked_report() {
+  local key=$1 seconds=$2 want=$3 why=$4 line
+  wait_for "page timing from main: {$key" "$seconds" || return 1
+  line=$(grep "page timing from main: {$key" "$log" | tail -1)
+  echo "$line"
+  echo "$line" | grep -q "$want" || fail "$why: $line"
+}
 keys() { xdotool windowfocus --sync "$win" key --window "$win" "$@" || fail "no key reached the window"; }
 
 # The thumbnail view of the mixed folder: every tile a picture.
 keys ctrl+3
-if wait_for 'page timing from main: {"tiles"' 90; then
-  line=$(grep 'page timing from main: {"tiles"' "$log" | tail -1)
-  echo "$line"
-  echo "$line" | grep -q '"tiles":16,"pictures":16,"missing":\[\]' || fail "not every tile drew its picture: $line"
-else
+checked_report '"tiles"' 90 '"tiles":16,"pictures":16,"missing":\[\]' "not every tile drew its picture" ||
   fail "the thumbnail view never reported its tiles"
-fi
 import -window root "$shots/preview-tiles-window.png" || fail "no screenshot"
 
 # The quick preview of a PSD, a model, a board and a CLIP file (in name order).
@@ -51,10 +55,7 @@ sleep 0.5
 keys ctrl+q
 for expected in 'psd","name":"art.psd' 'model","name":"cube.obj' 'pur","name":"page.pur' 'psd","name":"paint.clip'; do
   keys Down
-  if wait_for "page timing from main: {\"quickview\":{\"kind\":\"$expected\"" 60; then
-    line=$(grep "page timing from main: {\"quickview\":{\"kind\":\"$expected\"" "$log" | tail -1)
-    echo "$line"
-    echo "$line" | grep -q '"drawn":true' || fail "the quick preview did not draw: $line"
+  if checked_report "\"quickview\":{\"kind\":\"$expected\"" 60 '"drawn":true' "the quick preview did not draw"; then
     import -window root "$shots/preview-$(echo "$expected" | sed 's/.*name":"//').png" || fail "no screenshot"
   else
     fail "the quick preview never showed the view of $expected"
