@@ -126,7 +126,6 @@ export async function hostileDocx(web: string, scriptPath: string, pwned: string
 // Drawing views: every value such a file gives to a style, every resource it
 // names and every piece of markup it carries points at `address`, tries to set
 // the global `__bmPwned` or to change the page's `--bm-sentinel`.
-const XML = '<?xml version="1.0" encoding="UTF-8" standalone="yes"?>';
 /** A colour value with an address behind it. */
 const tainted = (address: string, what: string) => `FFFFFF url(${address}/${what})`;
 

@@ -114,6 +114,14 @@ describe('text tiles', () => {
     expect(await textTile('text', '/c/b.bin', 'txt', '/c/b.bin:1')).toBeNull();
   });
 
+  it('renders Markdown as the previews do: a local picture points at the file beside the document', async () => {
+    backend.readTextPreview.mockResolvedValueOnce({ text: '# Notes\n\n![a photo](pics/p.png)\n', truncated: false, binary: false });
+    const html = await textTile('markdown', '/d/notes.md', 'md', '/d/notes.md:1');
+    expect(html).toContain('<h1 id="notes">Notes</h1>');
+    expect(html).toContain(`src="/__bm/file?path=${encodeURIComponent('/d/pics/p.png')}"`);
+    expect(backend.readTextPreview).toHaveBeenCalledWith('/d/notes.md', 16_384);
+  });
+
   it('renders Markdown through the page sanitiser', async () => {
     backend.readTextPreview.mockResolvedValueOnce({ text: '# Title\n\n<img src=x onerror="alert(1)">', truncated: false, binary: false });
     const html = await textTile('markdown', '/d/a.md', 'md', '/d/a.md:1');

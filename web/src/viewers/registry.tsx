@@ -82,6 +82,14 @@ export async function preloadShellViews(first: ViewerKind): Promise<void> {
   await Promise.all(WITH_SHELL.map((k) => VIEWERS[k]?.preload()));
 }
 
+/** Kinds whose body is centred with padding; every other kind fills its place (a flex column). */
+const CENTRED: ReadonlySet<ViewerKind> = new Set(['image', 'media', 'icns']);
+
+/** The class of the box a view of the kind is drawn in: "centred" or "flush". */
+export function bodyLayout(kind: ViewerKind): 'centred' | 'flush' {
+  return CENTRED.has(kind) ? 'centred' : 'flush';
+}
+
 /** The viewer of a descriptor's kind. */
 export function ViewerBody<K extends ViewerKind>(props: ViewerProps<K>) {
   const View = VIEWERS[props.descriptor.kind as K] as LazyView<ViewerProps<K>>;

@@ -27,7 +27,7 @@ const BLENDER_TEXT = () => t(
 /** After the browser has painted what is on the page now. */
 const painted = () => new Promise<void>((done) => requestAnimationFrame(() => setTimeout(done, 0)));
 
-export default function ModelViewer({ descriptor }: ViewerProps<'model'>) {
+export default function ModelViewer({ descriptor, preview }: ViewerProps<'model'>) {
   const { path, ext } = descriptor;
   const host = useRef<HTMLDivElement>(null);
   const stage = useRef<ModelStage | null>(null);
@@ -167,7 +167,7 @@ export default function ModelViewer({ descriptor }: ViewerProps<'model'>) {
           <div className="viewer-overlay">
             <p className="loading-note" data-testid="model-loading">
               {state.converting ? t('Blender로 변환 중…', 'Converting with Blender…')
-                : `${t('3D 모델 불러오는 중…', 'Loading 3D model…')}${state.fraction === null ? '' : ` ${Math.round(state.fraction * 100)}%`}`}
+                : `${preview ? t('3D 불러오는 중…', 'Loading 3D…') : t('3D 모델 불러오는 중…', 'Loading 3D model…')}${state.fraction === null ? '' : ` ${Math.round(state.fraction * 100)}%`}`}
             </p>
             {state.fraction === null ? <progress /> : <progress value={state.fraction} max={1} />}
           </div>

@@ -19,7 +19,14 @@ import { IMAGE_EXTS, extOf } from '../../../viewers/extensions';
 import type { Row } from '../../types';
 import { useAnswer } from './useAnswer';
 
-export interface TileProps { row: Row; icon: ReactNode; size: number; onNatural?(w: number, h: number): void }
+export interface TileProps {
+  row: Row;
+  icon: ReactNode;
+  size: number;
+  onNatural?(w: number, h: number): void;
+  /** Text tiles the user may scroll (a canvas card that asks for it). */
+  scrollable?: boolean;
+}
 
 function Picture({ src, label, icon, testId, onNatural }: { src: string | null | undefined; label?: string; icon: ReactNode; testId: string; onNatural?(w: number, h: number): void }) {
   const [broken, setBroken] = useState(false);
