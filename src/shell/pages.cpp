@@ -20,7 +20,7 @@ std::string content_security_policy() {
          "base-uri 'self'; "
          "style-src 'self' 'unsafe-inline'; "
          "img-src * data: blob: bmfile: purimg:; "
-         "media-src * data: blob: bmfile:; "
+         "media-src 'self' data: blob: bmfile: http://127.0.0.1:*; "
          "font-src 'self' data:; "
          "connect-src * data: blob: bmfile: purimg:; "
          "frame-src 'self' blob: bmfile:; "
