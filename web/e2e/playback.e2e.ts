@@ -93,7 +93,6 @@ describe('PDF and media in the viewer window', () => {
     await note.waitFor({ timeout: 30_000 });
     expect(await note.locator('strong').textContent()).toBe('This file cannot be played');
     expect(await note.locator('span').textContent()).not.toBe('');
-    expect(await page.locator('[data-testid="viewer-video"]').count()).toBe(0);
   });
 });
 

@@ -57,7 +57,7 @@ export interface MediaPlayerProps extends ElementProps {
   failed?: React.ReactNode;
 }
 
-/** A video or audio element playing a local file; the reason in its place when it cannot. */
+/** A video or audio element playing a local file; the reason under it when it cannot (in its place where `failed` is given). */
 export const MediaPlayer = forwardRef<HTMLVideoElement & HTMLAudioElement, MediaPlayerProps>(function MediaPlayer(
   { path, kind, fragment = '', failed, onError, onPlaying, onTimeUpdate, ...rest }, ref,
 ) {
@@ -65,7 +65,7 @@ export const MediaPlayer = forwardRef<HTMLVideoElement & HTMLAudioElement, Media
   const [stopped, setStopped] = useState<string | null>(null);
   useEffect(() => setStopped(null), [path]);
   const reason = error ?? stopped;
-  if (reason !== null) return <>{failed ?? <MediaFailure reason={reason} />}</>;
+  if (reason !== null && (failed !== undefined || src === null)) return <>{failed !== undefined ? failed : <MediaFailure reason={reason} />}</>;
   if (src === null) return null;
   const events = {
     onError: (e: React.SyntheticEvent<HTMLMediaElement>) => {
@@ -89,7 +89,9 @@ export const MediaPlayer = forwardRef<HTMLVideoElement & HTMLAudioElement, Media
       onTimeUpdate?.(e as React.SyntheticEvent<HTMLVideoElement>);
     },
   };
-  return kind === 'video'
+  const element = kind === 'video'
     ? <video ref={ref} src={src + fragment} crossOrigin="anonymous" {...rest} {...events} />
     : <audio ref={ref} src={src + fragment} crossOrigin="anonymous" {...rest} {...events} />;
+  // The player stays (its controls, its length where known) with the reason beside it.
+  return <>{element}{reason !== null && <MediaFailure reason={reason} />}</>;
 });
