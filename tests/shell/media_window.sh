@@ -21,21 +21,9 @@ mkdir -p "$files"
 pdf_colour='#1f9e3b'
 webm_colour='#d02828'
 mp4_colour='#2848d0'
-python3 - "$files/doc.pdf" <<'PY'
-import sys
-content = "0.122 0.62 0.231 rg 0 0 400 300 re f"
-objects = ["<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-           "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 400 300] /Contents 4 0 R /Resources << >> >>",
-           "<< /Length %d >>\nstream\n%s\nendstream" % (len(content), content)]
-pdf, offsets = "%PDF-1.4\n", []
-for i, body in enumerate(objects):
-    offsets.append(len(pdf))
-    pdf += "%d 0 obj\n%s\nendobj\n" % (i + 1, body)
-xref = len(pdf)
-pdf += "xref\n0 %d\n0000000000 65535 f \n" % (len(objects) + 1) + "".join("%010d 00000 n \n" % o for o in offsets)
-pdf += "trailer\n<< /Size %d /Root 1 0 R >>\nstartxref\n%d\n%%%%EOF\n" % (len(objects) + 1, xref)
-open(sys.argv[1], "w").write(pdf)
-PY
+# The whole page in the PDF's colour.
+python3 "$(dirname "$0")/make_pdf.py" "$files/doc.pdf" 400 300 "0.122 0.62 0.231 rg 0 0 400 300 re f" ||
+  { echo "media window: no PDF made"; exit 1; }
 clip() {  # <file> <colour> <codec arguments...>
   local out=$1 colour=$2
   shift 2
