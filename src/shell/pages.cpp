@@ -21,7 +21,7 @@ std::string content_security_policy() {
          "form-action 'none'; "
          "style-src 'self' 'unsafe-inline' data: blob: bmfile:; "
          "img-src 'self' data: blob: bmfile: purimg: http: https:; "
-         "media-src 'self' data: blob: bmfile:; "
+         "media-src 'self' data: blob: bmfile: http://127.0.0.1:*; "
          "font-src 'self' data: blob: bmfile:; "
          "connect-src 'self' data: blob: bmfile: purimg:; "
          "frame-src 'self' blob: bmfile:; "

@@ -233,6 +233,16 @@ export function fileUrl(path: string): string {
   return `/__bm/file?path=${encodeURIComponent(path)}`;
 }
 
+/**
+ * Address a player (video, audio) reads a local file from. The window's
+ * players cannot read its file scheme, so the window gives each file an
+ * address of its own on loopback; the loopback host's file route serves them.
+ */
+export async function mediaUrl(path: string): Promise<string> {
+  if (!native) return fileUrl(path);
+  return invoke<string>('media_address', { path });
+}
+
 /** URL of an image of an open board. */
 export function purImgUrl(token: string, id: string | number): string {
   const tail = `${encodeURIComponent(token)}/${encodeURIComponent(String(id))}`;

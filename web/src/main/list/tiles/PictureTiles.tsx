@@ -16,6 +16,7 @@ import {
 } from '../../../makers/psd';
 import { KeyedMemo } from '../../../makers/memo';
 import { IMAGE_EXTS, extOf } from '../../../viewers/extensions';
+import { MediaPlayer } from '../../../viewers/mediaSource';
 import type { Row } from '../../types';
 import { useAnswer } from './useAnswer';
 
@@ -114,8 +115,8 @@ export function VideoTile({ row, icon, onNatural }: TileProps) {
   };
   return (
     <>
-      <video className="tile-made" src={`${fileUrl(row.path)}#t=0.5`} muted playsInline preload="metadata" data-testid="tile-video"
-        onLoadedMetadata={meta} onLoadedData={ready} onSeeked={ready} />
+      <MediaPlayer path={row.path} kind="video" fragment="#t=0.5" failed={icon} className="tile-made" muted playsInline preload="metadata"
+        data-testid="tile-video" onLoadedMetadata={meta} onLoadedData={ready} onSeeked={ready} />
       {label ? <span className="tile-dim">{label}</span> : null}
     </>
   );
@@ -126,7 +127,8 @@ export function AudioTile({ row, icon }: TileProps) {
   return (
     <>
       {icon}
-      <audio src={fileUrl(row.path)} preload="metadata" hidden onLoadedMetadata={(e) => setLabel(formatDuration(e.currentTarget.duration))} />
+      <MediaPlayer path={row.path} kind="audio" failed={null} preload="metadata" hidden
+        onLoadedMetadata={(e) => setLabel(formatDuration(e.currentTarget.duration))} />
       {label ? <span className="tile-dim" data-testid="tile-audio">{label}</span> : null}
     </>
   );
