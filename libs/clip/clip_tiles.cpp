@@ -1,9 +1,11 @@
 #include "clip/clip_tiles.h"
 
-#include <zlib.h>
+#include <libdeflate.h>
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
+#include <memory>
 #include <new>
 
 namespace clip {
@@ -115,9 +117,20 @@ void tile_row_to_rgba(const uint8_t* t, PixelLayout layout, size_t y, size_t x0,
   const size_t x1 = x0 + count;
   switch (layout) {
     case PixelLayout::Color32: {
+      // B, G, R, unused in the plane; R, G, B, A out. Whole words, so the
+      // loop runs in vector lanes.
       const uint8_t* alpha = t + y * kTileSide;
       const uint8_t* c = t + kPlane + y * 1024;
-      for (size_t x = x0; x < x1; ++x, d += 4) d[0] = c[4 * x + 2], d[1] = c[4 * x + 1], d[2] = c[4 * x], d[3] = alpha[x];
+      if constexpr (std::endian::native == std::endian::little) {
+        for (size_t x = x0; x < x1; ++x, d += 4) {
+          uint32_t w;
+          std::memcpy(&w, c + 4 * x, 4);
+          const uint32_t rgba = (w >> 16 & 0xff) | (w & 0xff00) | (w & 0xff) << 16 | uint32_t(alpha[x]) << 24;
+          std::memcpy(d, &rgba, 4);
+        }
+      } else {
+        for (size_t x = x0; x < x1; ++x, d += 4) d[0] = c[4 * x + 2], d[1] = c[4 * x + 1], d[2] = c[4 * x], d[3] = alpha[x];
+      }
       return;
     }
     case PixelLayout::Gray8: {
@@ -205,23 +218,22 @@ ClipResult<std::optional<size_t>> inflate_tile_into(const TileBlock& tile, uint3
     return malformed("tile " + std::to_string(tile.index) + " declares " + std::to_string(size) +
                      " bytes, more than a tile can hold");
   }
-  z_stream z{};
-  if (inflateInit(&z) != Z_OK) return ClipError{ClipErrorKind::Io, "cannot start the inflater"};
+  struct Free {
+    void operator()(libdeflate_decompressor* d) const { libdeflate_free_decompressor(d); }
+  };
+  // One inflater per thread, kept: tiles are inflated by the thousand.
+  thread_local std::unique_ptr<libdeflate_decompressor, Free> inflater(libdeflate_alloc_decompressor());
+  if (!inflater) return ClipError{ClipErrorKind::Io, "cannot start the inflater"};
   // Grown only: the bytes past what this tile fills are never read.
   if (out.size() < size + kOverrunShown) out.resize(size + kOverrunShown);
-  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(tile.data->data()));
-  z.avail_in = uInt(tile.data->size());
-  z.next_out = out.data();
-  z.avail_out = uInt(size + kOverrunShown);
-  int rc = Z_OK;
-  while (rc == Z_OK && z.avail_out > 0) rc = inflate(&z, Z_NO_FLUSH);
-  const size_t produced = size + kOverrunShown - z.avail_out;
-  const std::string message = z.msg ? z.msg : rc == Z_BUF_ERROR ? "unexpected end of the compressed stream" : "corrupt compressed stream";
-  inflateEnd(&z);
-  if (rc == Z_OK && z.avail_out == 0) {
-    return malformed("tile inflated to more than " + std::to_string(produced) + " bytes, expected " + std::to_string(size));
+  size_t produced = 0;
+  const libdeflate_result rc =
+      libdeflate_zlib_decompress(inflater.get(), tile.data->data(), tile.data->size(), out.data(), size + kOverrunShown, &produced);
+  if (rc == LIBDEFLATE_INSUFFICIENT_SPACE) {
+    return malformed("tile inflated to more than " + std::to_string(size + kOverrunShown) + " bytes, expected " +
+                     std::to_string(size));
   }
-  if (rc != Z_STREAM_END) return ClipError{ClipErrorKind::Io, message};
+  if (rc != LIBDEFLATE_SUCCESS) return ClipError{ClipErrorKind::Io, "corrupt or truncated compressed stream"};
   if (produced != size) {
     return malformed("tile inflated to " + std::to_string(produced) + " bytes, expected " + std::to_string(size));
   }
