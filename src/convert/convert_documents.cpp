@@ -37,24 +37,29 @@ Result<clip::ClipFile> open_clip_file(const std::string& path) {
   return std::move(opened.value());
 }
 
-Result<clip::RgbaImage> rendered(const clip::ClipFile& file) {
-  auto render = clip::render_clip(file);
+// The render asks the job about a cancel on every tile, so a cancel stops
+// even a document of thousands of layers within moments.
+Result<clip::RgbaImage> rendered(const clip::ClipFile& file, const JobHooks& hooks) {
+  auto render = clip::render_clip(file, clip::RenderControl{[&hooks] { return hooks.cancelled(); }});
+  if (!render && render.error().kind == clip::ClipErrorKind::Cancelled) {
+    return Error::coded(kCancelledCode, kConversionCancelled);
+  }
   if (!render) return Error::msg("합성 실패: " + render.error().display());
   return std::move(render.value());
 }
 
 // The preview when it has the canvas size; else the render when it agrees
 // with the preview, else the preview at its own size. No preview: the render.
-Result<clip::RgbaImage> clip_picture(const clip::ClipFile& file) {
+Result<clip::RgbaImage> clip_picture(const clip::ClipFile& file, const JobHooks& hooks) {
   auto canvas = clip::read_canvas(file);
   if (!canvas) return Error::msg(canvas.error().display());
   auto stored = clip::read_preview(file);
   if (!stored) return Error::msg(stored.error().display());
-  if (!stored.value()) return rendered(file);
+  if (!stored.value()) return rendered(file, hooks);
   auto preview = clip::decode_png_rgba(stored.value()->png);
   if (!preview) return Error::msg("프리뷰 디코드 실패: " + preview.error().display());
   if (preview->width == canvas->width && preview->height == canvas->height) return std::move(preview.value());
-  auto render = rendered(file);
+  auto render = rendered(file, hooks);
   if (!render) return render.error();
   if (render_matches_preview(render.value(), preview.value())) return std::move(render.value());
   return std::move(preview.value());
@@ -236,7 +241,7 @@ Result<Paths> convert_clip(const std::string& source, const std::string& folder,
                            const ImageJobOptions& options, const JobHooks& hooks) {
   auto file = open_clip_file(source);
   if (!file) return file.error();
-  auto picture = clip_picture(file.value());
+  auto picture = clip_picture(file.value(), hooks);
   if (!picture) return picture.error();
   auto image = as_image(std::move(picture.value()));
   if (!image) return image.error();

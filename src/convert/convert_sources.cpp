@@ -45,7 +45,7 @@ Result<imaging::Image> decode_source(const std::string& path) {
   auto format = imaging::sniff_format(file.bytes);
   if (!format) format = format_by_extension(path);
   if (!format) return Error::msg("디코드 실패: unsupported image format");
-  auto decoded = imaging::decode(*format, file.bytes);
+  auto decoded = imaging::decode(*format, file.bytes, kConversionDecode);
   if (!decoded) return Error::msg("디코드 실패: " + decoded.error());
   return std::move(decoded.value().image);
 }
