@@ -25,14 +25,16 @@ def median_of(values):
 
 steps = {k: median_of([r["steps"].get(k) for r in runs]) for k in runs[0]["steps"] if k != "path"}
 steps = {k: v for k, v in steps.items() if v is not None}
-totals = sorted(r["steps"]["total"] for r in runs)
 summary = {
     "window": "webkitgtk",
     "entries": runs[0].get("entries"),
     "starts": len(runs),
     "medianSteps": steps,
-    "totalMs": {"min": totals[0], "median": median_of(totals), "max": totals[-1]},
 }
+# Benches whose steps have no total (the tiles: cold and warm) show the medians alone.
+totals = sorted(r["steps"]["total"] for r in runs if isinstance(r["steps"].get("total"), (int, float)))
+if totals:
+    summary["totalMs"] = {"min": totals[0], "median": median_of(totals), "max": totals[-1]}
 # Folder loads: the whole listing drawn, beside its first rows (total).
 completes = sorted(r["steps"]["complete"] for r in runs if isinstance(r["steps"].get("complete"), (int, float)))
 if completes:

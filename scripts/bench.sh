@@ -17,3 +17,6 @@ bash bench/window_list.sh "$build/src/brindlemoss"
 
 # Starting the real window until both panels are drawn, each step timed.
 bash bench/window_start.sh "$build/src/brindlemoss"
+
+# The thumbnail view of 16 mixed files in the real window, cold and warm.
+bash bench/window_tiles.sh "$build/src/brindlemoss" "$PWD/$build/tests/clip/fixtures/layers.clip"

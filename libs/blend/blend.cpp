@@ -2,12 +2,16 @@
 
 #include <zlib.h>
 #include <zstd.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <vector>
+
+#include "regfile/regular_file.h"
 
 namespace blend {
 
@@ -34,15 +38,24 @@ class BlendStream {
   }
 
   std::string open(const std::string& path) {
-    file_ = std::fopen(path.c_str(), "rbe");
-    if (!file_) return std::strerror(errno);
+    regfile::OpenFile opened = regfile::open_regular_file(path);
+    if (opened.fd < 0) return std::strerror(opened.err);
+    file_ = ::fdopen(opened.fd, "rb");
+    if (!file_) {
+      const int err = errno;
+      ::close(opened.fd);
+      return std::strerror(err);
+    }
     std::setvbuf(file_, nullptr, _IOFBF, 8192);
     char magic[4] = {};
     const size_t got = std::fread(magic, 1, 4, file_);
     std::rewind(file_);
     const std::string_view head(magic, got);
     if (is_gzip(head)) {
-      gz_ = gzopen(path.c_str(), "rb");
+      // The same open file, never the path again (it may be swapped).
+      const int copy = ::fcntl(::fileno(file_), F_DUPFD_CLOEXEC, 0);
+      gz_ = copy < 0 ? nullptr : gzdopen(copy, "rb");
+      if (!gz_ && copy >= 0) ::close(copy);
       if (!gz_) return "cannot open the gzip stream";
     } else if (is_zstd(head)) {
       zstd_ = ZSTD_createDStream();

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <memory>
 #include <unordered_map>
+#include <utility>
 
 #include "pur_columns.h"
 
@@ -96,6 +97,28 @@ PurError sqlite_error(sqlite3* db) { return {PurErrorKind::Sqlite, sqlite3_errms
 
 int count_progress(void* budget) { return --*static_cast<int*>(budget) < 0 ? 1 : 0; }
 
+// The board's database is outside input: no schema code runs with trust,
+// views and triggers stay off (a table that is a view over a recursive
+// query is refused, never run), and what a statement may reach is bounded.
+void harden(sqlite3* db) {
+  static constexpr std::pair<int, int> kOff[] = {
+      {SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0}, {SQLITE_DBCONFIG_ENABLE_TRIGGER, 0},
+      {SQLITE_DBCONFIG_ENABLE_VIEW, 0},    {SQLITE_DBCONFIG_ENABLE_LOAD_EXTENSION, 0},
+      {SQLITE_DBCONFIG_DEFENSIVE, 1},
+  };
+  for (auto [option, value] : kOff) sqlite3_db_config(db, option, value, nullptr);
+  // A picture's blob is the longest value a board holds.
+  static constexpr std::pair<int, int> kLimits[] = {
+      {SQLITE_LIMIT_LENGTH, 256 << 20},     {SQLITE_LIMIT_SQL_LENGTH, 10000},
+      {SQLITE_LIMIT_COLUMN, 200},           {SQLITE_LIMIT_EXPR_DEPTH, 50},
+      {SQLITE_LIMIT_COMPOUND_SELECT, 4},    {SQLITE_LIMIT_VDBE_OP, 25000},
+      {SQLITE_LIMIT_FUNCTION_ARG, 8},       {SQLITE_LIMIT_ATTACHED, 0},
+      {SQLITE_LIMIT_LIKE_PATTERN_LENGTH, 50}, {SQLITE_LIMIT_VARIABLE_NUMBER, 10},
+      {SQLITE_LIMIT_TRIGGER_DEPTH, 1},      {SQLITE_LIMIT_WORKER_THREADS, 0},
+  };
+  for (auto [limit, value] : kLimits) sqlite3_limit(db, limit, value);
+}
+
 // A read-only connection over the image in memory, never a file on disk.
 PurOutcome<Db> open_image(std::string_view bytes, int* budget) {
   sqlite3* raw = nullptr;
@@ -105,9 +128,7 @@ PurOutcome<Db> open_image(std::string_view bytes, int* budget) {
     PurError e{PurErrorKind::Sqlite, db ? sqlite3_errmsg(db.get()) : sqlite3_errstr(rc)};
     return e;
   }
-  sqlite3_db_config(db.get(), SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
-  sqlite3_db_config(db.get(), SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
-  sqlite3_db_config(db.get(), SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, nullptr);
+  harden(db.get());
   sqlite3_progress_handler(db.get(), kProgressEvery, count_progress, budget);
   // SQLite only reads the buffer (read-only, not resizable, not freed by it).
   auto* data = reinterpret_cast<unsigned char*>(const_cast<char*>(bytes.data()));
@@ -145,7 +166,7 @@ template <class T>
 using ById = std::unordered_map<int64_t, T>;
 
 struct KindRows {
-  ById<PurImage> images;
+  ById<std::shared_ptr<const PurImage>> images;
   ById<PurImageItem> image_items;
   ById<PurNote> notes;
   ById<PurDrawing> drawings;
@@ -155,7 +176,7 @@ struct KindRows {
 std::optional<PurError> read_kind_rows(sqlite3* db, KindRows& k) {
   if (auto e = each_row(db, "SELECT id,source_type,origin,source,format,checksum,data,width,height FROM images",
                         [&](sqlite3_stmt* r, int64_t id) {
-                          k.images[id] = PurImage{id,
+                          k.images[id] = std::make_shared<const PurImage>(PurImage{id,
                                                   column_int(r, 1, 0),
                                                   column_text(r, 2),
                                                   column_text(r, 3),
@@ -163,7 +184,7 @@ std::optional<PurError> read_kind_rows(sqlite3* db, KindRows& k) {
                                                   column_text(r, 5),
                                                   column_raw_bytes(r, 6),
                                                   column_int(r, 7, 0),
-                                                  column_int(r, 8, 0)};
+                                                  column_int(r, 8, 0)});
                         })) {
     return e;
   }

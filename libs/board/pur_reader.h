@@ -3,6 +3,7 @@
 // an SQLite database holding the board's items and pictures. read_pur reads
 // the whole board from bytes in memory; nothing touches the disk.
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -43,7 +44,7 @@ struct PurImage {
 
 struct PurImageItem {
   int64_t image_id = -1;
-  std::optional<PurImage> image;
+  std::shared_ptr<const PurImage> image;  // one row, shared by every item that shows it
   double playback_speed = 0;
   int64_t playback_state = 0;
   std::optional<QTransform> image_transform;

@@ -8,7 +8,7 @@
 
 namespace clip {
 
-enum class ClipErrorKind { Io, Sqlite, Malformed, Unsupported, NotFound, InvalidArgument, PngDecode, PngEncode };
+enum class ClipErrorKind { Io, Sqlite, Malformed, Unsupported, NotFound, InvalidArgument, PngDecode, PngEncode, Cancelled };
 
 struct ClipError {
   ClipErrorKind kind = ClipErrorKind::Malformed;

@@ -262,7 +262,7 @@ bool row_non_null(const RowMap& row, std::string_view column) {
 std::string ClipError::display() const {
   static constexpr const char* kPrefix[] = {"I/O error: ",         "SQLite error: ",     "malformed clip data: ",
                                             "unsupported: ",       "not found: ",        "invalid argument: ",
-                                            "PNG decoding error: ", "PNG encoding error: "};
+                                            "PNG decoding error: ", "PNG encoding error: ", "cancelled: "};
   return kPrefix[int(kind)] + message;
 }
 

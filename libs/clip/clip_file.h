@@ -24,6 +24,7 @@ struct ClipLimits {
   uint32_t max_side = 1u << 16;          // width or height of a canvas or offscreen
   uint64_t max_pixels = 1ull << 28;      // pixels of one canvas-sized or offscreen buffer
   uint64_t render_budget = 2ull << 30;   // bytes of buffers alive at once while rendering
+  uint64_t render_work = 1ull << 35;     // pixel operations of one render (pixels blended, tile bytes / 4)
   uint32_t max_tile_bytes = 4u << 20;    // declared inflated size of one tile
   uint64_t sql_steps = 5'000'000;        // virtual-machine steps of one statement
 };

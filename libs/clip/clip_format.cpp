@@ -2,8 +2,8 @@
 
 #include <cerrno>
 #include <cstring>
-#include <fstream>
-#include <iterator>
+
+#include "regfile/regular_file.h"
 
 #include "clip/clip_file.h"
 #include "clip/clip_preview.h"
@@ -12,13 +12,14 @@ namespace formats {
 
 namespace {
 
+// The painting program keeps documents far below this.
+constexpr uint64_t kMaxClipFileBytes = 4ull << 30;
+
 // The whole document: the container is walked from memory.
 imaging::Outcome<clip::ClipFile> open_document(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return imaging::Outcome<clip::ClipFile>::failure(imaging::system_error_text(errno));
-  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) return imaging::Outcome<clip::ClipFile>::failure(imaging::system_error_text(errno));
-  auto file = clip::open_clip(bytes);
+  regfile::FileRead read = regfile::read_regular_file(path, kMaxClipFileBytes);
+  if (read.err != 0) return imaging::Outcome<clip::ClipFile>::failure(imaging::system_error_text(read.err));
+  auto file = clip::open_clip(read.bytes);
   if (!file) return imaging::Outcome<clip::ClipFile>::failure(file.error().display());
   return std::move(*file);
 }

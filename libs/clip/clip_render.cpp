@@ -5,20 +5,12 @@
 #include <limits>
 #include <new>
 #include <optional>
-#include <system_error>
-#include <thread>
 
-#include "clip/clip_blend.h"
+#include "clip/clip_tile_pass.h"
 
 namespace clip {
 
 namespace {
-
-int64_t add_saturating(int64_t a, int64_t b) {
-  int64_t sum;
-  if (!__builtin_add_overflow(a, b, &sum)) return sum;
-  return b > 0 ? std::numeric_limits<int64_t>::max() : std::numeric_limits<int64_t>::min();
-}
 
 // The buffers a render holds at once are counted against one budget, so a
 // deep folder nesting or huge offscreens end in an error, not in an
@@ -64,53 +56,15 @@ struct Picture {
   Lease lease;
 };
 
-// Where a w × h surface placed at (x, y) meets the canvas.
-struct Overlap {
-  int64_t x0, x1, y0, y1;
-  bool empty() const { return x0 >= x1 || y0 >= y1; }
-};
+uint64_t add_capped(uint64_t a, uint64_t b) { return b > UINT64_MAX - a ? UINT64_MAX : a + b; }
 
-Overlap overlap(int64_t x, int64_t y, uint32_t w, uint32_t h, uint32_t W, uint32_t H) {
-  return {std::max<int64_t>(x, 0), std::min<int64_t>(add_saturating(x, w), W), std::max<int64_t>(y, 0),
-          std::min<int64_t>(add_saturating(y, h), H)};
-}
-
-// Copies the overlap row by row; `bpp` bytes per pixel on both sides.
-void place(const uint8_t* src, uint32_t w, int64_t x, int64_t y, uint8_t* dst, uint32_t W, const Overlap& o, size_t bpp) {
-  for (int64_t Y = o.y0; Y < o.y1; ++Y) {
-    const uint8_t* from = src + (size_t(Y - y) * w + size_t(o.x0 - x)) * bpp;
-    std::memcpy(dst + (size_t(Y) * W + size_t(o.x0)) * bpp, from, size_t(o.x1 - o.x0) * bpp);
-  }
-}
-
-// Blending a whole canvas is the bulk of a render; each pixel stands alone,
-// so a large run is split among a few threads with the same result.
-void blend_canvas(std::vector<uint8_t>& destination, const std::vector<uint8_t>& source, BlendMode mode, uint32_t opacity,
-                  bool clip) {
-  constexpr size_t kPixelsPerThread = 1 << 18;
-  const size_t pixels = std::min(destination.size(), source.size()) / 4;
-  const size_t threads = std::min<size_t>({size_t(std::max(1u, std::thread::hardware_concurrency())), 4, pixels / kPixelsPerThread + 1});
-  const size_t share = pixels / threads + 1;
-  auto part = [&](size_t k) {
-    const size_t from = std::min(pixels, k * share), to = std::min(pixels, from + share);
-    blend_pixels(std::span(destination).subspan(from * 4, (to - from) * 4), std::span(source).subspan(from * 4, (to - from) * 4),
-                 mode, opacity, clip);
-  };
-  std::vector<std::thread> helpers;
-  try {
-    for (size_t k = 1; k < threads; ++k) helpers.emplace_back(part, k);
-  } catch (const std::system_error&) {
-    // No thread to spare: the parts not handed out are blended here.
-    for (size_t k = helpers.size() + 1; k < threads; ++k) part(k);
-  }
-  part(0);
-  for (auto& helper : helpers) helper.join();
-}
+bool is_picture_kind(LayerKind kind) { return kind == LayerKind::Root || kind == LayerKind::Folder || kind == LayerKind::Paper; }
 
 class Renderer {
  public:
-  Renderer(const ClipFile& file, uint32_t width, uint32_t height)
-      : file_(file), W_(width), H_(height), budget_(file.limits.render_budget) {}
+  Renderer(const ClipFile& file, uint32_t width, uint32_t height, const RenderControl& control)
+      : file_(file), W_(width), H_(height), budget_(file.limits.render_budget),
+        passes_(file.limits, control.cancelled, control.threads) {}
 
   ClipResult<Picture> blank() {
     auto held = lease(budget_, canvas_bytes());
@@ -118,8 +72,19 @@ class Renderer {
     return Picture{RgbaImage{W_, H_, std::vector<uint8_t>(canvas_bytes())}, std::move(*held)};
   }
 
+  // The work the tree asks for, in pixel operations, before any is done:
+  // a document made to keep the processors busy for hours is refused here.
+  ClipStatus check_work(const std::vector<LayerNode>& nodes) {
+    const uint64_t work = plan(nodes);
+    if (work > file_.limits.render_work) {
+      return unsupported("rendering needs more than " + std::to_string(file_.limits.render_work) + " pixel operations");
+    }
+    return done();
+  }
+
   ClipStatus composite(const std::vector<LayerNode>& nodes, RgbaImage& target) {
     for (size_t i = 0, j = 0; i < nodes.size(); i = j) {
+      if (passes_.cancelled()) return render_cancelled();
       // A clipping group: the base and the clipped layers right above it.
       j = i + 1;
       while (j < nodes.size() && nodes[j].layer.clip) ++j;
@@ -129,16 +94,29 @@ class Renderer {
         CLIP_TRY_STATUS(composite(nodes[i].children, target));
         continue;
       }
+      // A raster alone goes straight onto the target, tile by tile.
+      const bool clipped_shown = std::any_of(nodes.begin() + ptrdiff_t(i) + 1, nodes.begin() + ptrdiff_t(j),
+                                             [](const LayerNode& n) { return n.layer.visible; });
+      if (!clipped_shown && !is_picture_kind(base.kind)) {
+        CLIP_TRY_STATUS(draw_raster(nodes[i], {&target, false, base.blend_mode, base.opacity, false}));
+        continue;
+      }
       auto picture = render(nodes[i]);
       if (!picture) return picture.error();
       if (!*picture) continue;
+      RgbaImage& group = (*picture)->image;
       for (size_t k = i + 1; k < j; ++k) {
-        if (!nodes[k].layer.visible) continue;
+        const ClipLayer& layer = nodes[k].layer;
+        if (!layer.visible) continue;
+        if (!is_picture_kind(layer.kind)) {
+          CLIP_TRY_STATUS(draw_raster(nodes[k], {&group, false, layer.blend_mode, layer.opacity, true}));
+          continue;
+        }
         auto clipped = render(nodes[k]);
         if (!clipped) return clipped.error();
-        if (*clipped) blend_canvas((*picture)->image.pixels, (*clipped)->image.pixels, nodes[k].layer.blend_mode, nodes[k].layer.opacity, true);
+        if (*clipped) CLIP_TRY_STATUS(passes_.blend_picture(group, (*clipped)->image, layer.blend_mode, layer.opacity, true));
       }
-      blend_canvas(target.pixels, (*picture)->image.pixels, base.blend_mode, base.opacity, false);
+      CLIP_TRY_STATUS(passes_.blend_picture(target, group, base.blend_mode, base.opacity, false));
     }
     return done();
   }
@@ -149,7 +127,10 @@ class Renderer {
   }
 
   uint64_t canvas_bytes() const { return uint64_t(W_) * H_ * 4; }
+  uint64_t canvas_pixels() const { return uint64_t(W_) * H_; }
 
+  // A folder, the paper or a raster as a picture of its own; none for a
+  // raster without pixels.
   ClipResult<std::optional<Picture>> render(const LayerNode& node) {
     std::optional<Picture> picture;
     switch (node.layer.kind) {
@@ -169,13 +150,19 @@ class Renderer {
         break;
       }
       default: {
-        auto raster = render_raster(node.layer.main_id);
+        auto raster = blank();
         if (!raster) return raster.error();
-        if (!*raster) return std::optional<Picture>{};
-        picture.emplace(std::move(**raster));
+        auto drawn = draw_raster(node, {&raster->image, true, BlendMode::Normal, 256, false});
+        if (!drawn) return drawn.error();
+        if (!*drawn) return std::optional<Picture>{};
+        return std::optional<Picture>(std::move(*raster));
       }
     }
-    if (node.layer.mask_enabled) CLIP_TRY_STATUS(apply_mask(node.layer.main_id, picture->image));
+    if (node.layer.mask_enabled) {
+      auto mask = mask_plane(node.layer.main_id);
+      if (!mask) return mask.error();
+      if (*mask) CLIP_TRY_STATUS(passes_.apply_mask(picture->image, (*mask)->bytes));
+    }
     return picture;
   }
 
@@ -195,78 +182,120 @@ class Renderer {
     return std::optional<int64_t>(chain->front());
   }
 
-  struct Surface {
-    OffscreenAttribute attribute;
-    OffscreenSurface surface;
-    Lease lease;
-  };
-
-  ClipResult<Surface> read_surface(int64_t id, uint64_t bytes_per_pixel) {
+  ClipResult<TiledSurface> open_surface(int64_t id) {
     auto attribute = read_offscreen_attribute(file_, id);
     if (!attribute) return attribute.error();
-    // Checked against the limits before the budget sees the product.
     if (attribute->width > file_.limits.max_side || attribute->height > file_.limits.max_side) {
       return unsupported("offscreen of " + std::to_string(attribute->width) + "x" + std::to_string(attribute->height) +
                          " is larger than this reader accepts");
     }
-    auto held = lease(budget_, uint64_t(attribute->width) * attribute->height * bytes_per_pixel);
-    if (!held) return held.error();
-    auto surface = read_offscreen(file_, id);
-    if (!surface) return surface.error();
-    return Surface{std::move(*attribute), std::move(*surface), std::move(*held)};
+    return open_tiled_surface(file_, id);
   }
 
-  ClipResult<std::optional<Picture>> render_raster(int64_t id) {
-    auto layer = stored_layer(id);
+  // A raster layer (its mask applied) drawn into the sink; false when the
+  // layer has no pixels.
+  ClipResult<bool> draw_raster(const LayerNode& node, const TilePasses::Sink& sink) {
+    auto layer = stored_layer(node.layer.main_id);
     if (!layer) return layer.error();
     auto offscreen = base_offscreen(layer->render_mipmap);
     if (!offscreen) return offscreen.error();
-    if (!*offscreen) return std::optional<Picture>{};
-    // A mask surface turned to colour holds both forms for a moment.
-    auto surface = read_surface(**offscreen, 5);
+    if (!*offscreen) return false;
+    auto surface = open_surface(**offscreen);
     if (!surface) return surface.error();
-    const RgbaImage raster = surface_to_rgba(std::move(surface->surface));
-    auto picture = blank();
-    if (!picture) return picture.error();
+    std::optional<MaskPlane> mask;
+    if (node.layer.mask_enabled) {
+      auto plane = mask_plane(node.layer.main_id);
+      if (!plane) return plane.error();
+      if (*plane) mask.emplace(std::move(**plane));
+    }
     const int64_t x = add_saturating(layer->offset_x, layer->render_offscr_offset_x);
     const int64_t y = add_saturating(layer->offset_y, layer->render_offscr_offset_y);
-    const Overlap o = overlap(x, y, raster.width, raster.height, W_, H_);
-    if (!o.empty()) place(raster.pixels.data(), raster.width, x, y, picture->image.pixels.data(), W_, o, 4);
-    return std::optional<Picture>(std::move(*picture));
+    CLIP_TRY_STATUS(passes_.draw_surface(*surface, x, y, mask ? &mask->bytes : nullptr, sink));
+    return true;
   }
 
-  ClipStatus apply_mask(int64_t id, RgbaImage& image) {
+  struct MaskPlane {
+    std::vector<uint8_t> bytes;  // one per canvas pixel
+    Lease lease;
+  };
+
+  // The layer's mask over the whole canvas, or none when it has no mask surface.
+  ClipResult<std::optional<MaskPlane>> mask_plane(int64_t id) {
     auto layer = stored_layer(id);
     if (!layer) return layer.error();
     auto offscreen = base_offscreen(layer->mask_mipmap);
     if (!offscreen) return offscreen.error();
-    if (!*offscreen) return done();
-    auto surface = read_surface(**offscreen, 1);
+    if (!*offscreen) return std::optional<MaskPlane>{};
+    auto surface = open_surface(**offscreen);
     if (!surface) return surface.error();
-    const OffscreenSurface& s = surface->surface;
-    if (s.kind != OffscreenSurface::Kind::SingleChannel) return unsupported("mask surface is not single-channel");
+    if (surface->layout != PixelLayout::Mask8) return unsupported("mask surface is not single-channel");
     const OffscreenAttribute& a = surface->attribute;
-    auto held = lease(budget_, uint64_t(W_) * H_);
+    auto held = lease(budget_, canvas_pixels());
     if (!held) return held.error();
-    std::vector<uint8_t> mask(size_t(W_) * H_, a.init_color_present ? uint8_t(a.init_alpha_word >> 24) : 0);
+    MaskPlane mask{std::vector<uint8_t>(canvas_pixels(), a.init_color_present ? uint8_t(a.init_alpha_word >> 24) : 0),
+                   std::move(*held)};
     const int64_t x = add_saturating(add_saturating(layer->offset_x, layer->mask_offset_x), layer->mask_offscr_offset_x);
     const int64_t y = add_saturating(add_saturating(layer->offset_y, layer->mask_offset_y), layer->mask_offscr_offset_y);
-    const Overlap o = overlap(x, y, s.width, s.height, W_, H_);
-    if (!o.empty()) place(s.bytes.data(), s.width, x, y, mask.data(), W_, o, 1);
-    const size_t n = std::min(image.pixels.size() / 4, mask.size());
-    for (size_t i = 0; i < n; ++i) {
-      uint8_t& alpha = image.pixels[4 * i + 3];
-      alpha = uint8_t((uint32_t(alpha) * mask[i] + 127) / 255);
+    CLIP_TRY_STATUS(passes_.draw_mask(*surface, x, y, mask.bytes, W_));
+    return std::optional<MaskPlane>(std::move(mask));
+  }
+
+  // ---- the work estimate: pixels blended and tile bytes inflated ----------
+
+  uint64_t plan(const std::vector<LayerNode>& nodes) {
+    uint64_t work = 0;
+    for (size_t i = 0, j = 0; i < nodes.size(); i = j) {
+      j = i + 1;
+      while (j < nodes.size() && nodes[j].layer.clip) ++j;
+      if (!nodes[i].layer.visible) continue;
+      if (j == i + 1 && passes_through(nodes[i].layer)) {
+        work = add_capped(work, plan(nodes[i].children));
+        continue;
+      }
+      for (size_t k = i; k < j; ++k) {
+        if (nodes[k].layer.visible) work = add_capped(work, add_capped(canvas_pixels(), planned(nodes[k])));
+      }
     }
-    return done();
+    return work;
+  }
+
+  uint64_t planned(const LayerNode& node) {
+    uint64_t work = 0;
+    auto layer = stored_layer(node.layer.main_id);
+    if (node.layer.kind == LayerKind::Root || node.layer.kind == LayerKind::Folder) work = plan(node.children);
+    else if (node.layer.kind != LayerKind::Paper && layer) work = offscreen_work(layer->render_mipmap);
+    if (node.layer.mask_enabled && layer) work = add_capped(work, add_capped(canvas_pixels(), offscreen_work(layer->mask_mipmap)));
+    return work;
+  }
+
+  // Its pixels, at most the canvas's, and a quarter of its tiles' inflated
+  // bytes. Unreadable parts count nothing: the render stops at them.
+  uint64_t offscreen_work(int64_t mipmap) {
+    auto offscreen = base_offscreen(mipmap);
+    if (!offscreen || !*offscreen) return 0;
+    const auto known = offscreen_work_.find(**offscreen);
+    if (known != offscreen_work_.end()) return known->second;
+    uint64_t work = 0;
+    if (auto surface = open_tiled_surface(file_, **offscreen)) {
+      work = std::min(uint64_t(surface->attribute.width) * surface->attribute.height, canvas_pixels());
+      if (surface->tiles) {
+        for (const TileBlock& tile : *surface->tiles) {
+          if (tile.data) work = add_capped(work, tile.uncompressed_size / 4);
+        }
+      }
+    }
+    offscreen_work_.emplace(**offscreen, work);
+    return work;
   }
 
   const ClipFile& file_;
   const uint32_t W_, H_;
   Budget budget_;
+  TilePasses passes_;
+  std::unordered_map<int64_t, uint64_t> offscreen_work_;
 };
 
-ClipResult<RgbaImage> render_document(const ClipFile& file) {
+ClipResult<RgbaImage> render_document(const ClipFile& file, const RenderControl& control) {
   auto canvas = read_canvas(file);
   if (!canvas) return canvas.error();
   auto rows = query_rows(file, "SELECT * FROM Layer ORDER BY rowid");
@@ -286,7 +315,8 @@ ClipResult<RgbaImage> render_document(const ClipFile& file) {
     return unsupported("canvas of " + std::to_string(canvas->width) + "x" + std::to_string(canvas->height) +
                        " is larger than this reader accepts");
   }
-  Renderer renderer(file, canvas->width, canvas->height);
+  Renderer renderer(file, canvas->width, canvas->height, control);
+  CLIP_TRY_STATUS(renderer.check_work(root->children));
   auto target = renderer.blank();
   if (!target) return target.error();
   CLIP_TRY_STATUS(renderer.composite(root->children, target->image));
@@ -305,9 +335,9 @@ RgbaImage surface_to_rgba(OffscreenSurface surface) {
   return image;
 }
 
-ClipResult<RgbaImage> render_clip(const ClipFile& file) {
+ClipResult<RgbaImage> render_clip(const ClipFile& file, const RenderControl& control) {
   try {
-    return render_document(file);
+    return render_document(file, control);
   } catch (const std::bad_alloc&) {
     return unsupported("not enough memory to render the document");
   }

@@ -1,9 +1,11 @@
 #include "clip/clip_tiles.h"
 
-#include <zlib.h>
+#include <libdeflate.h>
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
+#include <memory>
 #include <new>
 
 namespace clip {
@@ -44,15 +46,6 @@ ClipResult<TileBlock> parse_record(ByteCursor& c, uint32_t expected_index) {
   return tile;
 }
 
-Rgba fill_color(const OffscreenAttribute& a, PixelLayout layout) {
-  if (!a.init_color_present) return {};
-  auto channel = [](uint32_t word) { return uint8_t(word >> 24 & 255); };
-  auto word = [&a, &channel](size_t i) -> uint8_t { return i < a.init_color_words.size() ? channel(a.init_color_words[i]) : 0; };
-  const uint8_t alpha = channel(a.init_alpha_word);
-  if (layout == PixelLayout::Color32) return {word(2), word(1), word(0), alpha};
-  return {word(0), word(0), word(0), alpha};
-}
-
 // The bytes the planes of one tile of `layout` occupy.
 size_t plane_bytes(PixelLayout layout) {
   switch (layout) {
@@ -84,37 +77,7 @@ void put_tile(const uint8_t* t, PixelLayout layout, const TilePlace& p, Offscree
     return;
   }
   uint8_t* pixels = out.rgba.pixels.data();
-  for (size_t y = 0; y < p.th; ++y) {
-    uint8_t* d = pixels + ((p.y0 + y) * out.width + p.x0) * 4;
-    for (size_t x = 0; x < p.tw; ++x, d += 4) {
-      if (layout == PixelLayout::Color32) {
-        const uint8_t* c = t + kPlane + y * 1024 + x * 4;
-        d[0] = c[2], d[1] = c[1], d[2] = c[0], d[3] = t[y * kTileSide + x];
-      } else if (layout == PixelLayout::Gray8) {
-        const uint8_t v = t[kPlane + y * kTileSide + x];
-        d[0] = d[1] = d[2] = v, d[3] = t[y * kTileSide + x];
-      } else {
-        const uint8_t bit = uint8_t(0x80 >> (x & 7));
-        const uint8_t v = (t[8192 + y * 32 + (x >> 3)] & bit) ? 255 : 0;
-        d[0] = d[1] = d[2] = v, d[3] = (t[y * 32 + (x >> 3)] & bit) ? 255 : 0;
-      }
-    }
-  }
-}
-
-ClipStatus check_tile_length(size_t length, PixelLayout layout, const OffscreenAttribute& a) {
-  if (layout == PixelLayout::Mask8) {
-    if (length < kPlane) return malformed("mask tile is too short");
-    return done();
-  }
-  const uint64_t needed = (uint64_t(a.parameters[6]) + a.parameters[8]) * 256;
-  if (length < needed) return malformed("tile holds " + std::to_string(length) + " bytes, expected " + std::to_string(needed));
-  // The row lengths may claim less than the planes this layout reads.
-  if (length < plane_bytes(layout)) {
-    return malformed("tile holds " + std::to_string(length) + " bytes, the " + layout_name(layout) + " planes need " +
-                     std::to_string(plane_bytes(layout)));
-  }
-  return done();
+  for (size_t y = 0; y < p.th; ++y) tile_row_to_rgba(t, layout, y, 0, p.tw, pixels + ((p.y0 + y) * out.width + p.x0) * 4);
 }
 
 ClipStatus check_size(const OffscreenAttribute& a, const ClipLimits& limits) {
@@ -140,6 +103,71 @@ OffscreenSurface blank_surface(const OffscreenAttribute& a, PixelLayout layout) 
 }
 
 }  // namespace
+
+Rgba fill_color(const OffscreenAttribute& a, PixelLayout layout) {
+  if (!a.init_color_present) return {};
+  auto channel = [](uint32_t word) { return uint8_t(word >> 24 & 255); };
+  auto word = [&a, &channel](size_t i) -> uint8_t { return i < a.init_color_words.size() ? channel(a.init_color_words[i]) : 0; };
+  const uint8_t alpha = channel(a.init_alpha_word);
+  if (layout == PixelLayout::Color32) return {word(2), word(1), word(0), alpha};
+  return {word(0), word(0), word(0), alpha};
+}
+
+void tile_row_to_rgba(const uint8_t* t, PixelLayout layout, size_t y, size_t x0, size_t count, uint8_t* d) {
+  const size_t x1 = x0 + count;
+  switch (layout) {
+    case PixelLayout::Color32: {
+      // B, G, R, unused in the plane; R, G, B, A out. Whole words, so the
+      // loop runs in vector lanes.
+      const uint8_t* alpha = t + y * kTileSide;
+      const uint8_t* c = t + kPlane + y * 1024;
+      if constexpr (std::endian::native == std::endian::little) {
+        for (size_t x = x0; x < x1; ++x, d += 4) {
+          uint32_t w;
+          std::memcpy(&w, c + 4 * x, 4);
+          const uint32_t rgba = (w >> 16 & 0xff) | (w & 0xff00) | (w & 0xff) << 16 | uint32_t(alpha[x]) << 24;
+          std::memcpy(d, &rgba, 4);
+        }
+      } else {
+        for (size_t x = x0; x < x1; ++x, d += 4) d[0] = c[4 * x + 2], d[1] = c[4 * x + 1], d[2] = c[4 * x], d[3] = alpha[x];
+      }
+      return;
+    }
+    case PixelLayout::Gray8: {
+      const uint8_t* alpha = t + y * kTileSide;
+      const uint8_t* grey = t + kPlane + y * kTileSide;
+      for (size_t x = x0; x < x1; ++x, d += 4) d[0] = d[1] = d[2] = grey[x], d[3] = alpha[x];
+      return;
+    }
+    case PixelLayout::Mono1:
+      for (size_t x = x0; x < x1; ++x, d += 4) {
+        const uint8_t bit = uint8_t(0x80 >> (x & 7));
+        const uint8_t v = (t[8192 + y * 32 + (x >> 3)] & bit) ? 255 : 0;
+        d[0] = d[1] = d[2] = v, d[3] = (t[y * 32 + (x >> 3)] & bit) ? 255 : 0;
+      }
+      return;
+    case PixelLayout::Mask8: {
+      const uint8_t* v = t + y * kTileSide;
+      for (size_t x = x0; x < x1; ++x, d += 4) d[0] = d[1] = d[2] = v[x], d[3] = 255;
+      return;
+    }
+  }
+}
+
+ClipStatus check_tile_length(size_t length, PixelLayout layout, const OffscreenAttribute& a) {
+  if (layout == PixelLayout::Mask8) {
+    if (length < kPlane) return malformed("mask tile is too short");
+    return done();
+  }
+  const uint64_t needed = (uint64_t(a.parameters[6]) + a.parameters[8]) * 256;
+  if (length < needed) return malformed("tile holds " + std::to_string(length) + " bytes, expected " + std::to_string(needed));
+  // The row lengths may claim less than the planes this layout reads.
+  if (length < plane_bytes(layout)) {
+    return malformed("tile holds " + std::to_string(length) + " bytes, the " + layout_name(layout) + " planes need " +
+                     std::to_string(plane_bytes(layout)));
+  }
+  return done();
+}
 
 ClipResult<std::vector<uint32_t>> read_tagged_table(ByteCursor& c, std::string_view name) {
   CLIP_TRY_STATUS(c.expect_tag(name));
@@ -183,34 +211,41 @@ ClipResult<PixelLayout> pixel_layout_of(const OffscreenAttribute& a) {
   return unsupported("offscreen pixel layout " + text + "]");
 }
 
-ClipResult<std::optional<std::string>> inflate_tile(const TileBlock& tile, uint32_t max_bytes) {
-  if (!tile.data) return std::optional<std::string>{};
+ClipResult<std::optional<size_t>> inflate_tile_into(const TileBlock& tile, uint32_t max_bytes, std::vector<uint8_t>& out) {
+  if (!tile.data) return std::optional<size_t>{};
   const size_t size = tile.uncompressed_size;
   if (size > max_bytes) {
     return malformed("tile " + std::to_string(tile.index) + " declares " + std::to_string(size) +
                      " bytes, more than a tile can hold");
   }
-  z_stream z{};
-  if (inflateInit(&z) != Z_OK) return ClipError{ClipErrorKind::Io, "cannot start the inflater"};
-  std::string out(size + kOverrunShown, '\0');
-  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(tile.data->data()));
-  z.avail_in = uInt(tile.data->size());
-  z.next_out = reinterpret_cast<Bytef*>(out.data());
-  z.avail_out = uInt(out.size());
-  int rc = Z_OK;
-  while (rc == Z_OK && z.avail_out > 0) rc = inflate(&z, Z_NO_FLUSH);
-  const size_t produced = out.size() - z.avail_out;
-  const std::string message = z.msg ? z.msg : rc == Z_BUF_ERROR ? "unexpected end of the compressed stream" : "corrupt compressed stream";
-  inflateEnd(&z);
-  if (rc == Z_OK && z.avail_out == 0) {
-    return malformed("tile inflated to more than " + std::to_string(produced) + " bytes, expected " + std::to_string(size));
+  struct Free {
+    void operator()(libdeflate_decompressor* d) const { libdeflate_free_decompressor(d); }
+  };
+  // One inflater per thread, kept: tiles are inflated by the thousand.
+  thread_local std::unique_ptr<libdeflate_decompressor, Free> inflater(libdeflate_alloc_decompressor());
+  if (!inflater) return ClipError{ClipErrorKind::Io, "cannot start the inflater"};
+  // Grown only: the bytes past what this tile fills are never read.
+  if (out.size() < size + kOverrunShown) out.resize(size + kOverrunShown);
+  size_t produced = 0;
+  const libdeflate_result rc =
+      libdeflate_zlib_decompress(inflater.get(), tile.data->data(), tile.data->size(), out.data(), size + kOverrunShown, &produced);
+  if (rc == LIBDEFLATE_INSUFFICIENT_SPACE) {
+    return malformed("tile inflated to more than " + std::to_string(size + kOverrunShown) + " bytes, expected " +
+                     std::to_string(size));
   }
-  if (rc != Z_STREAM_END) return ClipError{ClipErrorKind::Io, message};
+  if (rc != LIBDEFLATE_SUCCESS) return ClipError{ClipErrorKind::Io, "corrupt or truncated compressed stream"};
   if (produced != size) {
     return malformed("tile inflated to " + std::to_string(produced) + " bytes, expected " + std::to_string(size));
   }
-  out.resize(produced);
-  return std::optional<std::string>(std::move(out));
+  return std::optional<size_t>(produced);
+}
+
+ClipResult<std::optional<std::string>> inflate_tile(const TileBlock& tile, uint32_t max_bytes) {
+  std::vector<uint8_t> buffer;
+  auto length = inflate_tile_into(tile, max_bytes, buffer);
+  if (!length) return length.error();
+  if (!*length) return std::optional<std::string>{};
+  return std::optional<std::string>(std::string(buffer.begin(), buffer.begin() + ptrdiff_t(**length)));
 }
 
 ClipResult<OffscreenSurface> decode_offscreen(const OffscreenAttribute& a, const std::optional<std::vector<TileBlock>>& tiles,
@@ -225,16 +260,17 @@ ClipResult<OffscreenSurface> decode_offscreen(const OffscreenAttribute& a, const
   try {
     OffscreenSurface out = blank_surface(a, *layout);
     if (!tiles) return out;
+    std::vector<uint8_t> buffer;
     for (size_t i = 0; i < tiles->size(); ++i) {
-      auto bytes = inflate_tile((*tiles)[i], limits.max_tile_bytes);
-      if (!bytes) return bytes.error();
-      if (!*bytes) continue;
-      CLIP_TRY_STATUS(check_tile_length((*bytes)->size(), *layout, a));
+      auto length = inflate_tile_into((*tiles)[i], limits.max_tile_bytes, buffer);
+      if (!length) return length.error();
+      if (!*length) continue;
+      CLIP_TRY_STATUS(check_tile_length(**length, *layout, a));
       const uint64_t x0 = uint64_t(i % a.tile_columns) * kTileSide, y0 = uint64_t(i / a.tile_columns) * kTileSide;
       if (x0 >= a.width || y0 >= a.height) continue;
       const TilePlace place{size_t(x0), size_t(y0), size_t(std::min<uint64_t>(kTileSide, a.width - x0)),
                             size_t(std::min<uint64_t>(kTileSide, a.height - y0))};
-      put_tile(reinterpret_cast<const uint8_t*>((*bytes)->data()), *layout, place, out);
+      put_tile(buffer.data(), *layout, place, out);
     }
     return out;
   } catch (const std::bad_alloc&) {
@@ -242,7 +278,7 @@ ClipResult<OffscreenSurface> decode_offscreen(const OffscreenAttribute& a, const
   }
 }
 
-ClipResult<OffscreenSurface> read_offscreen(const ClipFile& file, int64_t offscreen_id) {
+ClipResult<TiledSurface> open_tiled_surface(const ClipFile& file, int64_t offscreen_id) {
   auto attribute = read_offscreen_attribute(file, offscreen_id);
   if (!attribute) return attribute.error();
   const ExternalChunk* chunk = attribute->block_data_id ? file.find_chunk(*attribute->block_data_id) : nullptr;
@@ -252,7 +288,44 @@ ClipResult<OffscreenSurface> read_offscreen(const ClipFile& file, int64_t offscr
     if (!parsed) return parsed.error();
     tiles = std::move(*parsed);
   }
-  return decode_offscreen(*attribute, tiles, file.limits);
+  const OffscreenAttribute& a = *attribute;
+  auto layout = pixel_layout_of(a);
+  if (!layout) return layout.error();
+  const uint64_t grid = uint64_t(a.tile_columns) * a.tile_rows;
+  if (tiles && tiles->size() != grid) {
+    return malformed("offscreen has " + std::to_string(tiles->size()) + " tiles, attribute says " + std::to_string(grid));
+  }
+  CLIP_TRY_STATUS(check_size(a, file.limits));
+  return TiledSurface{std::move(*attribute), *layout, std::move(tiles)};
+}
+
+std::vector<SurfaceCell> surface_cells(const TiledSurface& s) {
+  const OffscreenAttribute& a = s.attribute;
+  std::vector<SurfaceCell> cells;
+  auto cell = [&a](const TileBlock* tile, uint64_t x0, uint64_t y0) {
+    if (x0 >= a.width || y0 >= a.height) return SurfaceCell{tile, 0, 0, 0, 0};
+    return SurfaceCell{tile, uint32_t(x0), uint32_t(y0), uint32_t(std::min<uint64_t>(kTileSide, a.width - x0)),
+                       uint32_t(std::min<uint64_t>(kTileSide, a.height - y0))};
+  };
+  const uint64_t columns = s.tiles ? a.tile_columns : 0, rows = s.tiles ? a.tile_rows : 0;
+  if (s.tiles) {
+    for (size_t i = 0; i < s.tiles->size(); ++i) {
+      cells.push_back(cell(&(*s.tiles)[i], uint64_t(i % columns) * kTileSide, uint64_t(i / columns) * kTileSide));
+    }
+  }
+  const uint64_t across = (uint64_t(a.width) + kTileSide - 1) / kTileSide, down = (uint64_t(a.height) + kTileSide - 1) / kTileSide;
+  for (uint64_t y = 0; y < down; ++y) {
+    for (uint64_t x = 0; x < across; ++x) {
+      if (x >= columns || y >= rows) cells.push_back(cell(nullptr, x * kTileSide, y * kTileSide));
+    }
+  }
+  return cells;
+}
+
+ClipResult<OffscreenSurface> read_offscreen(const ClipFile& file, int64_t offscreen_id) {
+  auto surface = open_tiled_surface(file, offscreen_id);
+  if (!surface) return surface.error();
+  return decode_offscreen(surface->attribute, surface->tiles, file.limits);
 }
 
 }  // namespace clip

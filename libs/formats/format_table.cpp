@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "regfile/regular_file.h"
+
 namespace formats {
 
 namespace {
@@ -59,7 +61,8 @@ std::string extension_of(std::string_view path) {
 }
 
 std::string read_head(const std::string& path, size_t count) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  // Only a regular file: a device is never opened, a FIFO never waited on.
+  const int fd = regfile::open_regular_file(path).fd;
   if (fd < 0) return {};
   std::string head(count, '\0');
   size_t done = 0;

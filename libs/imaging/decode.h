@@ -18,6 +18,10 @@ struct DecodeOptions {
   // JPEG only: decode at the smallest DCT scale (1/8 … 1) whose result
   // still covers the picture fitted into bound × bound (fit_within).
   std::optional<uint32_t> reduce_for_bound;
+  // JPEG only: chroma upsampled smoothly, as libjpeg does by default (and
+  // vips and most viewers with it), instead of by repeating samples, which
+  // is quicker and serves thumbnails.
+  bool smooth_chroma = false;
 };
 
 struct Decoded {

@@ -165,7 +165,7 @@ Outcome<Decoded> decode_jpeg(std::string_view bytes, const DecodeOptions& option
     return Outcome<Decoded>::failure("jpeg: " + e);
   }
   Decoded out{blank_image(out_w, out_h, format), uint32_t(width), uint32_t(height)};
-  const int flags = TJFLAG_FASTUPSAMPLE | TJFLAG_NOREALLOC;
+  const int flags = (options.smooth_chroma ? 0 : TJFLAG_FASTUPSAMPLE) | TJFLAG_NOREALLOC;
   if (cmyk) {
     std::vector<uint8_t> four(size_t(out_w) * out_h * 4);
     if (tjDecompress2(tj.get(), data, size, four.data(), out_w, 0, out_h, TJPF_CMYK, flags) != 0) {

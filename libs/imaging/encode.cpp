@@ -31,6 +31,37 @@ uint8_t png_color_type(PixelFormat format) {
   }
 }
 
+// Lossless at libwebp's own defaults of its advanced interface (quality 75,
+// method 4: the effort vips asks too), a second thread where the encoder
+// can use one.
+Outcome<std::string> encode_webp_lossless(const Image& pixels, bool alpha) {
+  using Result = Outcome<std::string>;
+  WebPConfig config;
+  WebPPicture picture;
+  if (!WebPConfigInit(&config) || !WebPPictureInit(&picture)) return Result::failure("webp: cannot start the encoder");
+  config.lossless = 1;
+  config.thread_level = 1;
+  picture.use_argb = 1;
+  picture.width = int(pixels.width);
+  picture.height = int(pixels.height);
+  const int stride = int(pixels.row_bytes());
+  WebPMemoryWriter writer;
+  WebPMemoryWriterInit(&writer);
+  picture.writer = WebPMemoryWrite;
+  picture.custom_ptr = &writer;
+  const bool imported = alpha ? WebPPictureImportRGBA(&picture, pixels.pixels.data(), stride)
+                              : WebPPictureImportRGB(&picture, pixels.pixels.data(), stride);
+  const bool encoded = imported && WebPEncode(&config, &picture);
+  WebPPictureFree(&picture);
+  if (!encoded) {
+    WebPMemoryWriterClear(&writer);
+    return Result::failure("webp: encoding failed (the picture may exceed 16383 pixels on a side)");
+  }
+  std::string out(reinterpret_cast<const char*>(writer.mem), writer.size);
+  WebPMemoryWriterClear(&writer);
+  return out;
+}
+
 }  // namespace
 
 Outcome<std::string> encode_png(const Image& image) {
@@ -80,18 +111,17 @@ Outcome<std::string> encode_jpeg(const Image& image, int quality) {
 Outcome<std::string> encode_webp(const Image& image, float quality, bool lossless) {
   using Result = Outcome<std::string>;
   const bool alpha = has_alpha(image.format);
-  const Image pixels = alpha ? to_rgba8(image) : to_rgb8(image);
+  // The picture as it is when it is 8-bit RGB(A) already, else a copy made so.
+  const PixelFormat wanted = alpha ? PixelFormat::Rgba8 : PixelFormat::Rgb8;
+  Image converted;
+  if (image.format != wanted) converted = alpha ? to_rgba8(image) : to_rgb8(image);
+  const Image& pixels = image.format == wanted ? image : converted;
+  if (lossless) return encode_webp_lossless(pixels, alpha);
   const int stride = int(pixels.row_bytes());
-  uint8_t* output = nullptr;
-  size_t length = 0;
   const int w = int(pixels.width), h = int(pixels.height);
-  if (lossless) {
-    length = alpha ? WebPEncodeLosslessRGBA(pixels.pixels.data(), w, h, stride, &output)
-                   : WebPEncodeLosslessRGB(pixels.pixels.data(), w, h, stride, &output);
-  } else {
-    length = alpha ? WebPEncodeRGBA(pixels.pixels.data(), w, h, stride, quality, &output)
-                   : WebPEncodeRGB(pixels.pixels.data(), w, h, stride, quality, &output);
-  }
+  uint8_t* output = nullptr;
+  const size_t length = alpha ? WebPEncodeRGBA(pixels.pixels.data(), w, h, stride, quality, &output)
+                              : WebPEncodeRGB(pixels.pixels.data(), w, h, stride, quality, &output);
   if (length == 0) {
     WebPFree(output);
     return Result::failure("webp: encoding failed (the picture may exceed 16383 pixels on a side)");

@@ -12,6 +12,10 @@ namespace imaging {
 
 // Fast compression and an adaptive row filter: thumbnails favour speed.
 Outcome<std::string> encode_png(const Image& image);
+// For files a user keeps: the best of the five row filters per row (rows
+// filtered on every processor) and deflate through libdeflate. The
+// picture's own colour type and depth, as encode_png.
+Outcome<std::string> encode_png_compact(const Image& image);
 // Quality 1–100; alpha is dropped (not blended) and 16-bit samples reduced.
 Outcome<std::string> encode_jpeg(const Image& image, int quality);
 // Lossy at `quality` (0–100), or lossless; RGB or RGBA by the alpha channel.

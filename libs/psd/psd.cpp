@@ -1,7 +1,11 @@
 #include "psd/psd.h"
 
-#include <fstream>
+#include <ext/stdio_filebuf.h>
+
+#include <istream>
 #include <string>
+
+#include "regfile/regular_file.h"
 
 namespace psd {
 
@@ -117,8 +121,10 @@ namespace {
 
 template <class Outcome>
 Outcome from_file(const std::string& path, Outcome (*read)(std::istream&)) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return Outcome::failure("cannot open the document");
+  regfile::OpenFile file = regfile::open_regular_file(path);
+  if (file.fd < 0) return Outcome::failure("cannot open the document");
+  __gnu_cxx::stdio_filebuf<char> buffer(file.fd, std::ios::in | std::ios::binary);  // closes the descriptor
+  std::istream in(&buffer);
   return read(in);
 }
 

@@ -1,7 +1,6 @@
 #include "skp/skp_format.h"
 
-#include <fstream>
-#include <iterator>
+#include "regfile/regular_file.h"
 
 #include "skp/skp_preview.h"
 
@@ -15,11 +14,9 @@ bool sniff(std::string_view head) { return head.substr(0, 3) == std::string_view
 // kept as stored. A file that cannot be read is a failure, one without a
 // preview answers none.
 PreviewOutcome read_preview(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return PreviewOutcome::failure("cannot open the file");
-  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) return PreviewOutcome::failure("cannot read the file");
-  auto found = skp::find_skp_preview(std::move(bytes));
+  regfile::FileRead file = regfile::read_regular_file(path, kMaxSkpFileBytes);
+  if (file.err != 0) return PreviewOutcome::failure("cannot read the file");
+  auto found = skp::find_skp_preview(std::move(file.bytes));
   if (!found) return std::optional<Preview>();
   Preview preview;
   preview.stored = std::move(found->bytes);

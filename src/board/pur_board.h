@@ -14,8 +14,8 @@
 
 namespace bm {
 
-// The bytes of a linked picture, or nothing when it may not or cannot be read.
-using LinkedReader = std::function<std::optional<std::string>(const std::string& path)>;
+// The bytes of a linked picture, or null when it may not or cannot be read.
+using LinkedReader = std::function<SharedBytes(const std::string& path)>;
 
 struct ConvertedBoard {
   std::string format_version;
@@ -25,7 +25,7 @@ struct ConvertedBoard {
   BoardImages images;
 };
 
-// Moves the pictures out of `doc`.
+// The pictures stay shared with `doc`.
 ConvertedBoard convert_board(purefile::PurDocument& doc, const LinkedReader& read_linked);
 // The reply of open_pur, keys in the order the views expect.
 bm::Json board_reply(uint32_t token, ConvertedBoard& board);
@@ -42,5 +42,12 @@ Result<std::string> read_board_file(const std::string& path);
 // opened without waiting on a FIFO or device.
 std::optional<std::string> read_linked_file(const std::string& path, uint64_t cap);
 inline constexpr uint64_t kMaxLinkedImageBytes = 256ull << 20;
+
+// The linked pictures of one board, each file read once however many items
+// show it (and a file that cannot be read tried once).
+LinkedReader linked_pictures_read_once();
+
+// The stored bytes of a picture row, shared with the row (never copied).
+SharedBytes stored_bytes(const std::shared_ptr<const purefile::PurImage>& image);
 
 }  // namespace bm

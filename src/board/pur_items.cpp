@@ -59,17 +59,17 @@ void add_image(bm::Json& out, int64_t id, purefile::PurImageItem& item, BoardIma
                const LinkedReader& read_linked) {
   bool has_image = false;
   if (item.image) {
-    purefile::PurImage& row = *item.image;
+    const purefile::PurImage& row = *item.image;
     out["width"] = row.width;
     out["height"] = row.height;
     std::string mime = purefile::image_mime(row.format);
     if (!row.data.empty()) {
-      images[id] = BoardImage{std::move(mime), std::move(row.data)};
+      images[id] = BoardImage{std::move(mime), stored_bytes(item.image)};
       has_image = true;
     } else if (row.source && !row.source->empty()) {
       if (purefile::is_image_path(*row.source)) {
         if (auto bytes = read_linked(*row.source)) {
-          images[id] = BoardImage{std::move(mime), std::move(*bytes)};
+          images[id] = BoardImage{std::move(mime), std::move(bytes)};
           has_image = true;
         }
       }

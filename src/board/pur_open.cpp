@@ -1,10 +1,13 @@
 // open_pur and close_pur: a board read into its item records, its pictures
 // held under a fresh token until the page lets them go.
+#include <memory>
+#include <unordered_map>
+
 #include "base/os_error.h"
 #include "base/result.h"
 #include "board/pur_board.h"
 #include "board/pur_commands.h"
-#include "board/regular_file.h"
+#include "regfile/regular_file.h"
 
 namespace bm {
 namespace {
@@ -15,16 +18,33 @@ constexpr uint64_t kMaxBoardFileBytes = purefile::kMaxDatabaseBytes + (64u << 20
 }  // namespace
 
 Result<std::string> read_board_file(const std::string& path) {
-  FileRead file = read_regular_file(path, kMaxBoardFileBytes);
+  regfile::FileRead file = regfile::read_regular_file(path, kMaxBoardFileBytes);
   if (file.err != 0) return Error::msg("io error: " + os_error_text(file.err));
   return std::move(file.bytes);
 }
 
 std::optional<std::string> read_linked_file(const std::string& path, uint64_t cap) {
   if (path.empty()) return std::nullopt;
-  FileRead file = read_regular_file(path, cap);
+  regfile::FileRead file = regfile::read_regular_file(path, cap);
   if (file.err != 0) return std::nullopt;
   return std::move(file.bytes);
+}
+
+LinkedReader linked_pictures_read_once() {
+  auto read = std::make_shared<std::unordered_map<std::string, SharedBytes>>();
+  return [read](const std::string& path) -> SharedBytes {
+    auto [at, fresh] = read->try_emplace(path);
+    if (fresh) {
+      if (auto bytes = read_linked_file(path, kMaxLinkedImageBytes)) {
+        at->second = std::make_shared<const std::string>(std::move(*bytes));
+      }
+    }
+    return at->second;
+  };
+}
+
+SharedBytes stored_bytes(const std::shared_ptr<const purefile::PurImage>& image) {
+  return SharedBytes(image, &image->data);
 }
 
 namespace {
@@ -35,9 +55,7 @@ Result<ConvertedBoard> read_board(const std::string& path) {
   auto doc = purefile::read_pur(file.value());
   if (auto* e = std::get_if<purefile::PurError>(&doc)) return Error::msg(e->text());
   std::string().swap(file.value());  // the document owns its own copies
-  return convert_board(std::get<purefile::PurDocument>(doc), [](const std::string& linked) {
-    return read_linked_file(linked, kMaxLinkedImageBytes);
-  });
+  return convert_board(std::get<purefile::PurDocument>(doc), linked_pictures_read_once());
 }
 
 }  // namespace

@@ -63,7 +63,7 @@ BoardImageAnswer answer_board_image(PurState& state, std::string_view path) {
   if (board == state.boards.end()) return {};
   auto image = board->second.find(address->id);
   if (image == board->second.end()) return {};
-  return {200, image->second.mime, image_headers(image->second.mime), image->second.bytes};
+  return {200, image->second.mime, image_headers(image->second.mime), *image->second.bytes};
 }
 
 }  // namespace bm

@@ -2,6 +2,7 @@
 // Pictures of the open reference boards, kept under each board's token.
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -9,10 +10,13 @@
 
 namespace bm {
 
+// Bytes held once however many items (or boards) show them.
+using SharedBytes = std::shared_ptr<const std::string>;
+
 // One picture as the board scheme serves it.
 struct BoardImage {
   std::string mime;
-  std::string bytes;
+  SharedBytes bytes;
 };
 
 using BoardImages = std::unordered_map<int64_t, BoardImage>;  // item id -> picture

@@ -11,8 +11,9 @@
 #include "base/os_error.h"
 #include "base/path_codec.h"
 #include "board/pur_board.h"
-#include "board/regular_file.h"
+#include "regfile/regular_file.h"
 #include "clip/clip.h"
+#include "imaging/decode.h"
 #include "convert/convert_sources.h"
 #include "convert/convert_videos.h"
 
@@ -27,7 +28,7 @@ constexpr uint64_t kMaxClipFileBytes = 4ull << 30;
 // ---- CLIP -------------------------------------------------------------------
 
 Result<clip::ClipFile> open_clip_file(const std::string& path) {
-  FileRead file = read_regular_file(path, kMaxClipFileBytes);
+  regfile::FileRead file = regfile::read_regular_file(path, kMaxClipFileBytes);
   if (file.err != 0) {
     return Error::msg(".clip 열기 실패: " + clip::ClipError{clip::ClipErrorKind::Io, os_error_text(file.err)}.display());
   }
@@ -36,24 +37,29 @@ Result<clip::ClipFile> open_clip_file(const std::string& path) {
   return std::move(opened.value());
 }
 
-Result<clip::RgbaImage> rendered(const clip::ClipFile& file) {
-  auto render = clip::render_clip(file);
+// The render asks the job about a cancel on every tile, so a cancel stops
+// even a document of thousands of layers within moments.
+Result<clip::RgbaImage> rendered(const clip::ClipFile& file, const JobHooks& hooks) {
+  auto render = clip::render_clip(file, clip::RenderControl{[&hooks] { return hooks.cancelled(); }});
+  if (!render && render.error().kind == clip::ClipErrorKind::Cancelled) {
+    return Error::coded(kCancelledCode, kConversionCancelled);
+  }
   if (!render) return Error::msg("합성 실패: " + render.error().display());
   return std::move(render.value());
 }
 
 // The preview when it has the canvas size; else the render when it agrees
 // with the preview, else the preview at its own size. No preview: the render.
-Result<clip::RgbaImage> clip_picture(const clip::ClipFile& file) {
+Result<clip::RgbaImage> clip_picture(const clip::ClipFile& file, const JobHooks& hooks) {
   auto canvas = clip::read_canvas(file);
   if (!canvas) return Error::msg(canvas.error().display());
   auto stored = clip::read_preview(file);
   if (!stored) return Error::msg(stored.error().display());
-  if (!stored.value()) return rendered(file);
+  if (!stored.value()) return rendered(file, hooks);
   auto preview = clip::decode_png_rgba(stored.value()->png);
   if (!preview) return Error::msg("프리뷰 디코드 실패: " + preview.error().display());
   if (preview->width == canvas->width && preview->height == canvas->height) return std::move(preview.value());
-  auto render = rendered(file);
+  auto render = rendered(file, hooks);
   if (!render) return render.error();
   if (render_matches_preview(render.value(), preview.value())) return std::move(render.value());
   return std::move(preview.value());
@@ -82,7 +88,7 @@ uint8_t on_white(uint8_t c, uint8_t a) { return uint8_t((uint32_t(c) * a + 255u 
 struct BoardEntry {
   std::string name;
   double z = 0;
-  std::string bytes;
+  SharedBytes bytes;  // shared by every item showing the same picture
 };
 
 bool is_blank(char32_t c) {
@@ -144,17 +150,19 @@ void sort_by_z(std::vector<BoardEntry>& entries) {
 
 std::vector<BoardEntry> board_entries(purefile::PurDocument& doc) {
   std::vector<BoardEntry> entries;
+  LinkedReader read_linked = linked_pictures_read_once();
   for (auto& item : doc.items) {
     auto* picture = std::get_if<purefile::PurImageItem>(&item.kind);
     if (!picture || !picture->image) continue;
-    purefile::PurImage& image = *picture->image;
+    const purefile::PurImage& image = *picture->image;
     const std::string linked = image.source.value_or("");
-    BoardEntry entry{linked.empty() ? std::string() : board_image_name(linked), item.z, std::move(image.data)};
-    if (entry.bytes.empty()) {
+    BoardEntry entry{linked.empty() ? std::string() : board_image_name(linked), item.z, nullptr};
+    if (!image.data.empty()) {
+      entry.bytes = stored_bytes(picture->image);
+    } else {
       if (linked.empty() || !purefile::is_image_path(linked)) continue;
-      auto bytes = read_linked_file(linked, kMaxLinkedImageBytes);
-      if (!bytes) continue;
-      entry.bytes = std::move(*bytes);
+      entry.bytes = read_linked(linked);
+      if (!entry.bytes) continue;
     }
     entries.push_back(std::move(entry));
   }
@@ -177,6 +185,15 @@ std::string numbered_name(std::string_view stem, size_t position, size_t count) 
   std::string number = std::to_string(position);
   if (number.size() < width) number.insert(0, width - number.size(), '0');
   return std::string(stem) + " " + number;
+}
+
+// The first failures by name, and how many more there were.
+std::string failure_list(const std::vector<std::string>& failed) {
+  constexpr size_t kNamed = 3;
+  std::string text;
+  for (size_t i = 0; i < failed.size() && i < kNamed; ++i) text += (i == 0 ? "" : "; ") + failed[i];
+  if (failed.size() > kNamed) text += " (외 " + std::to_string(failed.size() - kNamed) + "개)";
+  return text;
 }
 
 }  // namespace
@@ -224,7 +241,7 @@ Result<Paths> convert_clip(const std::string& source, const std::string& folder,
                            const ImageJobOptions& options, const JobHooks& hooks) {
   auto file = open_clip_file(source);
   if (!file) return file.error();
-  auto picture = clip_picture(file.value());
+  auto picture = clip_picture(file.value(), hooks);
   if (!picture) return picture.error();
   auto image = as_image(std::move(picture.value()));
   if (!image) return image.error();
@@ -251,22 +268,28 @@ Result<Paths> export_board(const std::string& source, const std::string& folder,
   auto target = make_board_folder(folder, stem);
   if (!target) return target.error();
   Paths written;
-  Error last = Error::msg(kBoardWithoutImages);
+  std::vector<std::string> failed;  // "name: reason", one per picture not written
+  Error unreadable = Error::msg(kBoardWithoutImages);
   for (size_t i = 0; i < entries.size() && !hooks.cancelled(); ++i) {
     BoardEntry& entry = entries[i];
     const std::string name = entry.name.empty() ? numbered_name(stem, i + 1, entries.size()) : entry.name;
-    auto output = convert_one_image(entry.bytes, target.value(), name, options.target.format,
+    auto output = convert_one_image(*entry.bytes, target.value(), name, options.target.format,
                                     options.target.ico_sizes, options.target.quality, options.resize, &hooks);
-    std::string().swap(entry.bytes);
+    // What is no raster picture at all (a board's SVG) is left out; every
+    // picture that should have been written and was not is named.
     if (output) written.push_back(std::move(output.value()));
-    else last = output.error();
+    else if (!imaging::sniff_format(*entry.bytes)) unreadable = output.error();
+    else failed.push_back(name + ": " + output.message());
+    entry.bytes.reset();
     hooks.progress(step.name + " · " + std::to_string(i + 1) + "/" + std::to_string(entries.size()), step.index,
                    step.total);
   }
-  if (written.empty()) {
-    ::rmdir(target.value().c_str());
-    return hooks.cancelled() ? Error::coded(kCancelledCode, kConversionCancelled) : last;
-  }
+  if (written.empty()) ::rmdir(target.value().c_str());
+  if (hooks.cancelled() && written.empty()) return Error::coded(kCancelledCode, kConversionCancelled);
+  if (written.empty() && failed.empty()) return unreadable;
+  // A picture that could not be written fails the board (naming it), and
+  // the board is kept: the pictures written stay in their folder.
+  if (!failed.empty()) return Error::msg(failure_list(failed));
   if (options.delete_original && !hooks.cancelled()) {
     if (Status trashed = trash_original(source); !trashed) return trashed.error();
   }

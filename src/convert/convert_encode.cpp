@@ -115,7 +115,7 @@ Result<std::string> encode_for_extension(std::string bytes, std::string_view pat
   const imaging::Image& image = decoded.value().image;
   imaging::Outcome<std::string> encoded =
       target == Kind::Jpeg ? imaging::encode_jpeg(flatten_on_white(image), 75)
-      : target == Kind::Png ? imaging::encode_png(image)
+      : target == Kind::Png ? imaging::encode_png_compact(image)
                             : imaging::encode_webp(image, 100, true);
   if (!encoded) return Error::msg(encoded.error());
   return std::move(encoded.value());

@@ -7,7 +7,7 @@
 #include "base/os_error.h"
 #include "base/run_program.h"
 #include "base/utf8.h"
-#include "board/regular_file.h"
+#include "regfile/regular_file.h"
 #include "convert/convert_outputs.h"
 #include "convert/convert_run.h"
 #include "convert/convert_tools.h"
@@ -88,7 +88,7 @@ Status run_ffmpeg_to(const std::string& input, Args tail, const std::string& out
 }
 
 Result<imaging::Image> read_frame_file(const std::string& path) {
-  FileRead file = read_regular_file(path, kMaxFrameFileBytes);
+  regfile::FileRead file = regfile::read_regular_file(path, kMaxFrameFileBytes);
   if (file.err != 0) return Error::msg("디코드 실패: " + os_error_text(file.err));
   auto decoded = imaging::decode_png(file.bytes);
   if (!decoded) return Error::msg("디코드 실패: " + decoded.error());

@@ -21,7 +21,7 @@ Result<std::string> encode_in_process(const imaging::Image& image, const std::st
                                       const std::vector<uint32_t>& ico_sizes, uint8_t quality) {
   imaging::Outcome<std::string> bytes = imaging::Outcome<std::string>::failure(unsupported_target(format));
   if (format == "jpeg") bytes = imaging::encode_jpeg(imaging::to_rgb8(image), normalised_quality(quality));
-  else if (format == "png") bytes = imaging::encode_png(image);
+  else if (format == "png") bytes = imaging::encode_png_compact(image);
   else if (format == "webp") bytes = imaging::encode_webp(image, 100, true);
   else if (format == "gif") bytes = imaging::encode_gif(image);
   else if (format == "bmp") bytes = imaging::encode_bmp(image);
@@ -160,7 +160,7 @@ Result<std::string> convert_one_image(std::string_view bytes, const std::string&
                                       uint8_t quality, const Resize& resize, const JobHooks* hooks) {
   const auto kind = imaging::sniff_format(bytes);
   if (!kind) return Error::msg("디코드 실패: unsupported image format");
-  auto decoded = imaging::decode(*kind, bytes);
+  auto decoded = imaging::decode(*kind, bytes, kConversionDecode);
   if (!decoded) return Error::msg("디코드 실패: " + decoded.error());
   imaging::Image image = std::move(decoded.value().image);
   if (format != "ico") image = apply_resize(resize, std::move(image));

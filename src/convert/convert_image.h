@@ -9,9 +9,14 @@
 #include "base/job_hooks.h"
 #include "base/json.h"
 #include "base/result.h"
+#include "imaging/decode.h"
 #include "imaging/image.h"
 
 namespace bm {
+
+// How a conversion decodes its source: the default limits, with JPEG chroma
+// upsampled smoothly (a converted picture is kept, not glanced at).
+inline const imaging::DecodeOptions kConversionDecode{imaging::kDefaultMaxImageBytes, std::nullopt, true};
 
 struct Resize {
   enum class Mode { None, Percent, Max };

@@ -3,7 +3,7 @@
 #include "base/os_error.h"
 #include "base/path_codec.h"
 #include "base/text_case.h"
-#include "board/regular_file.h"
+#include "regfile/regular_file.h"
 #include "convert/convert_encode.h"
 #include "convert/convert_ffmpeg_image.h"
 #include "convert/convert_videos.h"
@@ -40,12 +40,12 @@ std::optional<imaging::Format> format_by_extension(const std::string& path) {
 // The source read whole (regular files only, so a FIFO never blocks) and
 // decoded by its first bytes, else by its extension.
 Result<imaging::Image> decode_source(const std::string& path) {
-  FileRead file = read_regular_file(path, kMaxSourceBytes);
+  regfile::FileRead file = regfile::read_regular_file(path, kMaxSourceBytes);
   if (file.err != 0) return Error::msg(os_error_text(file.err));
   auto format = imaging::sniff_format(file.bytes);
   if (!format) format = format_by_extension(path);
   if (!format) return Error::msg("디코드 실패: unsupported image format");
-  auto decoded = imaging::decode(*format, file.bytes);
+  auto decoded = imaging::decode(*format, file.bytes, kConversionDecode);
   if (!decoded) return Error::msg("디코드 실패: " + decoded.error());
   return std::move(decoded.value().image);
 }

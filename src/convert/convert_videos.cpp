@@ -8,12 +8,14 @@
 #include <cmath>
 #include <optional>
 
+#include "base/os_error.h"
 #include "base/path_codec.h"
 #include "base/run_program.h"
 #include "base/utf8.h"
 #include "convert/convert_run.h"
 #include "convert/convert_tools.h"
 #include "fsops/fsops_write.h"
+#include "regfile/regular_file.h"
 
 namespace bm {
 namespace {
@@ -80,6 +82,8 @@ Result<std::string> convert_one(const SourceStep& step, const VideoOpts& opts, c
   if (!folder) return Error::msg(kNoParentFolder);
   const std::string file = last_component(step.source);
   if (file.empty()) return Error::msg(kUnreadableName);
+  // ffprobe and ffmpeg would wait on a FIFO and read a device without end.
+  if (int err = regfile::check_regular_file(step.source)) return Error::msg(os_error_text(err));
   auto output = reserve_output_path(*folder, name_stem(file), opts.format);
   if (!output) return output.error();
   const auto duration = probe_duration(step.source, hooks);

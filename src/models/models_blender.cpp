@@ -10,6 +10,7 @@
 #include "base/text_case.h"
 #include "base/utf8.h"
 #include "models/models_blender_locate.h"
+#include "regfile/regular_file.h"
 #include "thumbs/thumbs_cache.h"
 
 namespace bm {
@@ -104,6 +105,11 @@ Result<std::string> export_blend_glb(const BlendExport& request) {
   struct stat st;
   if (has_nul(request.source.native())) return Error::msg("파일을 읽을 수 없습니다: " + os_error_text(EINVAL));
   if (::stat(request.source.c_str(), &st) != 0) return Error::msg("파일을 읽을 수 없습니다: " + os_error_text(errno));
+  // Blender is handed only a regular file: a FIFO would hold the one export
+  // at a time until Blender gave up.
+  if (int err = regfile::check_regular_file(request.source.string())) {
+    return Error::msg("파일을 읽을 수 없습니다: " + os_error_text(err));
+  }
   CacheNames names = cache_names(request.cache_dir, request.path_text, st);
   if (is_cached_file(names.finished)) {
     touch_cache_file(names.finished);

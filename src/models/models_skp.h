@@ -6,7 +6,7 @@
 
 namespace bm {
 
-// The file's bytes, or the system's error text.
+// The file's bytes (a regular file of bounded size only), or the system's error text.
 Reply read_model_file(const std::string& path, std::string& bytes);
 
 Reply skp_mesh(const std::string& path);

@@ -5,6 +5,7 @@
 
 #include <chrono>
 
+#include "base/path_codec.h"
 #include "shell/respond_once.h"
 #include "shell/secret.h"
 #include "shell/wire.h"
@@ -49,6 +50,18 @@ bool carries_key(const bm::Json& message, const std::string& key) {
   if (!message.is_object()) return false;
   auto given = message.find("key");
   return given != message.end() && given->is_string() && same_secret(given->get<std::string>(), key);
+}
+
+// The window's own command: the address a player reads a local file from
+// ({path} → address), since the players cannot read the file scheme.
+constexpr const char* kMediaAddressCommand = "media_address";
+
+Reply media_address(MediaServer& media, const bm::Json& args) {
+  auto path = args.is_object() ? args.find("path") : args.end();
+  if (!args.is_object() || path == args.end() || !path->is_string()) return Reply::fail("media_address needs a path");
+  std::string error;
+  std::string address = media.address_for(decode_path(path->get<std::string>()), error);
+  return address.empty() ? Reply::fail(error) : Reply::ok(address);
 }
 
 }  // namespace
@@ -115,6 +128,11 @@ gboolean GtkHost::Impl::on_message(WebKitUserContentManager*, JSCValue* value,
     });
   };
   bm::Json args = message.contains("args") ? message["args"] : bm::Json::object();
+  if (name == kMediaAddressCommand) {
+    shell_trace("command " + name + " from " + win->label);
+    deliver(media_address(win->host->media, args));
+    return TRUE;
+  }
   core.invoke({win->label, name, std::move(args), respond_once(name, deliver)});
   return TRUE;
 }

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "shell/gtk_host.h"
+#include "shell/media_server.h"
 #include "shell/secret.h"
 #include "shell/shell_core.h"
 
@@ -48,6 +49,7 @@ struct GtkHost::Impl {
   WebKitWebContext* context = nullptr;
   std::map<std::string, std::unique_ptr<Window>> windows;
   int sink_id = 0;
+  MediaServer media{page_origin()};  // addresses the players can read (media_server.h)
 
   Impl(ShellCore& c, std::string policy) : core(c), page_policy(std::move(policy)) {}
 

@@ -1,6 +1,5 @@
 #include "shell/loopback_host.h"
 
-#include <dirent.h>
 #include <httplib.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -18,7 +17,8 @@
 #include <thread>
 
 #include "base/path_codec.h"
-#include "shell/local_files.h"
+#include "shell/connection_threads.h"
+#include "shell/http_files.h"
 #include "shell/loopback_order.h"
 #include "shell/pages.h"
 #include "shell/respond_once.h"
@@ -47,69 +47,9 @@ std::string cookie_value(const httplib::Request& req, const std::string& name) {
   return {};
 }
 
-// A thread for every connection, started when it is accepted and ended with
-// it. An event stream holds its thread for as long as the page listens, so a
-// fixed pool would let open streams starve the commands.
-class ConnectionThreads : public httplib::TaskQueue {
- public:
-  void enqueue(std::function<void()> fn) override {
-    std::lock_guard lock(mutex_);
-    ++live_;
-    std::thread([this, fn = std::move(fn)] {
-      try {
-        fn();
-      } catch (...) {
-        // One connection never takes the host down.
-      }
-      std::lock_guard lock(mutex_);
-      if (--live_ == 0) idle_.notify_all();
-    }).detach();
-  }
-  void shutdown() override {
-    std::unique_lock lock(mutex_);
-    idle_.wait(lock, [this] { return live_ == 0; });
-  }
-
- private:
-  std::mutex mutex_;
-  std::condition_variable idle_;
-  unsigned live_ = 0;
-};
-
 // Pending connections the kernel holds for us: pages open many at once (one
 // per command in flight), and a full queue drops or resets the newest.
 constexpr int kListenBacklog = SOMAXCONN;
-
-int local_port(int fd) {
-  sockaddr_storage addr{};
-  socklen_t len = sizeof addr;
-  if (::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len) != 0 || addr.ss_family != AF_INET) return -1;
-  return ntohs(reinterpret_cast<sockaddr_in*>(&addr)->sin_port);
-}
-
-bool has_peer(int fd) {
-  sockaddr_storage addr{};
-  socklen_t len = sizeof addr;
-  return ::getpeername(fd, reinterpret_cast<sockaddr*>(&addr), &len) == 0;
-}
-
-// Ends every connection this process accepted on `port`. A connection kept
-// alive between requests waits up to the keep-alive time for the next one,
-// and the server owns those sockets without telling us their numbers; at
-// stop they are shut (not closed: their threads close them) so the wait ends
-// at once instead of holding the exit.
-void shut_accepted_connections(int port) {
-  DIR* dir = ::opendir("/proc/self/fd");
-  if (dir == nullptr) return;
-  while (dirent* entry = ::readdir(dir)) {
-    char* end = nullptr;
-    long fd = std::strtol(entry->d_name, &end, 10);
-    if (end == entry->d_name || *end != '\0' || fd == ::dirfd(dir)) continue;
-    int sock = static_cast<int>(fd);
-    if (local_port(sock) == port && has_peer(sock)) ::shutdown(sock, SHUT_RDWR);
-  }
-  ::closedir(dir);
-}
 
 // How often a waiting stream looks whether its reader has gone; a closed
 // stream gives its thread back within this time.
@@ -223,6 +163,11 @@ struct LoopbackHost::Impl {
     }
   }
 
+  static bool loads_as_script(std::string_view dest) {
+    return dest == "script" || dest == "worker" || dest == "sharedworker" || dest == "serviceworker" ||
+           dest == "audioworklet" || dest == "paintworklet";
+  }
+
   // The page's number of a command (X-BM-Seq), when it sends one.
   static std::optional<uint64_t> sequence_number(const httplib::Request& req) {
     std::string text = req.get_header_value("X-BM-Seq");
@@ -306,37 +251,14 @@ struct LoopbackHost::Impl {
   }
 
   void serve_file(const httplib::Request& req, httplib::Response& res) {
-    std::string path = decode_path(req.get_param_value("path"));
-    FileAnswer a = answer_file_request(path, req.get_header_value("Range"));
-    // The range is answered here, the same way the window's file scheme
-    // answers it, so the server must not cut the body a second time.
-    const_cast<httplib::Request&>(req).ranges.clear();
-    res.status = a.status;
-    res.set_header("Accept-Ranges", "bytes");
-    res.set_header("Content-Security-Policy", local_file_policy());
-    if (!a.content_range.empty()) res.set_header("Content-Range", a.content_range);
-    if (a.status == 404 || a.status == 416) {
-      res.set_content(a.status == 404 ? "not found" : "", "text/plain");
+    // The file route shares the page's origin, so a document that names a
+    // file as a script must not get it: only the page's own assets run.
+    if (loads_as_script(req.get_header_value("Sec-Fetch-Dest"))) {
+      res.status = 403;
+      res.set_content("a local file is never a script", "text/plain");
       return;
     }
-    if (a.status == 206) {
-      auto bytes = read_file_range(path, a.range);
-      if (!bytes) {
-        res.status = 404;
-        res.set_content("not found", "text/plain");
-        return;
-      }
-      res.set_content(std::move(*bytes), a.content_type.c_str());
-      return;
-    }
-    res.set_content_provider(
-        a.total, a.content_type,
-        [path](size_t offset, size_t length, httplib::DataSink& sink) {
-          constexpr size_t kChunk = 256 * 1024;
-          auto bytes = read_file_range(path, {offset, std::min(length, kChunk)});
-          if (!bytes || bytes->empty()) return false;
-          return sink.write(bytes->data(), bytes->size());
-        });
+    send_local_file(decode_path(req.get_param_value("path")), req, res);
   }
 
   void serve_purimg(const httplib::Request& req, httplib::Response& res) {

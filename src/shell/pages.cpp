@@ -18,13 +18,23 @@ std::string content_security_policy() {
          "script-src 'self' 'wasm-unsafe-eval'; "
          "object-src 'none'; "
          "base-uri 'self'; "
-         "style-src 'self' 'unsafe-inline'; "
-         "img-src * data: blob: bmfile: purimg:; "
-         "media-src * data: blob: bmfile:; "
-         "font-src 'self' data:; "
-         "connect-src * data: blob: bmfile: purimg:; "
+         "form-action 'none'; "
+         "style-src 'self' 'unsafe-inline' data: blob: bmfile:; "
+         "img-src 'self' data: blob: bmfile: purimg: http: https:; "
+         "media-src 'self' data: blob: bmfile: http://127.0.0.1:*; "
+         "font-src 'self' data: blob: bmfile:; "
+         "connect-src 'self' data: blob: bmfile: purimg:; "
          "frame-src 'self' blob: bmfile:; "
          "worker-src 'self' blob:";
+}
+
+std::string local_file_policy() {
+  return "sandbox; "
+         "default-src 'none'; "
+         "img-src 'self' data: blob: bmfile:; "
+         "media-src 'self' data: blob: bmfile:; "
+         "style-src 'self' 'unsafe-inline' data: bmfile:; "
+         "font-src 'self' data: bmfile:";
 }
 
 }  // namespace bm

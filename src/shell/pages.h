@@ -17,12 +17,16 @@ struct PageAnswer {
 PageAnswer answer_page_request(const AssetTable& assets, std::string_view url_path);
 
 // The content-security policy of every page: only the application's own
-// scripts; local files and board images through their schemes.
+// scripts; pictures, media, fonts, styles and frames only from the page's
+// own origin, local files (the window's file scheme, the loopback host's
+// file route), board images, data: and blob:. Pictures may also come from
+// http(s), which Markdown picture targets name; nothing else goes out.
 std::string content_security_policy();
 
 // The policy of every local file: a document among them opens sandboxed,
 // without scripts and without the application's origin, so a file from
-// disk can never reach the commands.
-inline const char* local_file_policy() { return "sandbox"; }
+// disk can never reach the commands; it loads nothing but local files and
+// embedded data, so opening it tells no server anything.
+std::string local_file_policy();
 
 }  // namespace bm

@@ -1,24 +1,7 @@
 #include "shell/render_mode.h"
 
-#include <dirent.h>
-
-#include <memory>
-#include <string_view>
-
 namespace bm {
 
-bool has_render_node(const std::string& dri_dir) {
-  std::unique_ptr<DIR, int (*)(DIR*)> dir(opendir(dri_dir.c_str()), &closedir);
-  if (!dir) return false;
-  while (const dirent* entry = readdir(dir.get())) {
-    if (std::string_view(entry->d_name).starts_with("renderD")) return true;
-  }
-  return false;
-}
-
-bool composite_with_gpu() {
-  static const bool gpu = has_render_node("/dev/dri");
-  return gpu;
-}
+bool composite_with_gpu() { return gpu_render_node(); }
 
 }  // namespace bm

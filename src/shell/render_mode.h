@@ -4,13 +4,9 @@
 // and composites every frame on the processor and keeps its frame buffers
 // in memory (a window showing 100,000 entries peaked 160 MB higher). On such
 // machines the views draw without it.
-#include <string>
+#include "base/render_node.h"
 
 namespace bm {
-
-// Whether `dri_dir` holds a render node ("renderD…"), through which a
-// graphics processor draws.
-bool has_render_node(const std::string& dri_dir);
 
 // Whether the web views may composite with the graphics processor (decided once).
 bool composite_with_gpu();

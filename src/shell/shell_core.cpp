@@ -43,6 +43,15 @@ void ShellCore::emit_to(const std::string& window, const std::string& event,
 
 namespace {
 
+// A page step's payload in the trace line, when it has one (bounded: a step
+// tells a few numbers, never a document).
+std::string page_event_detail(const bm::Json& args) {
+  auto payload = args.find("payload");
+  if (payload == args.end() || payload->is_null()) return {};
+  std::string text = payload->dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+  return ": " + (text.size() > 400 ? text.substr(0, 400) + "…" : text);
+}
+
 gboolean run_task(gpointer data) {
   auto* f = static_cast<std::function<void()>*>(data);
   try {
@@ -119,7 +128,7 @@ void ShellCore::invoke(Invocation inv) {
     if (event == "page-timing")
       shell_trace("page timing from " + inv.window + ": " + inv.args.value("payload", bm::Json()).dump());
     else if (event.rfind("page-", 0) == 0)
-      shell_trace("page event " + event + " from " + inv.window);
+      shell_trace("page event " + event + " from " + inv.window + page_event_detail(inv.args));
   }
   run_on_main([this, inv = std::move(inv)]() mutable {
     if (is_builtin_op(inv.name)) {

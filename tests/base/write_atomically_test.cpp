@@ -3,10 +3,13 @@
 #include "base/write_atomically.h"
 
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 
 #include "fsops/fsops_write_fixture.h"
+#include "support/child_process.h"
 
 namespace bm {
 namespace {
@@ -113,6 +116,84 @@ TEST(WriteAtomically, FailuresAnswerTheSystemsTextAndLeaveNothing) {
   }
   EXPECT_EQ(t.names(), std::vector<std::string>{"dir"});
   EXPECT_TRUE(t.names("dir").empty());
+}
+
+// A FIFO in the file's place (no reader) is refused at once, never waited
+// on: the write runs in a child with a time limit.
+TEST(WriteAtomically, AFifoInTheFilesPlaceIsRefusedNotWaitedOn) {
+  TempTree t;
+  ASSERT_EQ(::mkfifo(t.path("pipe").c_str(), 0600), 0);
+  t.write("a.txt", "old");
+  ASSERT_EQ(::link(t.path("a.txt").c_str(), t.path("b.txt").c_str()), 0);
+  for (const std::string name : {"pipe", "a.txt"}) {
+    test::CappedRun run = test::run_capped([&] {
+      auto written = write_atomically(t.path(name), "new");
+      if (name == "pipe") return !written && written.message() == "Invalid argument (os error 22)" ? 0 : 1;
+      return written ? 0 : 2;
+    }, 64, std::chrono::seconds(20));
+    EXPECT_TRUE(run.passed()) << name << ": " << run.describe();
+  }
+  EXPECT_EQ(t.read("b.txt"), "new");
+}
+
+// A file with two names is written in place; on a full disk the old
+// content stays whole. A small file system of our own, in a mount namespace
+// of a child, so nothing of it outlives the test.
+TEST(WriteAtomically, AHardLinkedFileOnAFullDiskKeepsItsOldContent) {
+  TempTree t;
+  const std::string dir = t.mkdir("small");
+  const std::string old_text(20 * 1024, 'o');
+  test::CappedRun run = test::run_capped([&] {
+    if (::unshare(CLONE_NEWNS) != 0) return 10;
+    if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) return 11;
+    if (::mount("tmpfs", dir.c_str(), "tmpfs", 0, "size=64k") != 0) return 12;
+    const std::string doc = dir + "/doc", other = dir + "/other name";
+    if (!write_atomically(doc, old_text)) return 13;
+    if (::link(doc.c_str(), other.c_str()) != 0) return 14;
+    auto full = write_atomically(doc, std::string(200 * 1024, 'n'));
+    if (full || full.message() != "No space left on device (os error 28)") return 1;
+    std::ifstream in(doc, std::ios::binary);
+    std::string after((std::istreambuf_iterator<char>(in)), {});
+    if (after != old_text) return 2;
+    // Room enough: the new bytes reach both names.
+    if (!write_atomically(doc, std::string(30 * 1024, 'm'))) return 3;
+    std::ifstream again(other, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(again)), {}) == std::string(30 * 1024, 'm') ? 0 : 4;
+  }, 64, std::chrono::seconds(20));
+  EXPECT_TRUE(run.passed()) << run.describe();
+  EXPECT_TRUE(t.names("small").empty());
+}
+
+// A document the program saves by itself never follows a link out of its
+// folder (plain, dangling, two hops); a link inside the folder is written
+// through. The file outside keeps its bytes and nothing new appears there.
+TEST(WriteAtomically, ADocumentInAFolderNeverFollowsALinkOutOfIt) {
+  TempTree t;
+  t.mkdir("board");
+  t.mkdir("away");
+  t.write("away/profile", "the user's own file");
+  t.link(t.path("away/profile"), "away/hop");
+  struct Case {
+    std::string target;  // where the document's name points
+  } cases[] = {{t.path("away/profile")}, {t.path("away/missing")}, {t.path("away/hop")}, {"../away/profile"}};
+  for (const auto& c : cases) {
+    ::unlink(t.path("board/doc").c_str());
+    t.link(c.target, "board/doc");
+    auto written = write_document_in_folder(t.path("board"), "doc", "board text");
+    ASSERT_FALSE(written) << c.target;
+    EXPECT_EQ(written.message(), kLinkLeavesFolder + t.path("board/doc")) << c.target;
+    EXPECT_EQ(t.read("away/profile"), "the user's own file") << c.target;
+    EXPECT_EQ(t.names("away"), (std::vector<std::string>{"hop", "profile"})) << c.target;
+    EXPECT_TRUE(t.is_link("board/doc"));
+  }
+  ::unlink(t.path("board/doc").c_str());
+  t.write("board/real", "old");
+  t.link("real", "board/doc");
+  ASSERT_TRUE(write_document_in_folder(t.path("board"), "doc", "through"));
+  EXPECT_EQ(t.read("board/real"), "through");
+  ::unlink(t.path("board/doc").c_str());
+  ASSERT_TRUE(write_document_in_folder(t.path("board"), "doc", "plain"));
+  EXPECT_EQ(t.read("board/doc"), "plain");
 }
 
 }  // namespace

@@ -5,9 +5,12 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "base/os_error.h"
+#include "base/write_atomically.h"
 #include "board/board_fixture.h"
+#include "support/child_process.h"
 
 namespace bm::test {
 namespace {
@@ -80,6 +83,60 @@ TEST_F(Canvas, UnreadableDocumentsAreErrorsAndStayUntouched) {
   fs::create_directories(piped);
   ASSERT_EQ(::mkfifo(doc(piped).c_str(), 0600), 0);
   EXPECT_EQ(load(piped).error, os_error_text(EINVAL));
+}
+
+// Documents built to exhaust or stall the reader, each in a child with
+// capped memory and time: a 200 MB sparse document is refused by its size
+// with a clear message, a link to a device is refused, and a FIFO in the
+// document's place stalls neither the load nor the save.
+TEST_F(Canvas, HostileDocumentsAreRefusedWithinBounds) {
+  struct Case {
+    std::string name;
+    std::function<void(const std::string& doc)> make;
+    std::string load_error;
+    std::string save_error;  // empty: the save replaces what was there
+  } cases[] = {
+      {"sparse", [](const std::string& d) { std::ofstream(d).close(); fs::resize_file(d, 200'000'000); },
+       "캔버스 문서가 너무 커서 읽지 않았습니다 (64 MiB 초과)", ""},
+      {"zero", [](const std::string& d) { fs::create_symlink("/dev/zero", d); }, os_error_text(EINVAL),
+       kLinkLeavesFolder + dir_ + "/zero/.brindlemoss.vcanvas"},
+      {"fifo", [](const std::string& d) { ::mkfifo(d.c_str(), 0600); }, os_error_text(EINVAL),
+       os_error_text(EINVAL)},
+  };
+  for (const auto& c : cases) {
+    const std::string dir = dir_ + "/" + c.name;
+    fs::create_directories(dir);
+    c.make(doc(dir));
+    CappedRun run = run_capped([&] {
+      if (load(dir).error != c.load_error) return 1;
+      Reply saved = save(dir, "{}");
+      if (c.save_error.empty()) return saved.is_error() || read_bytes(doc(dir)) != "{}" ? 2 : 0;
+      return saved.error == c.save_error ? 0 : 3;
+    }, 128, std::chrono::seconds(20));
+    EXPECT_TRUE(run.passed()) << c.name << ": " << run.describe();
+    EXPECT_EQ(names(dir), std::vector<std::string>{".brindlemoss.vcanvas"}) << c.name;
+  }
+}
+
+// The board saves by itself: a document that is a link out of the folder
+// (as an unpacked archive may hold) is never written through, and the
+// save says why.
+TEST_F(Canvas, SaveNeverFollowsALinkOutOfTheFolder) {
+  const std::string outside = dir_ + "/home/.bashrc";
+  fs::create_directories(dir_ + "/home");
+  std::ofstream(outside, std::ios::binary) << "export PATH=/usr/bin\n";
+  fs::create_symlink(outside, dir_ + "/home/hop");
+  const std::string targets[] = {outside, dir_ + "/home/missing", dir_ + "/home/hop"};
+  for (const auto& target : targets) {
+    const std::string board = dir_ + "/board";
+    fs::remove_all(board);
+    fs::create_directories(board);
+    fs::create_symlink(target, doc(board));
+    Reply saved = save(board, "{\"version\":1}");
+    EXPECT_EQ(saved.error, kLinkLeavesFolder + doc(board)) << target;
+    EXPECT_EQ(read_bytes(outside), "export PATH=/usr/bin\n") << target;
+    EXPECT_FALSE(fs::exists(dir_ + "/home/missing")) << target;
+  }
 }
 
 // A small file system of our own: full, then read-only. Each failed save

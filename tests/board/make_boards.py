@@ -1,5 +1,7 @@
 #!/usr/bin/env python3
 """Writes the PureRef 2.x boards the board tests read into the folder argv[1].
+With "hostile ADDRESS" after the folder, writes only hostile_styles.pur: a
+board whose colours, note styles and note pictures name that web address.
 
 A board is a QDataStream prelude (big-endian: QStrings as UTF-16 with a byte
 length, three 32-bit numbers, a length-counted blob) followed by the image of
@@ -265,6 +267,64 @@ def fill_empty(con):
     pass
 
 
+SHARED_LINK = path("shared linked.png")
+
+
+def fill_shared_picture(con):
+    """One 636 KiB picture shown by 20,000 items."""
+    big = png(2, 2, (1, 2, 3)) + os.urandom(636 * 1024)
+    image_row(con, 1, big, "PNG", 2, 2)
+    rows = [(id, None, None, None, None, float(id), 1.0, 0, None) for id in range(1, 20001)]
+    con.executemany("INSERT INTO items VALUES (?,?,?,?,?,?,?,?,?)", rows)
+    con.executemany("INSERT INTO items_images VALUES (?,?,?,?,?,?,?,?)",
+                    [(id, 1, 1.0, 0, None, None, 0, 0) for id in range(1, 20001)])
+
+
+def fill_shared_link(con):
+    """One 200 MiB linked file shown by 40 items."""
+    image_row(con, 1, b"", "PNG", 2, 2, source=SHARED_LINK, source_type=2)
+    for id in range(1, 41):
+        item(con, id, None, None, float(id))
+        image_item(con, id, 1)
+
+
+# Every table a view: the items over a recursive query that never ends.
+VIEWS_SCHEMA = SCHEMA.replace("CREATE TABLE items (", "CREATE TABLE items_base (").replace(
+    "CREATE TABLE images (", "CREATE TABLE images_base (") + """
+CREATE VIEW items AS WITH RECURSIVE n(id) AS (SELECT 1 UNION SELECT id + 1 FROM n)
+  SELECT id, NULL AS parent, printf('%.*c', 1000, 'x') AS name, NULL AS transform, NULL AS sort_order,
+  0.0 AS z, 1.0 AS opacity, 0 AS locked, NULL AS comment FROM n;
+CREATE VIEW images AS SELECT * FROM images_base;
+"""
+
+
+def fill_long_name(con):
+    """Two embedded pictures; one named by a 300-byte file name."""
+    pictures = [(1, png(2, 2, (0, 0, 9)), "/a/short.png"), (2, png(2, 2, (9, 0, 0)), "/a/" + "n" * 300 + ".png")]
+    for id, data, source in pictures:
+        image_row(con, id, data, "PNG", 2, 2, source=source)
+        item(con, 10 + id, None, None, float(id))
+        image_item(con, 10 + id, id)
+
+
+def fill_hostile_styles(con, address):
+    """Every value a board gives to the page's styles, each naming `address`."""
+    note = ('<html><body style="background-image:url({a}/note-body);font-size:12pt">'
+            '<style>:root{{--bm-sentinel:gone}}</style>'
+            '<p style="background:url({a}/note-style)">hostile note</p>'
+            '<img src="{a}/note-picture" onerror="top.__bmPwned=1">'
+            '<table background="{a}/note-table"><tr><td>c</td></tr></table></body></html>').format(a=address)
+    item(con, 1, None, transform(1, 0, 0, 1, 0, 0), 1.0)
+    con.execute("INSERT INTO items_notes VALUES (1, ?, ?, ?, ?, 0)",
+                ("#ff000000 url({}/note-text-colour)".format(address), sizef(200.0, 120.0),
+                 "#ffffffff url({}/note-background)".format(address), note))
+    item(con, 2, None, transform(1, 0, 0, 1, 300, 0), 2.0)
+    con.execute("INSERT INTO items_groups VALUES (2, ?, 0)", ("#ff336699 url({}/group-background)".format(address),))
+    item(con, 3, 2, transform(1, 0, 0, 1, 0, 0), 3.0)
+    con.execute("INSERT INTO items_notes VALUES (3, '#ff000000', NULL, '#ffeeeeee', 'in the group', 0)")
+    con.execute("INSERT INTO metadata VALUES ('2.0.3', NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL)")
+
+
 def write_values():
     """Single stored values, the seeds of the decoders' fuzz target."""
     os.makedirs(path("values"), exist_ok=True)
@@ -284,6 +344,9 @@ def write_values():
 
 def main():
     os.makedirs(OUT, exist_ok=True)
+    if len(sys.argv) > 3 and sys.argv[2] == "hostile":
+        write_board("hostile_styles.pur", lambda con: fill_hostile_styles(con, sys.argv[3]))
+        return
     write_values()
     with open(LINKED, "wb") as f:
         f.write(BLUE)
@@ -298,6 +361,12 @@ def main():
     write_board("empty.pur", fill_empty)
     write_board("convert_names.pur", fill_convert_names)
     write_board("page.pur", fill_page)
+    write_board("shared_picture.pur", fill_shared_picture)
+    with open(SHARED_LINK, "wb") as f:
+        f.truncate(200 << 20)
+    write_board("shared_link.pur", fill_shared_link)
+    write_board("views.pur", fill_empty, schema=VIEWS_SCHEMA)
+    write_board("long_name.pur", fill_long_name)
     # A prelude whose QString claims nearly 4 GiB, over counts that lie.
     write_board("hostile_values.pur", fill_hostile_values,
                 head=struct.pack(">I", 0xFFFFFFF0) + b"\0" * 8)

@@ -6,6 +6,7 @@
 #include "board/board_fixture.h"
 #include "board/pur_board.h"
 #include "board/pur_scheme.h"
+#include "support/child_process.h"
 
 namespace bm::test {
 namespace {
@@ -57,8 +58,8 @@ TEST(OpenPur, FullBoardAnswersItsRecordExactly) {
   EXPECT_EQ(held.size(), 3u);
   EXPECT_EQ(held.at(11).mime, "image/png");
   EXPECT_EQ(held.at(12).mime, "image/jpeg");
-  EXPECT_EQ(held.at(12).bytes, std::string("\xff\xd8\xff\xd9"));
-  EXPECT_EQ(held.at(20).bytes, read_bytes(board_path("linked photo.PNG")));
+  EXPECT_EQ(*held.at(12).bytes, std::string("\xff\xd8\xff\xd9"));
+  EXPECT_EQ(*held.at(20).bytes, read_bytes(board_path("linked photo.PNG")));
 }
 
 TEST(OpenPur, BoardWithoutSceneOrItemsHasNoSceneRect) {
@@ -86,6 +87,40 @@ TEST(OpenPur, UnreadableLinkedPicturesAreLeftOutPromptly) {
   EXPECT_TRUE(m.state->boards.at(0).empty());
 }
 
+// Boards built to exhaust the reader, each opened in a child whose memory
+// and time are capped: one picture shown by 20,000 items is held once, a
+// 200 MiB linked file shown by 40 items is read once, and tables that are
+// views (over a query without end) are refused, never run.
+TEST(OpenPur, HostileBoardsOpenWithinBoundsOrAreRefused) {
+  struct Case {
+    const char* board;
+    size_t extra_mib;
+    std::string error;  // empty: the board opens
+  } cases[] = {
+      {"shared_picture.pur", 512, ""},
+      {"shared_link.pur", 640, ""},
+      {"views.pur", 256, "sqlite error: access to view \"images\" prohibited"},
+  };
+  for (const auto& c : cases) {
+    CappedRun run = run_capped(
+        [&] {
+          BoardModule m;
+          Reply r = m.open(board_path(c.board));
+          if (!c.error.empty()) return r.is_error() && r.error == c.error ? 0 : 1;
+          if (r.is_error()) return 2;
+          const BoardImages& held = m.state->boards.at(token_of(r));
+          // Every item's picture is the same bytes, not a copy of them.
+          const SharedBytes& first = held.begin()->second.bytes;
+          for (const auto& [id, image] : held) {
+            if (image.bytes.get() != first.get()) return 3;
+          }
+          return held.size() == r.value.at("items").size() ? 0 : 4;
+        },
+        c.extra_mib, std::chrono::seconds(60));
+    EXPECT_TRUE(run.passed()) << c.board << ": " << run.describe();
+  }
+}
+
 TEST(OpenPur, FailuresAnswerTheirTextAndTakeNoToken) {
   BoardModule m;
   struct Case {
@@ -108,7 +143,7 @@ TEST(PurScheme, ServesHeldPicturesAndNothingElse) {
   uint32_t first = token_of(m.open(board_path("two_images.pur")));
   uint32_t second = token_of(m.open(board_path("two_images.pur")));
   ASSERT_NE(first, second);
-  std::string blue = m.state->boards.at(first).at(7).bytes;
+  std::string blue = *m.state->boards.at(first).at(7).bytes;
   std::string t = std::to_string(first);
 
   BoardImageAnswer png = answer_board_image(*m.state, "/" + t + "/7");
@@ -150,7 +185,7 @@ TEST(PurScheme, ServesHeldPicturesAndNothingElse) {
 
 TEST(PurScheme, MinusIdNamesANegativeItem) {
   PurState state;
-  state.boards[3][-17] = BoardImage{"image/gif", "GIF89a"};
+  state.boards[3][-17] = BoardImage{"image/gif", std::make_shared<const std::string>("GIF89a")};
   EXPECT_EQ(answer_board_image(state, "/3/-17").status, 200);
   EXPECT_EQ(answer_board_image(state, "/3/17").status, 404);
   EXPECT_EQ(answer_board_image(state, "/3/-17").content_type, "image/gif");

@@ -20,6 +20,7 @@ const Hostile kHostile[] = {
     {"hostile_canvas_2g", "unsupported: canvas of 2147483648x2147483648 is larger than this reader accepts"},
     {"hostile_offscreen_2g", "unsupported: offscreen of 2147483648x2147483648 is larger than this reader accepts"},
     {"hostile_view_layer", nullptr},  // refused by the database, in its own words
+    {"hostile_many_layers", "unsupported: rendering needs more than 34359738368 pixel operations"},
 };
 
 TEST(ClipHostile, EachAnswersItsErrorFastInLittleMemory) {

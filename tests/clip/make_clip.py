@@ -331,6 +331,9 @@ def hostile_documents():
                     " SELECT x AS MainId, x + 1 AS LayerFirstChildIndex FROM n")
     yield "hostile_view_layer", doc.bytes()
 
+    # Three thousand layers of a whole 8192 x 8192 canvas: hours of blending.
+    yield "hostile_many_layers", stacked_document(8192, 8192, 3000, half_transparent_tile()).bytes()
+
 
 def write(out, name, data):
     with open(os.path.join(out, name), "wb") as f:
@@ -349,6 +352,8 @@ def fixtures(out):
         write(out, name + ".clip", data)
     for name, doc in conversion_documents():
         write(out, name + ".clip", doc.bytes())
+    # No preview: a conversion renders its 64 layers of 16 tiles each.
+    write(out, "long_render.clip", stacked_document(1024, 1024, 64, half_transparent_tile()).bytes())
 
 
 def seeds(out):
@@ -361,6 +366,45 @@ def seeds(out):
         records = [tile_record(i, tile_bytes(layout, pixel, (i % columns) * TILE, (i // columns) * TILE, w, h) if i % 2 == 0 else None)
                    for i in range(columns * rows)]
         write(out, "seed%d.bin" % n, len(blob).to_bytes(2, "big") + blob + tile_data(records))
+
+
+def repeated_offscreen(doc, width, height, layout, tiles, size):
+    """An offscreen whose tiles repeat the given compressed tiles in turn,
+    written without computing a pixel, so large documents are quick to make.
+    Returns the id of its mipmap."""
+    columns, rows = -(-width // TILE), -(-height // TILE)
+    records = []
+    for i in range(columns * rows):
+        z = tiles[i % len(tiles)]
+        body = (tag("BlockDataBeginChunk") + u32(i) + u32(size) + u32(0) + u32(0) + u32(1) + u32(len(z) + 4) +
+                len(z).to_bytes(4, "little") + z + tag("BlockDataEndChunk"))
+        records.append(u32(len(body) + 4) + body)
+    ident = "extrnlid%032X" % doc.new_id()
+    doc.externals.append((ident, tile_data(records)))
+    off = doc.new_id()
+    doc.offscreens.append((off, attribute(width, height, columns, rows, layout, None), ident))
+    info, mip = doc.new_id(), doc.new_id()
+    doc.mipmap_infos.append((info, off, 0))
+    doc.mipmaps.append((mip, info))
+    return mip
+
+
+def stacked_document(width, height, count, shared_tile):
+    """`count` layers in a row, all showing one offscreen of the canvas's
+    size whose tiles are all `shared_tile`: a lot of rendering from a few
+    hundred kilobytes."""
+    doc = Document(width, height, root=1)
+    mip = repeated_offscreen(doc, width, height, "color32", [shared_tile], TILE * TILE * 5)
+    doc.layer(MainId=1, LayerType=256, LayerVisibility=1, LayerOpacity=256, LayerFirstChildIndex=2)
+    for n in range(count):
+        doc.layer(MainId=2 + n, LayerType=1, LayerVisibility=1, LayerOpacity=200, LayerComposite=(0, 2, 8)[n % 3],
+                  LayerRenderMipmap=mip, LayerNextIndex=3 + n if n + 1 < count else 0)
+    return doc
+
+
+def half_transparent_tile():
+    """One colour at alpha 96: a few hundred bytes compressed."""
+    return zlib.compress(bytes([96]) * (TILE * TILE) + bytes((40, 120, 200, 0)) * (TILE * TILE), 9)
 
 
 def bench(out):
@@ -380,31 +424,15 @@ def bench(out):
         variants.append(zlib.compress(alpha + bytes(colour), 6))
     mask = zlib.compress(bytes((x + y) & 255 for y in range(TILE) for x in range(TILE)), 1)
 
-    def offscreen(layout, tiles, size):
-        records = []
-        for i in range(columns * rows):
-            z = tiles[i % len(tiles)]
-            body = (tag("BlockDataBeginChunk") + u32(i) + u32(size) + u32(0) + u32(0) + u32(1) + u32(len(z) + 4) +
-                    len(z).to_bytes(4, "little") + z + tag("BlockDataEndChunk"))
-            records.append(u32(len(body) + 4) + body)
-        ident = "extrnlid%032X" % doc.new_id()
-        doc.externals.append((ident, tile_data(records)))
-        off = doc.new_id()
-        doc.offscreens.append((off, attribute(W, H, columns, rows, layout, None), ident))
-        info, mip = doc.new_id(), doc.new_id()
-        doc.mipmap_infos.append((info, off, 0))
-        doc.mipmaps.append((mip, info))
-        return mip
-
     ids = iter(range(2, 100))
     layers = []
     modes = [0, 2, 8, 14, 15, 21, 23, 26, 36, 0]
     for n in range(20):
         fields = dict(MainId=next(ids), LayerType=1, LayerVisibility=1, LayerOpacity=256 if n % 3 else 200,
                       LayerComposite=modes[n % len(modes)], LayerClip=int(n % 7 == 3),
-                      LayerRenderMipmap=offscreen("color32", variants[n % 4:] + variants[:n % 4], TILE * TILE * 5))
+                      LayerRenderMipmap=repeated_offscreen(doc, W, H, "color32", variants[n % 4:] + variants[:n % 4], TILE * TILE * 5))
         if n % 5 == 4:
-            fields.update(LayerVisibility=3, LayerLayerMaskMipmap=offscreen("mask8", [mask], TILE * TILE))
+            fields.update(LayerVisibility=3, LayerLayerMaskMipmap=repeated_offscreen(doc, W, H, "mask8", [mask], TILE * TILE))
         layers.append(fields)
     folder = dict(MainId=next(ids), LayerType=0, LayerFolder=1, LayerVisibility=1, LayerOpacity=256, LayerComposite=0)
     # The top eight layers sit in a folder: one more canvas-sized level.

@@ -250,6 +250,24 @@ TEST_F(ImageJob, BoardPicturesByNameInZOrder) {
   EXPECT_TRUE(fs::exists(trash_file("convert_names.pur")));
 }
 
+// A picture whose name the folder cannot hold fails the board by name; the
+// pictures written stay, and the board is kept even when asked to go.
+TEST_F(ImageJob, ABoardPictureThatCannotBeWrittenIsNamed) {
+  const std::string board = dir_.path("long_name.pur");
+  fs::copy_file(kBoards + "/long_name.pur", board);
+  Reply reply = convert({board}, "png", nullptr, true);
+  ASSERT_FALSE(reply.is_error()) << reply.error;
+  const std::string name(300, 'n');
+  EXPECT_EQ(reply.value["ok"], 0);
+  ASSERT_EQ(reply.value["errors"].size(), 1u);
+  EXPECT_EQ(reply.value["errors"][0]["name"], "long_name.pur");
+  const std::string error = reply.value["errors"][0]["error"];
+  EXPECT_TRUE(error.starts_with(name + ": ")) << error;
+  EXPECT_NE(error.find("File name too long"), std::string::npos) << error;
+  EXPECT_TRUE(fs::exists(dir_.path("long_name/short.png")));
+  EXPECT_TRUE(fs::exists(board));
+}
+
 TEST_F(ImageJob, BoardsThatYieldNothing) {
   fs::copy_file(kBoards + "/hostile_links.pur", dir_.path("links.pur"));
   fs::copy_file(kBoards + "/v1.pur", dir_.path("old.pur"));

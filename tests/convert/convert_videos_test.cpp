@@ -1,6 +1,8 @@
 // convert_videos through a stand-in ffmpeg that records its arguments and
 // plays its progress: names, outputs, failures, the Trash and cancelling.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <thread>
 
@@ -151,6 +153,20 @@ TEST_F(VideoJob, UnusableSourcesAndFormats) {
             "지원하지 않는 대상 형식: mp4/../../x");
   EXPECT_EQ(convert({}, "mp4").value.dump(), R"({"ok":0,"outputs":[],"errors":[]})");
   EXPECT_EQ(caller.progress().back().dump(), R"({"jobId":"job-1","op":"convert","current":"","done":0,"total":0})");
+}
+
+// ffmpeg is never handed a FIFO (it would wait for a writer) nor a device
+// (it would read without end): each is named as a failed source.
+TEST_F(VideoJob, SourcesThatAreNotRegularFilesAreRefused) {
+  ASSERT_EQ(::mkfifo(dir_.path("pipe.mov").c_str(), 0600), 0);
+  ASSERT_EQ(::symlink("/dev/zero", dir_.path("zero.mov").c_str()), 0);
+  Reply reply = convert({dir_.path("pipe.mov"), dir_.path("zero.mov")}, "mp4");
+  EXPECT_EQ(reply.value.dump(), Json({{"ok", 0},
+                                      {"outputs", Json::array()},
+                                      {"errors", {{{"name", "pipe.mov"}, {"error", "Invalid argument (os error 22)"}},
+                                                  {{"name", "zero.mov"}, {"error", "Invalid argument (os error 22)"}}}}})
+                                    .dump());
+  EXPECT_EQ(dir_.names(), (std::vector<std::string>{"pipe.mov", "zero.mov"}));
 }
 
 TEST_F(VideoJob, CancelMidFileLeavesNoOutput) {

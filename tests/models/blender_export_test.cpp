@@ -127,6 +127,22 @@ TEST_F(BlenderExport, EveryFailureIsAnsweredAndLeavesNoWorkFile) {
   EXPECT_EQ(not_found.message(), "BLENDER_NOT_FOUND");
 }
 
+// A FIFO or a link to a device named .blend is refused before Blender runs,
+// so it never holds the one export at a time.
+TEST_F(BlenderExport, ASourceThatIsNotARegularFileIsRefusedBeforeBlenderRuns) {
+  ASSERT_EQ(::mkfifo((dir.path() / "pipe.blend").c_str(), 0600), 0);
+  fs::create_symlink("/dev/zero", dir.path() / "zero.blend");
+  for (const char* name : {"pipe.blend", "zero.blend"}) {
+    auto hostile = request(stand_in("cat \"$2\" > /dev/null; exit 0"));
+    hostile.source = dir.path() / name;
+    auto exported = export_blend_glb(hostile);
+    ASSERT_FALSE(exported.ok()) << name;
+    EXPECT_EQ(exported.message(), "파일을 읽을 수 없습니다: " + std::string(std::strerror(EINVAL)) + " (os error 22)");
+  }
+  EXPECT_EQ(runs(), 0u);
+  EXPECT_EQ(files_in_cache(), 0u);
+}
+
 TEST_F(BlenderExport, ARunPastTheTimeOutIsStoppedAndAnswered) {
   auto slow = request(stand_in("printf part > \"$work\"; sleep 30"));
   slow.timeout = 300ms;

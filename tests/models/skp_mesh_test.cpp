@@ -1,6 +1,7 @@
 // The mesh reply of generated SketchUp files, read back as the 3D view
 // reads it; the choice between the two formats; hostile files in a child
 // whose address space is capped.
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -156,6 +157,22 @@ TEST(SkpMesh, TheCommandAnswersBytesOrTheSystemsError) {
   EXPECT_EQ(missing.error, "No such file or directory (os error 2)");
   EXPECT_TRUE(skp_mesh(std::string("a\0b", 3)).is_error());
   EXPECT_EQ(skp_mesh(BM_SKP_FIXTURES).error, "Is a directory (os error 21)");
+}
+
+// A FIFO and a link to /dev/zero named .skp: refused at once, in a child
+// with capped memory and time (a plain read would wait, or fill memory).
+TEST(SkpMeshHostile, WhatIsNotARegularFileIsRefused) {
+  char tmpl[] = "/tmp/bm-skp-XXXXXX";
+  const std::string dir = ::mkdtemp(tmpl);
+  ASSERT_EQ(::mkfifo((dir + "/pipe.skp").c_str(), 0600), 0);
+  ASSERT_EQ(::symlink("/dev/zero", (dir + "/zero.skp").c_str()), 0);
+  for (const char* name : {"pipe.skp", "zero.skp"}) {
+    test::CappedRun run = test::run_capped(
+        [&] { return skp_mesh(dir + "/" + name).error == "Invalid argument (os error 22)" ? 0 : 1; }, 128,
+        std::chrono::seconds(20));
+    EXPECT_TRUE(run.passed()) << name << ": " << run.describe();
+  }
+  std::filesystem::remove_all(dir);
 }
 
 // Each hostile file runs in a child whose address space is capped: an

@@ -415,7 +415,18 @@ TEST_F(LoopbackHostTest, LocalFilesWithRangesAndMissingFiles) {
   ASSERT_TRUE(whole);
   EXPECT_EQ(whole->status, 200);
   EXPECT_EQ(whole->body, "abcdefghij");
-  EXPECT_EQ(whole->get_header_value("Content-Security-Policy"), "sandbox");
+  std::string policy = whole->get_header_value("Content-Security-Policy");
+  EXPECT_EQ(policy.rfind("sandbox;", 0), 0u) << policy;
+  EXPECT_NE(policy.find("default-src 'none'"), std::string::npos) << policy;
+
+  // A local file is never the page's script, whatever a document names.
+  for (const char* dest : {"script", "worker", "sharedworker", "serviceworker"}) {
+    auto as_script = auth();
+    as_script.emplace("Sec-Fetch-Dest", dest);
+    auto refused = client_->Get(url.c_str(), as_script);
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(refused->status, 403) << dest;
+  }
 
   auto missing = client_->Get("/__bm/file?path=%2Fno%2Fsuch%2Ffile", auth());
   ASSERT_TRUE(missing);

@@ -13,25 +13,7 @@ shots=$3
 mkdir -p "$shots"
 docs=$XDG_RUNTIME_DIR/docs
 mkdir -p "$docs"
-python3 - "$docs" <<'PY'
-import os, sys
-out = sys.argv[1]
-content = "0 0.6 0 rg 20 20 160 60 re f"
-objects = ["<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-           "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 100] /Contents 4 0 R /Resources << >> >>",
-           "<< /Length %d >>\nstream\n%s\nendstream" % (len(content), content)]
-pdf, offsets = "%PDF-1.4\n", []
-for i, body in enumerate(objects):
-    offsets.append(len(pdf))
-    pdf += "%d 0 obj\n%s\nendobj\n" % (i + 1, body)
-xref = len(pdf)
-pdf += "xref\n0 %d\n0000000000 65535 f \n" % (len(objects) + 1) + "".join("%010d 00000 n \n" % o for o in offsets)
-pdf += "trailer\n<< /Size %d /Root 1 0 R >>\nstartxref\n%d\n%%%%EOF\n" % (len(objects) + 1, xref)
-open(os.path.join(out, "doc.pdf"), "w").write(pdf)
-cube = ["v 0 0 0", "v 1 0 0", "v 1 1 0", "v 0 1 0", "v 0 0 1", "v 1 0 1", "v 1 1 1", "v 0 1 1",
-        "f 1 2 3 4", "f 5 8 7 6", "f 1 5 6 2", "f 2 6 7 3", "f 3 7 8 4", "f 5 1 4 8"]
-open(os.path.join(out, "cube.obj"), "w").write("\n".join(cube) + "\n")
-PY
+python3 "$(dirname "$0")/make_mixed_folder.py" rendered "$docs" || exit 1
 
 start_window "$exe" "/l=$docs"
 

@@ -5,6 +5,7 @@
 #include "formats/blend_fixture.h"
 #include "formats/psd_fixture.h"
 #include "imaging/decode.h"
+#include "support/child_process.h"
 #include "support/stand_in_server.h"
 #include "thumbs/image_fixtures.h"
 #include "thumbs/thumbs_cache.h"
@@ -49,6 +50,27 @@ TEST_F(ThumbsTest, PsdPreviewsAreCopiedAndRemembered) {
   // A name without a known extension: the content names the format.
   write_file(src() / "export", make_psd(1, 9, 7, psd_block(1036, "", thumbnail_resource(1, jpeg))));
   EXPECT_EQ(call("psd_thumb", preview_args(src() / "export")).value["h"], 7);
+}
+
+// --- documents that are not regular files ---
+
+// A FIFO and a link to /dev/zero under each document reader's names: every
+// preview answers nothing at once, in a child with capped memory and time.
+TEST_F(ThumbsTest, DocumentsThatAreNotRegularFilesAnswerNothing) {
+  struct Case {
+    const char* name;
+    const char* command;
+  } cases[] = {{"a.psd", "psd_thumb"}, {"a.clip", "psd_thumb"}, {"a.blend", "blend_thumb"}, {"a.skp", "skp_thumb"}};
+  for (const auto& c : cases) {
+    for (const bool fifo : {true, false}) {
+      const fs::path doc = src() / ((fifo ? "pipe-" : "zero-") + std::string(c.name));
+      if (fifo) ASSERT_EQ(::mkfifo(doc.c_str(), 0600), 0);
+      else fs::create_symlink("/dev/zero", doc);
+      CappedRun run = run_capped([&] { return call(c.command, preview_args(doc)).value.is_null() ? 0 : 1; }, 256,
+                                 std::chrono::seconds(20));
+      EXPECT_TRUE(run.passed()) << doc << ": " << run.describe();
+    }
+  }
 }
 
 // --- CLIP ---

@@ -4,8 +4,9 @@
 // exactly as it was.
 import { existsSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
-import type { Dialog, Locator, Page } from 'playwright-core';
+import type { Dialog, Page } from 'playwright-core';
 import { describe, expect, it } from 'vitest';
+import { drag, placeOf, typeIntoLiveCard } from './canvas_board';
 import { panel, stage, useStages } from './stage';
 
 const DOC = '.brindlemoss.vcanvas';
@@ -15,23 +16,6 @@ const CANVAS_LEFT = { storage: { 'vq-viewmode-panels': JSON.stringify(['canvas',
 
 const board = (page: Page, side: 0 | 1) => panel(page, side).locator('[data-testid="canvas-board"][data-ready="1"]');
 const card = (page: Page, side: 0 | 1, name: string) => board(page, side).locator(`[data-cv="card"][data-name="${name}"]`);
-
-/** A card's place on the board, from its transform. */
-async function placeOf(c: Locator): Promise<{ x: number; y: number }> {
-  const m = await c.evaluate((e) => new DOMMatrix(getComputedStyle(e).transform));
-  return { x: Math.round(m.e * 100) / 100, y: Math.round(m.f * 100) / 100 };
-}
-
-/** Drags a card by (dx, dy) screen pixels with the left button. */
-async function drag(page: Page, c: Locator, dx: number, dy: number) {
-  const box = (await c.locator('.cv-name').boundingBox())!;
-  const x = box.x + box.width / 2;
-  const y = box.y + box.height / 2;
-  await page.mouse.move(x, y);
-  await page.mouse.down();
-  for (let i = 1; i <= 5; i++) await page.mouse.move(x + (dx * i) / 5, y + (dy * i) / 5);
-  await page.mouse.up();
-}
 
 const readDoc = (dir: string) => JSON.parse(readFileSync(join(dir, DOC), 'utf8')) as { items: Record<string, { x: number; y: number }> };
 
@@ -43,7 +27,7 @@ describe('canvas board', () => {
     const s = await stage(() => ctx.skip(), ['canvas_load'], files, {}, CANVAS_LEFT);
     await card(s.page, 0, 'e.txt').waitFor();
     const places = await Promise.all(['a.txt', 'b.txt', 'c.txt', 'd.txt', 'e.txt'].map((n) => placeOf(card(s.page, 0, n))));
-    expect(places).toEqual([{ x: 0, y: 0 }, { x: 176, y: 0 }, { x: 352, y: 0 }, { x: 0, y: 176 }, { x: 176, y: 176 }]);
+    expect(places).toEqual([{ x: 0, y: 0 }, { x: 176, y: 0 }, { x: 352, y: 0 }, { x: 0, y: 194 }, { x: 176, y: 194 }]);
     // Fitting the view is no change: well past the save delay, still no document.
     await s.page.waitForTimeout(1500);
     expect(existsSync(join(s.left, DOC))).toBe(false);
@@ -87,16 +71,7 @@ describe('canvas board', () => {
   it('asks before a live text card with unsaved edits closes or its folder is left', async (ctx) => {
     const s = await stage(() => ctx.skip(), ['canvas_load', 'canvas_save', 'read_text_enc'], { 'note.txt': 'first line\n' }, {}, CANVAS_LEFT);
     const c = card(s.page, 0, 'note.txt');
-    await c.waitFor();
-    // The fitted card reaches under the toolbar: smaller first.
-    await board(s.page, 0).locator('[data-testid="cv-zoom-out"]').click();
-    await board(s.page, 0).locator('[data-testid="cv-zoom-out"]').click();
-    await c.hover();
-    await c.locator('[data-cv="card-live"]').click();
-    const editor = c.locator('.cm-content');
-    await editor.waitFor({ timeout: 15_000 });
-    await editor.click();
-    await s.page.keyboard.type('second ');
+    await typeIntoLiveCard(s.page, board(s.page, 0), c, 'second ');
     const asked: string[] = [];
     const refuse = (d: Dialog) => {
       asked.push(d.message());

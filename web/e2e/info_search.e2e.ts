@@ -3,11 +3,15 @@
 // hits stream in, whose bad filters are refused and whose hits fill a panel.
 import { execFileSync } from 'node:child_process';
 import { createHash } from 'node:crypto';
-import { statSync, writeFileSync } from 'node:fs';
-import { join } from 'node:path';
+import { copyFileSync, statSync, writeFileSync } from 'node:fs';
+import { join, resolve } from 'node:path';
 import { describe, expect, it } from 'vitest';
 import { row, stage, toast, useStages } from './stage';
+import { obj, psd } from './doc_fixtures';
 import { png } from './viewer_fixtures';
+
+const buildDir = process.env.BM_BUILD_DIR ?? resolve(__dirname, '../../build');
+const fixture = (suite: string, name: string) => join(buildDir, 'tests', suite, 'fixtures', name);
 
 useStages(['file_info', 'set_attributes', 'hash_file', 'read_file_meta', 'write_file_meta', 'move_items', 'search_start']);
 
@@ -201,4 +205,31 @@ describe('quick preview', () => {
       .toEqual(['b.png', 'c.png']);
     expect(await s.page.evaluate(() => localStorage.getItem('vq-viewer-scrollview'))).toBe('1');
   });
+
+  it('mounts the paint view for a PSD and a CLIP file, the board view for a PureRef board and the 3D view for a model', async ({ skip }) => {
+    const s = await stage(skip, ['psd_thumb', 'open_pur'], { 'cube.obj': obj() }, {}, {
+      before: (left) => {
+        writeFileSync(join(left, 'art.psd'), psd(64, 32, (x) => (x < 32 ? [255, 0, 0] : [0, 0, 255])));
+        copyFileSync(fixture('clip', 'layers.clip'), join(left, 'paint.clip'));
+        copyFileSync(fixture('board', 'page.pur'), join(left, 'page.pur'));
+      },
+    });
+    await row(s.page, 0, 'art').click();
+    await s.page.keyboard.press('Control+q');
+    const qv = s.page.locator('[data-testid="quickview"]');
+    const drawn = (selector: string) => qv.locator(selector).first().evaluate((e: HTMLImageElement) => e.complete && e.naturalWidth > 0);
+    await expect.poll(() => drawn('[data-testid="paint-image"]'), { timeout: 20_000 }).toBe(true);
+    for (const [name, check] of [
+      ['cube', async () => expect.poll(() => qv.locator('[data-testid="viewer-model"]').getAttribute('data-mode'), { timeout: 30_000 }).toBe('solid')],
+      ['page', async () => expect.poll(() => drawn('[data-testid="pur-scene"] img'), { timeout: 20_000 }).toBe(true)],
+      ['paint', async () => expect.poll(() => drawn('[data-testid="paint-image"]'), { timeout: 20_000 }).toBe(true)],
+    ] as const) {
+      await s.page.keyboard.press('ArrowDown');
+      await expect.poll(() => qv.getAttribute('data-preview')).toBe(join(s.left, `${name}.${{ cube: 'obj', page: 'pur', paint: 'clip' }[name]}`));
+      await check();
+    }
+    // The view fills the pane below the head.
+    const sizes = await qv.evaluate((box) => ({ pane: box.querySelector('[data-testid="qv-body"]')!.clientHeight, view: box.querySelector('.qv-view')!.clientHeight }));
+    expect(sizes.view).toBe(sizes.pane);
+  }, 90_000);
 });

@@ -69,6 +69,10 @@ describe('3D model view', () => {
     await gotoViewerWindow(page, backend, join(dir, name), name);
     await ready('solid');
     await expect.poll(() => colours(page, page.locator('.model-canvas canvas'))).toBeGreaterThan(2);
+    // The mode in force is marked: its button looks unlike the others.
+    const look = (mode: string) => page.locator(`[data-testid="model-${mode}"]`).evaluate((b) => getComputedStyle(b).backgroundColor);
+    expect(await look('solid')).not.toBe(await look('wire'));
+    expect(await look('textured')).toBe(await look('wire'));
     await page.locator('[data-testid="model-wire"]').click();
     await ready('wire');
     await page.locator('[data-testid="model-textured"]').click();
@@ -76,6 +80,29 @@ describe('3D model view', () => {
     expect(await page.locator('[data-testid="viewer-failed"]').count()).toBe(0);
     // Only the glTF file carries an animation.
     expect(await page.locator('[data-testid="model-play"]').count()).toBe(name.endsWith('.gltf') ? 1 : 0);
+  });
+
+  it('the loading note shows while the view\'s own code is still on its way', async () => {
+    const fresh = await opened.context.newPage();
+    let release = () => {};
+    const held = new Promise<void>((done) => {
+      release = done;
+    });
+    await fresh.route(/\/assets\/model-[^/]*\.js$/, async (route) => {
+      await held;
+      await route.continue();
+    });
+    try {
+      await gotoViewerWindow(fresh, backend, join(dir, 'cube.obj'), 'cube.obj');
+      const note = fresh.locator('[data-testid="model-loading"]');
+      await note.waitFor();
+      expect(await note.textContent()).toBe('Loading 3D model…');
+      release();
+      await expect.poll(() => fresh.locator('[data-testid="viewer-model"]').getAttribute('data-mode'), { timeout: 20_000 }).toBe('solid');
+    } finally {
+      release();
+      await fresh.close();
+    }
   });
 
   it('a SketchUp model shows its scenes and layers; unticking a layer hides its faces', async () => {

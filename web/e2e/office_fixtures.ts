@@ -6,19 +6,19 @@ const XML = '<?xml version="1.0" encoding="UTF-8" standalone="yes"?>';
 const REL = 'http://schemas.openxmlformats.org/officeDocument/2006/relationships';
 const PKG_REL = 'http://schemas.openxmlformats.org/package/2006/relationships';
 
-async function pack(files: Record<string, string>, first?: [string, string]): Promise<Buffer> {
+export async function pack(files: Record<string, string>, first?: [string, string]): Promise<Buffer> {
   const zip = new JSZip();
   if (first) zip.file(first[0], first[1], { compression: 'STORE' });
   for (const [name, text] of Object.entries(files)) zip.file(name, text);
   return zip.generateAsync({ type: 'nodebuffer', compression: 'DEFLATE' });
 }
 
-function rels(list: { id: string; type: string; target: string; external?: boolean }[]): string {
+export function rels(list: { id: string; type: string; target: string; external?: boolean }[]): string {
   const rows = list.map((r) => `<Relationship Id="${r.id}" Type="${r.type.startsWith('http') ? r.type : `${REL}/${r.type}`}" Target="${r.target}"${r.external ? ' TargetMode="External"' : ''}/>`);
   return `${XML}<Relationships xmlns="${PKG_REL}">${rows.join('')}</Relationships>`;
 }
 
-function types(overrides: Record<string, string>): string {
+export function types(overrides: Record<string, string>): string {
   const rows = Object.entries(overrides).map(([part, type]) => `<Override PartName="${part}" ContentType="${type}"/>`);
   return `${XML}<Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types">`
     + '<Default Extension="rels" ContentType="application/vnd.openxmlformats-package.relationships+xml"/>'
@@ -42,9 +42,9 @@ export function docx(paragraphs: string[], link?: { text: string; href: string }
 
 // ---- PowerPoint --------------------------------------------------------------------------------
 
-const P_NS = 'xmlns:a="http://schemas.openxmlformats.org/drawingml/2006/main" '
+export const P_NS = 'xmlns:a="http://schemas.openxmlformats.org/drawingml/2006/main" '
   + `xmlns:r="${REL}" xmlns:p="http://schemas.openxmlformats.org/presentationml/2006/main"`;
-const px = (n: number) => Math.round(n * 9525);
+export const px = (n: number) => Math.round(n * 9525);
 
 function placeholder(type: string, box: [number, number, number, number] | null, text = ''): string {
   const xfrm = box ? `<a:xfrm><a:off x="${px(box[0])}" y="${px(box[1])}"/><a:ext cx="${px(box[2])}" cy="${px(box[3])}"/></a:xfrm>` : '';
@@ -52,7 +52,7 @@ function placeholder(type: string, box: [number, number, number, number] | null,
   return `<p:sp><p:nvSpPr><p:cNvPr id="2" name="${type}"/><p:cNvSpPr/><p:nvPr><p:ph type="${type}"/></p:nvPr></p:nvSpPr><p:spPr>${xfrm}</p:spPr>${body}</p:sp>`;
 }
 
-const tree = (shapes: string) => `<p:cSld><p:spTree><p:nvGrpSpPr><p:cNvPr id="1" name=""/><p:cNvGrpSpPr/><p:nvPr/></p:nvGrpSpPr><p:grpSpPr/>${shapes}</p:spTree></p:cSld>`;
+export const tree = (shapes: string) => `<p:cSld><p:spTree><p:nvGrpSpPr><p:cNvPr id="1" name=""/><p:cNvGrpSpPr/><p:nvPr/></p:nvGrpSpPr><p:grpSpPr/>${shapes}</p:spTree></p:cSld>`;
 
 /**
  * A one-slide presentation: its title placeholder has no transform of its own

@@ -8,6 +8,7 @@ import { join } from 'node:path';
 import type { Page } from 'playwright-core';
 import { describe, expect, it } from 'vitest';
 import { pdf, psd, stl } from './doc_fixtures';
+import { png } from './viewer_fixtures';
 import { invoke, panel, stage, useStages } from './stage';
 
 useStages(['list_dir', 'thumb_put', 'thumb_find', 'psd_thumb']);
@@ -66,4 +67,25 @@ describe('tiles', () => {
     expect(decodeURIComponent((await srcOf(page, 'tetra.stl', 'tile-model')) ?? '')).toMatch(/\/thumbs\/[^/]+\.png$/);
     expect(await tile(page, 'clip.mp4').locator('.tile-dim').textContent()).toBe('64×48 · 0:02');
   }, 120_000);
+
+  it('a Markdown tile is rendered as the previews render it, legible, with a picture beside the file; files without a picture show their kind glyph', async ({ skip }) => {
+    const s = await stage(skip, [], {
+      'notes.md': '# Notes\n\n![small](pic.png)\n\nBody text.\n',
+      'pack.zip': 'PK',
+      'tool.exe': 'MZ',
+      'data.bin': 'x',
+    }, {}, { before: (left) => writeFileSync(join(left, 'pic.png'), png(6, 4)) });
+    const page = s.page;
+    await page.keyboard.press('Control+3');
+    const md = tile(page, 'notes.md').locator('[data-testid="tile-markdown"]');
+    await expect.poll(() => md.locator('img[alt="small"]').evaluate((e: HTMLImageElement) => e.complete && e.naturalWidth), { timeout: 20_000 }).toBe(6);
+    expect(await md.locator('h1').getAttribute('id')).toBe('notes');
+    // The page's text colour on the page's own surface, not a fixed light grey.
+    const colours = await md.evaluate((e) => ({ text: getComputedStyle(e).color, page: getComputedStyle(document.body).color }));
+    expect(colours.text).toBe(colours.page);
+    for (const [name, glyph] of [['pack.zip', 'archive'], ['tool.exe', 'program'], ['data.bin', 'file']]) {
+      await expect.poll(() => tile(page, name).locator('svg[data-glyph]').getAttribute('data-glyph')).toBe(glyph);
+      expect(await tile(page, name).locator('.tile-box').textContent()).toBe('');
+    }
+  }, 60_000);
 });

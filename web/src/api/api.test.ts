@@ -84,7 +84,7 @@ describe('command coverage', () => {
     }
     const seen = new Set(calls.map((c) => c.cmd));
     expect([...seen].sort()).toEqual(Object.keys(COMMAND_KEYS).sort());
-    expect(seen.size).toBe(169);
+    expect(seen.size).toBe(170);
     for (const c of calls) {
       expect(Object.keys(c.args)).toEqual(
         (COMMAND_KEYS[c.cmd as CommandName] as readonly string[]).filter((k) => k in c.args));

@@ -137,6 +137,7 @@ const localApi = {
   blendThumb: (path: string) => call('blend_thumb', { path }),
   blendGlb: (path: string, blender: string) => call('blend_glb', { path, blender }),
   blenderFound: (blender: string) => call<'blender_found', boolean>('blender_found', { blender }),
+  gpuPresent: () => call<'gpu_present', boolean>('gpu_present', {}),
   skpMesh: (path: string) => call<'skp_mesh', ArrayBuffer>('skp_mesh', { path }),
   thumbCacheInfo: () => call('thumb_cache_info', {}),
   thumbCacheClear: () => call('thumb_cache_clear', {}),

@@ -9,4 +9,4 @@ export { formatDuration, formatSize, formatTime } from './format';
 export * from './ids';
 export { installLinkHandler, linkTarget } from './links';
 export type * from './records';
-export { fileUrl, purImgUrl, windowLabel } from '../shell';
+export { fileUrl, mediaUrl, purImgUrl, windowLabel } from '../shell';

@@ -44,3 +44,32 @@ describe('link handler', () => {
     expect(sent).toEqual(['/__bm/invoke/open_path {"path":"https://example.org/"}']);
   });
 });
+
+describe('link handler in drawings and views', () => {
+  afterEach(() => vi.unstubAllGlobals());
+
+  it('handles SVG anchors, image-map areas and links inside a shadow root: none navigates the page', async () => {
+    const sent: string[] = [];
+    vi.stubGlobal('fetch', async (url: string, init: RequestInit) => {
+      sent.push(`${url} ${init.body}`);
+      return new Response(JSON.stringify({ ok: null }), { headers: { 'Content-Type': 'application/json' } });
+    });
+    installLinkHandler();
+    document.body.innerHTML = '<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink">'
+      + '<a id="s" xlink:href="https://example.org/s"><text>s</text></a><a id="s2" href="https://example.org/s2"><rect/></a></svg>'
+      + '<map name="m"><area id="r" href="https://example.org/r" shape="rect" coords="0,0,1,1"></map><div id="host"></div>';
+    const host = document.getElementById('host')!.attachShadow({ mode: 'open' });
+    host.innerHTML = '<a id="d" href="https://example.org/d"><span>d</span></a>';
+    const click = (el: Element) => {
+      const ev = new MouseEvent('click', { bubbles: true, cancelable: true, composed: true, button: 0 });
+      el.dispatchEvent(ev);
+      return ev.defaultPrevented;
+    };
+    expect(click(document.querySelector('#s text')!)).toBe(true);
+    expect(click(document.querySelector('#s2 rect')!)).toBe(true);
+    expect(click(document.getElementById('r')!)).toBe(true);
+    expect(click(host.querySelector('span')!)).toBe(true);
+    await new Promise((r) => setTimeout(r, 0));
+    expect(sent.map((s) => s.split(' ')[1])).toEqual(['s', 's2', 'r', 'd'].map((n) => `{"path":"https://example.org/${n}"}`));
+  });
+});

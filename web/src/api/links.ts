@@ -49,16 +49,33 @@ function leftToPage(rawHref: string): boolean {
   return h === '' || h.startsWith('#') || /^javascript:/i.test(h);
 }
 
+/** The link element a click landed in (HTML or SVG, also inside a view's shadow root) and its raw and absolute address. */
+function clickedLink(e: MouseEvent): { raw: string; href: string } | null {
+  for (const node of e.composedPath()) {
+    if (!(node instanceof Element)) continue;
+    const name = node.localName.toLowerCase();
+    if (name !== 'a' && name !== 'area') continue;
+    const raw = node.getAttribute('href') ?? node.getAttributeNS('http://www.w3.org/1999/xlink', 'href');
+    if (raw === null) continue;
+    let href = raw;
+    try {
+      href = new URL(raw, node.baseURI).href;
+    } catch {
+      // An address that does not parse opens nothing.
+    }
+    return { raw, href };
+  }
+  return null;
+}
+
 function onLinkClick(e: MouseEvent): void {
   if (e.defaultPrevented || (e.button !== 0 && e.button !== 1)) return;
-  const start = e.target instanceof Element ? e.target : (e.target as Node | null)?.parentElement;
-  const anchor = start?.closest('a[href]') as HTMLAnchorElement | null | undefined;
-  if (!anchor) return;
-  const raw = anchor.getAttribute('href') ?? '';
-  if (leftToPage(raw)) return;
+  const link = clickedLink(e);
+  if (!link) return;
+  if (leftToPage(link.raw)) return;
   e.preventDefault();
   e.stopPropagation();
-  const target = linkTarget(anchor.href, window.location.origin);
+  const target = linkTarget(link.href, window.location.origin);
   if (target) api.openPath(target).catch(() => {});
 }
 

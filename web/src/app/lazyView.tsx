@@ -8,6 +8,8 @@ export interface LazyView<P extends object> {
   (props: P): React.ReactNode;
   /** Starts loading the code now (idle time after start-up). */
   preload(): Promise<void>;
+  /** True once the code has arrived: the view then renders at once. */
+  loaded(): boolean;
 }
 
 export function lazyView<P extends object>(load: () => Promise<{ default: ComponentType<P> }>, fallback: ReactNode = null): LazyView<P> {
@@ -31,5 +33,6 @@ export function lazyView<P extends object>(load: () => Promise<{ default: Compon
     );
   }
   View.preload = () => fetchModule().then(() => undefined, () => undefined);
+  View.loaded = () => loaded !== null;
   return View;
 }

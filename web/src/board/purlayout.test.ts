@@ -15,6 +15,8 @@ describe('board layout', () => {
     ['#ff336699', '#336699ff'],
     ['red', 'red'],
     ['#123', '#123'],
+    ['#FFFFFF url(http://127.0.0.1:9/x)', undefined],
+    ['red;background:url(x)', undefined],
   ])('board colour %s reads as %s', (argb, css) => expect(argbToCss(argb)).toBe(css));
 
   it('paints top-level items by z, each group followed by its own children', () => {
@@ -44,6 +46,16 @@ describe('board layout', () => {
     const placed = layoutScene([item(1, -1, 0, 'group')], () => ({ w: 0, h: 0 }));
     expect([placed[0].w, placed[0].h]).toEqual([1, 1]);
     expect(contentBox([{ ...placed[0], w: 0 }])).toBeNull();
+  });
+
+  it.each([
+    ['only an empty group', [item(1, -1, 0, 'group')], null],
+    ['an empty group inside an empty group', [item(1, -1, 0, 'group', [1, 0, 0, 1, 50, 50]), item(2, 1, 0, 'group')], null],
+    ['an empty group beside a 40 × 20 picture', [item(1, -1, 0, 'group', [1, 0, 0, 1, 500, 500]), item(2, -1, 1, 'image', I, { width: 40, height: 20 })],
+      { x: -20, y: -10, w: 40, h: 20 }],
+  ])('content box of %s', (_name, items, want) => {
+    const placed = layoutScene(items, (it) => ({ w: it.width ?? 0, h: it.height ?? 0 }));
+    expect(contentBox(placed)).toEqual(want);
   });
 
   it('a board 20,000 pixels wide flattens at scale 0.4', () => {
@@ -76,5 +88,18 @@ describe('note markup', () => {
     expect(clean.html).toContain('<b>hi</b>');
     expect(clean.html).not.toMatch(/onerror|script|iframe|svg|alert/i);
     expect(clean.html).toContain('href="https://example.com/"');
+  });
+
+  it('keeps no address the page would load: pictures, backgrounds, styles with url()', () => {
+    const clean = cleanNoteHtml(
+      '<body style="font-family:\'Sans\';background:url(http://h/b);color:#ff0000;background-color:red url(http://h/c)">' +
+      '<p style="font-size:9pt;background-image:url(http://h/d);color:url(http://h/e)">t</p>' +
+      '<img src="http://h/f"><img src="data:image/png;base64,AAAA"><img srcset="http://h/g 1x">' +
+      '<table background="http://h/h"><tr><td>c</td></tr></table><video poster="http://h/i"></video>' +
+      '<a href="https://example.com/" ping="http://h/j">l</a><div style="padding:\\75rl(x)">z</div></body>');
+    expect(clean.style).toBe("font-family:'Sans';color:#ff0000");
+    expect(clean.html).not.toMatch(/http:\/\/h\//);
+    expect(clean.html).toContain('style="font-size:9pt"');
+    expect(clean.html).toContain('src="data:image/png;base64,AAAA"');
   });
 });

@@ -2,6 +2,7 @@
 // own children), world transforms composed down the group tree, and each
 // item's drawing transform with its origin at its top-left corner. The board
 // view and the flattening to one picture share it.
+import { plainColour } from '../theme/plainColour';
 import type { Mat, PurItem, PurStroke } from './purTypes';
 
 export interface Size { w: number; h: number }
@@ -21,11 +22,14 @@ export function apply(m: Mat, x: number, y: number): [number, number] {
   return [m[0] * x + m[2] * y + m[4], m[1] * x + m[3] * y + m[5]];
 }
 
-/** Board colours are #AARRGGBB; CSS wants #RRGGBBAA. Anything else passes unchanged. */
+/**
+ * Board colours are #AARRGGBB; CSS wants #RRGGBBAA. Other plain colours pass
+ * unchanged; anything that is not a colour (a url(), a second declaration) is dropped.
+ */
 export function argbToCss(color: string | undefined): string | undefined {
   if (color === undefined) return undefined;
   const m = /^#([0-9a-fA-F]{2})([0-9a-fA-F]{6})$/.exec(color);
-  return m ? `#${m[2]}${m[1]}` : color;
+  return m ? `#${m[2]}${m[1]}` : plainColour(color);
 }
 
 function childrenOf(items: readonly PurItem[]): Map<number, PurItem[]> {
@@ -129,9 +133,13 @@ export function layoutScene(items: readonly PurItem[], sizeOf: (item: PurItem) =
   });
 }
 
-/** The bounding box of every laid-out item of positive size; null when there is none. */
+/**
+ * The bounding box of every laid-out item of positive size; null when there is
+ * none. Groups do not count: a group's box is its children's, and an empty
+ * group is laid out 1 × 1 only so that it can be drawn.
+ */
 export function contentBox(placed: readonly Placed[]): Box | null {
-  return union(placed.filter((p) => p.w > 0 && p.h > 0).map((p) => cornersBox(p.mat, p.w, p.h)));
+  return union(placed.filter((p) => p.item.kind !== 'group' && p.w > 0 && p.h > 0).map((p) => cornersBox(p.mat, p.w, p.h)));
 }
 
 export function transformedBox(m: Mat, w: number, h: number): Box {

@@ -18,6 +18,9 @@ describe('CSV parsing and writing', () => {
     ['"x\ny",z', [['x\ny', 'z']]],
     ['"open', [['open']]],
     ['a,\n', [['a', '']]],
+    ['a,b\rc,d\r', [['a', 'b'], ['c', 'd']]],
+    ['a\r\rb', [['a'], [''], ['b']]],
+    ['"x\ry",z\rw', [['x\ry', 'z'], ['w']]],
   ])('%j', (text, want) => {
     expect(parseAll(text, ',')).toEqual(want);
   });

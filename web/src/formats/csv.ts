@@ -67,7 +67,9 @@ export function parseSlice(text: string, delim: string, s: ParseState, yieldNow:
       s.row.push(s.field);
       s.field = '';
       s.pending = true;
-    } else if (c === 10) {
+    } else if (c === 10 || c === 13) {
+      // CRLF, LF and a lone CR each end a row.
+      if (c === 13 && text.charCodeAt(s.pos) === 10) s.pos++;
       s.row.push(s.field);
       s.rows.push(s.row);
       s.row = [];
@@ -75,7 +77,6 @@ export function parseSlice(text: string, delim: string, s: ParseState, yieldNow:
       s.pending = false;
       if (s.rows.length % ROWS_PER_CHECK === 0 && yieldNow()) return false;
     }
-    // CR is skipped.
   }
   if (s.pending) {
     s.row.push(s.field);

@@ -12,8 +12,8 @@ vi.mock('../api/api', () => ({ api: backend }));
 
 const { KeyedMemo, Slots } = await import('./memo');
 const { renderModelThumb } = await import('./model');
-const { renderPsdThumb } = await import('./psd');
-const { csvTableHtml, textTile } = await import('./texts');
+const { renderPsdThumb, psdThumbPixelWidth, psdWantsFull } = await import('./psd');
+const { csvTableHtml, textTile } = await import('../tiles/textTileHtml');
 const { codeThumbHtml } = await import('./code');
 const { clearAllCaches } = await import('../caches/registry');
 
@@ -114,10 +114,31 @@ describe('text tiles', () => {
     expect(await textTile('text', '/c/b.bin', 'txt', '/c/b.bin:1')).toBeNull();
   });
 
+  it('renders Markdown as the previews do: a local picture points at the file beside the document', async () => {
+    backend.readTextPreview.mockResolvedValueOnce({ text: '# Notes\n\n![a photo](pics/p.png)\n', truncated: false, binary: false });
+    const html = await textTile('markdown', '/d/notes.md', 'md', '/d/notes.md:1');
+    expect(html).toContain('<h1 id="notes">Notes</h1>');
+    expect(html).toContain(`src="/__bm/file?path=${encodeURIComponent('/d/pics/p.png')}"`);
+    expect(backend.readTextPreview).toHaveBeenCalledWith('/d/notes.md', 16_384);
+  });
+
   it('renders Markdown through the page sanitiser', async () => {
     backend.readTextPreview.mockResolvedValueOnce({ text: '# Title\n\n<img src=x onerror="alert(1)">', truncated: false, binary: false });
     const html = await textTile('markdown', '/d/a.md', 'md', '/d/a.md:1');
     expect(html).toContain('<h1');
     expect(html).not.toContain('onerror');
+  });
+});
+
+describe('the paint tile\'s full view', () => {
+  it.each([
+    ['a wide document, tile 600 px', { w: 4000, h: 3000 }, 0, 600, true],
+    ['a wide document, tile 580 px', { w: 4000, h: 3000 }, 0, 580, false],
+    // A tall document's thumbnail is 256 px wide: past 294 px the full view is sharper.
+    ['a tall document, tile 400 px', { w: 4000, h: 8000 }, 0, 400, true],
+    ['a stored preview 160 px wide, tile 200 px', { w: 4000, h: 3000 }, 160, 200, true],
+    ['a small document shown at its size', { w: 300, h: 200 }, 0, 300, false],
+  ])('%s', (_name, doc, loaded, shown, full) => {
+    expect(psdWantsFull(shown, psdThumbPixelWidth(doc, loaded))).toBe(full);
   });
 });

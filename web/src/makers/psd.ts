@@ -12,6 +12,25 @@ export const PSD_THUMB_MAX = 512;
 export const PSD_FULL_MAX = 2560;
 export const PSD_RENDER_LIMIT = 134_217_728;
 
+/** A tile switches to the full view when shown this many times wider than its thumbnail's pixels. */
+export const PSD_FULL_PAST = 1.15;
+
+/**
+ * The pixel width of a tile's picture: as the loaded picture reports it, else
+ * the document's width fitted into 512 pixels on its longer side. `w` and `h`
+ * of a picture are the document's size, which the thumbnail rarely has.
+ */
+export function psdThumbPixelWidth(thumb: { w: number; h: number }, loadedWidth = 0): number {
+  if (loadedWidth > 0) return loadedWidth;
+  if (!(thumb.w > 0)) return PSD_THUMB_MAX;
+  return Math.round(thumb.w * Math.min(1, PSD_THUMB_MAX / Math.max(thumb.w, thumb.h || 0)));
+}
+
+/** The tile is shown (on-screen pixels) well past its thumbnail's own pixels: take the full view. */
+export function psdWantsFull(shownWidth: number, thumbPixelWidth: number): boolean {
+  return shownWidth > PSD_FULL_PAST * thumbPixelWidth;
+}
+
 const thumbs = new KeyedMemo<PaintPicture | null>();
 const fulls = new KeyedMemo<PaintPicture | null>(8);
 const oneAtATime = new Slots(1);

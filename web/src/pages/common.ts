@@ -9,6 +9,7 @@ import { settingsStore } from '../settings/store';
 import { applyTheme } from '../theme/apply';
 import { applyAppearance } from '../theme/appearance';
 import { loadThemeState } from '../theme/state';
+import { drawingAssetPath } from '../viewers/kinds/drawing/assetPath';
 import { setOverrides } from '../viewers/overrides';
 import { onRememberWindowStateChanged } from './winState';
 import { applyStoredZoom } from '../theme/zoom';
@@ -21,7 +22,7 @@ declare global {
 
 /** Theme first, so nothing is drawn in the wrong colours. */
 export function applyThemeAndSettings(): Settings {
-  window.EXCALIDRAW_ASSET_PATH = '/excalidraw-assets/';
+  window.EXCALIDRAW_ASSET_PATH = drawingAssetPath();
   void applyTheme(loadThemeState());
   const settings = settingsStore.get();
   applySettingsToPage(settings);

@@ -102,6 +102,16 @@ function unwrap<T>(reply: WireReply): T {
 const pageId = Array.from(crypto.getRandomValues(new Uint8Array(12)), (b) => b.toString(16).padStart(2, '0')).join('');
 let nextSeq = 0;
 
+// Set while the page goes away: the last commands (pending saves) must outlive it.
+let leaving = false;
+/** Browsers cap what requests that outlive the page may carry, all together. */
+const KEEPALIVE_MAX = 60_000;
+
+/** The page is going away: commands sent from now on are sent to outlive it where they can. */
+export function markPageLeaving(): void {
+  leaving = true;
+}
+
 /** Invokes a back-end command; rejects with a CommandError (the text and its code). */
 export async function invoke<T = unknown>(cmd: string, args: unknown = {}): Promise<T> {
   const sent = performance.now();
@@ -110,8 +120,10 @@ export async function invoke<T = unknown>(cmd: string, args: unknown = {}): Prom
     const text = await native.post(commandMessage(native.key, cmd, args));
     return await parsed<T>(cmd, sent, Number.NaN, text);
   }
+  const body = JSON.stringify(args ?? {});
   const res = await fetch(`/__bm/invoke/${encodeURIComponent(cmd)}`, {
     method: 'POST',
+    keepalive: leaving && body.length < KEEPALIVE_MAX,
     credentials: 'same-origin',
     // Listings come packed (see packedEntries.ts). Each command may travel on
     // a connection of its own: the host runs this page's commands in the
@@ -123,7 +135,7 @@ export async function invoke<T = unknown>(cmd: string, args: unknown = {}): Prom
       'X-BM-Page': pageId,
       'X-BM-Seq': String(nextSeq++),
     },
-    body: JSON.stringify(args ?? {}),
+    body,
   });
   const type = res.headers.get('Content-Type') ?? '';
   if (type.startsWith('application/octet-stream')) return (await res.arrayBuffer()) as T;
@@ -215,6 +227,16 @@ export function eventsReady(): Promise<void> {
 export function fileUrl(path: string): string {
   if (native) return `${FILE_SCHEME}://localhost${encodePath(path)}`;
   return `/__bm/file?path=${encodeURIComponent(path)}`;
+}
+
+/**
+ * Address a player (video, audio) reads a local file from. The window's
+ * players cannot read its file scheme, so the window gives each file an
+ * address of its own on loopback; the loopback host's file route serves them.
+ */
+export async function mediaUrl(path: string): Promise<string> {
+  if (!native) return fileUrl(path);
+  return invoke<string>('media_address', { path });
 }
 
 /** URL of an image of an open board. */

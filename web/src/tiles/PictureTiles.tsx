@@ -11,13 +11,23 @@ import { fileUrl } from '../shell';
 import { diskFind, diskOn, diskPut, tileKey } from '../makers/disk';
 import { cachedModelThumb, renderModelThumb } from '../makers/model';
 import { cachedPdfThumb, renderPdfThumb } from '../makers/pdf';
-import { type PaintPicture, PSD_THUMB_MAX, cachedPsdFull, cachedPsdThumb, renderPsdFull, renderPsdThumb } from '../makers/psd';
+import {
+  type PaintPicture, cachedPsdFull, cachedPsdThumb, psdThumbPixelWidth, psdWantsFull, renderPsdFull, renderPsdThumb,
+} from '../makers/psd';
 import { KeyedMemo } from '../makers/memo';
 import { IMAGE_EXTS, extOf } from '../viewers/extensions';
+import { MediaPlayer } from '../viewers/mediaSource';
 import type { Row } from '../main/types';
 import { useAnswer } from './useAnswer';
 
-export interface TileProps { row: Row; icon: ReactNode; size: number; onNatural?(w: number, h: number): void }
+export interface TileProps {
+  row: Row;
+  icon: ReactNode;
+  size: number;
+  onNatural?(w: number, h: number): void;
+  /** Text tiles the user may scroll (a canvas card that asks for it). */
+  scrollable?: boolean;
+}
 
 function Picture({ src, label, icon, testId, onNatural }: { src: string | null | undefined; label?: string; icon: ReactNode; testId: string; onNatural?(w: number, h: number): void }) {
   const [broken, setBroken] = useState(false);
@@ -38,11 +48,14 @@ export function PdfTile({ row, icon, onNatural }: TileProps) {
   return <Picture src={src} icon={icon} testId="tile-pdf" onNatural={onNatural} />;
 }
 
+/** A paint document's tile; `size` is its width on screen. */
 export function PsdTile({ row, icon, size, onNatural }: TileProps) {
   const key = tileKey(row.path, row.modified);
   const thumb = useAnswer(key, () => cachedPsdThumb(key), () => renderPsdThumb(row.path, key, row.modified, row.size));
+  const [thumbWidth, setThumbWidth] = useState(0);
+  useEffect(() => setThumbWidth(0), [key]);
   // Shown much larger than the thumbnail's own pixels: the full view's picture instead.
-  const shownWide = thumb ? size > 1.15 * Math.min(PSD_THUMB_MAX, thumb.w || PSD_THUMB_MAX) : false;
+  const shownWide = thumb ? psdWantsFull(size, psdThumbPixelWidth(thumb, thumbWidth)) : false;
   const [full, setFull] = useState<PaintPicture | null>(null);
   useEffect(() => {
     if (!shownWide) return;
@@ -55,7 +68,11 @@ export function PsdTile({ row, icon, size, onNatural }: TileProps) {
     };
   }, [shownWide, key]);
   const picture = (shownWide && full) || thumb;
-  return <Picture src={picture?.src} label={thumb?.label} icon={icon} testId="tile-psd" onNatural={onNatural} />;
+  const natural = (w: number, h: number) => {
+    if (picture === thumb) setThumbWidth(w);
+    onNatural?.(w, h);
+  };
+  return <Picture src={picture?.src} label={thumb?.label} icon={icon} testId="tile-psd" onNatural={natural} />;
 }
 
 export function ModelTile({ row, icon, onNatural }: TileProps) {
@@ -98,8 +115,8 @@ export function VideoTile({ row, icon, onNatural }: TileProps) {
   };
   return (
     <>
-      <video className="tile-made" src={`${fileUrl(row.path)}#t=0.5`} muted playsInline preload="metadata" data-testid="tile-video"
-        onLoadedMetadata={meta} onLoadedData={ready} onSeeked={ready} />
+      <MediaPlayer path={row.path} kind="video" fragment="#t=0.5" failed={icon} className="tile-made" muted playsInline preload="metadata"
+        data-testid="tile-video" onLoadedMetadata={meta} onLoadedData={ready} onSeeked={ready} />
       {label ? <span className="tile-dim">{label}</span> : null}
     </>
   );
@@ -110,7 +127,8 @@ export function AudioTile({ row, icon }: TileProps) {
   return (
     <>
       {icon}
-      <audio src={fileUrl(row.path)} preload="metadata" hidden onLoadedMetadata={(e) => setLabel(formatDuration(e.currentTarget.duration))} />
+      <MediaPlayer path={row.path} kind="audio" failed={null} preload="metadata" hidden
+        onLoadedMetadata={(e) => setLabel(formatDuration(e.currentTarget.duration))} />
       {label ? <span className="tile-dim" data-testid="tile-audio">{label}</span> : null}
     </>
   );

@@ -19,7 +19,7 @@ const TILES: [(ext: string) => boolean, (p: TileProps) => ReactNode][] = [
   [(e) => VIDEO_EXTS.has(e), (p) => <VideoTile {...p} />],
   [(e) => AUDIO_EXTS.has(e), (p) => <AudioTile {...p} />],
   [(e) => URL_EXTS.has(e), (p) => <UrlTile {...p} />],
-  [(e) => MARKDOWN_EXTS.has(e), (p) => <TextTile row={p.row} icon={p.icon} kind="markdown" />],
+  [(e) => MARKDOWN_EXTS.has(e), (p) => <TextTile row={p.row} icon={p.icon} kind="markdown" scrollable={p.scrollable} />],
   [(e) => TABLE_EXTS.has(e), (p) => <TextTile row={p.row} icon={p.icon} kind="csv" />],
   [(e) => CODE_EXTS.has(e), (p) => <TextTile row={p.row} icon={p.icon} kind="code" />],
   [(e) => PLAIN_TEXT_EXTS.has(e), (p) => <TextTile row={p.row} icon={p.icon} kind="text" />],

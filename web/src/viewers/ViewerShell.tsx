@@ -9,7 +9,7 @@ import { TEXTS } from '../i18n/texts';
 import { guardWindowClose } from './closeGuard';
 import { FrameProvider, type ViewerFrame, UNSAVED_CLOSE, askYesNo, onWindowKey } from './frame';
 import type { ViewerNav } from './nav';
-import { ViewerBody, preloadShellViews } from './registry';
+import { ViewerBody, bodyLayout, preloadShellViews } from './registry';
 import type { ViewerDescriptor } from './routing';
 import './viewer.css';
 
@@ -22,8 +22,6 @@ export interface ViewerShellProps {
   onClose(): void;
 }
 
-/** Kinds whose body is centred with padding; every other kind fills the viewer. */
-const CENTRED = new Set(['image', 'media', 'icns']);
 
 /** Escape that a view handles itself: a search field holding a query, or a marked prompt. */
 function viewOwnsEscape(target: EventTarget | null): boolean {
@@ -87,7 +85,7 @@ export function ViewerShell({ descriptor, nav, standalone = false, autoplay, loo
         <span className="viewer-controls" ref={setSlot} />
         <button type="button" className="viewer-close" data-testid="viewer-close" onClick={close}>{tp(['닫기 (Esc)', 'Close (Esc)'])}</button>
       </header>
-      <div className={`viewer-body${CENTRED.has(descriptor.kind) ? ' centred' : ' flush'}`} data-testid="viewer-body">
+      <div className={`viewer-body ${bodyLayout(descriptor.kind)}`} data-testid="viewer-body">
         <FrameProvider value={frame}>
           <ViewerBody descriptor={descriptor} nav={guardedNav} standalone={standalone} autoplay={autoplay} loop={loop}
             onDirty={frame.setDirty} />

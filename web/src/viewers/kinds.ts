@@ -96,15 +96,15 @@ export function routeFile(file: NamedFile, override: OverrideKind | null): Viewe
 
 /**
  * How the quick preview shows each kind: the picture itself, the file's text,
- * rendered Markdown, the shared viewer, or a note that the kind has no preview form yet.
+ * rendered Markdown, or the shared viewer in its preview form.
  */
-export type QuickForm = 'picture' | 'text' | 'markdown' | 'viewer' | 'none';
+export type QuickForm = 'picture' | 'text' | 'markdown' | 'viewer';
 export const QUICK_FORMS: Record<ViewerKind, QuickForm> = {
   image: 'picture',
   text: 'text', edit: 'text', code: 'text', markdown: 'markdown',
   media: 'viewer', pdf: 'viewer', csv: 'viewer', font: 'viewer', icns: 'viewer',
   hwp: 'viewer', docx: 'viewer', pptx: 'viewer', html: 'viewer', excalidraw: 'viewer', xlsx: 'viewer',
-  psd: 'none', pur: 'none', canvas: 'none', model: 'none',
+  psd: 'viewer', pur: 'viewer', canvas: 'viewer', model: 'viewer',
 };
 
 /** Parent folder in the path's own style; null when the path has none. */

@@ -36,6 +36,17 @@ export interface ViewerProps<K extends ViewerKind> {
 function LoadingNote() {
   return <div className="viewer-note doc-plain" data-testid="viewer-loading">{t('불러오는 중…', 'Loading…')}</div>;
 }
+/** The 3D view's own loading note, shown while the view's code (three.js) arrives. */
+function ModelLoadingNote() {
+  return (
+    <div className="viewer-model">
+      <div className="viewer-overlay">
+        <p className="loading-note" data-testid="model-loading">{t('3D 모델 불러오는 중…', 'Loading 3D model…')}</p>
+        <progress />
+      </div>
+    </div>
+  );
+}
 const onDemand = <P extends object>(load: () => Promise<{ default: React.ComponentType<P> }>) => lazyView(load, <LoadingNote />);
 
 type Viewers = { [K in ViewerKind]: LazyView<ViewerProps<K>> };
@@ -75,7 +86,7 @@ export const VIEWERS: Viewers = {
   excalidraw: onDemand(() => import('./kinds/excalidraw')),
   psd: lazyView(() => import('./kinds/psd')),
   pur: lazyView(() => import('./kinds/pur')),
-  model: lazyView(() => import('./kinds/model')),
+  model: lazyView(() => import('./kinds/model'), <ModelLoadingNote />),
   canvas: registeredView('canvas'),
 };
 
@@ -85,6 +96,14 @@ const WITH_SHELL: ViewerKind[] = ['text', 'image', 'media', 'code', 'edit', 'csv
 export async function preloadShellViews(first: ViewerKind): Promise<void> {
   await VIEWERS[first]?.preload();
   await Promise.all(WITH_SHELL.map((k) => VIEWERS[k]?.preload()));
+}
+
+/** Kinds whose body is centred with padding; every other kind fills its place (a flex column). */
+const CENTRED: ReadonlySet<ViewerKind> = new Set(['image', 'media', 'icns']);
+
+/** The class of the box a view of the kind is drawn in: "centred" or "flush". */
+export function bodyLayout(kind: ViewerKind): 'centred' | 'flush' {
+  return CENTRED.has(kind) ? 'centred' : 'flush';
 }
 
 /** The viewer of a descriptor's kind. */

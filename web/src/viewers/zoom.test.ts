@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { fitFactor, rotatedBox, zoomLabel, zoomStep } from './zoom';
+import { fitFactor, fitWidthScale, rotatedBox, zoomLabel, zoomStep } from './zoom';
 
 describe('image zoom', () => {
   it('zooming out from fit on a small image gives 80%', () => {
@@ -24,5 +24,18 @@ describe('image zoom', () => {
   it('a turned picture swaps the box sides', () => {
     expect(rotatedBox({ w: 200, h: 100 }, 2, 90)).toEqual({ w: 200, h: 400 });
     expect(rotatedBox({ w: 200, h: 100 }, 2, 180)).toEqual({ w: 400, h: 200 });
+  });
+});
+
+describe('document pages fitted to the width', () => {
+  it.each([
+    [200, { w: 424, h: 100 }, 2],
+    [600, { w: 324, h: 900 }, 0.5],
+    [10, { w: 10_024, h: 10 }, 8],
+    [1000, { w: 30, h: 10 }, 0.1],
+    [200, null, 1],
+    [0, { w: 424, h: 100 }, 1],
+  ])('a page %d wide in %j is drawn at %d', (w, body, scale) => {
+    expect(fitWidthScale(w, body, 12)).toBeCloseTo(scale, 6);
   });
 });

@@ -30,3 +30,9 @@ export function rotatedBox(natural: Size, zoom: number, rotation: number): Size 
   const sideways = rotation === 90 || rotation === 270;
   return { w: (sideways ? natural.h : natural.w) * zoom, h: (sideways ? natural.w : natural.h) * zoom };
 }
+
+/** The scale at which a page `w` wide fills the body's width less `margin` on each side, kept within 10 %…800 %. */
+export function fitWidthScale(w: number, body: Size | null, margin: number): number {
+  if (!body || w <= 0) return 1;
+  return Math.min(ZOOM_MAX, Math.max(ZOOM_MIN, (body.w - 2 * margin) / w));
+}

@@ -6,6 +6,7 @@ import { useEffect, useState } from 'react';
 import { api, fileUrl } from '../../api';
 import { t } from '../../i18n/lang';
 import { MarkdownHtml } from '../../viewers/MarkdownHtml';
+import { MediaPlayer } from '../../viewers/mediaSource';
 import { type ViewerDescriptor, parentFolder } from '../../viewers/kinds';
 import { ViewerBody } from '../../viewers/registry';
 import { round2 } from '../model';
@@ -52,10 +53,9 @@ export function LiveBody({ row, w, h, scale, near }: LiveBodyProps) {
 
 function LiveView({ descriptor, onDirty }: { descriptor: ViewerDescriptor; onDirty(dirty: boolean): void }) {
   if (descriptor.kind === 'media') {
-    const src = fileUrl(descriptor.path);
     return descriptor.media === 'video'
-      ? <video className="cv-live-media" src={src} controls preload="metadata" playsInline />
-      : <div className="cv-live-audio"><audio src={src} controls preload="metadata" /></div>;
+      ? <MediaPlayer path={descriptor.path} kind="video" className="cv-live-media" controls preload="metadata" playsInline />
+      : <div className="cv-live-audio"><MediaPlayer path={descriptor.path} kind="audio" controls preload="metadata" /></div>;
   }
   if (descriptor.kind === 'image') return <img className="cv-live-image" src={fileUrl(descriptor.path)} alt="" draggable={false} />;
   if (descriptor.kind === 'markdown') return <LiveMarkdown path={descriptor.path} />;

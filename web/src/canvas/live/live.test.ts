@@ -43,7 +43,7 @@ describe('folder miniature', () => {
     expect(cards.map((c) => [c.key, c.box, c.sized])).toEqual([
       ['a.png', { x: 10, y: 20, w: 100, h: 50 }, true],
       ['b.png', { x: 10, y: 102, w: 160, h: 178 }, false],
-      ['sub', { x: 186, y: 102, w: 200, h: 140 }, false],
+      ['sub', { x: 226, y: 102, w: 200, h: 140 }, false],
     ]);
   });
 

@@ -1,7 +1,7 @@
 // The miniature board of an expanded folder card: which entries it shows, in
 // what order, where each sits, and how the whole is fitted into the card.
 import type { FileEntry } from '../../api';
-import { type Box, CANVAS_FILE_NAME, type CanvasDocument, boundingBox, defaultCardSize, gridPlaces, itemKey } from '../model';
+import { type Box, CANVAS_FILE_NAME, type CanvasDocument, boundingBox, defaultCardSize, gridCellFor, gridPlaces, itemKey } from '../model';
 
 export const MINI_LIMIT = 300;
 const collator = new Intl.Collator(undefined, { numeric: true, sensitivity: 'base' });
@@ -35,7 +35,8 @@ export function miniatureCards(entries: readonly FileEntry[], doc: CanvasDocumen
     const size = defaultCardSize(entry.isDir);
     placed.push({ entry, key, box: { x: item.x, y: item.y, w: item.w ?? size.w, h: item.h ?? size.h }, sized: item.w !== undefined && item.h !== undefined });
   }
-  const grid = gridPlaces(loose.map((e) => itemKey(e.name)), placed.map((c) => c.box));
+  const cell = gridCellFor(loose.map((e) => defaultCardSize(e.isDir)));
+  const grid = gridPlaces(loose.map((e) => itemKey(e.name)), placed.map((c) => c.box), cell);
   const rest = loose.map((entry) => {
     const key = itemKey(entry.name);
     const at = grid.get(key)!;

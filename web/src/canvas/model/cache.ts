@@ -93,22 +93,29 @@ export function renamedDocument(doc: CanvasDocument, fromKey: string, toKey: str
 /**
  * The host renamed `oldName` to `newName` in `dir`: the cache, the open boards
  * and the file follow. A change of letter case alone changes nothing. A file
- * that is not a valid document is left alone; failures are ignored.
+ * that is not a valid document is left alone; failures are ignored. The file
+ * is read and written in the folder's turn, after any save already running,
+ * so that save cannot write the old name back over the new one.
  */
 export async function canvasRenameItem(dir: string, oldName: string, newName: string, io: CanvasIo): Promise<void> {
   const fromKey = itemKey(oldName);
   const toKey = itemKey(newName);
   if (fromKey === toKey) return;
-  const cached = cachedDocument(dir);
-  const moved = cached && renamedDocument(cached, fromKey, toKey);
-  if (moved) cacheDocument(dir, moved);
+  const moveCached = () => {
+    const cached = cachedDocument(dir);
+    const moved = cached && renamedDocument(cached, fromKey, toKey);
+    if (moved) cacheDocument(dir, moved);
+  };
+  moveCached();
   for (const l of [...(listeners.get(folderKey(dir)) ?? [])]) l.renamed?.(fromKey, toKey);
-  try {
+  await inTurn(dir, async () => {
+    // A save that ran meanwhile cached what it wrote, maybe with the old key.
+    moveCached();
     const disk = parseCanvas(await io.load(dir));
     if (disk.kind !== 'ok' || !Object.hasOwn(disk.doc.items, fromKey)) return;
     const next = renamedDocument(disk.doc, fromKey, toKey);
     if (next) await io.save(dir, serializeCanvas(next));
-  } catch {
+  }).catch(() => {
     // The next save of a board of this folder writes the moved key anyway.
-  }
+  });
 }

@@ -10,6 +10,17 @@ const ok = (text: string) => {
 };
 
 describe('parseCanvas', () => {
+  it('takes only plain colours from a document: a url() never reaches a style or a fill', () => {
+    const d = ok(doc({
+      groups: [{ id: 'g', color: 'red url(http://127.0.0.1:9/g)' }, { id: 'h', color: '#7fb8ff' }],
+      notes: [{ id: 'n', color: 'url(http://127.0.0.1:9/n)' }],
+      draws: [{ id: 'd', strokes: [{ color: 'url(http://127.0.0.1:9/s#x)', size: 2, pts: [0, 0, 1] }] }],
+    }));
+    expect(d.groups.map((g) => g.color)).toEqual([undefined, '#7fb8ff']);
+    expect(d.notes[0].color).toBeUndefined();
+    expect(d.draws[0].strokes[0].color).toBe('#888888');
+  });
+
   it.each([
     ['no file', null, 'absent'],
     ['an empty file', '', 'absent'],

@@ -2,6 +2,7 @@
 // its own: a bad element is dropped, the rest kept. A file that is not a
 // document of ours at all is answered as "invalid", never as "absent", so that
 // nobody writes over what may be a newer or hand-made file.
+import { plainColour } from '../../theme/plainColour';
 import {
   type CanvasDocument, type CanvasDrawing, type CanvasEdge, type CanvasGroup, type CanvasItem, type CanvasNote,
   type CanvasStroke, type Side, type Viewport, SIDES, emptyDocument, round2,
@@ -100,14 +101,14 @@ function readList<T extends { id: string }>(v: unknown, read: (e: Json, id: stri
 
 function readGroup(e: Json, id: string): CanvasGroup {
   const g: CanvasGroup = { id, x: num(e.x, 0), y: num(e.y, 0), w: num(e.w, 200), h: num(e.h, 140), label: str(e.label) ?? '' };
-  const color = str(e.color);
+  const color = plainColour(e.color);
   if (color !== undefined) g.color = color;
   return g;
 }
 
 function readNote(e: Json, id: string): CanvasNote {
   const n: CanvasNote = { id, x: num(e.x, 0), y: num(e.y, 0), w: num(e.w, 200), h: num(e.h, 120), text: str(e.text) ?? '' };
-  const color = str(e.color);
+  const color = plainColour(e.color);
   if (color !== undefined) n.color = color;
   return n;
 }
@@ -133,7 +134,8 @@ export function readStroke(v: unknown): CanvasStroke | null {
   const numbers = v.pts.filter(isNum);
   const pts = numbers.slice(0, numbers.length - (numbers.length % 3));
   if (pts.length < 3) return null;
-  return { color: str(v.color) ?? '#888888', size: num(v.size, 4), pts };
+  // Colours reach SVG fill attributes and style properties: only plain colours are taken.
+  return { color: plainColour(v.color) ?? '#888888', size: num(v.size, 4), pts };
 }
 
 /** Compact JSON, keys in the document's fixed order; numbers that are not finite never reach the file. */

@@ -1,16 +1,28 @@
 import { describe, expect, it } from 'vitest';
 import { arrowHead, connectorPath } from './connectors';
-import { alignPlaces, distributePlaces, fitViewport, gridPlaces, normalisedBoxes, packPlaces } from './layout';
+import { alignPlaces, distributePlaces, fitViewport, gridCellFor, gridPlaces, normalisedBoxes, overlaps, packPlaces } from './layout';
+import { FILE_CARD, FOLDER_CARD } from './types';
 import { snapPosition, snapStepOf, packGapOf } from './snap';
 import { UndoStack } from './undo';
 
 const places = (m: Map<string, { x: number; y: number }>) => Object.fromEntries([...m].map(([k, p]) => [k, [p.x, p.y]]));
 
 describe('grid placement', () => {
-  it('five new files with nothing placed take 3 columns, 176 apart, from 0, 0', () => {
+  it('five new files with nothing placed take 3 columns, 176 apart and rows 194 apart, from 0, 0', () => {
     expect(places(gridPlaces(['a', 'b', 'c', 'd', 'e'], []))).toEqual({
-      a: [0, 0], b: [176, 0], c: [352, 0], d: [0, 176], e: [176, 176],
+      a: [0, 0], b: [176, 0], c: [352, 0], d: [0, 194], e: [176, 194],
     });
+  });
+
+  it.each([
+    ['files', [FILE_CARD], { w: 176, h: 194 }],
+    ['folders', [FOLDER_CARD], { w: 216, h: 176 }],
+    ['files and folders', [FILE_CARD, FOLDER_CARD], { w: 216, h: 194 }],
+  ])('a grid of %s leaves every card inside its own cell', (_name, sizes, cell) => {
+    expect(gridCellFor(sizes)).toEqual(cell);
+    const at = gridPlaces(['a', 'b', 'c', 'd'], [], gridCellFor(sizes));
+    const boxes = [...at.values()].map((p, i) => ({ ...p, ...sizes[i % sizes.length] }));
+    for (const a of boxes) for (const b of boxes) if (a !== b) expect(overlaps(a, b)).toBe(false);
   });
 
   it('later entries start at the left edge, 32 px below the lowest card', () => {

@@ -23,19 +23,37 @@ export const centreOf = (b: Box): Point => ({ x: b.x + b.w / 2, y: b.y + b.h / 2
 export const containsPoint = (b: Box, p: Point): boolean => p.x >= b.x && p.x <= b.x + b.w && p.y >= b.y && p.y <= b.y + b.h;
 export const overlaps = (a: Box, b: Box): boolean => a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
 
+/** Free space between grid neighbours: a file card's width within the spec's cell of 176. */
+const GRID_SPACE = GRID_CELL - FILE_CARD.w;
+
+/**
+ * The grid's cell for cards of these sizes: 176 pixels, or more where a card
+ * would reach into its neighbour's cell (a file card is 178 high, a folder
+ * card 200 wide), so that no two new cards overlap.
+ */
+export function gridCellFor(sizes: readonly { w: number; h: number }[]): { w: number; h: number } {
+  const w = Math.max(0, ...sizes.map((s) => s.w));
+  const h = Math.max(0, ...sizes.map((s) => s.h));
+  return { w: Math.max(GRID_CELL, w + GRID_SPACE), h: Math.max(GRID_CELL, h + GRID_SPACE) };
+}
+
+/** The cell of a grid of file cards: 176 × 194. */
+const FILE_GRID = gridCellFor([FILE_CARD]);
+
 /**
  * Places of cards with no stored item: in the given order, ceil(√count)
- * columns of 176 × 176 cells, from the left edge of the placed cards and 32 px
- * below their lowest bottom, or from 0, 0 when nothing is placed.
+ * columns of `cell` (by default that of file cards), from the left edge of the
+ * placed cards and 32 px below their lowest bottom, or from 0, 0 when nothing
+ * is placed.
  */
-export function gridPlaces(keys: readonly string[], placed: readonly Box[]): Map<string, Point> {
+export function gridPlaces(keys: readonly string[], placed: readonly Box[], cell: { w: number; h: number } = FILE_GRID): Map<string, Point> {
   const out = new Map<string, Point>();
   if (keys.length === 0) return out;
   const cols = Math.max(1, Math.ceil(Math.sqrt(keys.length)));
   const box = boundingBox(placed);
   const x0 = box ? box.x : 0;
   const y0 = box ? box.y + box.h + GRID_GAP_ABOVE : 0;
-  keys.forEach((key, i) => out.set(key, { x: x0 + (i % cols) * GRID_CELL, y: y0 + Math.floor(i / cols) * GRID_CELL }));
+  keys.forEach((key, i) => out.set(key, { x: x0 + (i % cols) * cell.w, y: y0 + Math.floor(i / cols) * cell.h }));
   return out;
 }
 

@@ -197,6 +197,30 @@ describe('renames', () => {
     const again = await loadCanvasDocument('/f/', disk);
     expect(again.kind === 'ok' && Object.keys(again.doc.items)).toEqual(['새 이름.png']);
   });
+
+  it('waits for a save already writing, so that save never brings the old name back', async () => {
+    const disk = new FakeDisk();
+    disk.text = serializeCanvas(docWith({ 'a.png': { x: 1, y: 1 } }));
+    const board = await FakeBoard.open(disk, ['a.png']);
+    // The save holds its write until released.
+    let release!: () => void;
+    const held = new Promise<void>((done) => { release = done; });
+    const plainSave = disk.save.bind(disk);
+    disk.save = async (dir, json) => {
+      if (disk.writes === 0) await held;
+      return plainSave(dir, json);
+    };
+    board.doc.items['a.png'] = { x: 50, y: 60 };
+    board.sync.markDirty();
+    const saving = board.sync.flush();
+    await vi.advanceTimersByTimeAsync(0);
+    const renaming = canvasRenameItem('/f', 'a.png', 'b.png', disk);
+    await vi.advanceTimersByTimeAsync(0);
+    release();
+    await Promise.all([saving, renaming]);
+    expect(disk.doc.items).toEqual({ 'b.png': { x: 50, y: 60 } });
+    expect(Object.keys(board.doc.items)).toEqual(['b.png']);
+  });
 });
 
 describe('mergeDocuments', () => {

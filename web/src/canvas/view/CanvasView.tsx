@@ -4,7 +4,7 @@
 // board owns everything else. Panning and zooming move the scene alone;
 // cards are memoised and only those near the view are drawn.
 import { t } from '../../i18n/lang';
-import type { CardInfo } from './cards';
+import { type CardInfo, cardScale } from './cards';
 import { Card } from './Card';
 import { DRAW_MARGIN, NEAR_MARGIN, detailOf, inView } from './culling';
 import { Edges } from './Edges';
@@ -38,7 +38,7 @@ export default function CanvasView(props: CanvasViewProps) {
         x={box.x + (dragged?.dx ?? 0)} y={box.y + (dragged?.dy ?? 0)} w={box.w} h={box.h}
         selected={b.sel.cards.has(c.key)} cursor={props.isActive && c.key === cursorKey}
         detail={detailOf(box.w * settled.scale)} near={inView(box, settled, view.size, NEAR_MARGIN)}
-        live={c.live} open={c.open} scale={expanded ? settled.scale : 1} slots={b.slots} onNatural={b.onNatural} onOpenEntry={b.openEntry} />
+        live={c.live} open={c.open} scale={cardScale(c.row, expanded, settled.scale)} slots={b.slots} onNatural={b.onNatural} onOpenEntry={b.openEntry} />
     );
   });
 

@@ -50,7 +50,10 @@ export interface CardProps {
   near: boolean;
   live: boolean;
   open: boolean;
-  /** Board scale: only live and expanded cards are given it (others need not re-render on zoom). */
+  /**
+   * Board scale: only live and expanded cards and those whose picture sharpens
+   * with zoom are given it (others need not re-render on zoom).
+   */
   scale: number;
   slots: CardSlots;
   onNatural(key: string, w: number, h: number): void;
@@ -113,7 +116,7 @@ export const Card = memo(function Card(p: CardProps) {
       ) : (
         <>
           <div className="cv-pic" style={{ height: Math.max(0, p.h - strip) }}>
-            <CardPicture row={row} icon={<span className="ico">{iconOf(row)}</span>} size={p.w} detail={detail} near={p.near} onNatural={onNatural} />
+            <CardPicture row={row} icon={<span className="ico">{iconOf(row)}</span>} size={Math.round(p.w * p.scale)} detail={detail} near={p.near} onNatural={onNatural} />
           </div>
           <div className="cv-name" style={{ height: strip }}>{shownText(row.name)}</div>
         </>

@@ -2,7 +2,8 @@ import { describe, expect, it } from 'vitest';
 import type { Row } from '../../main/types';
 import { itemTable } from '../model/document';
 import { type BoardContent, emptyDocument } from '../model/types';
-import { cardsOf, unsizedCard, withPlaces } from './cards';
+import { psdThumbPixelWidth, psdWantsFull } from '../../makers/psd';
+import { cardScale, cardsOf, unsizedCard, withPlaces } from './cards';
 import { addGroup, fitGroup, resetCards, toggleLive, toggleOpen } from './edits';
 
 const row = (name: string, isDir = false): Row => ({
@@ -14,7 +15,7 @@ describe('card places', () => {
     const rows: Row[] = [{ ...row('..', true), isUp: true as const }, ...['a', 'b', 'c', 'd', 'e'].map((n) => row(`${n}.txt`)), row('.brindlemoss.vcanvas')];
     const items = withPlaces(rows, itemTable(), true);
     expect(Object.keys(items)).toEqual(['a.txt', 'b.txt', 'c.txt', 'd.txt', 'e.txt']);
-    expect(Object.values(items)).toEqual([{ x: 0, y: 0 }, { x: 176, y: 0 }, { x: 352, y: 0 }, { x: 0, y: 176 }, { x: 176, y: 176 }]);
+    expect(Object.values(items)).toEqual([{ x: 0, y: 0 }, { x: 176, y: 0 }, { x: 352, y: 0 }, { x: 0, y: 194 }, { x: 176, y: 194 }]);
   });
 
   it('places a newcomer below the lowest card (stored height, else 178 on opening, else by kind)', () => {
@@ -70,5 +71,18 @@ describe('card edits', () => {
     expect(withGroup.groups[0]).toEqual({ id: 'g', label: 'Group', x: -24, y: -48, w: 248, h: 212 });
     const empty = addGroup(d, 'e', 'Group', [], { x: 2000, y: 2000, w: 300, h: 200 });
     expect(fitGroup(empty, 'e', cardsNow(empty))).toBe(empty);
+  });
+});
+
+describe('paint document cards sharpen with zoom', () => {
+  const thumb = { w: 4000, h: 3000 };
+  it.each([
+    ['a 160-wide card at 8 × (1,280 px on screen)', row('art.psd'), 8, true],
+    ['the same card at 1 ×', row('art.psd'), 1, false],
+    ['a 160-wide card at 4 × (640 px, past 1.15 × 512)', row('art.clip'), 4, true],
+    ['a text card at 8 × keeps the scale of 1', row('a.txt'), 8, false],
+  ])('%s', (_name, r, scale, full) => {
+    const shown = 160 * cardScale(r, false, scale);
+    expect(psdWantsFull(shown, psdThumbPixelWidth(thumb))).toBe(full);
   });
 });

@@ -1,8 +1,9 @@
 // The cards of a board: the listed entries with their places and sizes, and
 // where entries without a place go. Pure functions over the document.
 import type { Row } from '../../main/types';
+import { PAINT_EXTS } from '../../viewers/extensions';
 import { itemTable } from '../model/document';
-import { gridPlaces } from '../model/layout';
+import { gridCellFor, gridPlaces } from '../model/layout';
 import {
   type Box, type CanvasDocument, type CanvasItem, CANVAS_FILE_NAME, FILE_CARD, MIN_OPEN_FOLDER, defaultCardSize, itemKey,
 } from '../model/types';
@@ -78,9 +79,19 @@ export function withPlaces(rows: readonly Row[], items: CanvasDocument['items'],
     placed.push({ x: item.x, y: item.y, w: item.w ?? defaultCardSize(isDir).w, h });
   }
   const keys = [...new Set(missing.map((r) => itemKey(r.name)))];
-  const places = gridPlaces(keys, placed);
+  const places = gridPlaces(keys, placed, gridCellFor(missing.map((r) => defaultCardSize(r.isDir))));
   const out = itemTable();
   for (const [k, v] of Object.entries(items)) out[k] = v;
   for (const [k, p] of places) out[k] = { x: p.x, y: p.y };
   return out;
+}
+
+/**
+ * The board scale a card is given: live and expanded cards, and cards whose
+ * tile takes a finer picture when shown larger (paint documents), follow the
+ * zoom; the others keep 1 and need not re-render on zoom. A card's tile is
+ * told its width times this scale, its width on screen.
+ */
+export function cardScale(row: Row, expanded: boolean, scale: number): number {
+  return expanded || (!row.isDir && PAINT_EXTS.has(row.ext.toLowerCase())) ? scale : 1;
 }

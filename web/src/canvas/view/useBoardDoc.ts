@@ -14,6 +14,10 @@ import { usableView } from './viewport';
 const contentOf = (d: CanvasDocument): BoardContent => ({ items: d.items, groups: d.groups, notes: d.notes, edges: d.edges, draws: d.draws });
 const EMPTY: BoardContent = contentOf(emptyDocument());
 
+/** The item still holds only the place the grid gave it (unmoved, unsized, unmarked). */
+const onlyGridPlaced = (i: BoardContent['items'][string] | undefined, p: { x: number; y: number }): boolean =>
+  !!i && i.x === p.x && i.y === p.y && i.w === undefined && i.h === undefined && !i.live && !i.open;
+
 export interface BoardDocDeps {
   cwd: string;
   /** The host's rows (filtered, maybe with the parent entry). */
@@ -56,7 +60,7 @@ export function useBoardDoc(d: BoardDocDeps) {
     const out = new Set<string>();
     for (const [k, p] of gridPlaces.current) {
       const i = Object.hasOwn(items, k) ? items[k] : undefined;
-      if (i && i.x === p.x && i.y === p.y && i.w === undefined && i.h === undefined && !i.live && !i.open) out.add(k);
+      if (onlyGridPlaced(i, p)) out.add(k);
     }
     return out;
   }, []);
@@ -131,7 +135,20 @@ export function useBoardDoc(d: BoardDocDeps) {
     if (items !== c.items) setContent({ ...c, items });
   }, [d.rows, ready]);
 
-  const markDirty = useCallback(() => sync.current?.markDirty(), []);
+  /**
+   * A change by the user. An entry the user has moved, sized or marked keeps
+   * its item from now on, even when an undo brings it back to its grid place:
+   * a merge must not take the file's place over it as it would over a place
+   * the grid only proposed.
+   */
+  const markDirty = useCallback(() => {
+    const items = contentRef.current.items;
+    for (const [k, p] of gridPlaces.current) {
+      const i = Object.hasOwn(items, k) ? items[k] : undefined;
+      if (i && !onlyGridPlaced(i, p)) gridPlaces.current.delete(k);
+    }
+    sync.current?.markDirty();
+  }, []);
 
   /** A change of the content: an undo snapshot first (unless `snapshot` is false), then dirty. */
   const change = useCallback((f: (c: BoardContent) => BoardContent, snapshot = true) => {

@@ -4,6 +4,7 @@ import type { Settings } from '../../settings/settings';
 import { KEYS, readFolderViewMode, writeFolderViewMode } from '../../settings/stored';
 import { setJson } from '../../settings/storage';
 import { THUMB_CLASS_PX, clampThumbSize, getFolderThumbSize, setFolderThumbSize } from '../../settings/thumbsizes';
+import { boardMayLeave } from '../panel/canvasActions';
 import { indexOfName } from '../panel/panelState';
 import { nextSort } from '../list/sort';
 import { nextViewMode } from '../list/viewMemory';
@@ -51,7 +52,9 @@ export function createViewState(c: Core) {
     if (at >= 0) setCursor(side, at);
   }
 
+  /** Another view mode; leaving the board asks first while a live card holds unsaved edits. */
   function setViewMode(side: Side, mode: ViewMode) {
+    if (d.viewModes.get()[side] !== mode && !boardMayLeave(side)) return;
     setAt(d.viewModes, side, () => mode);
     setJson(KEYS.viewModePanels, d.viewModes.get());
     const p = panel(side);

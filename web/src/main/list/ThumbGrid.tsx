@@ -1,15 +1,17 @@
 // The thumbnail view: tiles in lines; only the visible lines and one more on
 // each side are in the document. Pictures come through the page's thumbnail
 // cache (reduced copies of large files, the small ones as they are).
-import { memo, useLayoutEffect, useRef } from 'react';
+import { memo, useEffect, useLayoutEffect, useRef } from 'react';
 import { shownText } from '../../api/format';
 import {
   THUMB_PAD, scrollToShow, slotOrder, steadyRange, thumbCapacity, thumbGrid, thumbIconSize, thumbInnerHeight, thumbLayout, thumbPosition,
   thumbRange,
 } from './geometry';
 import { type ListProps, isSelected, rowMouseHandlers, useGridReport } from './listProps';
-import { Decorations, iconOf, rowClass, rowData } from './rowParts';
+import { FileIcon } from './FileIcon';
+import { Decorations, rowClass, rowData } from './rowParts';
 import { TileBody } from '../../tiles';
+import { watchTileDrawing } from './tileTiming';
 import { useViewport } from './useViewport';
 import type { Row } from '../types';
 
@@ -19,8 +21,8 @@ const Tile = memo(function Tile(props: {
   const { row, index, left, top, size, className, git } = props;
   const local = props.pictures && row.path.startsWith('/');
   const icon = (
-    <span className="ico" style={{ fontSize: thumbIconSize(size) }}>
-      {iconOf(row)}
+    <span className="ico">
+      <FileIcon entry={row} size={thumbIconSize(size)} />
     </span>
   );
   return (
@@ -49,6 +51,10 @@ export function ThumbGrid(p: ListProps & { size: number; pictures: boolean }) {
   const capacity = thumbCapacity(vp.h, layout);
   const range = steadyRange(thumbRange(vp.top, vp.h, layout, count), capacity, count);
   useGridReport(p.onGrid, vp.h > 0 ? thumbGrid(layout) : null);
+  // The folder the tiles show (for a window being measured).
+  const first = p.rows.find((r) => !r.isUp)?.path ?? '';
+  const folder = p.pictures ? first.slice(0, first.lastIndexOf('/')) : '';
+  useEffect(() => watchTileDrawing(scroller.current, folder), [folder]);
 
   useLayoutEffect(() => {
     const el = scroller.current;

@@ -19,6 +19,8 @@ import type { Row } from '../types';
 import { VcsPanel } from '../vcs/VcsPanel';
 import { type Preview, type PreviewResolver, type PreviewRow, HOVER_NOTE, README_BYTES, createChooser, folderIntro } from './choose';
 import { ImagePreview } from './ImagePreview';
+import { BlendPreview } from './BlendPreview';
+import { PreviewView } from './PreviewView';
 import './quickview.css';
 
 export interface QuickViewProps {
@@ -223,7 +225,7 @@ export function QuickView({ panel, showHidden, autoplay, loop, moveCursor, close
           </>
         )}
         {p.kind === 'markdown' && (editing === p.path
-          ? <div className="qv-view"><ViewerBody key={p.path} descriptor={{ kind: 'markdown', path: p.path, name: p.name }} autoSave /></div>
+          ? <div className="qv-view viewer-body flush"><ViewerBody key={p.path} descriptor={{ kind: 'markdown', path: p.path, name: p.name }} autoSave /></div>
           : <MarkdownHtml text={p.text} folder={parentFolder(p.path)} className="qv-markdown" testId="qv-markdown" />)}
         {p.kind === 'image' && (
           <ImagePreview key={p.path} path={p.path} name={p.name} area={body} pictures={pictures} />
@@ -231,10 +233,9 @@ export function QuickView({ panel, showHidden, autoplay, loop, moveCursor, close
         {p.kind === 'dir' && <FolderPreview key={p.path} {...p} />}
         {p.kind === 'arc' && <ArchivePreview {...p} />}
         {p.kind === 'git' && <VcsPanel root={p.root} pendingGraph={p.pendingGraph} />}
+        {p.kind === 'blend' && <BlendPreview key={p.path} path={p.path} name={p.name} />}
         {p.kind === 'view' && (
-          <div className="qv-view">
-            <ViewerBody key={p.descriptor.path} descriptor={p.descriptor} autoplay={autoplay} loop={loop} preview onMediaInfo={tellMedia} />
-          </div>
+          <PreviewView key={p.descriptor.path} descriptor={p.descriptor} autoplay={autoplay} loop={loop} onMediaInfo={tellMedia} />
         )}
       </div>
       {cur && !cur.isUp && (

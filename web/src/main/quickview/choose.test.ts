@@ -104,6 +104,22 @@ describe('preview kinds', () => {
     expect(await kindOf(file('gone'), false, failing)).toEqual({ kind: 'note', text: 'Cannot read file' });
   });
 
+  it.each([
+    ['art.psd', { kind: 'psd', path: '/d/art.psd', name: 'art.psd' }],
+    ['huge.PSB', { kind: 'psd', path: '/d/huge.PSB', name: 'huge.PSB' }],
+    ['paint.clip', { kind: 'psd', path: '/d/paint.clip', name: 'paint.clip' }],
+    ['page.pur', { kind: 'pur', path: '/d/page.pur', name: 'page.pur' }],
+    ['.brindlemoss.vcanvas', { kind: 'canvas', path: '/d', name: 'd' }],
+    ['cube.obj', { kind: 'model', path: '/d/cube.obj', name: 'cube.obj', ext: 'obj' }],
+    ['scene.GLB', { kind: 'model', path: '/d/scene.GLB', name: 'scene.GLB', ext: 'glb' }],
+  ])('mounts the paint, board and model views for %s', async (name, descriptor) => {
+    expect(await kindOf(file(name))).toEqual({ kind: 'view', descriptor });
+  });
+
+  it('a Blender file shows its stored picture first', async () => {
+    expect(await kindOf(file('room.blend'))).toEqual({ kind: 'blend', path: '/d/room.blend', name: 'room.blend' });
+  });
+
   it('lists a ZIP archive: its breakdown, packed total and top-level names; a broken one is a note', async () => {
     const items = [
       { path: 'docs/a.txt', size: 100, packed: 40, modified: 0, isDir: false },

@@ -18,6 +18,7 @@ export type Preview =
   | { kind: 'text'; text: string; truncated: boolean }
   | { kind: 'markdown'; path: string; name: string; text: string }
   | { kind: 'view'; descriptor: ViewerDescriptor }
+  | { kind: 'blend'; path: string; name: string }
   | { kind: 'arc'; breakdown: Breakdown; packed: number; folders: string[]; files: string[] }
   | { kind: 'git'; root: string; pendingGraph: Promise<unknown> | null };
 
@@ -99,12 +100,13 @@ export async function choosePreview(row: PreviewRow | null, elsewhere: boolean, 
   if (api.zipList && ARCHIVE_EXTS.has(x) && !overrideFor(x)) return archivePreview(api.zipList, row.path);
   const d = routeByName(row.path, row.name);
   if (!d) return textPreview(api, row.path);
+  // Blender files show their stored picture first; the 3D view needs Blender.
+  if (d.kind === 'model' && d.ext === 'blend') return { kind: 'blend', path: row.path, name: row.name };
   switch (QUICK_FORMS[d.kind]) {
     case 'picture': return { kind: 'image', path: row.path, name: row.name };
     case 'text': return textPreview(api, row.path);
     case 'markdown': return textPreview(api, row.path, row.name);
     case 'viewer': return { kind: 'view', descriptor: d };
-    case 'none': return { kind: 'note', text: t('이 형식은 미리보기가 없습니다 — F3로 보기', 'No preview for this kind — view with F3') };
   }
 }
 

@@ -1,7 +1,9 @@
 // Model files read in the page: one reader per extension; glTF with its
 // Draco, KTX2/Basis and meshopt decoders (the build ships the decoders the
 // three package points its readers at as page assets). Files that name other
-// files resolve them beside the model.
+// files resolve them beside the model, and only there: every address a model
+// names passes one check, so buffers, pictures and materials come from local
+// files, the page's own assets or data the file carries, never from a server.
 import * as THREE from 'three';
 import { ColladaLoader } from 'three/addons/loaders/ColladaLoader.js';
 import { DRACOLoader } from 'three/addons/loaders/DRACOLoader.js';
@@ -13,6 +15,7 @@ import { STLLoader } from 'three/addons/loaders/STLLoader.js';
 import { TDSLoader } from 'three/addons/loaders/TDSLoader.js';
 import { ThreeMFLoader } from 'three/addons/loaders/3MFLoader.js';
 import { MeshoptDecoder } from 'three/addons/libs/meshopt_decoder.module.js';
+import { fileUrl } from '../../shell';
 
 export interface Parsed { object: THREE.Object3D; animations: THREE.AnimationClip[]; gltf: boolean }
 
@@ -23,16 +26,50 @@ export function defaultMaterial(): THREE.MeshStandardMaterial {
   return new THREE.MeshStandardMaterial({ color: 0xb8b8c0, metalness: 0.1, roughness: 0.6, side: THREE.DoubleSide });
 }
 
+/** What a refused address becomes: a load that fails at once, here, without asking anyone. */
+export const REFUSED_URL = 'data:,';
+
+const hostOf = (u: URL) => `${u.protocol}//${u.host}`;
+
+/**
+ * `url` when it names data the page holds (data:, blob:), the page's own
+ * assets or a local file through the file route; else `REFUSED_URL`.
+ */
+export function localOnly(url: string): string {
+  const given = url.trim();
+  if (/^(?:data|blob):/i.test(given)) return given;
+  try {
+    const target = new URL(given, location.href);
+    const page = new URL(location.href);
+    const files = new URL(fileUrl('/'), location.href);
+    if (hostOf(target) === hostOf(page) || hostOf(target) === hostOf(files)) return target.href;
+  } catch {
+    /* not an address at all */
+  }
+  return REFUSED_URL;
+}
+
+let manager: THREE.LoadingManager | null = null;
+
+/** The loading manager of every reader that may follow an address written in a model. */
+export function modelManager(): THREE.LoadingManager {
+  if (!manager) {
+    manager = new THREE.LoadingManager();
+    manager.setURLModifier(localOnly);
+  }
+  return manager;
+}
+
 let ktx2: KTX2Loader | null = null;
 let draco: DRACOLoader | null = null;
 
 function gltfLoader(renderer: THREE.WebGLRenderer | null): GLTFLoader {
-  const loader = new GLTFLoader();
+  const loader = new GLTFLoader(modelManager());
   draco ??= new DRACOLoader();
   loader.setDRACOLoader(draco);
   loader.setMeshoptDecoder(MeshoptDecoder);
   if (renderer) {
-    ktx2 ??= new KTX2Loader();
+    ktx2 ??= new KTX2Loader(modelManager());
     ktx2.detectSupport(renderer);
     loader.setKTX2Loader(ktx2);
   }
@@ -50,17 +87,17 @@ export async function parseModel(bytes: ArrayBuffer, ext: string, base: string, 
     case '3mf':
       return { object: new ThreeMFLoader().parse(bytes), animations: [], gltf: false };
     case 'dae': {
-      const collada = new ColladaLoader().parse(text(), base);
+      const collada = new ColladaLoader(modelManager()).parse(text(), base);
       if (!collada?.scene) throw new Error('collada parse failed');
       return { object: collada.scene, animations: collada.scene.animations ?? [], gltf: false };
     }
     case '3ds': {
-      const loader = new TDSLoader();
+      const loader = new TDSLoader(modelManager());
       loader.setResourcePath(base);
       return { object: loader.parse(bytes, base), animations: [], gltf: false };
     }
     case 'fbx': {
-      const object = new FBXLoader().parse(bytes, base);
+      const object = new FBXLoader(modelManager()).parse(bytes, base);
       return { object, animations: object.animations ?? [], gltf: false };
     }
     case 'glb':

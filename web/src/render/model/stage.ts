@@ -5,6 +5,7 @@
 import * as THREE from 'three';
 import { OrbitControls } from 'three/addons/controls/OrbitControls.js';
 import { RoomEnvironment } from 'three/addons/environments/RoomEnvironment.js';
+import { api } from '../../api/api';
 import { t } from '../../i18n/lang';
 import { disposeMaterial, disposeObject, materialsOf } from './loaders';
 import { makeBackdrop, paintBackdrop, styleBackground } from './skpBuild';
@@ -14,7 +15,13 @@ export type DisplayMode = 'solid' | 'textured' | 'wire';
 
 export class NoWebGL extends Error {}
 
-export interface Look { dark: boolean; skp: boolean; thumb?: boolean }
+export interface Look {
+  dark: boolean;
+  skp: boolean;
+  thumb?: boolean;
+  /** WebGL runs on the processor here (the back end found no graphics processor). */
+  processorGl?: boolean;
+}
 
 /** A renderer, or the error that says WebGL is missing here. */
 export function makeRenderer(opts: THREE.WebGLRendererParameters): THREE.WebGLRenderer {
@@ -25,7 +32,23 @@ export function makeRenderer(opts: THREE.WebGLRendererParameters): THREE.WebGLRe
   }
 }
 
-/** True where WebGL runs on the processor (SwiftShader, llvmpipe and the like). */
+let gpuAnswer: Promise<boolean> | null = null;
+
+/**
+ * Whether WebGL of this page runs on the processor as far as the back end
+ * can tell: true when the machine has no graphics processor. Asked once per
+ * page; a back end that cannot answer leaves the decision to `softwareGl`.
+ */
+export function processorGl(): Promise<boolean> {
+  gpuAnswer ??= api.gpuPresent().then((gpu) => gpu === false, () => false);
+  return gpuAnswer;
+}
+
+/**
+ * True where the renderer names itself a software one (SwiftShader, llvmpipe
+ * and the like). Some web views name no renderer at all ("WebKit WebGL"),
+ * so this is only a second opinion beside `processorGl`.
+ */
 export function softwareGl(renderer: THREE.WebGLRenderer): boolean {
   const gl = renderer.getContext();
   const info = gl.getExtension('WEBGL_debug_renderer_info');
@@ -38,8 +61,8 @@ export function softwareGl(renderer: THREE.WebGLRenderer): boolean {
  * processor, a stronger hemisphere light in its place: building the room's
  * map compiles shaders that take several seconds there, on every view.
  */
-function roomLight(scene: THREE.Scene, renderer: THREE.WebGLRenderer): THREE.Texture | null {
-  if (softwareGl(renderer)) {
+function roomLight(scene: THREE.Scene, renderer: THREE.WebGLRenderer, look: Look): THREE.Texture | null {
+  if (look.processorGl || softwareGl(renderer)) {
     scene.add(new THREE.HemisphereLight(0xffffff, 0x888899, 0.8));
     return null;
   }
@@ -52,11 +75,29 @@ function roomLight(scene: THREE.Scene, renderer: THREE.WebGLRenderer): THREE.Tex
   return env;
 }
 
+/**
+ * Tiles: no room light, little ambient and a strong key light from the side
+ * facing the camera, so the faces of a white model come out in three
+ * distinct greys, all darker than a light tile's background, and every host
+ * draws the same picture.
+ */
+function tileLights(scene: THREE.Scene): null {
+  scene.add(new THREE.AmbientLight(0xffffff, 0.3));
+  scene.add(new THREE.HemisphereLight(0xffffff, 0x444455, 0.4));
+  const key = new THREE.DirectionalLight(0xffffff, 1.8);
+  key.position.set(1, 1.4, 0.45);
+  const fill = new THREE.DirectionalLight(0xffffff, 0.4);
+  fill.position.set(-1, -0.5, -1);
+  scene.add(key, fill);
+  return null;
+}
+
 /** Environment, ambient, hemisphere and two directional lights, as strong as the look asks. */
 export function addLights(scene: THREE.Scene, renderer: THREE.WebGLRenderer, look: Look): THREE.Texture | null {
-  const env = roomLight(scene, renderer);
+  if (look.thumb) return tileLights(scene);
+  const env = roomLight(scene, renderer, look);
   if (look.skp) scene.environmentIntensity = 0.4;
-  const ambient = look.thumb ? (look.dark ? 0.6 : 0.75) : look.skp ? (look.dark ? 0.25 : 0.3) : (look.dark ? 0.55 : 0.7);
+  const ambient = look.skp ? (look.dark ? 0.25 : 0.3) : (look.dark ? 0.55 : 0.7);
   scene.add(new THREE.AmbientLight(0xffffff, ambient));
   scene.add(new THREE.HemisphereLight(0xffffff, 0x444455, look.skp ? 0.4 : 0.6));
   const key = new THREE.DirectionalLight(0xffffff, look.skp ? 1.3 : 1);

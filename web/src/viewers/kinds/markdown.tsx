@@ -5,6 +5,7 @@
 import type { EditorView } from '@codemirror/view';
 import { useEffect, useRef, useState } from 'react';
 import { t } from '../../i18n/lang';
+import { flushBeforeClose, guardWindowClose } from '../closeGuard';
 import { useSettings } from '../../settings/store';
 import { ctrlKey, onWindowKey } from '../frame';
 import type { ViewerProps } from '../registry';
@@ -23,7 +24,7 @@ export default function MarkdownViewer({ descriptor, onDirty, autoSave = false }
   const { path } = descriptor;
   const folder = parentFolder(path);
   const settings = useSettings();
-  const { state, ready, editable, encoding, setEncoding, dirty, setDirty, saved, saveError, current, saveRef } = useTextDocument(path, MARKDOWN_READ, onDirty);
+  const { state, ready, editable, encoding, setEncoding, dirty, dirtyRef, setDirty, saved, saveError, current, saveRef } = useTextDocument(path, MARKDOWN_READ, onDirty);
   const [picture, setPicture] = useState<PendingPicture | null>(null);
   const host = useRef<HTMLDivElement>(null);
   const view = useRef<EditorView | null>(null);
@@ -34,22 +35,45 @@ export default function MarkdownViewer({ descriptor, onDirty, autoSave = false }
   // A picture waiting to be named belongs to the text it was pasted into.
   useEffect(() => setPicture(null), [path, encoding]);
 
+  const saving = useRef<Promise<void> | null>(null);
+  function runSave(): Promise<void> {
+    const run: Promise<void> = saveRef.current().catch(() => undefined).finally(() => {
+      if (saving.current === run) saving.current = null;
+    });
+    saving.current = run;
+    return run;
+  }
+
   function scheduleSave() {
     if (timer.current) clearTimeout(timer.current);
     timer.current = setTimeout(() => {
       timer.current = null;
-      void saveRef.current();
+      void runSave();
     }, AUTO_SAVE_MS);
   }
 
+  /** Runs the waiting save now, or answers the one running; null when none waits or runs. */
+  function saveWaiting(): Promise<void> | null {
+    if (!timer.current) return saving.current;
+    clearTimeout(timer.current);
+    timer.current = null;
+    return runSave();
+  }
+
   // Leaving with a change still waiting saves it at once.
-  useEffect(() => () => {
-    if (timer.current) {
-      clearTimeout(timer.current);
-      timer.current = null;
-      void saveRef.current().catch(() => undefined);
-    }
-  }, [path]);
+  useEffect(() => () => void saveWaiting(), [path]);
+
+  // Closing the window (or the page going away) saves what waits first; a save that failed is asked about.
+  useEffect(() => {
+    if (!autoSave) return;
+    const stopFlush = flushBeforeClose(saveWaiting);
+    const stopGuard = guardWindowClose(() => dirtyRef.current && !timer.current && !saving.current);
+    return () => {
+      stopFlush();
+      stopGuard();
+    };
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+  }, [autoSave, path]);
 
   useEffect(() => {
     const parent = host.current;

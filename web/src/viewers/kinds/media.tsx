@@ -1,16 +1,18 @@
 // Audio and video in the web view's own players; audio with its cover picture.
 // A video tells its size, duration and measured frame rate to whoever asks
 // (the quick preview's footer).
-import { useEffect, useRef } from 'react';
+import { useEffect, useState } from 'react';
 import { fileUrl } from '../../api';
 import { watchFrameRate } from '../mediaInfo';
+import { MediaPlayer } from '../mediaSource';
 import type { ViewerProps } from '../registry';
 import { CoverPicture } from './cover';
 
-function VideoPlayer({ src, autoplay, loop, onMediaInfo }: { src: string; autoplay?: boolean; loop?: boolean; onMediaInfo?: ViewerProps<'media'>['onMediaInfo'] }) {
-  const video = useRef<HTMLVideoElement>(null);
+function VideoPlayer({ path, autoplay, loop, onMediaInfo }: { path: string; autoplay?: boolean; loop?: boolean; onMediaInfo?: ViewerProps<'media'>['onMediaInfo'] }) {
+  // The element appears once its address is known.
+  const [video, setVideo] = useState<HTMLVideoElement | null>(null);
   useEffect(() => {
-    const v = video.current;
+    const v = video;
     if (!v || !onMediaInfo) return;
     let fps: number | undefined;
     const tell = () => onMediaInfo({ width: v.videoWidth, height: v.videoHeight, duration: v.duration, fps });
@@ -24,17 +26,17 @@ function VideoPlayer({ src, autoplay, loop, onMediaInfo }: { src: string; autopl
       v.removeEventListener('loadedmetadata', tell);
       stop();
     };
-  }, [src, onMediaInfo]);
-  return <video ref={video} className="viewer-video" src={src} controls autoPlay={autoplay} loop={loop} data-testid="viewer-video" />;
+  }, [video, onMediaInfo]);
+  return <MediaPlayer ref={setVideo} path={path} kind="video" className="viewer-video" controls autoPlay={autoplay} loop={loop}
+    data-testid="viewer-video" />;
 }
 
 export default function MediaViewer({ descriptor, autoplay, loop, onMediaInfo }: ViewerProps<'media'>) {
-  const src = fileUrl(descriptor.path);
-  if (descriptor.media === 'video') return <VideoPlayer src={src} autoplay={autoplay} loop={loop} onMediaInfo={onMediaInfo} />;
+  if (descriptor.media === 'video') return <VideoPlayer path={descriptor.path} autoplay={autoplay} loop={loop} onMediaInfo={onMediaInfo} />;
   return (
     <div className="viewer-audio">
-      <CoverPicture src={src} />
-      <audio src={src} controls autoPlay={autoplay} loop={loop} data-testid="viewer-audio" />
+      <CoverPicture src={fileUrl(descriptor.path)} />
+      <MediaPlayer path={descriptor.path} kind="audio" controls autoPlay={autoplay} loop={loop} data-testid="viewer-audio" />
     </div>
   );
 }

@@ -8,7 +8,7 @@ import { t } from '../../i18n/lang';
 import { loadModel, BLENDER_MISSING, Stopped } from '../../render/model/load';
 import { applyLayers } from '../../render/model/skpBuild';
 import type { SkpMesh, SkpScene } from '../../render/model/skpMesh';
-import { type DisplayMode, ModelStage } from '../../render/model/stage';
+import { type DisplayMode, ModelStage, processorGl } from '../../render/model/stage';
 import { settingsStore } from '../../settings/store';
 import { lightShown } from '../../theme/shown';
 import { HeaderControls } from '../frame';
@@ -25,7 +25,10 @@ const BLENDER_TEXT = () => t(
   'Blender was not found. Install Blender, or set its location in Settings › Integration › Blender executable, to view this file in 3D',
 );
 
-export default function ModelViewer({ descriptor }: ViewerProps<'model'>) {
+/** After the browser has painted what is on the page now. */
+const painted = () => new Promise<void>((done) => requestAnimationFrame(() => setTimeout(done, 0)));
+
+export default function ModelViewer({ descriptor, preview }: ViewerProps<'model'>) {
   const { path, ext } = descriptor;
   const host = useRef<HTMLDivElement>(null);
   const stage = useRef<ModelStage | null>(null);
@@ -47,7 +50,12 @@ export default function ModelViewer({ descriptor }: ViewerProps<'model'>) {
     let made: ModelStage | null = null;
     (async () => {
       const el = host.current!;
-      made = new ModelStage(el, { dark: !lightShown(), skp: ext === 'skp' });
+      const onProcessor = await processorGl();
+      // Building the stage compiles shaders (seconds on the processor): the
+      // loading note is painted first.
+      await painted();
+      if (!live) return;
+      made = new ModelStage(el, { dark: !lightShown(), skp: ext === 'skp', processorGl: onProcessor });
       stage.current = made;
       const loaded = await loadModel(path, ext, settingsStore.get().blenderPath ?? '', made.renderer, {
         live: () => live,
@@ -160,7 +168,7 @@ export default function ModelViewer({ descriptor }: ViewerProps<'model'>) {
           <div className="viewer-overlay">
             <p className="loading-note" data-testid="model-loading">
               {state.converting ? t('Blender로 변환 중…', 'Converting with Blender…')
-                : `${t('3D 모델 불러오는 중…', 'Loading 3D model…')}${state.fraction === null ? '' : ` ${Math.round(state.fraction * 100)}%`}`}
+                : `${preview ? t('3D 불러오는 중…', 'Loading 3D…') : t('3D 모델 불러오는 중…', 'Loading 3D model…')}${state.fraction === null ? '' : ` ${Math.round(state.fraction * 100)}%`}`}
             </p>
             {state.fraction === null ? <progress /> : <progress value={state.fraction} max={1} />}
           </div>

@@ -22,6 +22,9 @@ import type { TextPair } from '../../../i18n/lang';
 
 export type ActionGroup = 'nav' | 'select' | 'fileops' | 'misc';
 
+/** Revealing a file opens the desktop's file manager at it (not the Windows Explorer). */
+export const REVEAL_LABEL: TextPair = ['파일 관리자에서 보기', 'Show in file manager'];
+
 export const GROUP_LABELS: Record<ActionGroup, TextPair> = {
   nav: ['탐색', 'Navigate'],
   select: ['선택', 'Select'],
@@ -291,8 +294,8 @@ export const ACTIONS = {
     group: 'misc', label: ['터미널 패널', 'Terminal panel'],
     title: ['터미널 패널 열기', 'Open terminal panel'], on: ['터미널 패널 숨기기', 'Hide terminal panel'], toggle: 'terminalShown',
     window: true, words: ['terminal pane panel 터미널 패널', 'terminal pane panel'] },
-  explorer: { group: 'misc', label: ['탐색기에서 보기', 'Reveal in Explorer'],
-    words: ['reveal explorer file manager show 탐색기 보기 위치', 'reveal explorer file manager show'],
+  explorer: { group: 'misc', label: REVEAL_LABEL,
+    words: ['reveal explorer file manager show 탐색기 파일 관리자 보기 위치', 'reveal explorer file manager show'],
   },
   'create-link': {
     group: 'fileops', label: ['심볼릭 링크 만들기 (반대 패널로)', 'Create symbolic link (in other panel)'], words: ['symbolic link symlink create 심볼릭 링크 만들기', 'symbolic link symlink create'] },

@@ -83,6 +83,27 @@ describe('the video job', () => {
   });
 });
 
+describe('conversion texts in English', () => {
+  beforeEach(() => {
+    localStorage.setItem('vq-settings', JSON.stringify({ lang: 'en' }));
+    resetPageLang();
+  });
+
+  it.each([
+    ['one video', [fileRow('a.mov')], { ok: 1, outputs: [], errors: [] }, ['Converted 1 video to MP4', 'ok'], 'Convert 1 video → MP4'],
+    ['two videos', [fileRow('a.mov'), fileRow('b.mov')], { ok: 2, outputs: [], errors: [] }, ['Converted 2 videos to MP4', 'ok'], 'Convert 2 videos → MP4'],
+    ['a sound file to a video without sound', [fileRow('a.flac')],
+      { ok: 0, outputs: [], errors: [{ name: 'a.flac', error: 'Output file #0 does not contain any stream' }] },
+      ['0 converted, 1 failed: This file has no picture and this target keeps no sound, so there is nothing to write. '
+        + 'Choose a sound format (MP3, M4A, WAV) or keep the sound (MP4, MKV, MOV, WebM)', 'error'], 'Convert 1 video → MP4'],
+  ])('%s', async (_name, rows, answer, toast, label) => {
+    const s = setup({ convertVideos: async () => answer });
+    await s.flows.convertVideos(rows, initialVideoChoice());
+    expect(s.toasts).toEqual([toast]);
+    expect(s.chips()[0]).toMatchObject({ label });
+  });
+});
+
 describe('ffmpeg', () => {
   it('keeps the status of the setting, the download and the removal; a failed query keeps the last one', async () => {
     const statuses: unknown[] = [found];

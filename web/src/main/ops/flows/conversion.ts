@@ -9,7 +9,7 @@ import { errorText } from '../../services/toasts';
 import type { Row } from '../../types';
 import { stemOf } from '../convert/imageChoice';
 import { isCancellation } from '../jobs/jobs';
-import { type ConvResult, type ConversionDeps, conversionFailed, convertibleRows, reportConversion } from './conversionJob';
+import { type ConvResult, type ConversionDeps, conversionFailed, convertibleRows, countedText, reportConversion } from './conversionJob';
 import { createImageConversion } from './imageConversion';
 
 export type { ConversionApi, ConversionDeps } from './conversionJob';
@@ -142,10 +142,10 @@ export function createConversionFlows(d: ConversionDeps) {
     const n = rows.length;
     const fmt = opts.format.toUpperCase();
     const id = d.newJobId();
-    d.jobs.start(id, 'convert', t('영상 변환 {n}개 → {fmt}', 'Convert {n} videos → {fmt}', { n, fmt }));
+    d.jobs.start(id, 'convert', countedText(n, '영상 변환 {n}개 → {fmt}', 'Convert 1 video → {fmt}', 'Convert {n} videos → {fmt}', { fmt }));
     try {
       const result = (await d.api.convertVideos(id, rows.map((r) => r.path), opts)) as ConvResult;
-      reportConversion(d, id, result, t('{n}개 영상을 {fmt}(으)로 변환했습니다', 'Converted {n} videos to {fmt}', { n, fmt }));
+      reportConversion(d, id, result, countedText(n, '{n}개 영상을 {fmt}(으)로 변환했습니다', 'Converted 1 video to {fmt}', 'Converted {n} videos to {fmt}', { fmt }));
     } catch (e) {
       conversionFailed(d, id, e);
     }

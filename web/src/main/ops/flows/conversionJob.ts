@@ -81,6 +81,26 @@ export function convertibleRows(d: ConversionDeps, kind: 'image' | 'video', fits
 }
 
 /** Ends a job that answered its summary: failed only when nothing succeeded. */
+/** A text about n things: English has its own form for one. */
+export function countedText(n: number, ko: string, enOne: string, enMany: string, params: Record<string, unknown> = {}): string {
+  return t(ko, n === 1 ? enOne : enMany, { n, ...params });
+}
+
+/**
+ * A source's failure in the page's words where ffmpeg's own would puzzle: a
+ * file with sound only, converted to a video target that drops the sound,
+ * leaves ffmpeg nothing to write.
+ */
+export function conversionErrorText(error: string): string {
+  if (/does not contain any stream/i.test(error)) {
+    return t(
+      '이 파일에는 영상이 없고 이 형식은 소리를 담지 않아 만들 내용이 없습니다. 소리 형식(MP3, M4A, WAV)을 고르거나 소리를 켜세요 (MP4, MKV, MOV, WebM)',
+      'This file has no picture and this target keeps no sound, so there is nothing to write. Choose a sound format (MP3, M4A, WAV) or keep the sound (MP4, MKV, MOV, WebM)',
+    );
+  }
+  return error;
+}
+
 export function reportConversion(d: ConversionDeps, id: string, result: ConvResult, success: string) {
   const failed = result.errors.length;
   d.jobs.finish(id, result.ok === 0 && failed > 0 ? 'error' : 'done');
@@ -90,7 +110,7 @@ export function reportConversion(d: ConversionDeps, id: string, result: ConvResu
   }
   d.toast(
     t('{ok}개 변환, {fail}개 실패: {first}', '{ok} converted, {fail} failed: {first}', {
-      ok: result.ok, fail: failed, first: result.errors[0].error,
+      ok: result.ok, fail: failed, first: conversionErrorText(result.errors[0].error),
     }),
     result.ok > 0 ? 'info' : 'error',
   );

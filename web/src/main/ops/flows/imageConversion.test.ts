@@ -155,6 +155,19 @@ describe('the picture job', () => {
     expect(s.refreshed()).toBe(3);
   });
 
+  it.each([
+    [1, 'Converted 1 image to WEBP', 'Convert 1 image → WEBP'],
+    [3, 'Converted 3 images to WEBP', 'Convert 3 images → WEBP'],
+  ])('in English, %i converted pictures read as one or many', async (n, toast, label) => {
+    localStorage.setItem('vq-settings', JSON.stringify({ lang: 'en' }));
+    resetPageLang();
+    const rows = ['a.png', 'b.png', 'c.png'].slice(0, n).map((name) => fileRow(name));
+    const s = setup({ convertImages: async () => ({ ok: n, outputs: [], errors: [] }) }, rows);
+    await s.flows.convertImages(rows, choice({ format: 'webp' }));
+    expect(s.toasts).toEqual([[toast, 'ok']]);
+    expect(s.chips()[0]).toMatchObject({ label });
+  });
+
   it('a cancel from the job strip stops before the next board', async () => {
     const rows = [fileRow('b1.pur'), fileRow('b2.pur')];
     const opened: string[] = [];

@@ -7,7 +7,7 @@ import { CommandError } from '../../../shell/commandError';
 import { errorText } from '../../services/toasts';
 import type { Row } from '../../types';
 import { type ImageChoice, formatLabel, isBoard, isPictureFile, resizeOf } from '../convert/imageChoice';
-import { type ConvResult, type ConversionDeps, conversionFailed, convertibleRows, reportConversion } from './conversionJob';
+import { type ConvResult, type ConversionDeps, conversionFailed, convertibleRows, countedText, reportConversion } from './conversionJob';
 
 const cancelledError = () => new CommandError(t('변환이 취소되었습니다', 'Conversion cancelled'), 'CANCELLED');
 
@@ -62,11 +62,11 @@ export function createImageConversion(d: ConversionDeps) {
     const n = rows.length;
     const fmt = formatLabel(c.format);
     const id = d.newJobId();
-    d.jobs.start(id, 'convert', t('이미지 변환 {n}개 → {fmt}', 'Convert {n} images → {fmt}', { n, fmt }));
+    d.jobs.start(id, 'convert', countedText(n, '이미지 변환 {n}개 → {fmt}', 'Convert 1 image → {fmt}', 'Convert {n} images → {fmt}', { fmt }));
     running.add(id);
     try {
       const result = await run(id, rows, c);
-      reportConversion(d, id, result, t('{n}개 이미지를 {fmt}(으)로 변환했습니다', 'Converted {n} images to {fmt}', { n, fmt }));
+      reportConversion(d, id, result, countedText(n, '{n}개 이미지를 {fmt}(으)로 변환했습니다', 'Converted 1 image to {fmt}', 'Converted {n} images to {fmt}', { fmt }));
     } catch (e) {
       conversionFailed(d, id, e);
     } finally {

@@ -1,5 +1,5 @@
 // The row and background context menus of a panel, by situation.
-import { t } from '../../../i18n/lang';
+import { t, tp } from '../../../i18n/lang';
 import {
   ARCHIVE_EXTS, AUDIO_EXTS, IMAGE_EXTS, TEXT_LIKE_EXTS, VIDEO_EXTS, isDotEnvName,
 } from '../../../viewers/extensions';
@@ -8,7 +8,7 @@ import { NETWORK, isVirtual } from '../../path/pathKinds';
 import type { Row } from '../../types';
 import { type Where, actionLabel, contextText } from '../actions/labels';
 import type { Registry } from '../actions/registry';
-import type { ActionId } from '../actions/table';
+import { type ActionId, REVEAL_LABEL } from '../actions/table';
 import { withShift } from '../keys/combo';
 import type { Keymap } from '../keys/keymap';
 import { type MenuItem, actionItem, shortcutOf } from './items';
@@ -22,6 +22,12 @@ export interface MenuPlace {
   /** The panel shows the canvas. */
   canvas: boolean;
 }
+
+/**
+ * Whether the back end can put a picture on the system clipboard. It cannot on
+ * this platform (it always refuses), so the menus offer no such item.
+ */
+export const CLIPBOARD_TAKES_IMAGES = false;
 
 /** Operations that live outside the registry (commands of the back end, other parts). */
 export interface MenuHooks {
@@ -62,7 +68,7 @@ function canvasSubmenu(cv: CanvasMenuActions): MenuItem {
         ],
       },
       { label: t('선택 영역 이미지로 저장', 'Save selection as image'), sep: true, run: cv.saveSelection },
-      { label: t('선택 영역 클립보드로 복사', 'Copy selection to clipboard'), run: cv.copySelection },
+      ...(CLIPBOARD_TAKES_IMAGES ? [{ label: t('선택 영역 클립보드로 복사', 'Copy selection to clipboard'), run: cv.copySelection }] : []),
       { label: t('스냅샷 PNG로 내보내기 (전체)', 'Export snapshot PNG (all)'), sep: true, run: cv.exportPng },
       { label: t('JSONCanvas로 내보내기 (Obsidian)', 'Export as JSONCanvas (Obsidian)'), run: cv.exportJson },
     ],
@@ -143,7 +149,7 @@ export function rowMenu(reg: Registry, map: Keymap, place: MenuPlace, row: Row, 
   }
   if (!row.isDir && isImageLike(ext)) {
     items.push({ label: contextText('convert-image'), run: () => hooks.convertImage(acted) });
-    if (!['svg', 'avif', 'pur', 'clip'].includes(ext)) {
+    if (CLIPBOARD_TAKES_IMAGES && !['svg', 'avif', 'pur', 'clip'].includes(ext)) {
       items.push({ label: t('이미지 클립보드에 복사', 'Copy image to clipboard'), run: () => hooks.copyImage(row) });
     }
   }
@@ -161,7 +167,7 @@ export function rowMenu(reg: Registry, map: Keymap, place: MenuPlace, row: Row, 
     act('copy-path', { sep: true }),
     act('copy-name'),
     act('info'),
-    { label: t('탐색기에서 보기', 'Reveal in Explorer'), run: () => hooks.reveal(row.path) },
+    { label: tp(REVEAL_LABEL), run: () => hooks.reveal(row.path) },
   );
   return items;
 }
@@ -197,7 +203,7 @@ export function backgroundMenu(reg: Registry, map: Keymap, place: MenuPlace, hoo
     if (board) items.push(canvasSubmenu(board));
     items.push(
       { label: t('여기서 터미널 열기', 'Open terminal here'), sep: true, run: () => hooks.openTerminalHere(p.cwd) },
-      { label: t('탐색기에서 열기', 'Open in Explorer'), run: () => hooks.openFolder(p.cwd) },
+      { label: t('파일 관리자에서 열기', 'Open in file manager'), run: () => hooks.openFolder(p.cwd) },
     );
   }
   return items;

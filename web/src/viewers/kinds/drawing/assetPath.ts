@@ -1,11 +1,18 @@
 // The drawing component reads where its fonts live when its module is first
 // evaluated, so the page's own asset folder is set before the library loads,
-// and the library is only ever loaded through here.
+// and the library is only ever loaded through here. The folder is given as
+// a whole address: the component would otherwise build it from the page's
+// origin, which the window's own scheme does not have.
 type Library = typeof import('@excalidraw/excalidraw');
 let loading: Promise<Library> | null = null;
 
+/** The drawing component's asset folder, as an address of this page. */
+export function drawingAssetPath(): string {
+  return new URL('/excalidraw-assets/', location.href).href;
+}
+
 export function loadDrawingLibrary(): Promise<Library> {
-  (window as unknown as { EXCALIDRAW_ASSET_PATH?: string }).EXCALIDRAW_ASSET_PATH = '/excalidraw-assets/';
+  (window as unknown as { EXCALIDRAW_ASSET_PATH?: string }).EXCALIDRAW_ASSET_PATH = drawingAssetPath();
   loading ??= import('@excalidraw/excalidraw').catch((e: unknown) => {
     loading = null;
     throw e;

@@ -71,7 +71,7 @@ export async function renderMarkdown(markdown: string, folder?: string | null): 
         },
       },
     });
-    const html = sanitizeHtml(await marked.parse(markdown, { async: true }));
+    const html = sanitizeHtml(await marked.parse(markdown, { async: true }), { webPictures: true });
     const drawn = await Promise.all(diagrams);
     // Diagrams go in after the document is sanitised; each was sanitised on its own.
     return html.replace(/<div class="md-diagram" data-md-diagram="(\d+)"><\/div>/g, (_, n: string) => {

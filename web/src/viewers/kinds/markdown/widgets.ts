@@ -10,7 +10,14 @@ export class PictureWidget extends WidgetType {
   eq(other: PictureWidget) {
     return other.url === this.url && other.alt === this.alt;
   }
+  /**
+   * The picture inside a box of its own: on a load error only the box's
+   * content changes. The editor reads a changed widget root as typed text, so
+   * swapping the root itself would write the fallback into the document.
+   */
   toDOM() {
+    const box = document.createElement('span');
+    box.className = 'cm-md-picture-box';
     const img = document.createElement('img');
     img.className = 'cm-md-picture';
     img.src = this.url;
@@ -19,9 +26,10 @@ export class PictureWidget extends WidgetType {
       const note = document.createElement('span');
       note.className = 'cm-md-picture-missing';
       note.textContent = `🖼 ${this.alt}`;
-      img.replaceWith(note);
+      box.replaceChildren(note);
     }, { once: true });
-    return img;
+    box.append(img);
+    return box;
   }
 }
 

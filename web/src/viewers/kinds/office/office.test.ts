@@ -29,6 +29,14 @@ describe('presentation reader', () => {
     const el = new DOMParser().parseFromString('<a:srgbClr xmlns:a="urn:a" val="336699"><a:alpha val="50000"/></a:srgbClr>', 'application/xml').documentElement;
     expect(colourOf(el, { theme: new Map(), map: new Map() })).toBe('rgba(51, 102, 153, 0.500)');
   });
+
+  it.each([
+    ['<a:srgbClr xmlns:a="urn:a" val="FFFFFF url(http://127.0.0.1:9/x)"/>'],
+    ['<a:sysClr xmlns:a="urn:a" val="window" lastClr="000000;background:url(x)"/>'],
+  ])('a colour that is not six hex digits gives no colour: %s', (xml) => {
+    const el = new DOMParser().parseFromString(xml, 'application/xml').documentElement;
+    expect(colourOf(el, { theme: new Map(), map: new Map() })).toBeUndefined();
+  });
 });
 
 describe('spreadsheets', () => {

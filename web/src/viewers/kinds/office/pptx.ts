@@ -60,9 +60,15 @@ function runOf(el: Element, colours: Colours, defaultPt: number): Run | null {
   if (u !== null && u !== undefined && u !== 'none') run.u = true;
   const color = solidFill(pr, colours);
   if (color) run.color = color;
-  const font = kid(pr, 'a:latin')?.getAttribute('typeface');
+  const font = familyName(kid(pr, 'a:latin')?.getAttribute('typeface'));
   if (font) run.font = font;
   return run;
+}
+
+/** A typeface name as one quoted CSS family (names of fonts on this machine; nothing a file writes can load one). */
+function familyName(typeface: string | null | undefined): string | undefined {
+  const name = typeface?.replace(/[^\p{L}\p{N} _.-]/gu, '').trim();
+  return name ? `"${name}"` : undefined;
 }
 
 export function paragraphs(body: Element | null, colours: Colours, defaultPt: number): Para[] {

@@ -1,6 +1,7 @@
 // What the presentation reader makes of a package, and the small readers of
 // its XML: units, colours and the package's parts and relationships.
 import type JSZip from 'jszip';
+import { hexDigits } from '../../../theme/plainColour';
 
 export interface Run { text: string; sz?: number; b?: boolean; i?: boolean; u?: boolean; color?: string; font?: string }
 export interface Para { runs: Run[]; level: number; align?: 'left' | 'center' | 'right' | 'justify'; bullet?: string }
@@ -124,8 +125,8 @@ export function themeColours(theme: Document | null): Map<string, string> {
   const out = new Map<string, string>();
   const scheme = theme?.getElementsByTagName('a:clrScheme')[0];
   for (const c of Array.from(scheme?.children ?? [])) {
-    const srgb = kid(c, 'a:srgbClr')?.getAttribute('val');
-    const sys = kid(c, 'a:sysClr')?.getAttribute('lastClr');
+    const srgb = hexDigits(kid(c, 'a:srgbClr')?.getAttribute('val'));
+    const sys = hexDigits(kid(c, 'a:sysClr')?.getAttribute('lastClr'));
     const value = srgb ?? sys;
     if (value) out.set(c.tagName.replace(/^a:/, ''), `#${value}`);
   }
@@ -140,11 +141,23 @@ function withAlpha(hex: string, el: Element): string {
   return `rgba(${(n >> 16) & 255}, ${(n >> 8) & 255}, ${n & 255}, ${(a / 100_000).toFixed(3)})`;
 }
 
-/** The CSS colour of a colour element (srgbClr, schemeClr, sysClr); undefined for others. */
+/** The hex value of a colour attribute as "#rrggbb", or undefined when it is anything but six hex digits. */
+function hexOf(el: Element, attr: string): string | undefined {
+  const digits = hexDigits(el.getAttribute(attr));
+  return digits === undefined ? undefined : `#${digits}`;
+}
+
+/**
+ * The CSS colour of a colour element (srgbClr, schemeClr, sysClr); undefined
+ * for others and for values that are not six hex digits, so a file's colour
+ * is never pasted into a style as it stands.
+ */
 export function colourOf(el: Element | null | undefined, colours: Colours): string | undefined {
   if (!el) return undefined;
-  if (el.tagName === 'a:srgbClr') return withAlpha(`#${el.getAttribute('val') ?? ''}`, el);
-  if (el.tagName === 'a:sysClr') return withAlpha(`#${el.getAttribute('lastClr') ?? ''}`, el);
+  if (el.tagName === 'a:srgbClr' || el.tagName === 'a:sysClr') {
+    const hex = hexOf(el, el.tagName === 'a:srgbClr' ? 'val' : 'lastClr');
+    return hex === undefined ? undefined : withAlpha(hex, el);
+  }
   if (el.tagName === 'a:schemeClr') {
     const name = el.getAttribute('val') ?? '';
     const mapped = colours.map.get(name) ?? name;

@@ -2,10 +2,11 @@
 // highlighted code, a small table, plain text), remembered per tile key.
 // Binary content gives nothing; so does a failure.
 import { api } from '../api/api';
-import { escapeText, sanitizeHtml } from '../sanitize';
+import { escapeText } from '../sanitize';
 import { parseAll } from '../formats/csv';
-import { codeThumbHtml } from './code';
-import { KeyedMemo } from './memo';
+import { parentFolder } from '../viewers/kinds';
+import { codeThumbHtml } from '../makers/code';
+import { KeyedMemo } from '../makers/memo';
 
 export type TextTileKind = 'markdown' | 'code' | 'csv' | 'text';
 
@@ -21,14 +22,15 @@ export function csvTableHtml(text: string, delim: string): string {
   return `<table><thead><tr>${cells(head ?? [], 'th')}</tr></thead><tbody>${body.map((r) => `<tr>${cells(r, 'td')}</tr>`).join('')}</tbody></table>`;
 }
 
-async function markdownHtml(text: string): Promise<string> {
-  const { marked } = await import('marked');
-  return sanitizeHtml(await marked.parse(text, { async: true }));
+/** Rendered as the previews render it: local pictures beside the file and diagrams show. */
+async function markdownHtml(text: string, path: string): Promise<string> {
+  const { renderMarkdown } = await import('../viewers/kinds/markdown/render');
+  return renderMarkdown(text, parentFolder(path));
 }
 
-async function make(kind: TextTileKind, text: string, ext: string): Promise<string> {
+async function make(kind: TextTileKind, text: string, path: string, ext: string): Promise<string> {
   switch (kind) {
-    case 'markdown': return markdownHtml(text);
+    case 'markdown': return markdownHtml(text, path);
     case 'code': return codeThumbHtml(text, ext);
     case 'csv': return csvTableHtml(text, ext === 'tsv' ? '\t' : ',');
     case 'text': return escapeText(text);
@@ -43,6 +45,6 @@ export function textTile(kind: TextTileKind, path: string, ext: string, key: str
   return memo.get(`${kind}|${key}`, async () => {
     const preview = await api.readTextPreview(path, BYTES[kind]);
     if (preview.binary) return null;
-    return make(kind, preview.text, ext);
+    return make(kind, preview.text, path, ext);
   }, null);
 }
