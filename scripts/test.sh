@@ -7,6 +7,12 @@ build=${1:-build}
 jobs=$(nproc)
 status=0
 
+# The command suites once more, built with AddressSanitizer and
+# UndefinedBehaviorSanitizer in a folder of their own, alongside the rest.
+sanitized=${BM_SANITIZED_BUILD:-$build-sanitized}
+bash scripts/sanitized_suites.sh "$sanitized" >"$sanitized.log" 2>&1 &
+sanitized_pid=$!
+
 echo "== C++ tests (ctest)"
 ctest --test-dir "$build" --output-on-failure -j "$jobs" || status=1
 
@@ -16,6 +22,14 @@ echo "== page logic (vitest)"
 if ls web/e2e/*.e2e.ts >/dev/null 2>&1; then
   echo "== browser tests (vitest + chromium)"
   (cd web && BM_BUILD_DIR="$PWD/../$build" npx vitest run --config vitest.browser.config.ts) || status=1
+fi
+
+echo "== C++ suites with ASan and UBSan ($sanitized)"
+if ! wait "$sanitized_pid"; then
+  status=1
+  tail -n 200 "$sanitized.log"
+else
+  tail -n 3 "$sanitized.log"
 fi
 
 exit $status

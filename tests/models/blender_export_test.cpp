@@ -104,6 +104,10 @@ TEST_F(BlenderExport, EveryFailureIsAnsweredAndLeavesNoWorkFile) {
       {"exit 3", "Blender 변환 실패 (종료 코드 3)"},
       {"echo noise >&2; printf 'Error: x\\r\\n\\n  \\n' >&2; exit 1", "Blender 변환 실패: Error: x"},
       {"echo '  the last  ' >&2; exit 0", "Blender 변환 실패: the last"},  // no file written
+      // A line past the short-string size: the message owns its text.
+      {"echo \"Error: No module named 'numpy'\" >&2; exit 1", "Blender 변환 실패: Error: No module named 'numpy'"},
+      {"printf '  Error: \\377 not text, and long enough to be stored apart  \\n' >&2; exit 1",
+       "Blender 변환 실패: Error: \uFFFD not text, and long enough to be stored apart"},
       {"printf glTF > \"$work\"; exit 2", "Blender 변환 실패 (종료 코드 2)"},
       {"mkdir \"$work\"; exit 0", "Blender 변환 실패 (종료 코드 0)"},  // not a regular file
       {"kill -9 $$", "Blender 변환 실패 (신호 9)"},
