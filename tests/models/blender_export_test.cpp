@@ -7,7 +7,9 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <cstdlib>
 #include <fstream>
+#include <optional>
 #include <future>
 #include <thread>
 
@@ -129,6 +131,36 @@ TEST_F(BlenderExport, EveryFailureIsAnsweredAndLeavesNoWorkFile) {
   ASSERT_FALSE(not_found.ok());
   EXPECT_EQ(not_found.error().code, "BLENDER_NOT_FOUND");
   EXPECT_EQ(not_found.message(), "BLENDER_NOT_FOUND");
+}
+
+// Restores an environment variable of the test process when it ends.
+class ScopedVariable {
+ public:
+  ScopedVariable(const char* name, const std::string& value) : name_(name) {
+    if (const char* old = std::getenv(name)) old_ = old;
+    ::setenv(name, value.c_str(), 1);
+  }
+  ~ScopedVariable() { old_ ? ::setenv(name_, old_->c_str(), 1) : ::unsetenv(name_); }
+
+ private:
+  const char* name_;
+  std::optional<std::string> old_;
+};
+
+TEST_F(BlenderExport, BlenderStartsWithoutAnotherPythonsSettingsAndWithTheSystemsProgramsFirst) {
+  const std::string shims = (dir.path() / "shims").string();
+  ScopedVariable home("PYTHONHOME", "/opt/other-python");
+  ScopedVariable path("PYTHONPATH", "/opt/other-python/lib");
+  ScopedVariable search("PATH", shims + ":/usr/bin:" + shims + "/more::/bin");
+  const fs::path seen = dir.path() / "environment";
+  auto exported = export_blend_glb(request(stand_in("env > '" + seen.string() + "'; printf glTF > \"$work\"")));
+  ASSERT_TRUE(exported.ok()) << exported.message();
+  const std::string environment = "\n" + read_all(seen);
+  EXPECT_EQ(environment.find("PYTHONHOME="), std::string::npos) << environment;
+  EXPECT_EQ(environment.find("PYTHONPATH="), std::string::npos) << environment;
+  EXPECT_NE(environment.find("\nPATH=/usr/bin:/bin:/usr/sbin:/sbin:" + shims + ":" + shims + "/more\n"),
+            std::string::npos)
+      << environment;
 }
 
 TEST_F(BlenderExport, ARunPastTheTimeOutIsStoppedAndAnswered) {
