@@ -14,4 +14,5 @@ cmake --build "$build" --target bm_suites
 # not an abort: the sanitizer's allocator answers null (std::bad_alloc) too.
 export ASAN_OPTIONS=allocator_may_return_null=1:detect_leaks=0:abort_on_error=0:${ASAN_OPTIONS:-}
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1:${UBSAN_OPTIONS:-}
-ctest --test-dir "$build" -L '^suite$' --output-on-failure -j "$(nproc)"
+# PurLoopback starts the application, which this build does not make.
+ctest --test-dir "$build" -L '^suite$' -E '^PurLoopback\.' --output-on-failure -j "$(nproc)"
