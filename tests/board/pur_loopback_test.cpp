@@ -23,6 +23,7 @@ struct Host {
   }
   httplib::Result get(const std::string& path) {
     httplib::Client client("127.0.0.1", at.port);
+    client.set_url_encode(false);  // the path goes as written, as a browser sends it
     return client.Get(path.c_str(), {{"X-BM-Token", at.token}});
   }
 };
