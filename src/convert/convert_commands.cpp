@@ -37,6 +37,7 @@ Reply save_flat_image_body(CommandContext&, const Args& args) {
   const Resize resize = resize_from_json(args.json("resize"));
   const auto ico_sizes = args.json("icoSizes").get<std::vector<uint32_t>>();
   if (has_nul(src)) return Reply::fail(kUnreadableName);
+  if (!src.starts_with('/')) return Reply::fail(kNotAbsolute);
   auto folder = parent_folder(src);
   if (!folder) return Reply::fail(kNoParentFolder);
   const std::string name = last_component(src);

@@ -8,6 +8,7 @@
 #include "base/paths.h"
 #include "base/path_codec.h"
 #include "base/run_program.h"
+#include "base/search_path.h"
 #include "base/utf8.h"
 
 namespace bm {
@@ -80,7 +81,10 @@ std::optional<std::string> locate_tool(const std::string& name) {
   }
   const std::string managed = (managed_ffmpeg_dir() / name).string();
   if (probe_tool_version(managed)) return managed;
-  if (probe_tool_version(name)) return name;
+  // The program the system would run for the bare name, by its own path.
+  if (auto found = program_on_search_path(name); found && probe_tool_version(found->string())) {
+    return found->string();
+  }
   return std::nullopt;
 }
 

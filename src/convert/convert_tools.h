@@ -26,7 +26,8 @@ std::optional<std::string> probe_tool_version(const std::string& program);
 // The folder "ffmpeg" of the application data folder.
 std::filesystem::path managed_ffmpeg_dir();
 
-// "ffmpeg" or "ffprobe": the first candidate that answers -version.
+// "ffmpeg" or "ffprobe": the first candidate that answers -version; one
+// found on the search path is answered by its absolute path.
 std::optional<std::string> locate_tool(const std::string& name);
 
 // The ffmpeg to run, or the message telling the user where to get one.

@@ -2,7 +2,9 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <mutex>
 
 #include "base/os_error.h"
@@ -55,7 +57,8 @@ void remove_quietly(const fs::path& path) {
 struct LastLine {
   std::string text;
   void take(std::string_view line) {
-    std::string_view trimmed = trim_space(utf8_lossy(line));
+    const std::string decoded = utf8_lossy(line);  // the trimmed view points into it
+    std::string_view trimmed = trim_space(decoded);
     if (!trimmed.empty()) text = std::string(trimmed);
   }
 };
@@ -75,6 +78,7 @@ Result<std::string> run_export(const fs::path& blender, const BlendExport& reque
   options.max_output = 0;
   options.max_error = 0;
   options.on_error_line = [&](std::string_view line) { last.take(line); };
+  options.environment = blender_environment();
   auto run = run_program(blender.string(),
                          {"-b", "--factory-startup", "--disable-autoexec",
                           blender_source_argument(request.source).string(), "--python-expr", kBlendExportScript,
@@ -96,6 +100,22 @@ Result<std::string> run_export(const fs::path& blender, const BlendExport& reque
 }
 
 }  // namespace
+
+std::vector<std::string> blender_environment() {
+  std::string path;
+  for (std::string_view folder : kSystemProgramFolders) path.append(path.empty() ? "" : ":").append(folder);
+  const char* given = std::getenv("PATH");
+  std::string_view rest = given == nullptr ? "" : given;
+  while (!rest.empty()) {
+    const size_t colon = rest.find(':');
+    const std::string_view folder = rest.substr(0, colon);
+    const bool system = std::find(std::begin(kSystemProgramFolders), std::end(kSystemProgramFolders), folder) !=
+                        std::end(kSystemProgramFolders);
+    if (!folder.empty() && !system) path.append(":").append(folder);
+    rest = colon == std::string_view::npos ? "" : rest.substr(colon + 1);
+  }
+  return environment_with({"PATH=" + path}, {"PYTHON"});
+}
 
 fs::path blender_source_argument(const fs::path& source) {
   return source.is_absolute() ? source : fs::path(".") / source;

@@ -5,6 +5,8 @@
 #include <chrono>
 #include <filesystem>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "base/module_setup.h"
 #include "base/result.h"
@@ -29,6 +31,16 @@ Result<std::string> export_blend_glb(const BlendExport& request);
 // The source as Blender is given it: a relative path starts with "./", so
 // that no name (one starting with '-', say) can be read as an option.
 std::filesystem::path blender_source_argument(const std::filesystem::path& source);
+
+// The folders of the system's own programs, which come first on Blender's
+// search path.
+inline constexpr std::string_view kSystemProgramFolders[] = {"/usr/bin", "/bin", "/usr/sbin", "/sbin"};
+
+// Blender's environment: ours without any PYTHON* variable (PYTHONHOME or
+// PYTHONPATH would hand its embedded Python another installation's modules)
+// and with the system's program folders ahead of the rest of our search
+// path, where a version manager's shims would otherwise answer first.
+std::vector<std::string> blender_environment();
 
 // The script Blender runs: export the visible objects, modifiers applied,
 // to the path after "--".

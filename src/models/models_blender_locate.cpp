@@ -7,6 +7,7 @@
 #include <charconv>
 #include <cstdlib>
 
+#include "base/search_path.h"
 #include "base/text_case.h"
 #include "base/utf8.h"
 
@@ -16,11 +17,6 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr char kSteamBlender[] = "C:\\Program Files (x86)\\Steam\\steamapps\\common\\Blender\\blender.exe";
-
-bool is_executable_file(const fs::path& path) {
-  struct stat st;
-  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(path.c_str(), X_OK) == 0;
-}
 
 bool is_folder(const fs::path& path) {
   struct stat st;
@@ -52,22 +48,6 @@ std::optional<fs::path> given_blender(std::string_view text) {
   return path;
 }
 
-std::optional<fs::path> blender_on_search_path() {
-  const char* search = std::getenv("PATH");
-  if (search == nullptr) return std::nullopt;
-  std::string_view rest(search);
-  while (true) {
-    size_t colon = rest.find(':');
-    std::string_view dir = rest.substr(0, colon);
-    if (!dir.empty()) {
-      fs::path candidate = fs::path(std::string(dir)) / "blender";
-      if (is_executable_file(candidate)) return candidate;
-    }
-    if (colon == std::string_view::npos) return std::nullopt;
-    rest.remove_prefix(colon + 1);
-  }
-}
-
 std::optional<fs::path> newest_installed(const fs::path& foundation) {
   std::vector<fs::path> found;
   std::error_code ec;
@@ -83,7 +63,7 @@ std::optional<fs::path> newest_installed(const fs::path& foundation) {
 }
 
 std::optional<fs::path> installed_blender() {
-  if (auto on_path = blender_on_search_path()) return on_path;
+  if (auto on_path = program_on_search_path("blender")) return on_path;
   for (const char* variable : {"ProgramFiles", "ProgramW6432"}) {
     const char* value = std::getenv(variable);
     if (value == nullptr || !is_valid_utf8(value)) continue;

@@ -11,14 +11,20 @@ namespace bm {
 
 namespace {
 
-// The path of a scheme URI ("bmfile://localhost/a%20b" → "/a b").
-std::string uri_path(const char* uri) {
+// The path of a scheme URI as written, escapes and all
+// ("bmfile://localhost/a%20b?x" → "/a%20b").
+std::string raw_uri_path(const char* uri) {
   std::string_view u(uri == nullptr ? "" : uri);
   auto host = u.find("://");
   if (host == std::string_view::npos) return "/";
   auto slash = u.find('/', host + 3);
   if (slash == std::string_view::npos) return "/";
-  std::string raw(u.substr(slash, u.find_first_of("?#", slash) - slash));
+  return std::string(u.substr(slash, u.find_first_of("?#", slash) - slash));
+}
+
+// The path of a scheme URI ("bmfile://localhost/a%20b" → "/a b").
+std::string uri_path(const char* uri) {
+  std::string raw = raw_uri_path(uri);
   char* decoded = g_uri_unescape_string(raw.c_str(), nullptr);
   if (decoded == nullptr) return raw;
   std::string out(decoded);
@@ -140,7 +146,8 @@ void GtkHost::Impl::on_board_request(WebKitURISchemeRequest* request, gpointer d
   auto* self = static_cast<Impl*>(data);
   const char* uri = webkit_uri_scheme_request_get_uri(request);
   g_object_ref(request);
-  self->core.serve_scheme(kBoardImageScheme, {uri_path(uri), uri_query(uri)},
+  // Board picture addresses are plain numbers: an escape is no part of one.
+  self->core.serve_scheme(kBoardImageScheme, {raw_uri_path(uri), uri_query(uri)},
                           [self, request](SchemeResponse r) {
                             self->core.run_on_main([request, r] {
                               finish_with_bytes(request, r.body, {r.status, r.content_type, r.headers});

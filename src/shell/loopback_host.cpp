@@ -265,7 +265,13 @@ struct LoopbackHost::Impl {
     auto answer = std::make_shared<std::promise<SchemeResponse>>();
     auto future = answer->get_future();
     auto once = std::make_shared<std::once_flag>();
-    core.serve_scheme("purimg", {"/" + std::string(req.matches[1]), {}},
+    // The path as sent, not decoded: board picture addresses are plain
+    // numbers, and an escape is no part of one.
+    constexpr std::string_view kPrefix = "/__bm/purimg";
+    std::string_view target(req.target);
+    target = target.substr(0, target.find('?'));
+    if (target.starts_with(kPrefix)) target.remove_prefix(kPrefix.size());
+    core.serve_scheme("purimg", {std::string(target), {}},
                       [answer, once](SchemeResponse r) {
                         std::call_once(*once, [&] { answer->set_value(std::move(r)); });
                       });

@@ -23,6 +23,7 @@ struct Host {
   }
   httplib::Result get(const std::string& path) {
     httplib::Client client("127.0.0.1", at.port);
+    client.set_url_encode(false);  // the path goes as written, as a browser sends it
     return client.Get(path.c_str(), {{"X-BM-Token", at.token}});
   }
 };
@@ -64,6 +65,8 @@ TEST(PurLoopback, PicturesOfAnOpenBoardAreServedUntilItCloses) {
       {base + "7?t=1", 200}, {base + "+7", 200},         {base + "9", 404},    {base + "7/x", 404},
       {base + "-7", 404},    {"/__bm/purimg/" + t, 404}, {base, 404},          {"/__bm/purimg/x/7", 404},
       {"/__bm/purimg/4294967296/7", 404},
+      // Used as sent: an escape is no digit and no separator.
+      {base + "%37", 404}, {"/__bm/purimg/" + t + "%2F7", 404},
   };
   for (const auto& c : cases) {
     auto res = host.get(c.path);

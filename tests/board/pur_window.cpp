@@ -61,7 +61,7 @@ async function fetched(url) {
 
 (async () => {
   const report = {};
-  for (const path of ['7', '9', '7/x']) {
+  for (const path of ['7', '9', '7/x', '%37', '7%2F']) {
     report[path] = { picture: await picture(base + path), fetch: await fetched(base + path) };
   }
   report.closed = await send('close_pur', { token: )JS" + t + R"JS( });
@@ -111,7 +111,7 @@ TEST(PurWindow, BoardPicturesLoadThroughTheSchemeUntilClosed) {
   EXPECT_EQ(report["7"]["picture"], bm::Json({{"loaded", true}, {"width", 2}, {"height", 2}})) << report.dump();
   EXPECT_EQ(report["7"]["fetch"], bm::Json({{"status", 200}, {"size", 72}, {"first", 80}}))
       << report.dump();
-  for (const char* path : {"9", "7/x"}) {
+  for (const char* path : {"9", "7/x", "%37", "7%2F"}) {
     EXPECT_EQ(report[path]["picture"], bm::Json({{"loaded", false}})) << path;
     EXPECT_EQ(report[path]["fetch"]["status"], 404) << path;
   }

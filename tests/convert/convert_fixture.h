@@ -93,8 +93,12 @@ class ScopedSearchPath {
 class ConvertTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    fs::create_directories(data_.path("data"));
-    ::setenv("XDG_DATA_HOME", data_.path("data").c_str(), 1);
+    // The desktop library reads the data folder (the Trash's) once per
+    // process: every test of the process uses the same one, emptied first.
+    std::error_code ignored;
+    fs::remove_all(data_folder(), ignored);
+    fs::create_directories(data_folder());
+    ::setenv("XDG_DATA_HOME", data_folder().c_str(), 1);
     set_user_ffmpeg_path("");
   }
   void TearDown() override { set_user_ffmpeg_path(""); }
@@ -105,9 +109,13 @@ class ConvertTest : public ::testing::Test {
     search_path_ = std::make_unique<ScopedSearchPath>(folder);
   }
 
-  std::string trash_file(const std::string& name) const { return data_.path("data/Trash/files/" + name); }
+  std::string trash_file(const std::string& name) const { return data_folder() + "/Trash/files/" + name; }
 
-  TempDir data_;
+  static const std::string& data_folder() {
+    static const TempDir process_data;
+    static const std::string folder = process_data.path("data");
+    return folder;
+  }
   TempDir dir_;
   std::unique_ptr<ScopedSearchPath> search_path_;
 };

@@ -252,5 +252,17 @@ TEST_F(SaveFlatImage, ReportsEachFailureInOrder) {
             "지원하지 않는 대상 형식: jpg");
 }
 
+// A relative source would place the picture in the back end's working
+// folder: refused, as the batch conversion refuses it, and nothing written.
+TEST_F(SaveFlatImage, RefusesARelativeSource) {
+  const std::filesystem::path before = std::filesystem::current_path();
+  std::filesystem::current_path(dir_.path("."));
+  for (const std::string src : {"board.pur", "./board.pur", "boards/../board.pur"}) {
+    EXPECT_EQ(test::error_of(caller.call("save_flat_image", args(src, "png", false))), "절대 경로가 아닙니다") << src;
+  }
+  std::filesystem::current_path(before);
+  EXPECT_FALSE(dir_.exists("board.png"));
+}
+
 }  // namespace
 }  // namespace bm

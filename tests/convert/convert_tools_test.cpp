@@ -49,8 +49,23 @@ TEST_F(FfmpegLocation, UserPathFirstTrimmedAndFfprobeBesideIt) {
   EXPECT_EQ(locate_tool("ffprobe"), dir_.path("tools/ffprobe"));
   // A user path that does not run is passed over: the search path answers.
   reply = caller.call("ffmpeg_set_path", {{"path", dir_.path("nothing/ffmpeg")}});
-  EXPECT_EQ(reply.value["path"], "ffmpeg");
+  EXPECT_EQ(reply.value["path"], dir_.path("empty/ffmpeg"));
   EXPECT_EQ(reply.value["found"], true);
+}
+
+// Found on the search path: the status names the program the system runs,
+// by its absolute path, from the first folder that has one.
+TEST_F(FfmpegLocation, OnTheSearchPathTheStatusNamesTheProgramByItsPath) {
+  write_script(dir_, "first/ffmpeg", kWorking);
+  write_script(dir_, "second/ffmpeg", kWorking);
+  search_path_.reset();  // restores ours first
+  search_path_ = std::make_unique<test::ScopedSearchPath>(dir_.path("nothing") + "::" + dir_.path("first") + ":" +
+                                                          dir_.path("second"));
+  Json status = caller.call("ffmpeg_status").value;
+  EXPECT_EQ(status["path"], dir_.path("first/ffmpeg"));
+  EXPECT_EQ(status["found"], true);
+  EXPECT_EQ(status["managed"], false);
+  EXPECT_EQ(locate_tool("ffmpeg"), dir_.path("first/ffmpeg"));
 }
 
 TEST_F(FfmpegLocation, ManagedCopyAndItsRemoval) {
@@ -64,7 +79,7 @@ TEST_F(FfmpegLocation, ManagedCopyAndItsRemoval) {
   write_script(dir_, "empty/ffmpeg", kWorking);
   status = caller.call("ffmpeg_remove").value;
   EXPECT_FALSE(std::filesystem::exists(managed()));
-  EXPECT_EQ(status["path"], "ffmpeg");
+  EXPECT_EQ(status["path"], dir_.path("empty/ffmpeg"));
   EXPECT_EQ(status["managed"], false);
   EXPECT_FALSE(caller.call("ffmpeg_remove").is_error());
 }

@@ -7,7 +7,9 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <cstdlib>
 #include <fstream>
+#include <optional>
 #include <future>
 #include <thread>
 
@@ -104,6 +106,10 @@ TEST_F(BlenderExport, EveryFailureIsAnsweredAndLeavesNoWorkFile) {
       {"exit 3", "Blender 변환 실패 (종료 코드 3)"},
       {"echo noise >&2; printf 'Error: x\\r\\n\\n  \\n' >&2; exit 1", "Blender 변환 실패: Error: x"},
       {"echo '  the last  ' >&2; exit 0", "Blender 변환 실패: the last"},  // no file written
+      // A line past the short-string size: the message owns its text.
+      {"echo \"Error: No module named 'numpy'\" >&2; exit 1", "Blender 변환 실패: Error: No module named 'numpy'"},
+      {"printf '  Error: \\377 not text, and long enough to be stored apart  \\n' >&2; exit 1",
+       "Blender 변환 실패: Error: \uFFFD not text, and long enough to be stored apart"},
       {"printf glTF > \"$work\"; exit 2", "Blender 변환 실패 (종료 코드 2)"},
       {"mkdir \"$work\"; exit 0", "Blender 변환 실패 (종료 코드 0)"},  // not a regular file
       {"kill -9 $$", "Blender 변환 실패 (신호 9)"},
@@ -141,6 +147,36 @@ TEST_F(BlenderExport, ASourceThatIsNotARegularFileIsRefusedBeforeBlenderRuns) {
   }
   EXPECT_EQ(runs(), 0u);
   EXPECT_EQ(files_in_cache(), 0u);
+}
+
+// Restores an environment variable of the test process when it ends.
+class ScopedVariable {
+ public:
+  ScopedVariable(const char* name, const std::string& value) : name_(name) {
+    if (const char* old = std::getenv(name)) old_ = old;
+    ::setenv(name, value.c_str(), 1);
+  }
+  ~ScopedVariable() { old_ ? ::setenv(name_, old_->c_str(), 1) : ::unsetenv(name_); }
+
+ private:
+  const char* name_;
+  std::optional<std::string> old_;
+};
+
+TEST_F(BlenderExport, BlenderStartsWithoutAnotherPythonsSettingsAndWithTheSystemsProgramsFirst) {
+  const std::string shims = (dir.path() / "shims").string();
+  ScopedVariable home("PYTHONHOME", "/opt/other-python");
+  ScopedVariable path("PYTHONPATH", "/opt/other-python/lib");
+  ScopedVariable search("PATH", shims + ":/usr/bin:" + shims + "/more::/bin");
+  const fs::path seen = dir.path() / "environment";
+  auto exported = export_blend_glb(request(stand_in("env > '" + seen.string() + "'; printf glTF > \"$work\"")));
+  ASSERT_TRUE(exported.ok()) << exported.message();
+  const std::string environment = "\n" + read_all(seen);
+  EXPECT_EQ(environment.find("PYTHONHOME="), std::string::npos) << environment;
+  EXPECT_EQ(environment.find("PYTHONPATH="), std::string::npos) << environment;
+  EXPECT_NE(environment.find("\nPATH=/usr/bin:/bin:/usr/sbin:/sbin:" + shims + ":" + shims + "/more\n"),
+            std::string::npos)
+      << environment;
 }
 
 TEST_F(BlenderExport, ARunPastTheTimeOutIsStoppedAndAnswered) {

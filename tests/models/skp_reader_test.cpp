@@ -85,7 +85,9 @@ TEST(SkpTlv, SequencesParseOrFailAsAWhole) {
   EXPECT_FALSE(skp::parse_tlv_tree(record(7, "abc").substr(0, 8)).tree) << "a length past the end";
 
   const std::string six("\x01\x00\x00\x00\x00\x00", 6);
-  auto parent = skp::parse_tlv_tree(record(7, six));
+  // The tree points into the bytes it was read from: they outlive it.
+  const std::string parent_bytes = record(7, six);
+  auto parent = skp::parse_tlv_tree(parent_bytes);
   ASSERT_TRUE(parent.tree);
   const auto& node = parent.tree->top()[0];
   ASSERT_FALSE(node.leaf) << "a payload that is a record holds it as a child";
@@ -93,12 +95,14 @@ TEST(SkpTlv, SequencesParseOrFailAsAWhole) {
   EXPECT_EQ(parent.tree->children(node)[0].tag, 1);
   EXPECT_TRUE(parent.tree->children(node)[0].leaf);
 
-  auto leaf = skp::parse_tlv_tree(record(2501, six));
+  const std::string leaf_bytes = record(2501, six);
+  auto leaf = skp::parse_tlv_tree(leaf_bytes);
   EXPECT_TRUE(leaf.tree->top()[0].leaf) << "leaf tags are never parsed";
   EXPECT_EQ(leaf.tree->payload(leaf.tree->top()[0]), six);
 
   const std::string broken = std::string("\x01\x00\x09\x00\x00\x00", 6) + "z";
-  auto kept = skp::parse_tlv_tree(record(7, broken));
+  const std::string kept_bytes = record(7, broken);
+  auto kept = skp::parse_tlv_tree(kept_bytes);
   ASSERT_TRUE(kept.tree);
   EXPECT_EQ(kept.tree->payload(kept.tree->top()[0]), broken) << "a payload that does not parse stays bytes";
 }

@@ -11,7 +11,10 @@ bm::Json list_args(const std::string& plugin, const std::string& path = "\\") {
 TEST(WfxInstances, SetUpInOrderOnTheWfxThreadOncePerPath) {
   PluginHost host;
   host.script({"rootname \\_Test_FS_\\"});
-  std::string wide = test_plugin("testfs.wfx64");
+  // Libraries of their own (plug-ins stay loaded for the process, which
+  // other tests may have started already), numbered from wherever the
+  // process has got to.
+  std::string wide = host.copy_plugin("testfs.wfx64", "wide.wfx64");
   std::string ansi = host.copy_plugin("ansifs.wfx64", "other.wfx64");
   ASSERT_EQ(host.text("wfx_list", list_args(wide)), "ok: []");
   ASSERT_EQ(host.text("wfx_list", list_args(wide)), "ok: []");
@@ -22,18 +25,22 @@ TEST(WfxInstances, SetUpInOrderOnTheWfxThreadOncePerPath) {
   for (auto& line : host.recorded()) {
     if (line.rfind("FsStatusInfo", 0) != 0 && line.rfind("FsFind", 0) != 0) setup.push_back(line);
   }
+  ASSERT_GE(setup.size(), 3u);
+  ASSERT_EQ(setup[2].rfind("FsInit nr=", 0), 0u) << setup[2];
+  const int first = std::stoi(setup[2].substr(10));
+  const std::string nr1 = "nr=" + std::to_string(first), nr2 = "nr=" + std::to_string(first + 1);
   EXPECT_EQ(setup, (std::vector<std::string>{
                        "FsGetDefRootName thread=wfx",
                        "FsSetDefaultParams size=272 version=2.20 ini=" + ini + " thread=wfx",
-                       "FsInit nr=1 thread=wfx",
-                       "FsInitW nr=1 thread=wfx",
-                       "FsSetCryptCallbackW nr=1 flags=1 thread=wfx",
-                       "FsSetCryptCallback nr=1 flags=1 thread=wfx",
+                       "FsInit " + nr1 + " thread=wfx",
+                       "FsInitW " + nr1 + " thread=wfx",
+                       "FsSetCryptCallbackW " + nr1 + " flags=1 thread=wfx",
+                       "FsSetCryptCallback " + nr1 + " flags=1 thread=wfx",
                        // The second library: ANSI exports only, the next number.
                        "FsGetDefRootName thread=wfx",
                        "FsSetDefaultParams size=272 version=2.20 ini=" + ini + " thread=wfx",
-                       "FsInit nr=2 thread=wfx",
-                       "FsSetCryptCallback nr=2 flags=1 thread=wfx",
+                       "FsInit " + nr2 + " thread=wfx",
+                       "FsSetCryptCallback " + nr2 + " flags=1 thread=wfx",
                    }));
   // Every listing is bracketed by the status calls, on the same thread.
   EXPECT_EQ(host.recorded("FsStatusInfo \\ 0 1 thread=wfx").size(), 3u);
