@@ -2,6 +2,7 @@
 // own, ranges answered 206, and nothing else (other ids, other paths, other
 // hosts or origins) answered at all.
 #include "shell/media_server.h"
+#include "shell/pages.h"
 
 #include <gtest/gtest.h>
 #include <httplib.h>
@@ -50,7 +51,7 @@ TEST(MediaServer, AnswersTheFileItsAddressNamesWithRanges) {
   EXPECT_EQ(whole->status, 200);
   EXPECT_EQ(whole->body, "0123456789");
   EXPECT_EQ(whole->get_header_value("Content-Type"), "video/webm");
-  EXPECT_EQ(whole->get_header_value("Content-Security-Policy"), "sandbox");
+  EXPECT_EQ(whole->get_header_value("Content-Security-Policy"), local_file_policy());
 
   auto part = get(at, at.target, {{"Range", "bytes=2-4"}, {"Origin", kOrigin}});
   ASSERT_TRUE(part);

@@ -58,6 +58,8 @@ const BUILT: Record<string, string> = {
   '64)을 찾지 못했습니다': PLUGIN_MISSING,
   '프로그램 폴더 ': NOT_WRITABLE,
   '에 쓸 수 없어 업데이트를 설치할 수 없습니다. 시스템 패키지로 설치된 프로그램은 패키지 관리자로 업데이트하세요': NOT_WRITABLE,
+  ' (외 ': "a.png: No space left on device (os error 28) (외 2개)",
+  '개)': "a.png: No space left on device (os error 28) (외 2개)",
   '파일명에 ': '파일명에 \\ / : * ? " < > | 는 쓸 수 없습니다',
   '는 쓸 수 없습니다': '파일명에 \\ / : * ? " < > | 는 쓸 수 없습니다',
   ' 항목이 너무 큽니다': '풀기 실패: bin/ffmpeg 항목이 너무 큽니다',

@@ -9,7 +9,7 @@ import { settingsStore } from '../settings/store';
 import { applyTheme } from '../theme/apply';
 import { applyAppearance } from '../theme/appearance';
 import { loadThemeState } from '../theme/state';
-import { drawingAssetPath } from '../viewers/kinds/drawing/assetPath';
+import { drawingAssetPath } from '../viewers/drawingAssets';
 import { setOverrides } from '../viewers/overrides';
 import { onRememberWindowStateChanged } from './winState';
 import { applyStoredZoom } from '../theme/zoom';

@@ -3,13 +3,10 @@
 // and the library is only ever loaded through here. The folder is given as
 // a whole address: the component would otherwise build it from the page's
 // origin, which the window's own scheme does not have.
+import { drawingAssetPath } from '../../drawingAssets';
+
 type Library = typeof import('@excalidraw/excalidraw');
 let loading: Promise<Library> | null = null;
-
-/** The drawing component's asset folder, as an address of this page. */
-export function drawingAssetPath(): string {
-  return new URL('/excalidraw-assets/', location.href).href;
-}
 
 export function loadDrawingLibrary(): Promise<Library> {
   (window as unknown as { EXCALIDRAW_ASSET_PATH?: string }).EXCALIDRAW_ASSET_PATH = drawingAssetPath();
