@@ -169,17 +169,22 @@ fs::path resolved_folder(const fs::path& folder) {
 
 }  // namespace
 
-Status write_document_in_folder(const fs::path& folder, const std::string& name, std::string_view bytes) {
-  const fs::path path = folder / name;
+Status check_stays_in_folder(const fs::path& path) {
   if (has_nul(path.native())) return failure(EINVAL);
   auto file = final_target(path);
   if (!file) return failure(errno);
   if (*file != path) {
-    const fs::path home = resolved_folder(folder);
+    const fs::path home = resolved_folder(path.parent_path());
     if (home.empty() || resolved_folder(file->parent_path()) != home) {
       return Error::msg(kLinkLeavesFolder + path.string());
     }
   }
+  return {};
+}
+
+Status write_document_in_folder(const fs::path& folder, const std::string& name, std::string_view bytes) {
+  const fs::path path = folder / name;
+  if (auto stays = check_stays_in_folder(path); !stays) return stays;
   return write_atomically(path, bytes);
 }
 

@@ -22,6 +22,10 @@ Status write_atomically(const std::filesystem::path& path, std::string_view byte
 // folder is a link to somewhere else: nothing is written.
 inline constexpr const char* kLinkLeavesFolder = "폴더 밖을 가리키는 링크라서 저장하지 않았습니다: ";
 
+// Whether `path` may be written as a document the program saves by itself:
+// a link in its place must end in the same folder (else the error above).
+Status check_stays_in_folder(const std::filesystem::path& path);
+
 // A document the program keeps in a folder and saves by itself (no one
 // chose the file): written as write_atomically does, but a link in its
 // place is followed only while it ends in the same folder. A link out of

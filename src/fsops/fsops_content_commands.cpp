@@ -1,6 +1,7 @@
 // Bodies of the commands that read and write file contents and what is kept
 // beside them: text, hex, comments and tags, decomposed names, drives.
 #include "base/reply_of.h"
+#include "base/write_atomically.h"
 #include "fsops/fsops.h"
 #include "fsops/fsops_hex.h"
 #include "fsops/fsops_meta.h"
@@ -27,7 +28,12 @@ Reply write_text_file_body(CommandContext&, const Args& args) {
   return reply_of(fsops::write_text_file(path_arg(args), args.str("text")));
 }
 
+// A document the program saves by itself (an automatic save of a note)
+// never follows a link out of its folder.
 Reply write_text_enc_body(CommandContext&, const Args& args) {
+  if (args.opt_bool("ownDocument").value_or(false)) {
+    if (auto stays = check_stays_in_folder(path_arg(args)); !stays) return reply_of(stays);
+  }
   return reply_of(fsops::write_text_enc(path_arg(args), args.str("text"), args.str("encoding")));
 }
 

@@ -26,6 +26,9 @@ int64_t modified_millis(const struct stat& st) {
 // Files up to this size are read with one call where a short read is the
 // end, so that most files need no size query.
 constexpr size_t kFirstRead = 64 * 1024;
+// A larger file is read in slices of this size, with a look at the stop
+// flag before each.
+constexpr size_t kReadSlice = 1024 * 1024;
 
 ssize_t read_retrying(int fd, char* into, size_t count) {
   for (;;) {
@@ -80,7 +83,7 @@ bool ContentTester::is_hit(int dir_fd, const char* raw, unsigned char type, Entr
   bool hit = false;
   if (read_file(fd, short_read_ends)) {
     auto text = decode_content(content(), decoded_);
-    hit = text && matcher_.is_hit(*text);
+    hit = text && matcher_.is_hit(*text) && !stopped();
   }
   // What was read without a look-up is a hit only from a regular file.
   if (hit && !opened_known_) hit = look_up_opened(fd);
@@ -113,6 +116,7 @@ char* ContentTester::room_for(size_t size) {
 bool ContentTester::read_file(int fd, bool short_read_ends) {
   length_ = 0;
   opened_known_ = false;
+  if (stopped()) return false;
   if (short_read_ends) {
     ssize_t n = read_retrying(fd, room_for(kFirstRead), kFirstRead);
     if (n < 0) return false;
@@ -122,7 +126,8 @@ bool ContentTester::read_file(int fd, bool short_read_ends) {
   if (!look_up_opened(fd) || opened_.size > kContentCap) return false;
   char* into = room_for(opened_.size);
   while (length_ < opened_.size) {
-    ssize_t n = read_retrying(fd, into + length_, opened_.size - length_);
+    if (stopped()) return false;
+    ssize_t n = read_retrying(fd, into + length_, std::min(opened_.size - length_, kReadSlice));
     if (n < 0) return false;
     if (n == 0) break;  // the file shrank meanwhile
     length_ += static_cast<size_t>(n);

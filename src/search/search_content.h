@@ -1,6 +1,7 @@
 #pragma once
 // The tests of one file entry that need the file system: its own size and
 // time against the filters, and its content against the text criterion.
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string_view>
@@ -37,12 +38,16 @@ class ContentTester {
   // whole file, without asking for its size first.
   bool is_hit(int dir_fd, const char* raw, unsigned char type, EntryFacts* facts = nullptr,
               bool short_read_ends = false);
+  // Once `flag` is set, the file being read stops at its next read and is
+  // no hit; a large file is read in slices so that this comes soon.
+  void stop_when(const std::atomic<bool>* flag) { stop_ = flag; }
 
   // What the last file read held (for tests).
   std::string_view content() const { return {buffer_.get(), length_}; }
 
  private:
   bool read_file(int fd, bool short_read_ends);
+  bool stopped() const { return stop_ != nullptr && stop_->load(std::memory_order_relaxed); }
   bool look_up_opened(int fd);
   char* room_for(size_t size);
 
@@ -54,6 +59,7 @@ class ContentTester {
   EntryFacts opened_;  // of the file last opened, once looked up
   bool opened_known_ = false;
   std::string decoded_;
+  const std::atomic<bool>* stop_ = nullptr;
 };
 
 }  // namespace bm::search

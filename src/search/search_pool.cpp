@@ -64,11 +64,14 @@ ContentPool::ContentPool(const SearchOptions& options, TextMatcher walk_matcher,
       filtered_(options.min_size || options.max_size || options.newer_than || options.older_than),
       cancel_(std::move(cancel)),
       walk_tester_(std::move(walk_matcher)) {
+  walk_tester_.stop_when(cancel_.get());
   for (size_t i = 0; i < threads; ++i) {
     auto criteria = compile_criteria(options);
     if (!criteria || !criteria.value().text) break;
     try {
-      helpers_.emplace_back(&ContentPool::helper, this, ContentTester(std::move(*criteria.value().text)));
+      ContentTester tester(std::move(*criteria.value().text));
+      tester.stop_when(cancel_.get());
+      helpers_.emplace_back(&ContentPool::helper, this, std::move(tester));
     } catch (const std::system_error&) {
       break;  // fewer helpers; the walk's thread tests what they do not
     }

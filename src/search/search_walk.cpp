@@ -153,9 +153,18 @@ class Walk {
   }
 
   // Takes back, in walk order, at least `wait_for` entries (waiting for
-  // them) and then every batch already tested; false at the hit limit.
+  // them) and then every batch already tested; false at the hit limit or
+  // once cancelled.
   bool take_back_tested(size_t wait_for) {
-    while (auto batch = pool_->take_oldest(wait_for > 0)) {
+    while (true) {
+      // A cancelled search finds nothing more: what is queued is dropped,
+      // what is being read stops at its next read.
+      if (cancelled()) {
+        pool_->discard();
+        return false;
+      }
+      auto batch = pool_->take_oldest(wait_for > 0);
+      if (!batch) break;
       wait_for -= std::min(wait_for, batch->entries.size());
       for (const PooledEntry& entry : batch->entries) {
         if (entry.hit && !add_hit(batch->path_of(entry), batch->name_of(entry), false, entry.facts)) {

@@ -2,6 +2,8 @@
 // JSON with its keys in record order out.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <map>
 
@@ -79,6 +81,27 @@ TEST_F(ContentCommands, AnswerTheirRecords) {
   if (old_home != nullptr) ::setenv("HOME", home_before.c_str(), 1);
   else ::unsetenv("HOME");
   EXPECT_EQ(tree_.read("saved.txt"), "y");
+}
+
+// A note saved by itself never writes through a link out of its folder: the
+// file outside keeps its bytes. A save the user asked for follows the link.
+TEST_F(ContentCommands, ASaveByItselfNeverFollowsALinkOutOfTheFolder) {
+  tree_.mkdir("notes");
+  tree_.mkdir("elsewhere");
+  const std::string outside = tree_.write("elsewhere/.bashrc", "export A=1\n");
+  const std::string note = tree_.path("notes/day.md");
+  ASSERT_EQ(::symlink(outside.c_str(), note.c_str()), 0);
+  tree_.write("notes/real.md", "old");
+  ASSERT_EQ(::symlink("real.md", tree_.path("notes/alias.md").c_str()), 0);
+  auto save = [&](const std::string& path, bool own) {
+    return call("write_text_enc", {{"path", path}, {"text", "new"}, {"encoding", "utf-8"}, {"ownDocument", own}});
+  };
+  EXPECT_EQ(save(note, true), "error: 폴더 밖을 가리키는 링크라서 저장하지 않았습니다: " + note);
+  EXPECT_EQ(tree_.read("elsewhere/.bashrc"), "export A=1\n");
+  EXPECT_EQ(save(tree_.path("notes/alias.md"), true), "null");
+  EXPECT_EQ(tree_.read("notes/real.md"), "new");
+  EXPECT_EQ(save(note, false), "null");
+  EXPECT_EQ(tree_.read("elsewhere/.bashrc"), "new");
 }
 
 // A name that is not UTF-8 arrives as escape code points and reaches the

@@ -4,6 +4,7 @@
     make_skp.py fixtures DIR       the test files
     make_skp.py grid PATH FACES    a model of about FACES square faces
     make_skp.py grid-legacy PATH FACES    the same in the older format (major 8)
+    make_skp.py sample PATH        the sample model (sample-scene-style: no style of the file's own)
 """
 import os
 import struct
@@ -25,9 +26,10 @@ def square(entities, x0, y0, x1, y1, z=0.0):
             entities.vertex(x0, y1, z)]
 
 
-def sample():
+def sample(file_style=True):
     """Nested components with transforms, materials with and without
-    textures, hidden and shown layers, scenes, a face with a hole, edges."""
+    textures, hidden and shown layers, scenes, a face with a hole, edges;
+    without `file_style`, only the scene "Front" holds a style."""
     m = Model()
     base, hidden, top = m.layer('Base'), m.layer('Hidden', hidden=True), m.layer('Top')
     red, brick, glass, plain = m.material('Red'), m.material('Brick'), m.material('Glass'), m.material('Plain')
@@ -51,8 +53,9 @@ def sample():
     r.instance(tri_id, origin=(10, 10, 10), divisor=2.0, in_5004=True)
     r.instance(777, origin=(0, 0, 0))
     m.camera = camera_node((10, -20, 5), (0.5, 0.25, 0.125), fov=60.0)
-    m.style = style_node(background=(1, 2, 3, 255), sky=(4, 5, 6, 255), ground=(7, 8, 9, 255), edge=(10, 11, 12, 255),
-                         face=(200, 201, 202, 255), draw_sky=1, transparency=250)
+    if file_style:
+        m.style = style_node(background=(1, 2, 3, 255), sky=(4, 5, 6, 255), ground=(7, 8, 9, 255),
+                             edge=(10, 11, 12, 255), face=(200, 201, 202, 255), draw_sky=1, transparency=250)
     m.scene('Front', camera=camera_node((0.5, -10, 0.25), (0.5, 0.25, 0.125), up=(0.25, 0.5, 1), fov=180.0, perspective=False),
             style=style_node(background=(9, 9, 9, 255)))
     m.scene('Plain')
@@ -299,9 +302,9 @@ def main(argv):
     elif len(argv) == 4 and argv[1] == 'grid-legacy':
         with open(argv[2], 'wb') as f:
             f.write(legacy_file(grid_model(int(argv[3])), MATERIALS, 8))
-    elif len(argv) == 3 and argv[1] == 'sample':
+    elif len(argv) == 3 and argv[1] in ('sample', 'sample-scene-style'):
         with open(argv[2], 'wb') as f:
-            f.write(sample())
+            f.write(sample(file_style=argv[1] == 'sample'))
     else:
         sys.exit(__doc__)
 

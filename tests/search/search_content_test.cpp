@@ -39,7 +39,7 @@ std::string patterned(size_t size) {
 TEST(SearchContent, EveryByteIsReadAtEverySizeWhicheverWayTheEndIsFound) {
   test::TempDir dir;
   const size_t first_read = 64 * 1024;
-  const size_t sizes[] = {0, 1, 100, first_read - 1, first_read, first_read + 1, 3 * first_read + 5};
+  const size_t sizes[] = {0, 1, 100, first_read - 1, first_read, first_read + 1, 3 * first_read + 5, (5u << 20) / 2 + 3};
   int dir_fd = ::open(dir.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   ASSERT_GE(dir_fd, 0);
   ContentTester tester(matcher_for("zz"));
@@ -56,6 +56,26 @@ TEST(SearchContent, EveryByteIsReadAtEverySizeWhicheverWayTheEndIsFound) {
       EXPECT_EQ(facts.size, static_cast<uint64_t>(own.st_size));
       EXPECT_EQ(facts.modified, static_cast<int64_t>(own.st_mtim.tv_sec) * 1000 + own.st_mtim.tv_nsec / 1000000);
     }
+  }
+  ::close(dir_fd);
+}
+
+// A cancelled search stops reading: a set stop flag ends the file at its
+// next read, and a file whose test ends after it is no hit.
+TEST(SearchContent, AStopFlagEndsTheReadingAndTheFileIsNoHit) {
+  test::TempDir dir;
+  test::write_file(dir.path() / "big.txt", std::string(3u << 20, 'x') + "needle");
+  int dir_fd = ::open(dir.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_GE(dir_fd, 0);
+  std::atomic<bool> stop{false};
+  ContentTester tester(matcher_for("needle"));
+  tester.stop_when(&stop);
+  for (bool short_read_ends : {false, true}) {
+    stop = false;
+    EXPECT_TRUE(tester.is_hit(dir_fd, "big.txt", DT_REG, nullptr, short_read_ends));
+    stop = true;
+    EXPECT_FALSE(tester.is_hit(dir_fd, "big.txt", DT_REG, nullptr, short_read_ends));
+    EXPECT_EQ(tester.content().size(), 0u) << "nothing is read once stopped";
   }
   ::close(dir_fd);
 }

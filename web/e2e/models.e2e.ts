@@ -52,6 +52,7 @@ describe('3D model view', () => {
     writeFileSync(join(dir, 'tri data #1.bin'), apart.bytes);
     writeFileSync(join(dir, 'scene.blend'), Buffer.concat([Buffer.from('BLENDER-v300'), Buffer.alloc(64), Buffer.from('ENDB')]));
     execFileSync('python3', [MAKE_SKP, 'sample', join(dir, 'house.skp')]);
+    execFileSync('python3', [MAKE_SKP, 'sample-scene-style', join(dir, 'scene-style.skp')]);
     backend = await startBackend();
     opened = await openPage(backend, { locale: 'en-US', path: '/viewerwin.html' });
     page = opened.page;
@@ -123,6 +124,17 @@ describe('3D model view', () => {
     expect(await layers.evaluateAll((els) => els.map((e) => (e as HTMLInputElement).checked))).toEqual([true, false, true]);
     await panel.locator('[data-testid="model-scene"]', { hasText: 'Front' }).click();
     expect(await panel.locator('[data-testid="model-scene"].on').textContent()).toBe('Front');
+  });
+
+  it('a scene\'s own style shows in a file without a style of its own', async () => {
+    await gotoViewerWindow(page, backend, join(dir, 'scene-style.skp'), 'scene-style.skp');
+    await ready('textured');
+    const panel = page.locator('[data-testid="model-panel"]');
+    expect(await page.locator('[data-testid="model-style"]').count()).toBe(0);
+    await panel.locator('[data-testid="model-scene"]', { hasText: 'Front' }).click();
+    expect(await page.locator('[data-testid="model-style"]').getAttribute('class')).toBe('on');
+    await panel.locator('[data-testid="model-scene"]', { hasText: 'Plain' }).click();
+    expect(await page.locator('[data-testid="model-style"]').count()).toBe(0);
   });
 
   it('a Blender file without Blender shows the not-found text', async () => {

@@ -53,8 +53,9 @@ const localApi = {
   termResize: (id: number, cols: number, rows: number) => call<'term_resize', null>('term_resize', { id, cols, rows }),
   termKill: (id: number) => call<'term_kill', null>('term_kill', { id }),
   writeTextFile: (path: string, text: string) => putBackAfterSave(path, call<'write_text_file', null>('write_text_file', { path, text })),
-  writeTextEnc: (path: string, text: string, encoding: string) =>
-    putBackAfterSave(path, call<'write_text_enc', null>('write_text_enc', { path, text, encoding })),
+  /** `ownDocument`: a save nobody asked for (an automatic one), which never follows a link out of the folder. */
+  writeTextEnc: (path: string, text: string, encoding: string, ownDocument = false) =>
+    putBackAfterSave(path, call<'write_text_enc', null>('write_text_enc', { path, text, encoding, ...(ownDocument ? { ownDocument } : {}) })),
   canvasLoad: (dir: string) => call<'canvas_load', string | null>('canvas_load', { dir }),
   canvasSave: (dir: string, json: string) => call<'canvas_save', null>('canvas_save', { dir, json }),
   notesDir: (custom?: string | null) => call<'notes_dir', string>('notes_dir', { custom: custom ?? null }),

@@ -31,7 +31,8 @@ export interface TextDocument {
   saveRef: MutableRefObject<() => Promise<void>>;
 }
 
-export function useTextDocument(path: string, readLimit: number, onDirty?: (dirty: boolean) => void): TextDocument {
+/** `savesByItself`: the document saves without being asked (notes), so a save never follows a link out of its folder. */
+export function useTextDocument(path: string, readLimit: number, onDirty?: (dirty: boolean) => void, savesByItself = false): TextDocument {
   const [encoding, setEncoding] = useState('utf-8');
   const [state, setState] = useState<TextDocState>({ at: 'loading' });
   const [dirty, setDirtyState] = useState(false);
@@ -67,7 +68,7 @@ export function useTextDocument(path: string, readLimit: number, onDirty?: (dirt
     if (!ready || !editable || !dirtyRef.current) return;
     const sent = current.current();
     try {
-      await api.writeTextEnc(path, inForm(sent, ready.form), ready.form.encoding);
+      await api.writeTextEnc(path, inForm(sent, ready.form), ready.form.encoding, savesByItself);
       setSaveError('');
       // Keys typed while the save ran are not in the file yet.
       if (current.current() === sent) setDirty(false);

@@ -123,7 +123,11 @@ export default function ModelViewer({ descriptor, preview }: ViewerProps<'model'
     const scene = index >= 0 ? skp.scenes[index] : null;
     if (!scene) s.setCamera(skp.camera);
     else if (scene.camera) s.setCamera(scene.camera);
-    setSceneStyle(scene?.style ?? skp.style);
+    // A view shows its style (its own, else the file's), whether or not
+    // the file has one of its own.
+    const style = scene?.style ?? skp.style;
+    setSceneStyle(style);
+    setStyleOn(style !== null);
   };
 
   const modeButton = (m: DisplayMode, label: string) => (
@@ -137,7 +141,7 @@ export default function ModelViewer({ descriptor, preview }: ViewerProps<'model'
           {modeButton('solid', t('솔리드', 'Solid'))}
           {modeButton('textured', t('텍스쳐', 'Textured'))}
           {modeButton('wire', t('와이어', 'Wireframe'))}
-          {skp?.style && (
+          {(skp?.style || sceneStyle) && (
             <button type="button" className={styleOn ? 'on' : ''} data-testid="model-style" onClick={() => setStyleOn(!styleOn)}
               title={t('파일에 저장된 스타일 배경(배경·하늘·땅 색)', "Backdrop from the file's style (background, sky, ground)")}>
               {t('스타일', 'Style')}
