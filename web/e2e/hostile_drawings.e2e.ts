@@ -7,37 +7,17 @@
 // styles as they were.
 import { execFileSync } from 'node:child_process';
 import { mkdirSync, mkdtempSync, readdirSync, writeFileSync } from 'node:fs';
-import { type Server, createServer } from 'node:http';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import type { Page } from 'playwright-core';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { hostileCanvas, hostileCollada, hostileExcalidraw, hostileGltf, hostileObj, hostilePptx } from './hostile_fixtures';
+import {
+  type Listener, hostileCanvas, hostileCollada, hostileExcalidraw, hostileGltf, hostileObj, hostilePptx, listen,
+} from './hostile_fixtures';
 import { windowOn } from './stage';
 import { useViewerWindows } from './viewer_fixtures';
 
 const MAKE_BOARDS = resolve(__dirname, '../../tests/board/make_boards.py');
-
-/** A web server on loopback that notes every request it is sent. */
-interface Listener { address: string; hits: string[]; close(): Promise<void> }
-
-async function listen(): Promise<Listener> {
-  const hits: string[] = [];
-  const server: Server = createServer((req, res) => {
-    hits.push(req.url ?? '');
-    res.writeHead(404).end();
-  });
-  await new Promise<void>((done) => server.listen(0, '127.0.0.1', done));
-  const { port } = server.address() as { port: number };
-  return {
-    address: `http://127.0.0.1:${port}`,
-    hits,
-    close: () => new Promise((done) => {
-      server.closeAllConnections();
-      server.close(() => done());
-    }),
-  };
-}
 
 /** The page's own custom property, the first style sheet of the page; a file that restyles :root changes it. */
 function sentinel() {
@@ -111,10 +91,10 @@ describe('hostile drawing files', () => {
 
   /** Opens the file in a viewer window as the user does, once the view has drawn it and the network is quiet. */
   async function view(c: Case): Promise<Page> {
-    web.hits.length = 0;
+    web.asked.length = 0;
     outside.length = 0;
     fonts.length = 0;
-    const path = await c.write(windows.dir, web.address);
+    const path = await c.write(windows.dir, web.base);
     const page = await windows.context.newPage();
     await page.addInitScript(sentinel);
     const url = new URL(`/viewerwin.html?token=${windows.backend.token}`, windows.backend.baseUrl);
@@ -131,7 +111,7 @@ describe('hostile drawing files', () => {
     const before = readdirSync(windows.dir).sort();
     const page = await view(c);
     try {
-      expect(web.hits).toEqual([]);
+      expect(web.asked).toEqual([]);
       expect(outside).toEqual([]);
       expect(await page.evaluate(() => (window as unknown as { __bmPwned?: unknown }).__bmPwned)).toBeUndefined();
       expect(await page.evaluate(() => getComputedStyle(document.documentElement).getPropertyValue('--bm-sentinel').trim())).toBe('kept');
@@ -165,8 +145,8 @@ describe('hostile models in tiles', () => {
     const root = mkdtempSync(join(tmpdir(), 'bm-hostile-tiles-'));
     const dir = join(root, 'models');
     mkdirSync(dir);
-    writeFileSync(join(dir, 'hostile.gltf'), hostileGltf(web.address));
-    writeFileSync(join(dir, 'hostile.dae'), hostileCollada(web.address));
+    writeFileSync(join(dir, 'hostile.gltf'), hostileGltf(web.base));
+    writeFileSync(join(dir, 'hostile.dae'), hostileCollada(web.base));
     const win = await windowOn(root, [`/l=${dir}`, `/r=${dir}`, '/p=L']);
     try {
       const { page } = win;
@@ -176,7 +156,7 @@ describe('hostile models in tiles', () => {
         await expect.poll(() => tile(name).evaluate((e: HTMLImageElement) => e.complete && e.naturalWidth), { timeout: 30_000 }).toBe(256);
       }
       await page.waitForLoadState('networkidle');
-      expect(web.hits).toEqual([]);
+      expect(web.asked).toEqual([]);
     } finally {
       await win.close();
       await web.close();

@@ -32,7 +32,14 @@ export async function listen(answers: () => Record<string, unknown> = () => ({})
   });
   await new Promise<void>((done) => server.listen(0, '127.0.0.1', done));
   const base = `http://127.0.0.1:${(server.address() as AddressInfo).port}`;
-  return { base, asked, close: () => new Promise((done) => server.close(() => done())) };
+  return {
+    base,
+    asked,
+    close: () => new Promise((done) => {
+      server.closeAllConnections();
+      server.close(() => done());
+    }),
+  };
 }
 
 /** What a file's style would do to the page: a sentinel custom property, the panels and the viewer hidden, a banner. */
