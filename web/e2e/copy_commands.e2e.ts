@@ -72,12 +72,12 @@ describe('the commands of one copy', () => {
     await page.keyboard.press('Enter');
     await row(page, 1, 'a').locator('.badge.git').waitFor();
     // The watcher's pause ends: what it heard of the copy is in the panel already.
-    await page.clock.runFor(2000);
+    await page.clock.fastForward(2000);
 
     // Another program's change, heard after the copy, is still listed.
     writeFileSync(join(s.right, 'later.txt'), 'later');
     await expect.poll(async () => {
-      await page.clock.runFor(500);
+      await page.clock.fastForward(500);
       return row(page, 1, 'later').count();
     }).toBe(1);
 
