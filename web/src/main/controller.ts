@@ -136,6 +136,8 @@ export function createController(d: ControllerDeps) {
     ...view,
     ...tabs,
     rowsOf: c.rowsOf,
+    /** A listing of the panel's folder is on its way (its rows are not all in yet). */
+    listingInFlight: c.listingInFlight,
     /** Where each path lives, with the verbs of remote folders. */
     places: c.places,
     history: (side: Side) => c.histories[side],

@@ -47,6 +47,8 @@ export interface ControllerDeps {
   loadingDelayMs?: number;
   /** How often at most a folder listed in parts shows more of them (300 ms when absent). */
   showPartsEveryMs?: number;
+  /** A listing for a panel begins to read `path`; the answer is called once its rows are in the panel. */
+  listingBegins?(side: Side, path: string): () => void;
 }
 
 export const other = (side: Side): Side => (side === 0 ? 1 : 0);

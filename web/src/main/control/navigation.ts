@@ -95,12 +95,14 @@ export function createNavigation(c: Core, view: ViewState) {
     folderAsked();
     let request = Number.NaN;
     const wanted = () => c.latestRequest(side) === request;
+    let shownNews: (() => void) | undefined;
     // A folder the panel shows already (a refresh) keeps its rows until the whole has come.
     const p = panel(side);
     const again = p.cwd === path && !p.archive && !p.branch;
     const shown = partsShown(side, path, cursor, () => wanted() && !again);
     const listed = async () => {
       request = c.latestRequest(side);
+      shownNews = d.listingBegins?.(side, path);
       const rows = await c.listingInParts(path, shown.heard, wanted);
       shown.noteListed(rows);
       await shown.settled();
@@ -115,6 +117,7 @@ export function createNavigation(c: Core, view: ViewState) {
     const applied = (rows: FileEntry[]) => {
       const first = shown.inPanel() === null;
       shown.show(rows);
+      shownNews?.();
       if (first) folderApplied(path);
       folderComplete(path, rows.length);
     };
@@ -298,6 +301,7 @@ export function createNavigation(c: Core, view: ViewState) {
     const request = c.latestRequest(side);
     const current = () => c.latestRequest(side) === request && panel(side).cwd === before.cwd && !panel(side).archive;
     try {
+      const shownNews = d.listingBegins?.(side, before.cwd);
       const rows = await c.listingInParts(before.cwd, () => undefined, current);
       if (current()) await presorted(side, before.cwd, rows, true);
       if (!current()) return;
@@ -305,6 +309,7 @@ export function createNavigation(c: Core, view: ViewState) {
         const next: PanelState = { ...p, entries: rows, selected: stillPresent(p.selected, rows) };
         return { ...next, cursor: cursorAfter(p, next, KEEP_CURSOR) };
       });
+      shownNews?.();
     } catch {
       /* a refresh that fails leaves the rows as they are */
     }

@@ -7,6 +7,7 @@ import { api as sharedApi } from '../../api/api';
 import { newJobId } from '../../api/ids';
 import { t } from '../../i18n/lang';
 import { canvasActionsOf } from '../panel/canvasActions';
+import type { FileEntry } from '../../api/records';
 import { type PanelState, visibleRows } from '../panel/panelState';
 import { setAt } from '../services/store';
 import { errorText } from '../services/toasts';
@@ -56,6 +57,14 @@ export function createOps(w: OpsWindow, s: OpsStores, api: OpsApi = sharedApi as
   const panel = (x: Side) => w.panels.get()[x];
   const rows = (x: Side): Row[] => visibleRows(panel(x), { showHidden: w.settings().showHidden });
   const updatePanel = (x: Side, f: (p: PanelState) => PanelState) => setAt(w.panels, x, f);
+  /** The rows of a panel that shows `path` as a plain folder with its listing all in. */
+  const heldListing = (path: string): FileEntry[] | null => {
+    const x = ([0, 1] as const).find((y) => {
+      const p = panel(y);
+      return p.cwd === path && !p.archive && !p.branch && !ctl.listingInFlight(y);
+    });
+    return x === undefined ? null : panel(x).entries;
+  };
   const refreshBoth = () => {
     ctl.refreshPanel(0);
     ctl.refreshPanel(1);
@@ -117,6 +126,7 @@ export function createOps(w: OpsWindow, s: OpsStores, api: OpsApi = sharedApi as
     conflict: (req) => setOverlay('conflict', req && { kind: 'conflict', req }),
     record: activity.push,
     refreshPanel: ctl.refreshPanel,
+    heldListing,
     loadFolder: ctl.loadFolder,
     navigate: ctl.navigate,
     places: ctl.places,

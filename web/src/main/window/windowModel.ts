@@ -33,6 +33,7 @@ import { type StartupHost, applyLaterLaunch, projectWindow, startUp } from '../s
 import { earlyListing } from '../startup/startPlan';
 import { FS_CHANGED_DELAY_MS, perPanelDebounce } from '../../api/events';
 import { listenListingParts } from '../../api/listingParts';
+import { createFolderNews } from './folderNews';
 import { type TabList, singleTab } from '../tabs/tabOps';
 import { DOCK_CLOSED, type DockState, toggleDock } from '../terminal/shellText';
 import type { TerminalDockControl } from '../terminal/TerminalDock';
@@ -164,6 +165,7 @@ export function createWindowModel() {
   const dock = s.store('dock');
   const grids: [GridInfo, GridInfo] = [DEFAULT_GRID, DEFAULT_GRID];
   const toast = (message: string, type?: 'info' | 'ok' | 'error') => ops.showToast(message, type);
+  const news = createFolderNews();
 
   // ---- the controller --------------------------------------------------------------
 
@@ -187,6 +189,7 @@ export function createWindowModel() {
     loading: s.store('loading'),
     settings,
     toast,
+    listingBegins: news.listingBegins,
   });
 
   // ---- the window's own actions ------------------------------------------------------
@@ -309,9 +312,15 @@ export function createWindowModel() {
 
   // ---- watching ------------------------------------------------------------------------------
 
-  const refreshChanged = perPanelDebounce(FS_CHANGED_DELAY_MS, (side) => ctl.softRefresh(side as Side));
+  // A change the panel's listing shows already (one an operation of this window
+  // made, listed when it ended) is not listed again.
+  const refreshChanged = perPanelDebounce(FS_CHANGED_DELAY_MS, (panel) => {
+    const side = panel as Side;
+    if (news.unseen(side, panels.get()[side].cwd)) ctl.softRefresh(side);
+  });
   /** The back end saw a change in a panel's folder: the panel lists it again a moment later. */
   function folderChanged(side: Side) {
+    news.heard(side);
     if (!settings().autoRefresh) return;
     refreshChanged(side);
   }

@@ -18,12 +18,19 @@ const file = (dir: string, name: string, modified = 1000, isDir = false): FileEn
 });
 
 /** A small in-memory back end with two folders. */
-function world(opts: { fail?: Partial<Record<keyof FlowApi, unknown>>; settings?: Partial<ReturnType<typeof defaultSettings>> } = {}) {
+function world(opts: {
+  fail?: Partial<Record<keyof FlowApi, unknown>>; settings?: Partial<ReturnType<typeof defaultSettings>>;
+  /** The panels' rows stand for their folders: the clash check asks no listing of a folder a panel shows. */
+  held?: boolean;
+} = {}) {
   const folders: Record<string, FileEntry[]> = {
     '/l': [file('/l', 'a.txt', 2000), file('/l', 'b.txt')],
     '/r': [file('/r', 'a.txt', 500)],
+    '/l/inner': [],
+    '/other': [],
   };
   const calls: unknown[][] = [];
+  const listed: string[] = [];
   const fails = (k: keyof FlowApi) => opts.fail?.[k];
   const reply = <T>(k: keyof FlowApi, v: T) => (fails(k) ? Promise.reject(fails(k)) : Promise.resolve(v));
   const transfer = (name: 'copy_items' | 'move_items') => (jobId: string, sources: string[], destDir: string, policy: string) => {
@@ -34,7 +41,7 @@ function world(opts: { fail?: Partial<Record<keyof FlowApi, unknown>>; settings?
     return reply(name === 'copy_items' ? 'copyItems' : 'moveItems', result);
   };
   const api: FlowApi = {
-    listDir: (path) => (path in folders ? Promise.resolve(folders[path]) : Promise.reject('not found')),
+    listDir: (path) => (listed.push(path), path in folders ? Promise.resolve(folders[path]) : Promise.reject('not found')),
     fileInfo: (path) =>
       path in folders || Object.values(folders).some((list) => list.some((e) => e.path === path))
         ? Promise.resolve({ size: 1, modified: 1 })
@@ -63,6 +70,7 @@ function world(opts: { fail?: Partial<Record<keyof FlowApi, unknown>>; settings?
   const toasts: [string, string, ToastAction?][] = [];
   const recorded: UndoAction[] = [];
   const loads: [Side, string, string | null | undefined][] = [];
+  const refreshed: Side[] = [];
   let dialog: DialogRequest | null = null;
   let conflict: ConflictRequest | null = null;
   const chips = memoryStore<JobChip[]>([]);
@@ -79,7 +87,8 @@ function world(opts: { fail?: Partial<Record<keyof FlowApi, unknown>>; settings?
     conflict: (r) => (conflict = r),
     jobs: createJobs(chips, { setTimeout: () => 0 }),
     record: (a) => recorded.push(a),
-    refreshPanel: () => {},
+    refreshPanel: (s) => void refreshed.push(s),
+    heldListing: opts.held ? (path) => panels.find((p) => p.cwd === path)?.entries ?? null : undefined,
     loadFolder: async (side, path, cursor) => void loads.push([side, path, cursor]),
     setRenaming: () => {},
     newJobId: () => 'job-1',
@@ -87,7 +96,7 @@ function world(opts: { fail?: Partial<Record<keyof FlowApi, unknown>>; settings?
   });
   const settle = () => new Promise((r) => setTimeout(r, 0));
   return {
-    flows, calls, toasts, recorded, loads, chips, panels, settle,
+    flows, calls, listed, toasts, recorded, loads, refreshed, chips, panels, settle,
     dialog: () => dialog as DialogRequest | null,
     conflict: () => conflict as ConflictRequest | null,
     input: () => dialog as Extract<DialogRequest, { kind: 'input' }>,
@@ -149,8 +158,40 @@ describe('copy and move to the other panel', () => {
     const w = world();
     await w.flows.copyOrMoveTo('move', [file('/l', 'A.txt')], '/r/');
     expect(w.conflict()).toBeNull();
-    expect(w.calls).toEqual([['move_items', ['/l/A.txt'], '/r', 'overwrite']]);
+    expect(w.calls).toEqual([['move_items', ['/l/A.txt'], '/r', 'skip']]);
     expect(w.recorded).toEqual([{ kind: 'move', pairs: [{ src: '/l/A.txt', dst: '/r/A.txt' }], label: 'Move 1' }]);
+  });
+
+  it('a folder a panel shows is checked against its rows; only the panel showing the target lists again after a copy', async () => {
+    const w = world({ held: true });
+    const done = w.flows.copyOrMoveTo('copy', w.panels[0].entries, '/r');
+    await w.settle();
+    expect(w.listed).toEqual([]);
+    expect(w.conflict()).toMatchObject({ totalCount: 2, items: [{ name: 'a.txt', srcModified: 2000, dstModified: 500 }] });
+    w.conflict()!.onResolve('overwrite');
+    await done;
+    expect(w.calls).toEqual([['copy_items', ['/l/a.txt', '/l/b.txt'], '/r', 'overwrite']]);
+    expect(w.refreshed).toEqual([1]);
+  });
+
+  it.each([
+    ['a move', 'move', '/r', [0, 1]],
+    ['a copy into a folder below the left one', 'copy', '/l/inner', [0]],
+    ['a copy into a folder no panel shows', 'copy', '/other', []],
+  ] as const)('%s lists again the panels that show what changed', async (_, verb, target, sides) => {
+    const w = world({ held: true });
+    await w.flows.copyOrMoveTo(verb, [file('/l', 'b.txt')], target);
+    expect(w.calls).toHaveLength(1);
+    expect(w.refreshed).toEqual(sides);
+  });
+
+  it('a name taken since the panel was listed is kept: the copy skips it and says so', async () => {
+    const w = world({ held: true });
+    w.panels[1] = { ...w.panels[1], entries: [] }; // the panel has not heard of /r/a.txt yet
+    await w.flows.copyOrMoveTo('copy', [file('/l', 'a.txt')], '/r');
+    expect(w.conflict()).toBeNull();
+    expect(w.calls).toEqual([['copy_items', ['/l/a.txt'], '/r', 'skip']]);
+    expect(w.toasts).toEqual([['Copy 0 done, 1 skipped', 'ok', undefined]]);
   });
 
   it.each([

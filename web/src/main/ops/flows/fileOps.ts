@@ -5,7 +5,7 @@ import type { FileEntry, FileOpResult } from '../../../api/records';
 import { t } from '../../../i18n/lang';
 import type { Settings } from '../../../settings/settings';
 import type { PanelState } from '../../panel/panelState';
-import { baseName, joinLocal, normaliseTypedPath } from '../../path/pathKinds';
+import { baseName, isLocalPath, joinLocal, normaliseTypedPath, parentPath } from '../../path/pathKinds';
 import { errorText } from '../../services/toasts';
 import type { ToastAction, ToastType } from '../../services/toasts';
 import type { Row, Side } from '../../types';
@@ -52,6 +52,8 @@ export interface FlowDeps {
   jobs: Jobs;
   record(action: UndoAction): void;
   refreshPanel(side: Side): void;
+  /** The whole listing a panel holds of `path` (a plain folder, all its rows in), or null. */
+  heldListing?(path: string): FileEntry[] | null;
   loadFolder(side: Side, path: string, cursor?: string | null): Promise<unknown>;
   navigate?(side: Side, path: string): void;
   setRenaming(r: { side: Side; name: string } | null): void;
@@ -92,9 +94,15 @@ function infoNumbers(v: unknown): { size: number; modified: number } {
 export type Flows = ReturnType<typeof createFlows>;
 
 export function createFlows(d: FlowDeps) {
-  const refreshBoth = () => {
-    d.refreshPanel(0);
-    d.refreshPanel(1);
+  /** Whether a panel showing `cwd` shows what changed in `folders`: one of them, a folder holding one, or a gathered list. */
+  const shows = (cwd: string, folders: readonly string[]) =>
+    !isLocalPath(cwd) || folders.some((f) => f === cwd || f.startsWith(cwd.endsWith('/') ? cwd : `${cwd}/`));
+  /** Lists again the panels that show what changed in `folders`, each once. */
+  const refreshShowing = (folders: readonly string[]) => {
+    for (const side of [0, 1] as const) {
+      const cwd = d.panel(side).cwd;
+      if (cwd !== '' && shows(cwd, folders)) d.refreshPanel(side);
+    }
   };
   const failure = (e: unknown, req: ElevationRequest, refresh: () => void) =>
     reportFailure({ elevatedOp: d.api.elevatedOp, toast: d.toast, refresh }, e, req);
@@ -216,6 +224,9 @@ export function createFlows(d: FlowDeps) {
     const n = items.length;
     d.jobs.start(jobId, verb, t('{verb} {n}개 → {dest}', '{verb} {n} → {dest}', { verb: v, n, dest: baseName(target) || target }));
     const sources = items.map((i) => i.path);
+    // What the job changes: the target, and for a move the folders the items leave.
+    const changed = verb === 'move' ? [target, ...sources.map((p) => parentPath(p) ?? p)] : [target];
+    const refresh = () => refreshShowing(changed);
     try {
       const result = await into.receive!(jobId, sources, verb === 'move', policy);
       recordResult(verb, result);
@@ -228,10 +239,10 @@ export function createFlows(d: FlowDeps) {
       if (isCancellation(e)) {
         d.toast(t('{verb} 취소됨 — 일부 항목은 이미 처리되었을 수 있습니다', '{verb} cancelled — some items may already have been processed', { verb: v }), 'info');
       } else {
-        failure(e, { op: verb, sources, dest: target }, refreshBoth);
+        failure(e, { op: verb, sources, dest: target }, refresh);
       }
     }
-    refreshBoth();
+    refresh();
   }
 
   /** Copies or moves items into a typed folder; also what pastes and drops use. */
@@ -243,14 +254,18 @@ export function createFlows(d: FlowDeps) {
     if (!to.receive) return refuse(to, 'receive');
     const target = absoluteDestination(trimmed);
     if (target === null) return d.toast(t('일반 폴더 경로를 입력해 주세요', 'Enter a normal folder path'), 'error');
-    let listing: FileEntry[];
-    try {
-      listing = await d.api.listDir(target);
-    } catch {
-      return d.toast(t('대상 폴더가 존재하지 않습니다', 'The target folder does not exist'), 'error');
+    // A folder a panel shows is checked against the rows it holds; another is listed.
+    let listing = d.heldListing?.(target) ?? null;
+    if (listing === null) {
+      try {
+        listing = await d.api.listDir(target);
+      } catch {
+        return d.toast(t('대상 폴더가 존재하지 않습니다', 'The target folder does not exist'), 'error');
+      }
     }
     const clashing = findConflicts(items, listing);
-    let policy: ConflictPolicy = 'overwrite';
+    // With no clash seen, a name taken meanwhile is kept and counted as skipped, never replaced unasked.
+    let policy: ConflictPolicy = 'skip';
     if (clashing.length > 0) {
       const chosen = await askConflict({
         title: verbText(verb), totalCount: items.length, items: conflictItems(await withSizes(clashing), listing), policies: ALL_POLICIES,
