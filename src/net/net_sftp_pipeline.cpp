@@ -5,7 +5,11 @@
 #include <cerrno>
 #include <algorithm>
 #include <cstdint>
+#include <condition_variable>
 #include <deque>
+#include <mutex>
+#include <optional>
+#include <thread>
 #include <vector>
 
 #include "base/os_error.h"
@@ -26,6 +30,8 @@ constexpr uint32_t kWriteChunk = 64 * 1024;
 constexpr size_t kWritesInFlight = 32;
 constexpr uint32_t kReadChunk = 64 * 1024;
 constexpr size_t kReadsInFlight = 32;
+// Downloads past this many bytes write on a thread of their own.
+constexpr uint64_t kWriterFrom = 1 << 20;
 // Status answers are small; anything longer is not one of ours.
 constexpr uint32_t kLongestStatus = 64 * 1024;
 constexpr uint32_t kLongestData = 1 + 4 + 4 + kReadChunk;
@@ -215,6 +221,97 @@ class WritePipeline : Pipeline {
   uint64_t acknowledged_ = 0;
 };
 
+Status write_at(int fd, const unsigned char* data, size_t size, uint64_t offset) {
+  while (size > 0) {
+    ssize_t n = ::pwrite(fd, data, size, static_cast<off_t>(offset));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return Error::msg("쓰기 오류: " + os_error_text(errno));
+    data += n;
+    size -= static_cast<size_t>(n);
+    offset += static_cast<uint64_t>(n);
+  }
+  return {};
+}
+
+// Writes chunks of a large download on a thread of its own, so the local
+// file's writes overlap with receiving and decrypting the next chunks. At
+// most a few chunks wait; the receiving side waits when they are full.
+class ChunkWriter {
+ public:
+  explicit ChunkWriter(int fd) : fd_(fd), thread_([this] { write_loop(); }) {}
+  ~ChunkWriter() { (void)finish(); }
+
+  // Takes the chunk's buffer (handing back a spare one) with the data at
+  // `skip`; false once a write has failed.
+  bool write(std::vector<unsigned char>& buffer, size_t skip, size_t size, uint64_t offset) {
+    std::unique_lock lock(mutex_);
+    room_.wait(lock, [&] { return queue_.size() < kQueued || failed_; });
+    if (failed_) return false;
+    queue_.push_back({std::move(buffer), skip, size, offset});
+    if (!spare_.empty()) {
+      buffer = std::move(spare_.back());
+      spare_.pop_back();
+    }
+    ready_.notify_one();
+    return true;
+  }
+
+  // Waits for every chunk handed over; the first failure, if any.
+  Status finish() {
+    {
+      std::lock_guard lock(mutex_);
+      closed_ = true;
+    }
+    ready_.notify_one();
+    if (thread_.joinable()) thread_.join();
+    return status_;
+  }
+
+  Status failure() {
+    std::lock_guard lock(mutex_);
+    return status_;
+  }
+
+ private:
+  static constexpr size_t kQueued = 8;
+
+  struct Chunk {
+    std::vector<unsigned char> buffer;
+    size_t skip;
+    size_t size;
+    uint64_t offset;
+  };
+
+  void write_loop() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+      ready_.wait(lock, [&] { return !queue_.empty() || closed_; });
+      if (queue_.empty()) return;
+      Chunk chunk = std::move(queue_.front());
+      queue_.pop_front();
+      lock.unlock();
+      Status written = failed_ ? Status{} : write_at(fd_, chunk.buffer.data() + chunk.skip, chunk.size, chunk.offset);
+      lock.lock();
+      if (!written && !failed_) {
+        failed_ = true;
+        status_ = written;
+      }
+      spare_.push_back(std::move(chunk.buffer));
+      room_.notify_one();
+    }
+  }
+
+  int fd_;
+  std::mutex mutex_;
+  std::condition_variable ready_, room_;
+  std::deque<Chunk> queue_;
+  std::vector<std::vector<unsigned char>> spare_;
+  bool closed_ = false;
+  bool failed_ = false;
+  Status status_;
+  std::thread thread_;  // last: starts once everything it uses is set up
+};
+
 // Reads at increasing offsets stay in flight, their number doubling up to a
 // cap while chunks come back whole (a small file costs two requests). Each
 // chunk is written at its own offset. A short chunk or the end of the file
@@ -237,6 +334,10 @@ class ReadPipeline : Pipeline {
       if (status && hooks_.cancelled()) status = Error::coded(vfs::codes::kCancelled, "취소되었습니다");
       if (!status) stopped_ = true;  // what is in flight is still collected
       if (status && stopped_ && in_flight_.empty() && data_beyond_end_) restart();
+    }
+    if (writer_) {
+      Status written = writer_->finish();
+      if (status && !written) status = written;
     }
     if (!status) return status;
     // Data past the end stays only when the file shrank between two passes.
@@ -280,7 +381,7 @@ class ReadPipeline : Pipeline {
     if (answer_type() != kFxpData || answer_.size() < 9) return protocol_failure();
     uint32_t size = get_u32(answer_.data() + 5);
     if (size > kReadChunk || size > answer_.size() - 9) return protocol_failure();
-    if (auto written = write_at(fd, answer_.data() + 9, size, offset); !written) return written;
+    if (auto written = write_chunk(fd, size, offset); !written) return written;
     received_ += size;
     written_to_ = std::max(written_to_, offset + size);
     hooks_.progress(path_, received_, 0);
@@ -293,21 +394,18 @@ class ReadPipeline : Pipeline {
     return reached_end(offset + size);
   }
 
-  Status reached_end(uint64_t at) {
-    if (!stopped_ || at < end_) end_ = at;
-    stopped_ = true;
+  // Small files are written here; past the first chunks the writer thread
+  // takes over.
+  Status write_chunk(int fd, uint32_t size, uint64_t offset) {
+    if (!writer_ && received_ >= kWriterFrom) writer_.emplace(fd);
+    if (!writer_) return write_at(fd, answer_.data() + 9, size, offset);
+    if (!writer_->write(answer_, 9, size, offset)) return writer_->failure();
     return {};
   }
 
-  static Status write_at(int fd, const unsigned char* data, size_t size, uint64_t offset) {
-    while (size > 0) {
-      ssize_t n = ::pwrite(fd, data, size, static_cast<off_t>(offset));
-      if (n < 0 && errno == EINTR) continue;
-      if (n < 0) return Error::msg("쓰기 오류: " + os_error_text(errno));
-      data += n;
-      size -= static_cast<size_t>(n);
-      offset += static_cast<uint64_t>(n);
-    }
+  Status reached_end(uint64_t at) {
+    if (!stopped_ || at < end_) end_ = at;
+    stopped_ = true;
     return {};
   }
 
@@ -327,6 +425,7 @@ class ReadPipeline : Pipeline {
   uint64_t written_to_ = 0;
   bool stopped_ = false;  // no new requests: the end, a failure or the cancellation was seen
   bool data_beyond_end_ = false;
+  std::optional<ChunkWriter> writer_;
 };
 
 }  // namespace
