@@ -226,6 +226,7 @@ Status write_at(int fd, const unsigned char* data, size_t size, uint64_t offset)
     ssize_t n = ::pwrite(fd, data, size, static_cast<off_t>(offset));
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return Error::msg("쓰기 오류: " + os_error_text(errno));
+    if (n == 0) return Error::msg("쓰기 오류: " + os_error_text(EIO));
     data += n;
     size -= static_cast<size_t>(n);
     offset += static_cast<uint64_t>(n);
