@@ -5,21 +5,16 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <algorithm>
-#include <deque>
 #include <vector>
 
 #include "base/os_error.h"
 #include "base/unique_fd.h"
-#include "net/net_sftp_upload.h"
+#include "net/net_sftp_pipeline.h"
 
 namespace bm::net {
 
 namespace {
 
-constexpr uint32_t kChunk = 64 * 1024;
-// Read requests kept in flight, so one round trip is not paid per chunk.
-constexpr size_t kReadsInFlight = 32;
 constexpr uint32_t kTypeMask = 0170000;
 constexpr uint32_t kFolderType = 0040000;
 constexpr uint32_t kLinkType = 0120000;
@@ -59,21 +54,6 @@ vfs::EntryKind kind_of(sftp_attributes a) {
       return vfs::EntryKind::Other;
   }
 }
-
-Status write_all(int fd, const char* data, size_t size) {
-  while (size > 0) {
-    ssize_t n = ::write(fd, data, size);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return Error::msg("쓰기 오류: " + os_error_text(errno));
-    }
-    data += n;
-    size -= static_cast<size_t>(n);
-  }
-  return {};
-}
-
-Error cancelled() { return Error::coded(vfs::codes::kCancelled, "취소되었습니다"); }
 
 }  // namespace
 
@@ -166,66 +146,9 @@ Status SftpFs::read_to(const std::string& path, const std::string& local_file, c
   UniqueFd out(::open(local_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
   if (out.get() < 0) return Error::msg("로컬 파일 만들기 실패: " + os_error_text(errno));
 
-  // Requests at increasing offsets stay in flight, their number doubling up
-  // to a cap while chunks come back whole (a small file costs two). A short
-  // chunk is the end of the file unless a later request still brings data:
-  // then the offset goes back to where the data stopped and the queue starts
-  // again. Every request is answered and collected (libssh keeps them).
-  std::vector<char> buffer(kChunk);
-  std::deque<uint32_t> in_flight;
-  uint64_t offset = 0;
-  size_t window = 2;
-  // Collects what is still in flight; true when some of it held data. Once
-  // libssh has seen the end it answers 0 without taking an answer off its
-  // queue, so the mark is cleared to collect each one.
-  auto drain = [&] {
-    bool data = false;
-    for (; !in_flight.empty(); in_flight.pop_front()) {
-      file->eof = 0;
-      if (sftp_async_read(file.get(), buffer.data(), kChunk, in_flight.front()) > 0) data = true;
-    }
-    return data;
-  };
-  Status status;
-  for (;;) {
-    while (in_flight.size() < window) {
-      int id = sftp_async_read_begin(file.get(), kChunk);
-      if (id < 0) break;
-      in_flight.push_back(static_cast<uint32_t>(id));
-    }
-    if (in_flight.empty()) {
-      status = failure("읽기 오류: ");
-      break;
-    }
-    uint32_t id = in_flight.front();
-    in_flight.pop_front();
-    int n = sftp_async_read(file.get(), buffer.data(), kChunk, id);
-    if (n < 0) {
-      status = failure("읽기 오류: ");
-      break;
-    }
-    if (n == 0) break;  // the end of the file
-    if (auto written = write_all(out.get(), buffer.data(), static_cast<size_t>(n)); !written) {
-      status = written;
-      break;
-    }
-    offset += static_cast<uint64_t>(n);
-    hooks.progress(path, offset, 0);
-    if (hooks.cancelled()) {
-      status = cancelled();
-      break;
-    }
-    if (static_cast<uint32_t>(n) == kChunk) {
-      window = std::min(window * 2, kReadsInFlight);
-    } else if (drain()) {
-      sftp_seek64(file.get(), offset);
-      window = 2;
-    } else {
-      break;
-    }
+  if (auto received = receive_file_pipelined(sftp_, file.get(), out.get(), path, hooks); !received) {
+    return received;
   }
-  drain();
-  if (!status) return status;
   if (::close(out.release()) != 0) return Error::msg("쓰기 오류: " + os_error_text(errno));
   return {};
 }

@@ -254,6 +254,36 @@ TEST_F(Sftp, PipelinedUploadsArriveWholeAndACancelledOneKeepsTheSessionInStep) {
   EXPECT_FALSE(refused);
 }
 
+// Downloads keep many reads in flight: files of every size (one past the
+// whole window, none a multiple of the chunk but the one) arrive exact, and
+// one cancelled half-way leaves the session in step for what comes next.
+TEST_F(Sftp, PipelinedDownloadsArriveWholeAndACancelledOneKeepsTheSessionInStep) {
+  const std::vector<size_t> sizes = {0, 1, 4'096, 65'536, 65'537, 5'000'123};
+  for (size_t size : sizes) {
+    std::string bytes = bytes_of(size, 'd');
+    for (size_t i = 0; i < bytes.size(); i += 997) bytes[i] = static_cast<char>(i / 997);  // no chunk alike
+    write_file(home + "/f" + std::to_string(size), bytes);
+  }
+  chown_tree(home, kPasswordUser);
+  auto sftp = open_sftp(id);
+  ASSERT_TRUE(sftp) << sftp.message();
+  CancelAfterBytes hooks(1 << 20);
+  Status cancelled = sftp.value()->read_to("f5000123", local + "/half.bin", hooks);
+  ASSERT_FALSE(cancelled);
+  EXPECT_EQ(cancelled.error().code, kCancelledCode);
+  for (size_t size : sizes) {
+    std::string name = "f" + std::to_string(size);
+    ASSERT_TRUE(sftp.value()->read_to(name, local + "/" + name, no_job_hooks())) << name;
+    EXPECT_EQ(read_file(local + "/" + name), read_file(home + "/" + name)) << name;
+    EXPECT_EQ(read_file(local + "/" + name).size(), size) << name;
+  }
+  auto listing = sftp.value()->list_entries(".");
+  ASSERT_TRUE(listing) << listing.message();
+  EXPECT_EQ(listing.value().size(), sizes.size());
+  Status missing = sftp.value()->read_to("no-such-file", local + "/none", no_job_hooks());
+  EXPECT_FALSE(missing);
+}
+
 TEST_F(Sftp, UploadIntoAMissingServerFolderNamesTheFile) {
   TransferScene scene{commands, id, home, local, [&] { chown_tree(home, kPasswordUser); }};
   upload_into_missing_folder_names_the_file(scene);
