@@ -344,6 +344,7 @@ const ROWS: readonly Row[] = [
   [/파일 열기 실패: /g, 'Opening the file failed: '],
   [/원격 쓰기 오류: 서버의 응답을 알 수 없습니다/g, 'Remote write error: the server gave an answer that cannot be read'],
   [/원격 쓰기 오류: /g, 'Remote write error: '],
+  [/서버의 응답을 알 수 없습니다/g, 'the server gave an answer that cannot be read'],
   [/원격 닫기 실패: /g, 'Closing the remote file failed: '],
   [/읽기 오류: /g, 'Read error: '],
   [/쓰기 오류: /g, 'Write error: '],
