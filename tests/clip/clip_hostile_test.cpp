@@ -23,6 +23,14 @@ const Hostile kHostile[] = {
     {"hostile_many_layers", "unsupported: rendering needs more than 34359738368 pixel operations"},
 };
 
+// The processor time a refusal may take; a sanitized build runs several
+// times slower.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr double kMostSeconds = 4.0;
+#else
+constexpr double kMostSeconds = 1.0;
+#endif
+
 TEST(ClipHostile, EachAnswersItsErrorFastInLittleMemory) {
   std::vector<std::string> files;
   for (const Hostile& h : kHostile) files.push_back(read_fixture(std::string(h.name) + ".clip"));
@@ -36,7 +44,7 @@ TEST(ClipHostile, EachAnswersItsErrorFastInLittleMemory) {
       if (file.ok()) (void)read_preview(*file);
       const double took = double(std::clock() - start) / CLOCKS_PER_SEC;
       const bool right = kHostile[i].error ? answer == kHostile[i].error : answer.rfind("SQLite error: ", 0) == 0;
-      if (!right || took > 1.0) {
+      if (!right || took > kMostSeconds) {
         std::fprintf(stderr, "%s: %s (%.3f s)\n", kHostile[i].name, answer.c_str(), took);
         ++failures;
       }
