@@ -23,7 +23,7 @@ export const centreOf = (b: Box): Point => ({ x: b.x + b.w / 2, y: b.y + b.h / 2
 export const containsPoint = (b: Box, p: Point): boolean => p.x >= b.x && p.x <= b.x + b.w && p.y >= b.y && p.y <= b.y + b.h;
 export const overlaps = (a: Box, b: Box): boolean => a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
 
-/** Free space between grid neighbours: a file card's width within the spec's cell of 176. */
+/** Free space between grid neighbours: a file card's width within the plain cell of 176. */
 const GRID_SPACE = GRID_CELL - FILE_CARD.w;
 
 /**
