@@ -18,6 +18,8 @@ import struct
 import sys
 import zlib
 
+import make_pdf  # beside this script
+
 
 def png(width, height, pixel):
     """An RGB PNG whose pixel (x, y) is pixel(x, y) -> (r, g, b)."""
@@ -51,20 +53,7 @@ def psd(width, height, pixel):
 
 def pdf(pages):
     """A PDF of 200 x 100 point pages, each a filled rectangle of its colour."""
-    objects = ["<< /Type /Catalog /Pages 2 0 R >>",
-               "<< /Type /Pages /Kids [%s] /Count %d >>" % (" ".join("%d 0 R" % (3 + 2 * i) for i in range(len(pages))), len(pages))]
-    for i, colour in enumerate(pages):
-        content = "%s rg 20 20 160 60 re f" % colour
-        objects.append("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 100] /Contents %d 0 R /Resources << >> >>" % (4 + 2 * i))
-        objects.append("<< /Length %d >>\nstream\n%s\nendstream" % (len(content), content))
-    out, offsets = "%PDF-1.4\n", []
-    for i, body in enumerate(objects):
-        offsets.append(len(out))
-        out += "%d 0 obj\n%s\nendobj\n" % (i + 1, body)
-    xref = len(out)
-    out += "xref\n0 %d\n0000000000 65535 f \n" % (len(objects) + 1) + "".join("%010d 00000 n \n" % o for o in offsets)
-    out += "trailer\n<< /Size %d /Root 1 0 R >>\nstartxref\n%d\n%%%%EOF\n" % (len(objects) + 1, xref)
-    return out.encode("latin-1")
+    return make_pdf.pdf(["%s rg 20 20 160 60 re f" % colour for colour in pages], 200, 100)
 
 
 CUBE_OBJ = "\n".join(["v 0 0 0", "v 1 0 0", "v 1 1 0", "v 0 1 0", "v 0 0 1", "v 1 0 1", "v 1 1 1", "v 0 1 1",
