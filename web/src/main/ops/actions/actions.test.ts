@@ -6,7 +6,6 @@ import { groupBodies, registerActions } from '.';
 import { barText, contextText, menuText, paletteTitle, paletteWords } from './labels';
 import { createRegistry } from './registry';
 import { ACTIONS, ACTION_IDS, type ActionId, specOf } from './table';
-import { STATIC_COMMANDS } from '../menus/palette';
 
 // A context whose every member is a do-nothing function: enough to build the bodies.
 const idle = new Proxy({}, { get: () => () => undefined });
@@ -80,7 +79,7 @@ describe('the action table', () => {
 
   it('every palette command carries search words in both languages', () => {
     const hangul = /[\uAC00-\uD7A3]/;
-    const faulty = STATIC_COMMANDS.filter((id) => {
+    const faulty = ACTION_IDS.filter((id) => specOf(id).palette !== undefined).filter((id) => {
       const w = specOf(id).words;
       if (!w) return true;
       const [ko, en] = w;
