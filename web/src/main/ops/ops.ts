@@ -19,9 +19,8 @@ import type { ActionId } from './actions/table';
 import { createRunner } from '../cmdline/run';
 import { createClipboardFlows, pageClipboard } from './flows/clipboard';
 import { createArchiveFlows } from './flows/archives';
-import { flattenBoard } from './convert/flattenBoard';
-import { createConversionFlows } from './flows/conversion';
 import { createDrops } from './flows/drops';
+import { registerFeatures } from './features';
 import { followCanvasRename } from '../../canvas/model/io';
 import { createRenameFlows } from './flows/renames';
 import { type Flows, createFlows } from './flows/fileOps';
@@ -154,7 +153,6 @@ export function createOps(w: OpsWindow, s: OpsStores, api: OpsApi = sharedApi as
     api, places: ctl.places, panel, rows, active: side, toast, record: activity.push, refreshPanel: ctl.refreshPanel, openOverlay, renameInArchive: archives.renameMany,
     canvasRenamed,
   });
-  const conversion = createConversionFlows({ ...flowBase, places: ctl.places, openOverlay, refreshBoth, flattenBoard });
   const drops = createDrops({
     places: ctl.places, panel, dual: w.dual, toast, dialog: (req) => setOverlay('dialog', req && { kind: 'dialog', req }), transfer: flows.copyOrMoveTo,
     intoArchive: archives.dropPaths,
@@ -166,7 +164,7 @@ export function createOps(w: OpsWindow, s: OpsStores, api: OpsApi = sharedApi as
 
   const reg = createRegistry(report);
   const context: ActionContext = {
-    ctl, win: w, api, flows, clip, archives, renames, conversion, activity, side, panel, rows,
+    ctl, win: w, api, flows, clip, archives, renames, activity, side, panel, rows,
     withRows: (f) => {
       const x = side();
       const r = rows(x);
@@ -175,6 +173,7 @@ export function createOps(w: OpsWindow, s: OpsStores, api: OpsApi = sharedApi as
     openOverlay, closeOverlay, openFilter: () => quick.openFilter(), refreshBoth, toast, report,
   };
   registerActions(reg, context, w.rootActions);
+  const { conversion } = registerFeatures(reg, { ...flowBase, places: ctl.places, openOverlay, refreshBoth });
 
   function runAction(id: ActionId) {
     if (!reg.run(id) && !reg.has(id)) toast(t('알 수 없는 동작: {a}', 'Unknown action: {a}', { a: id }), 'error');

@@ -12,7 +12,7 @@ import type { Row, Side, ViewMode } from '../types';
 import type { ActionId } from './actions/table';
 import type { RunApi } from '../cmdline/run';
 import type { ClipApi } from './flows/clipboard';
-import type { ConversionApi } from './flows/conversion';
+import type { ConversionApi } from '../conversion/conversion';
 import type { FlowApi } from './flows/fileOps';
 import type { ActivityApi, ActivityEntry } from './jobs/activity';
 import type { JobChip } from './jobs/jobs';

@@ -1,5 +1,6 @@
 import { afterEach, describe, expect, it } from 'vitest';
 import { resetPageLang } from '../../../i18n/lang';
+import { type FeatureDeps, registerFeatures } from '../features';
 import { KEY_ACTIONS } from '../keys/keymap';
 import type { ActionContext } from './context';
 import { groupBodies, registerActions } from '.';
@@ -14,6 +15,13 @@ const contextWith = (own: Partial<ActionContext> = {}) =>
   new Proxy(own, { get: (o, key: string) => (key in o ? o[key as keyof ActionContext] : OBJECTS.has(key) ? idle : () => undefined) }) as ActionContext;
 const context = contextWith();
 
+/** A registry holding only what the features register. */
+function featureRegistry() {
+  const reg = createRegistry();
+  registerFeatures(reg, idle as FeatureDeps);
+  return reg;
+}
+
 const inLang = (lang: string) => {
   localStorage.setItem('vq-settings', JSON.stringify({ lang }));
   resetPageLang();
@@ -22,11 +30,12 @@ const inLang = (lang: string) => {
 describe('the action table', () => {
   afterEach(() => resetPageLang());
 
-  it('gives every action exactly one source of behaviour: a group body or the window', () => {
+  it('gives every action exactly one source of behaviour: a group body, a feature or the window', () => {
     const bodies = groupBodies(context);
+    const features = featureRegistry();
     const sources = ACTION_IDS.map((id) => {
       const s = specOf(id);
-      return [id, [bodies[id] ? 'body' : null, s.window ? 'window' : null].filter(Boolean)];
+      return [id, [bodies[id] ? 'body' : null, features.has(id) ? 'feature' : null, s.window ? 'window' : null].filter(Boolean)];
     });
     expect(sources.filter(([, list]) => list.length !== 1)).toEqual([]);
   });
@@ -39,6 +48,7 @@ describe('the action table', () => {
   it('registers every action that has a body; none waits for its subsystem any more', () => {
     const reg = createRegistry();
     registerActions(reg, contextWith({}), { 'zoom-in': () => undefined });
+    registerFeatures(reg, idle as FeatureDeps);
     inLang('en');
     expect(ACTION_IDS.filter((id) => !reg.has(id))).toEqual(['quickview', 'terminal', 'zoom-out', 'zoom-reset', 'path-edit', 'cols-cycle', 'terminal-pane', 'check-update']);
   });

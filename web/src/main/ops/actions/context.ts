@@ -5,7 +5,6 @@ import type { ToastType } from '../../services/toasts';
 import type { Row, Side } from '../../types';
 import type { ClipboardFlows } from '../flows/clipboard';
 import type { ArchiveFlows } from '../flows/archives';
-import type { ConversionFlows } from '../flows/conversion';
 import type { Flows } from '../flows/fileOps';
 import type { RenameFlows } from '../flows/renames';
 import type { Activity } from '../jobs/activity';
@@ -21,7 +20,6 @@ export interface ActionContext {
   clip: ClipboardFlows;
   archives: ArchiveFlows;
   renames: RenameFlows;
-  conversion: ConversionFlows;
   activity: Activity;
   side(): Side;
   panel(x: Side): PanelState;

@@ -19,8 +19,6 @@ export function fileopsActions(c: ActionContext): GroupBodies<'fileops'> {
     'create-link': clip.createLinks,
     'multi-rename': c.renames.openBatch,
     'nfc-fix': c.renames.openNfc,
-    'convert-video': c.conversion.openVideo,
-    'convert-image': c.conversion.openImage,
     mkdir: flows.newFolder,
     newfile: flows.newFile,
     delete: () => flows.deleteSelected(false),

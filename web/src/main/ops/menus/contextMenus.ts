@@ -1,13 +1,13 @@
 // The row and background context menus of a panel, by situation.
 import { t, tp } from '../../../i18n/lang';
 import {
-  ARCHIVE_EXTS, AUDIO_EXTS, IMAGE_EXTS, TEXT_LIKE_EXTS, VIDEO_EXTS, isDotEnvName,
+  ARCHIVE_EXTS, IMAGE_EXTS, TEXT_LIKE_EXTS, isDotEnvName,
 } from '../../../viewers/extensions';
 import type { PanelState } from '../../panel/panelState';
 import { NETWORK, isVirtual } from '../../path/pathKinds';
 import type { Row } from '../../types';
 import { type Where, actionLabel, contextText } from '../actions/labels';
-import type { Registry } from '../actions/registry';
+import type { MenuSite, Registry } from '../actions/registry';
 import { type ActionId, REVEAL_LABEL } from '../actions/table';
 import { withShift } from '../keys/combo';
 import type { Keymap } from '../keys/keymap';
@@ -37,8 +37,6 @@ export interface MenuHooks {
   openFolder(folder: string): void;
   copyContent(row: Row): void;
   copyImage(row: Row): void;
-  convertImage(rows: Row[]): void;
-  convertVideo(rows: Row[]): void;
   normaliseNames(rows: Row[]): void;
   manageWfx(): void;
   /** The actions of the board the panel shows, or null when it shows none. */
@@ -80,7 +78,6 @@ const isArchiveFile = (r: Row) => !r.isDir && ARCHIVE_EXTS.has(r.ext.toLowerCase
 /** The place a panel shows, as the texts of its menus see it. */
 const placeOf = (p: PanelState): Where => (placeKind(p.cwd) === 'network' ? 'network' : p.archive ? 'archive' : 'local');
 const isNfd = (r: Row) => r.name !== r.name.normalize('NFC');
-const isImageLike = (ext: string) => IMAGE_EXTS.has(ext) || ext === 'pur' || ext === 'clip';
 
 export function rowMenu(reg: Registry, map: Keymap, place: MenuPlace, row: Row, hooks: MenuHooks): MenuItem[] {
   const p = place.panel;
@@ -104,6 +101,7 @@ export function rowMenu(reg: Registry, map: Keymap, place: MenuPlace, row: Row, 
     if (!readOnlyArchive) items.push(act('edit'));
   }
   const acted = place.acted.length > 0 ? place.acted : [row];
+  const site: MenuSite = { place, row, acted, item: act };
   if (archive) {
     items.push(
       act('copy', { sep: true }),
@@ -144,14 +142,9 @@ export function rowMenu(reg: Registry, map: Keymap, place: MenuPlace, row: Row, 
       },
     }, n));
   }
-  if (!row.isDir && (VIDEO_EXTS.has(ext) || AUDIO_EXTS.has(ext))) {
-    items.push({ label: contextText('convert-video'), run: () => hooks.convertVideo(acted) });
-  }
-  if (!row.isDir && isImageLike(ext)) {
-    items.push({ label: contextText('convert-image'), run: () => hooks.convertImage(acted) });
-    if (CLIPBOARD_TAKES_IMAGES && !['svg', 'avif', 'pur', 'clip'].includes(ext)) {
-      items.push({ label: t('이미지 클립보드에 복사', 'Copy image to clipboard'), run: () => hooks.copyImage(row) });
-    }
+  items.push(...reg.menuEntries('row-convert', site));
+  if (CLIPBOARD_TAKES_IMAGES && !row.isDir && IMAGE_EXTS.has(ext) && !['svg', 'avif'].includes(ext)) {
+    items.push({ label: t('이미지 클립보드에 복사', 'Copy image to clipboard'), run: () => hooks.copyImage(row) });
   }
   if (isTextFile(row)) items.push({ label: t('내용 복사', 'Copy content'), run: () => hooks.copyContent(row) });
   items.push(act('rename', { sep: true }));

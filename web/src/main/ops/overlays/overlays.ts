@@ -1,7 +1,9 @@
 // The overlays of the main window as one union. The window keeps at most one
 // of each kind open; opening a kind again replaces it. Adding an overlay is a
-// member here and a line in `registry.tsx`.
+// member here and a line in `registry.tsx`; a feature names its overlays and
+// their views in its own folder, and both lists take them in whole.
 import type { EditTarget } from '../../bookmarks/editor';
+import type { ConversionOverlay } from '../../conversion/views';
 import type { ConflictRequest, DialogRequest } from '../flows/requests';
 import type { WfxRequest } from '../flows/remote';
 import type { MenuRequest } from '../menus/items';
@@ -29,8 +31,7 @@ export type Overlay =
   | { kind: 'bm-edit'; target: EditTarget }
   | { kind: 'rename'; side: Side; rows: Row[]; existing: string[] }
   | { kind: 'nfc'; folder: string }
-  | { kind: 'video-convert'; rows: Row[] }
-  | { kind: 'image-convert'; rows: Row[] }
+  | ConversionOverlay
   | { kind: 'tour' };
 
 export type OverlayKind = Overlay['kind'];

@@ -2,18 +2,18 @@
 // what becomes of boards, deleting the originals, a preview of the new names,
 // and the ffmpeg box where ffmpeg is needed.
 import { useRef, useState, useSyncExternalStore } from 'react';
-import { shownText } from '../../../../api/format';
-import { t } from '../../../../i18n/lang';
-import { useWindow } from '../../../services/context';
-import type { Row } from '../../../types';
-import { FfmpegBox } from '../../convert/FfmpegBox';
+import { shownText } from '../../../api/format';
+import { t } from '../../../i18n/lang';
+import { useWindow } from '../../services/context';
+import type { Row } from '../../types';
+import { FfmpegBox } from '../FfmpegBox';
 import {
   ICON_SIZES, IMAGE_TARGETS, type ImageChoice, type ResizeMode, canConvert, initialImageChoice, isBoard, keepsFrames,
   needsFfmpeg, pictureOutputName, showsQuality, toggleIconSize,
-} from '../../convert/imageChoice';
-import { useDismiss } from '../../ui/dismiss';
-import type { OverlayProps } from '../registry';
-import '../../convert/convert.css';
+} from '../imageChoice';
+import { useDismiss } from '../../ops/ui/dismiss';
+import type { OverlayProps } from '../../ops/overlays/registry';
+import '../convert.css';
 
 const PREVIEWED = 6;
 

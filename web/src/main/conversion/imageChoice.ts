@@ -1,8 +1,8 @@
 // The picture conversion dialog's choices and what follows from them: the
 // targets, when ffmpeg is needed, which fields show, whether Convert may run,
 // the resize sent and the names the preview shows.
-import type { Resize } from '../../../api/records';
-import type { Row } from '../../types';
+import type { Resize } from '../../api/records';
+import type { Row } from '../types';
 
 export const IMAGE_TARGETS: readonly (readonly [string, string])[] = [
   ['png', 'PNG'], ['jpeg', 'JPG'], ['webp', 'WEBP'], ['gif', 'GIF'], ['bmp', 'BMP'], ['ico', 'ICO'], ['avif', 'AVIF'], ['webm', 'WEBM'],

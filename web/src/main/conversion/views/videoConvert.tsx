@@ -1,17 +1,17 @@
 // The video conversion dialog: target, quality, size, frame rate,
 // transparency and sound, a preview of the new names, and the ffmpeg box.
 import { useRef, useState, useSyncExternalStore } from 'react';
-import { shownText } from '../../../../api/format';
-import { t } from '../../../../i18n/lang';
-import { useWindow } from '../../../services/context';
+import { shownText } from '../../../api/format';
+import { t } from '../../../i18n/lang';
+import { useWindow } from '../../services/context';
 import {
   VIDEO_FPS, VIDEO_TARGETS, VIDEO_WIDTHS, type VideoChoice, convertedName, hasQuality, holdsAlpha, holdsAudio,
   initialVideoChoice, isSoundTarget,
-} from '../../flows/conversion';
-import { FfmpegBox } from '../../convert/FfmpegBox';
-import { useDismiss } from '../../ui/dismiss';
-import type { OverlayProps } from '../registry';
-import '../../convert/convert.css';
+} from '../conversion';
+import { FfmpegBox } from '../FfmpegBox';
+import { useDismiss } from '../../ops/ui/dismiss';
+import type { OverlayProps } from '../../ops/overlays/registry';
+import '../convert.css';
 
 const PREVIEWED = 6;
 

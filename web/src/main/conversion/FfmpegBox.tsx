@@ -1,8 +1,8 @@
 // The ffmpeg box of the conversion dialogs: the ffmpeg in use, or how to get
 // one (the download, or the path of one the user has).
 import { useSyncExternalStore } from 'react';
-import { t } from '../../../i18n/lang';
-import { type ConversionFlows, versionWord } from '../flows/conversion';
+import { t } from '../../i18n/lang';
+import { type ConversionFlows, versionWord } from './conversion';
 
 export function FfmpegBox({ conversion, setPath }: { conversion: ConversionFlows; setPath(): void }) {
   const { status, downloading } = useSyncExternalStore(conversion.ffmpeg.subscribe, conversion.ffmpeg.snapshot);

@@ -1,11 +1,11 @@
 import { beforeEach, describe, expect, it } from 'vitest';
-import type { Resize } from '../../../api/records';
-import type { PurBoard } from '../../../board/purTypes';
-import { resetPageLang } from '../../../i18n/lang';
-import { CommandError } from '../../../shell/commandError';
+import type { Resize } from '../../api/records';
+import type { PurBoard } from '../../board/purTypes';
+import { resetPageLang } from '../../i18n/lang';
+import { CommandError } from '../../shell/commandError';
 import {
   type ImageChoice, canConvert, initialImageChoice, pictureOutputName, resizeOf, showsQuality, keepsFrames, toggleIconSize,
-} from '../convert/imageChoice';
+} from './imageChoice';
 import { fileRow, setup } from './conversionStage';
 
 beforeEach(() => {

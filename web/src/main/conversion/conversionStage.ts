@@ -1,11 +1,11 @@
 // A stage for the conversion flows' tests: the flows over a panel of given
 // rows, with the toasts, overlays, job chips and refreshes they caused.
-import { newPanelState } from '../../panel/panelState';
-import type { Row } from '../../types';
-import { createJobs, type JobChip } from '../jobs/jobs';
-import type { Overlay } from '../overlays/overlays';
+import { newPanelState } from '../panel/panelState';
+import type { Row } from '../types';
+import { createJobs, type JobChip } from '../ops/jobs/jobs';
+import type { Overlay } from '../ops/overlays/overlays';
 import { type ConversionApi, type ConversionDeps, type FfmpegStatus, createConversionFlows } from './conversion';
-import { localPlaces } from './remoteStandIn';
+import { localPlaces } from '../ops/flows/remoteStandIn';
 
 export const fileRow = (name: string): Row => ({
   name, path: `/v/${name}`, isDir: false, size: 1, modified: 0, ext: name.slice(name.lastIndexOf('.') + 1), hidden: false, readonly: false,

@@ -1,7 +1,7 @@
 import { beforeEach, describe, expect, it } from 'vitest';
-import type { VideoOpts } from '../../../api/records';
-import { resetPageLang } from '../../../i18n/lang';
-import { CommandError } from '../../../shell/commandError';
+import type { VideoOpts } from '../../api/records';
+import { resetPageLang } from '../../i18n/lang';
+import { CommandError } from '../../shell/commandError';
 import { convertedName, initialVideoChoice, versionWord, videoOpts } from './conversion';
 import { fileRow, found, setup } from './conversionStage';
 

@@ -2,13 +2,13 @@
 // keeps (set at start and whenever the ffmpeg setting changes), the download
 // and removal of the managed copy, opening the video dialog and running its
 // job; the picture job is `imageConversion.ts`.
-import type { VideoOpts } from '../../../api/records';
-import { type TextPair, t } from '../../../i18n/lang';
-import { AUDIO_EXTS, VIDEO_EXTS } from '../../../viewers/extensions';
-import { errorText } from '../../services/toasts';
-import type { Row } from '../../types';
-import { stemOf } from '../convert/imageChoice';
-import { isCancellation } from '../jobs/jobs';
+import type { VideoOpts } from '../../api/records';
+import { type TextPair, t } from '../../i18n/lang';
+import { AUDIO_EXTS, VIDEO_EXTS } from '../../viewers/extensions';
+import { errorText } from '../services/toasts';
+import type { Row } from '../types';
+import { stemOf } from './imageChoice';
+import { isCancellation } from '../ops/jobs/jobs';
 import { type ConvResult, type ConversionDeps, conversionFailed, convertibleRows, countedText, reportConversion } from './conversionJob';
 import { createImageConversion } from './imageConversion';
 

@@ -1,16 +1,16 @@
 // What the conversion flows share: the commands and window parts they use,
 // opening a dialog on the active panel's files, and ending a conversion job
 // with its summary.
-import type { Resize, VideoOpts } from '../../../api/records';
-import type { PurBoard } from '../../../board/purTypes';
-import { type TextPair, t } from '../../../i18n/lang';
-import type { PanelState } from '../../panel/panelState';
-import type { Places } from '../../places';
-import { type ToastType, errorText } from '../../services/toasts';
-import type { Row, Side } from '../../types';
-import { type Jobs, isCancellation } from '../jobs/jobs';
-import type { Overlay } from '../overlays/overlays';
-import { actedOnRows } from '../selection/selection';
+import type { Resize, VideoOpts } from '../../api/records';
+import type { PurBoard } from '../../board/purTypes';
+import { type TextPair, t } from '../../i18n/lang';
+import type { PanelState } from '../panel/panelState';
+import type { Places } from '../places';
+import { type ToastType, errorText } from '../services/toasts';
+import type { Row, Side } from '../types';
+import { type Jobs, isCancellation } from '../ops/jobs/jobs';
+import type { Overlay } from '../ops/overlays/overlays';
+import { actedOnRows } from '../ops/selection/selection';
 
 export interface ConvResult {
   ok: number;

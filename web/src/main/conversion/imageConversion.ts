@@ -1,12 +1,12 @@
 // The picture conversion job: every file in one `convert_images` call, then,
 // when boards are flattened, each board opened, painted in the page, saved
 // as one picture and closed.
-import type { PurBoard } from '../../../board/purTypes';
-import { t } from '../../../i18n/lang';
-import { CommandError } from '../../../shell/commandError';
-import { errorText } from '../../services/toasts';
-import type { Row } from '../../types';
-import { type ImageChoice, formatLabel, isBoard, isPictureFile, resizeOf } from '../convert/imageChoice';
+import type { PurBoard } from '../../board/purTypes';
+import { t } from '../../i18n/lang';
+import { CommandError } from '../../shell/commandError';
+import { errorText } from '../services/toasts';
+import type { Row } from '../types';
+import { type ImageChoice, formatLabel, isBoard, isPictureFile, resizeOf } from './imageChoice';
 import { type ConvResult, type ConversionDeps, conversionFailed, convertibleRows, countedText, reportConversion } from './conversionJob';
 
 const cancelledError = () => new CommandError(t('변환이 취소되었습니다', 'Conversion cancelled'), 'CANCELLED');
