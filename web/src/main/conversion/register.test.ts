@@ -9,7 +9,7 @@ import type { ConversionDeps } from './conversion';
 import { registerConversion } from './register';
 
 const nothing = () => undefined;
-const hooks = { open: nothing, reveal: nothing, openTerminalHere: nothing, openFolder: nothing, copyContent: nothing, copyImage: nothing, normaliseNames: nothing, manageWfx: nothing };
+const hooks = { open: nothing, reveal: nothing, openTerminalHere: nothing, openFolder: nothing, copyContent: nothing, copyImage: nothing, manageWfx: nothing };
 const row = (name: string, isDir = false): Row => ({
   name, path: `/home/u/${name}`, isDir, size: 1, modified: 0, ext: isDir ? '' : name.slice(name.lastIndexOf('.') + 1), hidden: false, readonly: false,
 });

@@ -1,14 +1,19 @@
 // The features of the window that keep their flows, dialogs, menu entries and
 // actions in folders of their own, each entered through one registration.
 import type { ConversionDeps } from '../conversion/conversion';
+import { registerBatchRename } from '../batchRename/register';
 import { registerConversion } from '../conversion/register';
+import type { RenameFlows } from './flows/renames';
 import type { Registry } from './actions/registry';
 
 /** What the features are built over: the window's parts they use. */
-export type FeatureDeps = ConversionDeps;
+export interface FeatureDeps extends ConversionDeps {
+  renames: RenameFlows;
+}
 
 export function registerFeatures(reg: Registry, d: FeatureDeps) {
   const conversion = registerConversion(reg, d);
+  registerBatchRename(reg, d.renames);
   return { conversion };
 }
 

@@ -164,7 +164,7 @@ export function createOps(w: OpsWindow, s: OpsStores, api: OpsApi = sharedApi as
 
   const reg = createRegistry(report);
   const context: ActionContext = {
-    ctl, win: w, api, flows, clip, archives, renames, activity, side, panel, rows,
+    ctl, win: w, api, flows, clip, archives, activity, side, panel, rows,
     withRows: (f) => {
       const x = side();
       const r = rows(x);
@@ -173,7 +173,7 @@ export function createOps(w: OpsWindow, s: OpsStores, api: OpsApi = sharedApi as
     openOverlay, closeOverlay, openFilter: () => quick.openFilter(), refreshBoth, toast, report,
   };
   registerActions(reg, context, w.rootActions);
-  const { conversion } = registerFeatures(reg, { ...flowBase, places: ctl.places, openOverlay, refreshBoth });
+  const { conversion } = registerFeatures(reg, { ...flowBase, places: ctl.places, openOverlay, refreshBoth, renames });
 
   function runAction(id: ActionId) {
     if (!reg.run(id) && !reg.has(id)) toast(t('알 수 없는 동작: {a}', 'Unknown action: {a}', { a: id }), 'error');

@@ -6,7 +6,6 @@ import type { Row, Side } from '../../types';
 import type { ClipboardFlows } from '../flows/clipboard';
 import type { ArchiveFlows } from '../flows/archives';
 import type { Flows } from '../flows/fileOps';
-import type { RenameFlows } from '../flows/renames';
 import type { Activity } from '../jobs/activity';
 import type { Overlay } from '../overlays/overlays';
 import type { OpsApi, OpsWindow } from '../window';
@@ -19,7 +18,6 @@ export interface ActionContext {
   flows: Flows;
   clip: ClipboardFlows;
   archives: ArchiveFlows;
-  renames: RenameFlows;
   activity: Activity;
   side(): Side;
   panel(x: Side): PanelState;

@@ -17,8 +17,6 @@ export function fileopsActions(c: ActionContext): GroupBodies<'fileops'> {
     'copy-path': clip.copyPaths,
     'copy-name': clip.copyNames,
     'create-link': clip.createLinks,
-    'multi-rename': c.renames.openBatch,
-    'nfc-fix': c.renames.openNfc,
     mkdir: flows.newFolder,
     newfile: flows.newFile,
     delete: () => flows.deleteSelected(false),

@@ -9,7 +9,7 @@ import type { ToastType } from '../../services/toasts';
 import type { Row, Side } from '../../types';
 import type { UndoAction } from '../jobs/activity';
 import type { Overlay } from '../overlays/overlays';
-import { finalPairs } from '../rename/nfc';
+import { finalPairs } from '../../batchRename/nfc';
 import { READ_ONLY_FORMAT } from '../../places/archive';
 import { isNormalFolder } from './clipboard';
 import { actedOnRows } from '../selection/selection';

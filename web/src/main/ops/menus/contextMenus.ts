@@ -37,7 +37,6 @@ export interface MenuHooks {
   openFolder(folder: string): void;
   copyContent(row: Row): void;
   copyImage(row: Row): void;
-  normaliseNames(rows: Row[]): void;
   manageWfx(): void;
   /** The actions of the board the panel shows, or null when it shows none. */
   canvas?(): CanvasMenuActions | null;
@@ -77,7 +76,6 @@ const isTextFile = (r: Row) => !r.isDir && (TEXT_LIKE_EXTS.has(r.ext.toLowerCase
 const isArchiveFile = (r: Row) => !r.isDir && ARCHIVE_EXTS.has(r.ext.toLowerCase());
 /** The place a panel shows, as the texts of its menus see it. */
 const placeOf = (p: PanelState): Where => (placeKind(p.cwd) === 'network' ? 'network' : p.archive ? 'archive' : 'local');
-const isNfd = (r: Row) => r.name !== r.name.normalize('NFC');
 
 export function rowMenu(reg: Registry, map: Keymap, place: MenuPlace, row: Row, hooks: MenuHooks): MenuItem[] {
   const p = place.panel;
@@ -108,8 +106,7 @@ export function rowMenu(reg: Registry, map: Keymap, place: MenuPlace, row: Row, 
       act('move', { disabled: readOnlyArchive }),
     );
     if (isTextFile(row)) items.push({ label: t('내용 복사', 'Copy content'), run: () => hooks.copyContent(row) });
-    items.push(act('rename', { sep: true, disabled: readOnlyArchive }));
-    if (acted.length >= 2) items.push(act('multi-rename', { disabled: readOnlyArchive }));
+    items.push(act('rename', { sep: true, disabled: readOnlyArchive }), ...reg.menuEntries('row-rename', site));
     items.push(
       act('delete', { danger: true, disabled: readOnlyArchive }),
       act('copy-path', { sep: true }),
@@ -147,11 +144,7 @@ export function rowMenu(reg: Registry, map: Keymap, place: MenuPlace, row: Row, 
     items.push({ label: t('이미지 클립보드에 복사', 'Copy image to clipboard'), run: () => hooks.copyImage(row) });
   }
   if (isTextFile(row)) items.push({ label: t('내용 복사', 'Copy content'), run: () => hooks.copyContent(row) });
-  items.push(act('rename', { sep: true }));
-  if (acted.length >= 2) items.push(act('multi-rename'));
-  if (isNfd(row) || acted.some(isNfd)) {
-    items.push({ label: contextText('nfc-fix'), run: () => hooks.normaliseNames(acted) });
-  }
+  items.push(act('rename', { sep: true }), ...reg.menuEntries('row-rename', site));
   items.push(
     act('delete', {
       danger: true,
@@ -191,7 +184,7 @@ export function backgroundMenu(reg: Registry, map: Keymap, place: MenuPlace, hoo
     act('select-all', { sep: true }),
   ];
   if (!isVirtual(p.cwd)) {
-    items.push({ label: contextText('nfc-fix'), run: () => hooks.normaliseNames([]) });
+    items.push(...reg.menuEntries('background-names', { place, row: null, acted: [], item: act }));
     const board = place.canvas ? hooks.canvas?.() : null;
     if (board) items.push(canvasSubmenu(board));
     items.push(

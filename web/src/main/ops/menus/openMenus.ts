@@ -44,7 +44,6 @@ export function createMenuOpeners(d: MenuDeps) {
     openFolder: (folder) => void api.openPath(folder).catch(report),
     copyContent: (row) => void d.clip.copyContent(row),
     copyImage: (row) => void d.clip.copyImage(row),
-    normaliseNames: () => d.runAction('nfc-fix'),
     manageWfx: () => d.runAction('wfx-manager'),
     canvas: () => {
       const board = canvasActionsOf(d.side());

@@ -3,12 +3,13 @@
 // member here and a line in `registry.tsx`; a feature names its overlays and
 // their views in its own folder, and both lists take them in whole.
 import type { EditTarget } from '../../bookmarks/editor';
+import type { BatchRenameOverlay } from '../../batchRename/views';
 import type { ConversionOverlay } from '../../conversion/views';
 import type { ConflictRequest, DialogRequest } from '../flows/requests';
 import type { WfxRequest } from '../flows/remote';
 import type { MenuRequest } from '../menus/items';
 import type { ViewerDescriptor } from '../../../viewers/routing';
-import type { Row, Side } from '../../types';
+import type { Side } from '../../types';
 
 export type Overlay =
   | { kind: 'dialog'; req: DialogRequest }
@@ -29,8 +30,7 @@ export type Overlay =
   | { kind: 'vcs'; root: string }
   | { kind: 'wfx-request'; req: WfxRequest }
   | { kind: 'bm-edit'; target: EditTarget }
-  | { kind: 'rename'; side: Side; rows: Row[]; existing: string[] }
-  | { kind: 'nfc'; folder: string }
+  | BatchRenameOverlay
   | ConversionOverlay
   | { kind: 'tour' };
 

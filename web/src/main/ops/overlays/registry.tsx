@@ -4,6 +4,7 @@
 // order, the context menu last.
 import { useMemo } from 'react';
 import type { LazyView } from '../../../app/lazyView';
+import { BATCH_RENAME_VIEWS } from '../../batchRename/views';
 import { CONVERSION_VIEWS } from '../../conversion/views';
 import { useWindow } from '../../services/context';
 import { overlayView } from './lazyOverlay';
@@ -34,8 +35,7 @@ export const OVERLAY_VIEWS: Views = {
   vcs: overlayView(() => import('./views/vcs')),
   'wfx-request': overlayView(() => import('./views/wfxRequest')),
   'bm-edit': overlayView(() => import('./views/bm-edit')),
-  rename: overlayView(() => import('./views/rename')),
-  nfc: overlayView(() => import('./views/nfc')),
+  ...BATCH_RENAME_VIEWS,
   ...CONVERSION_VIEWS,
   tour: overlayView(() => import('./views/tour')),
   menu: overlayView(() => import('./views/menu')),

@@ -1,7 +1,7 @@
 // New names for a batch rename: the name and extension masks, find and
 // replace, case conversion and composition, then the checks that keep an
 // apply from failing halfway (invalid names, duplicates, collisions).
-import { t } from '../../../i18n/lang';
+import { t } from '../../i18n/lang';
 
 export type CaseConversion = 'none' | 'lower' | 'upper' | 'firstUpper' | 'wordCaps';
 

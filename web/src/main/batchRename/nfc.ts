@@ -1,7 +1,7 @@
 // Decomposed (NFD) names of a folder turned into composed (NFC) ones: which
 // hits can be renamed, the order of the renames, and the pairs recorded for
 // undo once parent folders have moved too.
-import { t } from '../../../i18n/lang';
+import { t } from '../../i18n/lang';
 
 export interface NfdHit {
   path: string;

@@ -1,16 +1,16 @@
 // The NFC sheet: decomposed names of a folder (and, on request, its
 // subfolders), which of them can be composed, and the outcome per name.
 import { useEffect, useRef, useState } from 'react';
-import { api } from '../../../../api/api';
-import { shownText } from '../../../../api/format';
-import { t } from '../../../../i18n/lang';
-import { errorText } from '../../../services/toasts';
-import { useWindow } from '../../../services/context';
-import type { RenameOutcome } from '../../flows/renames';
-import { type NfcCandidate, type NfdScan, nfcCandidates, nfcPairs } from '../../rename/nfc';
-import { useDismiss } from '../../ui/dismiss';
-import type { OverlayProps } from '../registry';
-import '../../rename/rename.css';
+import { api } from '../../../api/api';
+import { shownText } from '../../../api/format';
+import { t } from '../../../i18n/lang';
+import { errorText } from '../../services/toasts';
+import { useWindow } from '../../services/context';
+import type { RenameOutcome } from '../../ops/flows/renames';
+import { type NfcCandidate, type NfdScan, nfcCandidates, nfcPairs } from '../nfc';
+import { useDismiss } from '../../ops/ui/dismiss';
+import type { OverlayProps } from '../../ops/overlays/registry';
+import '../rename.css';
 
 type Scan = { state: 'scanning' } | { state: 'failed'; error: string } | { state: 'done'; items: NfcCandidate[]; truncated: boolean };
 type Result = { ok: boolean; text: string };

@@ -1,14 +1,14 @@
 // The batch-rename sheet: masks, find and replace, counter and case, and a
 // live preview that marks what cannot be renamed before anything is.
 import { useEffect, useMemo, useRef, useState } from 'react';
-import { shownText } from '../../../../api/format';
-import { t } from '../../../../i18n/lang';
-import { useWindow } from '../../../services/context';
+import { shownText } from '../../../api/format';
+import { t } from '../../../i18n/lang';
+import { useWindow } from '../../services/context';
 import {
   type CaseConversion, DEFAULT_OPTIONS, type RenameOptions, applicable, buildPreview, counterNumbers, previewStatus,
-} from '../../rename/masks';
-import type { OverlayProps } from '../registry';
-import '../../rename/rename.css';
+} from '../masks';
+import type { OverlayProps } from '../../ops/overlays/registry';
+import '../rename.css';
 
 const HELP: readonly [string, string, string][] = [
   ['[N]', '원래 이름 (확장자 제외)', 'Original name (no ext)'],
