@@ -30,7 +30,8 @@ function staticImports(text: string): string[] {
 }
 
 const LAZY_FOLDERS = [
-  'viewers/kinds/', 'main/ops/overlays/views/', 'main/conversion/views/', 'main/batchRename/views/', 'main/terminal/pane/', 'render/',
+  'viewers/kinds/', 'main/ops/overlays/views/', 'main/terminal/pane/', 'render/',
+  'main/conversion/views/', 'main/batchRename/views/', 'main/search/views/', 'main/vcs/views/',
 ];
 /** Folders whose modules may import heavy libraries. */
 const HEAVY_FOLDERS = ['viewers/kinds/', 'main/terminal/pane/', 'render/'];

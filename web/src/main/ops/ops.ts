@@ -173,7 +173,7 @@ export function createOps(w: OpsWindow, s: OpsStores, api: OpsApi = sharedApi as
     openOverlay, closeOverlay, openFilter: () => quick.openFilter(), refreshBoth, toast, report,
   };
   registerActions(reg, context, w.rootActions);
-  const { conversion } = registerFeatures(reg, { ...flowBase, places: ctl.places, openOverlay, refreshBoth, renames });
+  const { conversion } = registerFeatures(reg, { ...flowBase, places: ctl.places, openOverlay, closeOverlay, refreshBoth, renames });
 
   function runAction(id: ActionId) {
     if (!reg.run(id) && !reg.has(id)) toast(t('알 수 없는 동작: {a}', 'Unknown action: {a}', { a: id }), 'error');

@@ -5,6 +5,8 @@
 import type { EditTarget } from '../../bookmarks/editor';
 import type { BatchRenameOverlay } from '../../batchRename/views';
 import type { ConversionOverlay } from '../../conversion/views';
+import type { SearchOverlay } from '../../search/views';
+import type { VcsOverlay } from '../../vcs/views';
 import type { ConflictRequest, DialogRequest } from '../flows/requests';
 import type { WfxRequest } from '../flows/remote';
 import type { MenuRequest } from '../menus/items';
@@ -25,9 +27,9 @@ export type Overlay =
   | { kind: 'smart-manager' }
   | { kind: 'plugin-mgr'; view: 'installed' | 'directory' }
   | { kind: 'col-mgr' }
-  | { kind: 'search'; root: string }
+  | SearchOverlay
   | { kind: 'info'; path: string }
-  | { kind: 'vcs'; root: string }
+  | VcsOverlay
   | { kind: 'wfx-request'; req: WfxRequest }
   | { kind: 'bm-edit'; target: EditTarget }
   | BatchRenameOverlay

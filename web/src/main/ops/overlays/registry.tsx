@@ -6,6 +6,8 @@ import { useMemo } from 'react';
 import type { LazyView } from '../../../app/lazyView';
 import { BATCH_RENAME_VIEWS } from '../../batchRename/views';
 import { CONVERSION_VIEWS } from '../../conversion/views';
+import { SEARCH_VIEWS } from '../../search/views';
+import { VCS_VIEWS } from '../../vcs/views';
 import { useWindow } from '../../services/context';
 import { overlayView } from './lazyOverlay';
 import { type OverlayKind, type OverlayOf, overlayOf } from './overlays';
@@ -23,7 +25,7 @@ export const OVERLAY_VIEWS: Views = {
   dialog: overlayView(() => import('./views/dialog')),
   conflict: overlayView(() => import('./views/conflict')),
   keymap: overlayView(() => import('./views/keymap')),
-  search: overlayView(() => import('./views/search')),
+  ...SEARCH_VIEWS,
   settings: overlayView(() => import('./views/settings')),
   viewer: overlayView(() => import('./views/viewer')),
   'net-manager': overlayView(() => import('./views/netManager')),
@@ -32,7 +34,7 @@ export const OVERLAY_VIEWS: Views = {
   'plugin-mgr': overlayView(() => import('./views/pluginManager')),
   'col-mgr': overlayView(() => import('./views/columnManager')),
   info: overlayView(() => import('./views/info')),
-  vcs: overlayView(() => import('./views/vcs')),
+  ...VCS_VIEWS,
   'wfx-request': overlayView(() => import('./views/wfxRequest')),
   'bm-edit': overlayView(() => import('./views/bm-edit')),
   ...BATCH_RENAME_VIEWS,

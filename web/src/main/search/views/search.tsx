@@ -1,13 +1,13 @@
 // The search dialog over the window: its hits lead the active panel.
 import { useMemo } from 'react';
-import { api } from '../../../../api/api';
-import { t } from '../../../../i18n/lang';
-import { pushSearchHistory } from '../../../../settings/stored';
-import { type SearchHit, feedRows, hitFolder } from '../../../search/hits';
-import { SearchSheet } from '../../../search/SearchSheet';
-import { useWindow } from '../../../services/context';
-import { errorText } from '../../../services/toasts';
-import type { OverlayProps } from '../registry';
+import { api } from '../../../api/api';
+import { t } from '../../../i18n/lang';
+import { pushSearchHistory } from '../../../settings/stored';
+import { type SearchHit, feedRows, hitFolder } from '../hits';
+import { SearchSheet } from '../SearchSheet';
+import { useWindow } from '../../services/context';
+import { errorText } from '../../services/toasts';
+import type { OverlayProps } from '../../ops/overlays/registry';
 
 function remember(name: string) {
   const n = name.trim();

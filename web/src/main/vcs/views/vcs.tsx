@@ -2,11 +2,11 @@
 // panel's branch chip. It closes on Escape and on a press outside its box;
 // its own history menu and text fields keep their keys and presses.
 import { useEffect, useRef } from 'react';
-import { t } from '../../../../i18n/lang';
-import { useWindow } from '../../../services/context';
-import { VcsPanel } from '../../../vcs/VcsPanel';
-import { overlayOf } from '../overlays';
-import type { OverlayProps } from '../registry';
+import { t } from '../../../i18n/lang';
+import { useWindow } from '../../services/context';
+import { VcsPanel } from '../VcsPanel';
+import { overlayOf } from '../../ops/overlays/overlays';
+import type { OverlayProps } from '../../ops/overlays/registry';
 
 export default function VcsOverlay({ overlay, close }: OverlayProps<'vcs'>) {
   const box = useRef<HTMLDivElement>(null);
