@@ -3,7 +3,7 @@
 // lines), resizing by the corner handles, and dragging a connector from a
 // port. One handler serves the whole board; what was pressed is read from
 // the `data-cv` marks of the elements.
-import { connectorBetween, facingSide, nearestSide, anchorOf } from '../model/connectors';
+import { facingSide, nearestSide, anchorOf } from '../model/connectors';
 import { itemTable } from '../model/document';
 import { centreOf, containsPoint, overlaps } from '../model/layout';
 import { newObjectId } from '../model/ids';
