@@ -90,7 +90,7 @@ export function cachedPsdFull(key: string): PaintPicture | null | undefined {
   return fulls.peek(key);
 }
 
-/** The paint view's picture: a CLIP file's stored preview; else the disk cache, else the composite up to 2,560 pixels. */
+/** The paint view's picture: the stored preview of a document that has only that; else the disk cache, else the composite up to 2,560 pixels. */
 export function renderPsdFull(path: string, key: string, size: number, mtime: number): Promise<PaintPicture | null> {
   return fulls.get(key, async () => {
     if (storedOnly(path)) return storedPreview(path, mtime, size);
