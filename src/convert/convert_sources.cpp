@@ -8,6 +8,7 @@
 #include "convert/convert_ffmpeg_image.h"
 #include "convert/convert_videos.h"
 #include "imaging/decode.h"
+#include "readers/format_table.h"
 
 namespace bm {
 namespace {
@@ -124,7 +125,11 @@ Result<Paths> convert_file(const std::string& source, const ImageJobOptions& opt
   const std::string stem = name_stem(name);
   if (stem.empty()) return Error::msg(kUnreadableName);
   if (has_extension(source, "pur")) return export_board(source, *folder, stem, options, hooks, step);
-  if (has_extension(source, "clip")) return convert_clip(source, *folder, stem, options, hooks);
+  if (const auto extension = file_extension(source)) {
+    if (const formats::Format* format = format_table().picture_source(*extension)) {
+      return convert_document(*format, source, *folder, stem, options, hooks);
+    }
+  }
   return picture_routes(Source{source, *folder, stem, has_extension(source, "avif")}, options, hooks);
 }
 
