@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "imaging/decode.h"
 #include "imaging/image.h"
 
 namespace formats {
@@ -64,6 +65,10 @@ struct Format {
   std::function<bool(std::string_view head)> sniff;  // the first kSniffBytes of a file (fewer when shorter)
   std::function<PreviewOutcome(const std::string& path, const PreviewOptions& options)> preview;
   std::function<MetadataOutcome(const std::string& path)> metadata;  // empty when the reader has none
+  // The image decoder that reads files of this format (formats of the image
+  // layer); a conversion decodes such a file by it when its bytes are not
+  // recognised.
+  std::optional<imaging::Format> decoder;
   // The whole picture a conversion starts from; empty where the image
   // decoders read the file themselves.
   std::function<PictureOutcome(const std::string& path, const PictureOptions& options)> picture;

@@ -25,17 +25,12 @@ struct Source {
   bool avif;
 };
 
+// The decoder the table of formats names for the path's extension.
 std::optional<imaging::Format> format_by_extension(const std::string& path) {
   const auto extension = file_extension(path);
   if (!extension) return std::nullopt;
-  const std::string lower = lower_ascii(*extension);
-  if (lower == "png") return imaging::Format::Png;
-  if (lower == "jpg" || lower == "jpeg") return imaging::Format::Jpeg;
-  if (lower == "gif") return imaging::Format::Gif;
-  if (lower == "webp") return imaging::Format::WebP;
-  if (lower == "bmp") return imaging::Format::Bmp;
-  if (lower == "ico") return imaging::Format::Ico;
-  return std::nullopt;
+  const formats::Format* format = format_table().by_extension("image", *extension);
+  return format ? format->decoder : std::nullopt;
 }
 
 // The source read whole (regular files only, so a FIFO never blocks) and
