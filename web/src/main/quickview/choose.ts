@@ -4,7 +4,8 @@
 import type { FileEntry, TextPreview } from '../../api/records';
 import { formatSize } from '../../api/format';
 import { t } from '../../i18n/lang';
-import { IMAGE_EXTS, MODEL_EXTS, PAINT_EXTS, extOf, mediaKind } from '../../viewers/extensions';
+import { type TileMaker, kindOfName } from '../../fileKinds';
+import { extOf } from '../../paths';
 import { overrideFor } from '../../viewers/overrides';
 import { QUICK_FORMS } from '../../viewers/kinds';
 import { type ViewerDescriptor, routeByName } from '../../viewers/routing';
@@ -97,7 +98,7 @@ export async function choosePreview(row: PreviewRow | null, elsewhere: boolean, 
     }
   }
   const x = extOf(row.name);
-  if (api.zipList && ARCHIVE_EXTS.has(x) && !overrideFor(x)) return archivePreview(api.zipList, row.path);
+  if (api.zipList && kindOfName(row.name)?.archive === 'zip' && !overrideFor(x)) return archivePreview(api.zipList, row.path);
   const d = routeByName(row.path, row.name);
   if (!d) return textPreview(api, row.path);
   // Blender files show their stored picture first; the 3D view needs Blender.
@@ -109,9 +110,6 @@ export async function choosePreview(row: PreviewRow | null, elsewhere: boolean, 
     case 'viewer': return { kind: 'view', descriptor: d };
   }
 }
-
-/** Archives whose entries the preview lists. */
-const ARCHIVE_EXTS = new Set(['zip']);
 
 /** The names at the archive's top: folders (also those only implied by deeper paths) and files, sorted. */
 export function topLevel(items: readonly ArchiveItem[]): { folders: string[]; files: string[] } {
@@ -199,9 +197,12 @@ export interface FolderIntro {
   readme: FileEntry | null;
 }
 
+/** Tiles that draw a picture of the file (PDF pages aside). */
+const PICTURE_TILES: ReadonlySet<TileMaker> = new Set(['picture', 'paint', 'model', 'video']);
+
 function isPicture(name: string): boolean {
-  const x = extOf(name);
-  return IMAGE_EXTS.has(x) || PAINT_EXTS.has(x) || MODEL_EXTS.has(x) || mediaKind(x) === 'video';
+  const tile = kindOfName(name)?.tile;
+  return tile !== undefined && PICTURE_TILES.has(tile);
 }
 
 const byName = (a: FileEntry, b: FileEntry) => a.name.localeCompare(b.name);

@@ -1,8 +1,6 @@
 // The row and background context menus of a panel, by situation.
 import { t, tp } from '../../../i18n/lang';
-import {
-  ARCHIVE_EXTS, AUDIO_EXTS, IMAGE_EXTS, TEXT_LIKE_EXTS, VIDEO_EXTS, isDotEnvName,
-} from '../../../viewers/extensions';
+import { isDotEnvName, kindOfExt } from '../../../fileKinds';
 import type { PanelState } from '../../panel/panelState';
 import { NETWORK, isVirtual } from '../../path/pathKinds';
 import type { Row } from '../../types';
@@ -75,12 +73,11 @@ function canvasSubmenu(cv: CanvasMenuActions): MenuItem {
   };
 }
 
-const isTextFile = (r: Row) => !r.isDir && (TEXT_LIKE_EXTS.has(r.ext.toLowerCase()) || isDotEnvName(r.name));
-const isArchiveFile = (r: Row) => !r.isDir && ARCHIVE_EXTS.has(r.ext.toLowerCase());
+export const isTextFile = (r: Row) => !r.isDir && (kindOfExt(r.ext)?.text === true || isDotEnvName(r.name));
+export const isArchiveFile = (r: Row) => !r.isDir && kindOfExt(r.ext)?.archive !== undefined;
 /** The place a panel shows, as the texts of its menus see it. */
 const placeOf = (p: PanelState): Where => (placeKind(p.cwd) === 'network' ? 'network' : p.archive ? 'archive' : 'local');
 const isNfd = (r: Row) => r.name !== r.name.normalize('NFC');
-const isImageLike = (ext: string) => IMAGE_EXTS.has(ext) || ext === 'pur' || ext === 'clip';
 
 export function rowMenu(reg: Registry, map: Keymap, place: MenuPlace, row: Row, hooks: MenuHooks): MenuItem[] {
   const p = place.panel;
@@ -119,7 +116,7 @@ export function rowMenu(reg: Registry, map: Keymap, place: MenuPlace, row: Row, 
     );
     return items;
   }
-  const ext = row.ext.toLowerCase();
+  const kind = kindOfExt(row.ext);
   const packKeys = map.pack?.[0];
   items.push(
     act('copy', { sep: true }),
@@ -144,12 +141,12 @@ export function rowMenu(reg: Registry, map: Keymap, place: MenuPlace, row: Row, 
       },
     }, n));
   }
-  if (!row.isDir && (VIDEO_EXTS.has(ext) || AUDIO_EXTS.has(ext))) {
+  if (!row.isDir && kind?.converts === 'video') {
     items.push({ label: contextText('convert-video'), run: () => hooks.convertVideo(acted) });
   }
-  if (!row.isDir && isImageLike(ext)) {
+  if (!row.isDir && kind?.converts === 'image') {
     items.push({ label: contextText('convert-image'), run: () => hooks.convertImage(acted) });
-    if (CLIPBOARD_TAKES_IMAGES && !['svg', 'avif', 'pur', 'clip'].includes(ext)) {
+    if (CLIPBOARD_TAKES_IMAGES && kind.clipboard) {
       items.push({ label: t('이미지 클립보드에 복사', 'Copy image to clipboard'), run: () => hooks.copyImage(row) });
     }
   }
