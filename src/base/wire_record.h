@@ -122,11 +122,6 @@ struct Wire {
   bm::Json json;
 };
 
-template <const WireDecl& D>
-void to_json(bm::Json& out, const Wire<D>& record) {
-  out = record.json;
-}
-
 namespace wire_spec {
 
 template <class T> struct is_optional : std::false_type {};
@@ -211,12 +206,6 @@ Wire<D> write_record(const V&... values) {
   Wire<D> out{bm::Json::object()};
   wire_spec::put_fields<D>(out.json, std::index_sequence_for<V...>{}, values...);
   return out;
-}
-
-// A list of records as one JSON array.
-template <const WireDecl& D>
-bm::Json wire_list(const std::vector<Wire<D>>& records) {
-  return wire_spec::value_json(records);
 }
 
 }  // namespace bm

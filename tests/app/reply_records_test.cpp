@@ -82,8 +82,7 @@ std::string mismatch(const Json& value, std::string_view type) {
   if (type.starts_with('\'')) return is(value.is_string() && "'" + value.get<std::string>() + "'" == type);
   if (type == "bool") return is(value.is_boolean());
   if (type == "f64") return is(value.is_number());
-  if (type.starts_with('u')) return is(value.is_number_unsigned());
-  if (type.starts_with('i')) return is(value.is_number_integer());
+  if (wire_spec::is_integer_type(type)) return is(type[0] == 'u' ? value.is_number_unsigned() : value.is_number_integer());
   if (type.starts_with('[')) {
     if (!value.is_array()) return is(false);
     for (const auto& item : value) {
