@@ -1,7 +1,8 @@
 // What the quick preview shows for a row: decided a moment after the cursor
 // last moved, and only the latest decision may land, so a fast run over many
 // files shows the last one only.
-import type { FileEntry, TextPreview } from '../../api/records';
+import type { Api } from '../../api/api';
+import type { FileEntry } from '../../api/records';
 import { formatSize } from '../../api/format';
 import { t } from '../../i18n/lang';
 import { type TileMaker, kindOfName } from '../../fileKinds';
@@ -23,15 +24,8 @@ export type Preview =
   | { kind: 'arc'; breakdown: Breakdown; packed: number; folders: string[]; files: string[] }
   | { kind: 'git'; root: string; pendingGraph: Promise<unknown> | null };
 
-export interface PreviewApi {
-  dirBreakdown(path: string): Promise<unknown>;
-  readTextPreview(path: string, maxBytes: number): Promise<TextPreview>;
-  /** The entries of a ZIP archive. */
-  zipList?(archivePath: string): Promise<ArchiveItem[]>;
-  /** The working copy a folder belongs to (null when none), and a repository's history. */
-  gitStatus?(path: string): Promise<unknown>;
-  gitGraph?(path: string, limit: number): Promise<unknown>;
-}
+/** zipList: a ZIP archive's entries; gitStatus and gitGraph: a folder's working copy and its history. */
+export type PreviewApi = Pick<Api, 'dirBreakdown' | 'readTextPreview'> & Partial<Pick<Api, 'zipList' | 'gitStatus' | 'gitGraph'>>;
 
 export interface PreviewRow {
   path: string;
