@@ -1,6 +1,7 @@
 // New names for a batch rename: the name and extension masks, find and
 // replace, case conversion and composition, then the checks that keep an
 // apply from failing halfway (invalid names, duplicates, collisions).
+import { extAsWritten, stemOf } from '../../paths';
 import { t } from '../../i18n/lang';
 
 export type CaseConversion = 'none' | 'lower' | 'upper' | 'firstUpper' | 'wordCaps';
@@ -261,8 +262,7 @@ export interface Preview<R extends RenameSource = RenameSource> {
 
 /** The name without its extension and the extension (folders have none). */
 export function splitName(name: string, isDir: boolean): [string, string] {
-  const dot = name.lastIndexOf('.');
-  return isDir || dot <= 0 ? [name, ''] : [name.slice(0, dot), name.slice(dot + 1)];
+  return isDir ? [name, ''] : [stemOf(name), extAsWritten(name)];
 }
 
 export function itemContext(row: RenameSource, index: number): ItemContext {

@@ -4,7 +4,7 @@
 // job; the picture job is `imageConversion.ts`.
 import type { VideoOpts } from '../../api/records';
 import { type TextPair, t } from '../../i18n/lang';
-import { AUDIO_EXTS, VIDEO_EXTS } from '../../viewers/extensions';
+import { kindOfExt } from '../../fileKinds';
 import { errorText } from '../services/toasts';
 import type { Row } from '../types';
 import { stemOf } from './imageChoice';
@@ -49,7 +49,7 @@ export const holdsAudio = (format: string) => ['mp4', 'mkv', 'mov', 'webm'].incl
 export const hasQuality = (format: string) => format !== 'gif' && format !== 'wav';
 export const isSoundTarget = (format: string) => ['mp3', 'm4a', 'wav'].includes(format);
 
-export const isVideoFile = (r: Row) => !r.isDir && (VIDEO_EXTS.has(r.ext.toLowerCase()) || AUDIO_EXTS.has(r.ext.toLowerCase()));
+export const isVideoFile = (r: Row) => !r.isDir && kindOfExt(r.ext)?.converts === 'video';
 
 export interface VideoChoice {
   format: string;

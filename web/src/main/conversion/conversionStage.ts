@@ -1,5 +1,6 @@
 // A stage for the conversion flows' tests: the flows over a panel of given
 // rows, with the toasts, overlays, job chips and refreshes they caused.
+import { extAsWritten } from '../../paths';
 import { newPanelState } from '../panel/panelState';
 import type { Row } from '../types';
 import { createJobs, type JobChip } from '../ops/jobs/jobs';
@@ -8,7 +9,7 @@ import { type ConversionApi, type ConversionDeps, type FfmpegStatus, createConve
 import { localPlaces } from '../ops/flows/remoteStandIn';
 
 export const fileRow = (name: string): Row => ({
-  name, path: `/v/${name}`, isDir: false, size: 1, modified: 0, ext: name.slice(name.lastIndexOf('.') + 1), hidden: false, readonly: false,
+  name, path: `/v/${name}`, isDir: false, size: 1, modified: 0, ext: extAsWritten(name), hidden: false, readonly: false,
 });
 
 export const found: FfmpegStatus = { found: true, path: '/usr/bin/ffmpeg', version: 'ffmpeg version 5.1.9-0+deb12u1 Copyright', managed: false, downloadSizeMb: 106 };

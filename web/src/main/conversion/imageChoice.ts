@@ -1,7 +1,9 @@
 // The picture conversion dialog's choices and what follows from them: the
 // targets, when ffmpeg is needed, which fields show, whether Convert may run,
 // the resize sent and the names the preview shows.
+import { stemOf } from '../../paths';
 import type { Resize } from '../../api/records';
+import { kindOfExt } from '../../fileKinds';
 import type { Row } from '../types';
 
 export const IMAGE_TARGETS: readonly (readonly [string, string])[] = [
@@ -10,11 +12,10 @@ export const IMAGE_TARGETS: readonly (readonly [string, string])[] = [
 
 export const ICON_SIZES = [16, 32, 48, 64, 128, 256] as const;
 
-const PICTURE_EXTS = new Set(['png', 'jpg', 'jpeg', 'gif', 'webp', 'bmp', 'ico', 'svg', 'avif', 'pur', 'clip']);
-
 const extOf = (r: Row) => r.ext.toLowerCase();
-export const isPictureFile = (r: Row) => !r.isDir && PICTURE_EXTS.has(extOf(r));
-export const isBoard = (r: Row) => extOf(r) === 'pur';
+/** A source of the picture conversion, as the table of file kinds says. */
+export const isPictureFile = (r: Row) => !r.isDir && kindOfExt(r.ext)?.converts === 'image';
+export const isBoard = (r: Row) => kindOfExt(r.ext)?.view === 'board';
 const anyAvif = (rows: readonly Row[]) => rows.some((r) => extOf(r) === 'avif');
 
 export type ResizeMode = 'none' | 'percent' | 'max';
@@ -83,10 +84,7 @@ export const targetExt = (format: string) => (format === 'jpeg' ? 'jpg' : format
 export const formatLabel = (format: string) => (format === 'jpeg' ? 'JPG' : format.toUpperCase());
 
 /** A name without its extension (a leading dot starts no extension). */
-export const stemOf = (name: string) => {
-  const dot = name.lastIndexOf('.');
-  return dot > 0 ? name.slice(0, dot) : name;
-};
+export { stemOf };
 
 /** The name after conversion; a board extracted names the folder its pictures go to. */
 export function pictureOutputName(r: Row, c: Pick<ImageChoice, 'format' | 'purMode'>): string {

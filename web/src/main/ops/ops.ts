@@ -33,7 +33,7 @@ export type { OpsApi, OpsStores, OpsUi, OpsWindow, Timers } from './window';
 
 export type Ops = ReturnType<typeof createOps>;
 
-export function createOps(w: OpsWindow, s: OpsStores, api: OpsApi = sharedApi as unknown as OpsApi, timers: Timers = globalThis) {
+export function createOps(w: OpsWindow, s: OpsStores, api: OpsApi = sharedApi, timers: Timers = globalThis) {
   const { ctl } = w;
   const core = createOpsCore(w, s, timers);
   const {

@@ -8,6 +8,7 @@ import { rememberArchiveCopy } from '../../../api/archiveCopies';
 import { formatSize } from '../../../api/format';
 import type { ArchiveEntry, PluginDef, WcxTarget, ZipRename } from '../../../api/records';
 import { t } from '../../../i18n/lang';
+import { stemOf } from '../../../paths';
 import type { Settings } from '../../../settings/settings';
 import type { PanelState } from '../../panel/panelState';
 import { baseName, joinLocal, normaliseTypedPath, parentPath } from '../../path/pathKinds';
@@ -89,10 +90,7 @@ export function splitExtensions(text: string): string[] {
 }
 
 /** A file's name without its last extension. */
-export function stem(name: string): string {
-  const dot = name.lastIndexOf('.');
-  return dot > 0 ? name.slice(0, dot) : name;
-}
+export const stem = stemOf;
 
 const archiveShownName = (view: ArchiveView) => baseName(view.path) + (view.inner ? ` › ${view.inner.replace(/\//g, ' › ')}` : '');
 

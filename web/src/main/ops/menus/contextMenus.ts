@@ -1,8 +1,6 @@
 // The row and background context menus of a panel, by situation.
 import { t, tp } from '../../../i18n/lang';
-import {
-  ARCHIVE_EXTS, IMAGE_EXTS, TEXT_LIKE_EXTS, isDotEnvName,
-} from '../../../viewers/extensions';
+import { isDotEnvName, kindOfExt } from '../../../fileKinds';
 import type { PanelState } from '../../panel/panelState';
 import { NETWORK, isVirtual } from '../../path/pathKinds';
 import type { Row } from '../../types';
@@ -72,8 +70,8 @@ function canvasSubmenu(cv: CanvasMenuActions): MenuItem {
   };
 }
 
-const isTextFile = (r: Row) => !r.isDir && (TEXT_LIKE_EXTS.has(r.ext.toLowerCase()) || isDotEnvName(r.name));
-const isArchiveFile = (r: Row) => !r.isDir && ARCHIVE_EXTS.has(r.ext.toLowerCase());
+export const isTextFile = (r: Row) => !r.isDir && (kindOfExt(r.ext)?.text === true || isDotEnvName(r.name));
+export const isArchiveFile = (r: Row) => !r.isDir && kindOfExt(r.ext)?.archive !== undefined;
 /** The place a panel shows, as the texts of its menus see it. */
 const placeOf = (p: PanelState): Where => (placeKind(p.cwd) === 'network' ? 'network' : p.archive ? 'archive' : 'local');
 
@@ -114,7 +112,7 @@ export function rowMenu(reg: Registry, map: Keymap, place: MenuPlace, row: Row, 
     );
     return items;
   }
-  const ext = row.ext.toLowerCase();
+  const kind = kindOfExt(row.ext);
   const packKeys = map.pack?.[0];
   items.push(
     act('copy', { sep: true }),
@@ -140,7 +138,7 @@ export function rowMenu(reg: Registry, map: Keymap, place: MenuPlace, row: Row, 
     }, n));
   }
   items.push(...reg.menuEntries('row-convert', site));
-  if (CLIPBOARD_TAKES_IMAGES && !row.isDir && IMAGE_EXTS.has(ext) && !['svg', 'avif'].includes(ext)) {
+  if (CLIPBOARD_TAKES_IMAGES && !row.isDir && kind?.converts === 'image' && kind.clipboard) {
     items.push({ label: t('이미지 클립보드에 복사', 'Copy image to clipboard'), run: () => hooks.copyImage(row) });
   }
   if (isTextFile(row)) items.push({ label: t('내용 복사', 'Copy content'), run: () => hooks.copyContent(row) });

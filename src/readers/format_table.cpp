@@ -1,4 +1,4 @@
-#include "thumbs/thumbs_formats.h"
+#include "readers/format_table.h"
 
 #include "blend/blend.h"
 #include "clip/clip_format.h"
