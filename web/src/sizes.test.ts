@@ -19,8 +19,7 @@ const MAX_FUNCTION_LINES = 150;
  * none is ever added.
  */
 const LONG_FUNCTIONS_LEFT = new Set([
-  'RepositoryPanel', 'createArchiveFlows', 'createFlows', 'createNavigation', 'createRemoteFlows', 'SettingsDialog', 'createClipboardFlows',
-  'MainWindow', 'createOps', 'PluginManagerOverlay', 'PanelHeader', 'NetManagerOverlay', 'AiPage', 'settingDescriptors',
+  'createArchiveFlows', 'createFlows', 'createNavigation', 'createRemoteFlows', 'createClipboardFlows', 'PanelHeader',
 ]);
 
 const webDir = fileURLToPath(new URL('..', import.meta.url));
