@@ -9,7 +9,6 @@ import { exportSettings, importSettings } from '../settings/transfer';
 import { chooseThemeMode } from '../theme/apply';
 import { loadThemeState, type ThemeMode } from '../theme/state';
 import { MainWindow } from './MainWindow';
-import { isCorePage } from './startup/corePage';
 import type { WindowModel } from './window/windowModel';
 
 // The main page shows the two-panel window; `?page=core` shows the page-core
@@ -18,7 +17,9 @@ export function App({ model }: { model?: WindowModel }) {
   return isCorePage() ? <CorePage /> : <MainWindow model={model} />;
 }
 
-export { isCorePage };
+export function isCorePage(): boolean {
+  return new URLSearchParams(window.location.search).get('page') === 'core';
+}
 
 function CorePage() {
   const [version, setVersion] = useState('…');

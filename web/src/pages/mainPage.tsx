@@ -2,10 +2,10 @@
 // window restored (never waiting more than 1.5 s), then the interface.
 
 import { StrictMode } from 'react';
-import { stamp, stampOnce } from '../shell/timings';
+import { stamp } from '../shell/timings';
 import { createRoot } from 'react-dom/client';
-import { App } from '../main/App';
-import { askEarly } from '../main/startup/askEarly';
+import { App, isCorePage } from '../main/App';
+import { askStartEarly } from '../main/startup/startPlan';
 import { createWindowModel } from '../main/window/windowModel';
 import { settingsStore } from '../settings/store';
 import { readUiZoom } from '../settings/stored';
@@ -22,17 +22,13 @@ const FIRST_DRAWING_WAITS_MS = 200;
 
 const delay = (ms: number) => new Promise<void>((resolve) => setTimeout(resolve, ms));
 
-/**
- * `early` is the start's questions to the back end, asked by the entry before
- * this code loaded (see index.tsx); null on the page-core check page.
- */
-export async function startMainPage(early: Promise<void> | null = askEarly()): Promise<void> {
-  stampOnce('page:script');
-  stamp('page:mainCode');
+export async function startMainPage(): Promise<void> {
+  stamp('page:script');
   const settings = applyThemeAndSettings();
-  // The main window's start runs its start sequence before the first drawing,
-  // which waits a moment for it: the first drawing then shows the tabs and
-  // both panels' rows.
+  // The main window's start asks the back end at once and runs its start
+  // sequence before the first drawing, which waits a moment for it: the first
+  // drawing then shows the tabs and both panels' rows.
+  const early = isCorePage() ? null : askStartEarly(() => settingsStore.get()).catch(() => {});
   // While the back end answers.
   keepInstalledUiFonts();
   void installPageBasics(settings.zoomFixedChrome === true);
