@@ -45,17 +45,6 @@ export default defineConfig({
         lister: resolve(__dirname, 'lister.html'),
         viewerwin: resolve(__dirname, 'viewerwin.html'),
       },
-      output: {
-        // Every page starts with React and the page core: each is one chunk
-        // rather than a score of small ones, which the web view would fetch,
-        // parse and link one by one before the first drawing.
-        codeSplitting: {
-          groups: [
-            { name: 'react', test: /node_modules[\\/](react|react-dom|scheduler)[\\/]/ },
-            { name: 'core', test: /[\\/]src[\\/](shell|api|i18n|settings|theme|caches|app)[\\/]|[\\/]src[\\/]paths\.ts$/ },
-          ],
-        },
-      },
     },
   },
 });
