@@ -2,6 +2,7 @@
 
 #include <glib.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 
@@ -21,6 +22,15 @@ void shell_trace(const std::string& line) {
   if (!shell_trace_enabled()) return;
   std::fprintf(stderr, "bm-shell: %s\n", line.c_str());
   std::fflush(stderr);
+}
+
+void trace_start_step(const std::string& step) {
+  if (!shell_trace_enabled()) return;
+  auto since_epoch = std::chrono::system_clock::now().time_since_epoch();
+  double ms = std::chrono::duration_cast<std::chrono::microseconds>(since_epoch).count() / 1000.0;
+  char at[32];
+  std::snprintf(at, sizeof at, "%.1f", ms);
+  shell_trace("start step " + step + " at " + at);
 }
 
 ShellCore::ShellCore(AppContext context, InvokeHandler handler, unsigned workers)

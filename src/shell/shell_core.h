@@ -40,6 +40,9 @@ using SchemeHandler = std::function<void(AppHandle&, const SchemeRequest&, Schem
 // Whether the diagnostic lines of BM_SHELL_TRACE=1 are wanted.
 bool shell_trace_enabled();
 void shell_trace(const std::string& line);
+// A step of the process's start with its wall clock time in milliseconds
+// since 1970, so a bench can set it beside the moment it started the process.
+void trace_start_step(const std::string& step);
 
 class ShellCore : public AppHandle {
  public:
