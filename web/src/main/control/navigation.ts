@@ -26,6 +26,10 @@ const SORT_SLICE_MS = 12;
 // showing sorts and draws every row known, and a load that ends sooner
 // shows its first rows and then the whole.
 const SHOW_PARTS_EVERY_MS = 300;
+// Parts are shown while the rows known are at most this many: past them a
+// screen holds the same first rows either way, and sorting every row known
+// again would only hold back the whole, which is then sorted once.
+const SHOW_PARTS_UP_TO = 65_536;
 
 // The selected names that are still among `rows` (none looked up when nothing is selected).
 function stillPresent(selected: Set<string>, rows: readonly FileEntry[]): Set<string> {
@@ -197,7 +201,9 @@ export function createNavigation(c: Core, view: ViewState) {
     return {
       heard(known: readonly FileEntry[]) {
         const every = d.showPartsEveryMs ?? SHOW_PARTS_EVERY_MS;
-        const enough = inPanel === null || (known.length >= 2 * inPanel.length && performance.now() - shownAt >= every);
+        const upTo = d.showPartsUpTo ?? SHOW_PARTS_UP_TO;
+        const enough =
+          inPanel === null || (known.length <= upTo && known.length >= 2 * inPanel.length && performance.now() - shownAt >= every);
         if (!enough || !showing()) return;
         waiting = known;
         if (running === null) running = showParts().finally(() => (running = null));
