@@ -142,8 +142,9 @@ export function createNavigation(c: Core, view: ViewState) {
   /**
    * The parts of one load shown as they come (while `showing()` holds): a
    * part goes in once the one before is in, it holds at least twice as many
-   * entries (so sorting them all costs about twice one sort of the whole)
-   * and some time has passed; each is sorted before it goes in. The first
+   * entries (so sorting them all costs about twice one sort of the whole),
+   * some time has passed and no more rows are known than are shown in parts
+   * at most (SHOW_PARTS_UP_TO); each is sorted before it goes in. The first
    * part goes in as a listing; later ones replace the rows and keep the
    * cursor on its row, or take it to the asked-for name as soon as that row
    * comes while the cursor has not been moved.
