@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "base/jobs.h"
+#include "base/json_text.h"
 
 namespace bm::fsops {
 
@@ -47,11 +48,13 @@ class RestOfListing {
       FolderParts::Part part = parts_->next();
       const bool more = part.more;
       Reply packed = listing_part_reply(std::move(part.listing), more);
-      bm::Json payload = bm::Json::object();
-      payload["listId"] = id_;
-      payload["index"] = index;
-      payload["part"] = bm::Json::parse(packed.records->packed_text());
-      app_.emit_to(window_, listing_part_event, payload);
+      // The packed text goes out as written: no tree is built from it.
+      std::string payload = "{\"listId\":";
+      append_json_string(payload, id_);
+      payload += ",\"index\":" + std::to_string(index) + ",\"part\":";
+      payload += packed.records->packed_text();
+      payload += '}';
+      app_.emit_text_to(window_, listing_part_event, payload);
       if (!more) return;
     }
   }

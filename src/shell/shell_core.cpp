@@ -51,6 +51,10 @@ void ShellCore::emit_to(const std::string& window, const std::string& event,
   bus_.emit(event, payload, window);
 }
 
+void ShellCore::emit_text_to(const std::string& window, const std::string& event, const std::string& payload_json) {
+  bus_.emit_text(event, payload_json, window);
+}
+
 namespace {
 
 // A page step's payload in the trace line, when it has one (bounded: a step

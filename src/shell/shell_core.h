@@ -53,6 +53,7 @@ class ShellCore : public AppHandle {
   Runtime& runtime() override { return *runtime_; }
   void emit(const std::string& event, const bm::Json& payload) override;
   void emit_to(const std::string& window, const std::string& event, const bm::Json& payload) override;
+  void emit_text_to(const std::string& window, const std::string& event, const std::string& payload_json) override;
   bool has_page() override { return open_pages_.load() > 0; }
   uint64_t pages_gone() override { return pages_gone_.load(); }
   void run_on_main(std::function<void()> fn) override;
