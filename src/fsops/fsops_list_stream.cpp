@@ -71,16 +71,16 @@ class RestOfListing {
 }  // namespace
 
 Reply list_in_parts(AppHandle& app, const std::string& window, const std::string& list_id,
-                    const std::string& path, PartSizes sizes) {
+                    const std::string& path, PartSizes sizes, std::optional<uint64_t> news) {
   auto opened = FolderParts::open(path, sizes);
   if (!opened.ok()) return Reply::fail(opened.error());
   std::unique_ptr<FolderParts> parts = std::move(opened.value());
   FolderParts::Part first = parts->next();
-  if (!first.more) return listing_part_reply(std::move(first.listing), false);
+  if (!first.more) return listing_part_reply(std::move(first.listing), false, news);
 
   auto rest = std::make_shared<RestOfListing>(app, window, list_id, std::move(parts));
   app.runtime().spawn_blocking([rest] { rest->send_all(); });
-  return listing_part_reply(std::move(first.listing), true);
+  return listing_part_reply(std::move(first.listing), true, news);
 }
 
 }  // namespace bm::fsops
