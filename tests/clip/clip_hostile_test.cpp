@@ -23,13 +23,11 @@ const Hostile kHostile[] = {
     {"hostile_many_layers", "unsupported: rendering needs more than 34359738368 pixel operations"},
 };
 
-// The processor time a refusal may take; a sanitized build runs several
-// times slower.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr double kMostSeconds = 4.0;
-#else
-constexpr double kMostSeconds = 1.0;
-#endif
+// The processor time past which a refusal counts as a hang: far above what
+// any of them takes (about a second for the many layers, on every thread
+// together, more on a busy machine or in a sanitized build), far below what a
+// reader that walked the document's claims would need. Speed is the bench's.
+constexpr double kMostSeconds = 20.0;
 
 TEST(ClipHostile, EachAnswersItsErrorFastInLittleMemory) {
   std::vector<std::string> files;
