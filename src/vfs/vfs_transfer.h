@@ -81,12 +81,6 @@ Result<TransferReport> transfer_tree(FileSystem& from, const std::vector<Transfe
                                      FileSystem& to, const std::string& dest_dir,
                                      const TransferOptions& options, const JobHooks& hooks);
 
-// Deletes each item with everything below it: files first, then folders
-// deepest first. Answers the number of entries removed, or the first failure
-// with the verb's message.
-Result<uint64_t> delete_tree(FileSystem& fs, const std::vector<TransferItem>& items,
-                             const JobHooks& hooks);
-
 // A name from a listing that may be written inside a target folder: not
 // empty, ".", "..", no NUL, and none of the separators (so never absolute).
 bool trusted_name(std::string_view name, std::string_view separators);

@@ -1,4 +1,4 @@
-#include "fsops/fsops_copy_engine.h"
+#include "vfs/local_copy.h"
 
 #include <fcntl.h>
 #include <linux/fs.h>
@@ -15,9 +15,9 @@
 
 #include "base/os_error.h"
 #include "base/xattrs.h"
-#include "fsops/fsops_write_util.h"
+#include "vfs/local_paths.h"
 
-namespace bm::fsops {
+namespace bm::vfs {
 
 namespace {
 
@@ -311,4 +311,4 @@ Status copy_file_atomically(const std::string& src, std::string& dst, Placement 
   return copied;
 }
 
-}  // namespace bm::fsops
+}  // namespace bm::vfs

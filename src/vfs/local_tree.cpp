@@ -1,4 +1,4 @@
-#include "fsops/fsops_tree_transfer.h"
+#include "vfs/local_tree.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -10,15 +10,15 @@
 
 #include "base/folder_chain.h"
 #include "base/xattrs.h"
-#include "fsops/fsops_write_util.h"
+#include "vfs/local_paths.h"
 
-namespace bm::fsops {
+namespace bm::vfs {
 
 namespace {
 
 constexpr size_t kQueueLimit = 512;
 
-unsigned worker_count(const CopyOptions& options, uint64_t total) {
+unsigned worker_count(const LocalCopyOptions& options, uint64_t total) {
   if (options.threads != 0) return options.threads;
   if (total < 16) return 1;
   return std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
@@ -38,7 +38,14 @@ std::string into_itself_text(const std::string& src) {
   return "'" + path_text(src) + "' 폴더를 자기 자신 안으로 복사/이동할 수 없습니다";
 }
 
-TreeTransfer::TreeTransfer(ConflictPolicy policy, const JobHooks& hooks, const CopyOptions& options,
+Status refuse_into_itself(const std::string& src, const std::optional<std::string>& dest_real) {
+  if (!dest_real || !is_dir_follow(src)) return {};
+  auto src_real = canonical_path(src);
+  if (src_real && lies_within(*dest_real, *src_real)) return Error::msg(into_itself_text(src));
+  return {};
+}
+
+TreeTransfer::TreeTransfer(ConflictPolicy policy, const JobHooks& hooks, const LocalCopyOptions& options,
                            std::string op, uint64_t total)
     : policy_(policy), hooks_(hooks), options_(options), op_(std::move(op)), total_(total) {
   control_.chunk_bytes = std::max<uint64_t>(options.chunk_bytes, 4096);
@@ -71,8 +78,9 @@ void TreeTransfer::record_failure(Error failure) {
   stop_.store(true);
 }
 
-void TreeTransfer::add_done(uint64_t n, const std::string& src) {
+void TreeTransfer::add_done(uint64_t n, const std::string& src, const std::string* dst) {
   std::lock_guard lock(progress_mutex_);
+  if (dst != nullptr && events_.placed) events_.placed(src, *dst);
   done_ += n;
   hooks_.progress_of(op_, path_text(final_name(src).value_or("")), done_, total_);
 }
@@ -104,6 +112,11 @@ Status TreeTransfer::visit(Frame& frame, std::vector<Frame>& stack) {
     auto own = stat_nofollow(frame.src);
     is_link = own && S_ISLNK(own->st_mode);
   }
+  if (is_link && events_.link_left_out) {
+    events_.link_left_out(frame.src);
+    add_done(1, frame.src);
+    return {};
+  }
   if (frame.d_type == DT_REG) return visit_file(frame);
   auto st = stat_follow(frame.src);
   if (st && S_ISDIR(st->st_mode)) return visit_dir(frame, *st, is_link, stack);
@@ -118,7 +131,7 @@ Status TreeTransfer::move_dir_whole(const Frame& frame, bool& moved) {
   if (err == 0) {
     moved = true;
     processed_ += files;
-    add_done(files, frame.src);
+    add_done(files, frame.src, &frame.dst);
   }
   return {};
 }
@@ -192,6 +205,7 @@ Status TreeTransfer::list_children(const Frame& frame, bool fresh, const DirId& 
 }
 
 Status TreeTransfer::visit_file(const Frame& frame) {
+  if (events_.announce_files) add_done(0, frame.src);
   std::string dst = frame.dst;
   std::string clashed;
   Placement placement = Placement::Fresh;
@@ -272,7 +286,7 @@ void TreeTransfer::run_task(const FileTask& task) {
     }
   }
   processed_ += 1;
-  add_done(1, task.src);
+  add_done(1, task.src, &dst);
 }
 
 void TreeTransfer::submit(FileTask task) {
@@ -330,4 +344,4 @@ Status TreeTransfer::finish() {
   return remove_emptied_sources();
 }
 
-}  // namespace bm::fsops
+}  // namespace bm::vfs
