@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -64,7 +65,11 @@ bool copy_with_fsops(const fs::path& src, const fs::path& dest_dir) {
   std::atomic<bool> cancel{false};
   hooks.on_cancelled = [&cancel] { return cancel.load(std::memory_order_relaxed); };
   hooks.on_progress = [](std::string_view, const std::string&, uint64_t, uint64_t) {};
-  auto result = bm::fsops::copy_items({src.string()}, dest_dir.string(), bm::fsops::ConflictPolicy::Overwrite, hooks);
+  // BM_BENCH_COPY_THREADS fixes the copies in flight (0: the engine's choice).
+  bm::fsops::CopyOptions options;
+  if (const char* threads = std::getenv("BM_BENCH_COPY_THREADS")) options.threads = std::atoi(threads);
+  auto result = bm::fsops::copy_items({src.string()}, dest_dir.string(), bm::fsops::ConflictPolicy::Overwrite, hooks,
+                                      options);
   if (!result.ok()) std::fprintf(stderr, "copy_items: %s\n", result.error().message.c_str());
   return result.ok();
 }
@@ -84,7 +89,6 @@ void compare(const char* what, const fs::path& src, const fs::path& work, const 
     }
     fs::remove_all(dir);
     fs::create_directories(dir);
-    ::sync();
   };
   std::vector<std::string> cp{"cp"};
   if (*cp_flag) cp.push_back(cp_flag);

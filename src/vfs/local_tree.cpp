@@ -18,12 +18,12 @@ namespace {
 
 constexpr size_t kQueueLimit = 512;
 
-// Small files cost the kernel more per file than per byte: a copy per core
-// keeps the walk ahead of them.
+// More copies in flight than four wait on each other in the file system
+// (measured on ext4: eight were slower than four).
 unsigned worker_count(const LocalCopyOptions& options, uint64_t total) {
   if (options.threads != 0) return options.threads;
   if (total < 16) return 1;
-  return std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
+  return std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
 }
 
 Error copy_failed(const std::string& src, const std::string& os_text) {
