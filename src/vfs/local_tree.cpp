@@ -297,7 +297,9 @@ void TreeTransfer::submit(FileTask task) {
     return;
   }
   std::unique_lock lock(queue_mutex_);
+  ++idle_waiters_;
   idle_cv_.wait(lock, [this] { return queue_.size() < kQueueLimit || stopping(); });
+  --idle_waiters_;
   queue_.push_back(std::move(task));
   queue_cv_.notify_one();
 }
@@ -314,13 +316,16 @@ void TreeTransfer::worker_loop() {
     run_task(task);
     lock.lock();
     --active_;
-    idle_cv_.notify_all();
+    // Waking no one is not free when done for every small file.
+    if (idle_waiters_ > 0) idle_cv_.notify_all();
   }
 }
 
 void TreeTransfer::drain() {
   std::unique_lock lock(queue_mutex_);
+  ++idle_waiters_;
   idle_cv_.wait(lock, [this] { return queue_.empty() && active_ == 0; });
+  --idle_waiters_;
 }
 
 Status TreeTransfer::remove_emptied_sources() {

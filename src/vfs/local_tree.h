@@ -157,6 +157,7 @@ class TreeTransfer {
   std::condition_variable idle_cv_;
   std::deque<FileTask> queue_;
   unsigned active_ = 0;
+  unsigned idle_waiters_ = 0;  // threads waiting on idle_cv_
   bool closing_ = false;
   std::vector<std::thread> workers_;
 };
