@@ -1,12 +1,15 @@
 // Copy speed against the system's cp, measured in the same run on generated
-// data in a folder under the build tree. Each side runs a few times and the
-// best time counts (page caches cannot be dropped here); the ratio is ours
-// over cp's, so below 1.0 means faster.
+// data in a folder under the build tree. The two run in turns for a number of
+// rounds ($BM_BENCH_ROUNDS, default 7) and the medians count (page caches
+// cannot be dropped here); the ratio is ours over cp's, so below 1.0 means
+// faster. Both copies are compared with the source byte for byte after every
+// round, and the machine's load is printed before and after.
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -23,7 +26,6 @@ namespace {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-constexpr int kRuns = 3;
 
 void fill_random(std::vector<char>& buffer, std::mt19937_64& rng) {
   auto* words = reinterpret_cast<uint64_t*>(buffer.data());
@@ -53,8 +55,9 @@ void make_big_file(const fs::path& path, uint64_t size) {
 
 using bm::bench::run_program;
 
-double best_seconds(const std::function<bool()>& run, const std::function<void()>& reset) {
-  return bm::bench::best_seconds(kRuns, run, reset);
+void print_load(const char* when) {
+  auto load = bm::bench::capture_program({"uptime"});
+  std::printf("load %s: %s", when, load ? load->c_str() : "unknown\n");
 }
 
 bool copy_with_fsops(const fs::path& src, const fs::path& dest_dir) {
@@ -62,53 +65,75 @@ bool copy_with_fsops(const fs::path& src, const fs::path& dest_dir) {
   std::atomic<bool> cancel{false};
   hooks.on_cancelled = [&cancel] { return cancel.load(std::memory_order_relaxed); };
   hooks.on_progress = [](std::string_view, const std::string&, uint64_t, uint64_t) {};
-  auto result = bm::fsops::copy_items({src.string()}, dest_dir.string(), bm::fsops::ConflictPolicy::Overwrite, hooks);
+  // BM_BENCH_COPY_THREADS fixes the copies in flight (0: the engine's choice).
+  bm::fsops::CopyOptions options;
+  if (const char* threads = std::getenv("BM_BENCH_COPY_THREADS")) options.threads = std::atoi(threads);
+  auto result = bm::fsops::copy_items({src.string()}, dest_dir.string(), bm::fsops::ConflictPolicy::Overwrite, hooks,
+                                      options);
   if (!result.ok()) std::fprintf(stderr, "copy_items: %s\n", result.error().message.c_str());
   return result.ok();
 }
 
 void compare(const char* what, const fs::path& src, const fs::path& work, const char* cp_flag,
-             double target) {
+             double target, int rounds) {
   fs::path ours = work / "ours";
   fs::path theirs = work / "theirs";
-  auto reset = [&] {
-    fs::remove_all(ours);
-    fs::remove_all(theirs);
-    fs::create_directories(ours);
-    fs::create_directories(theirs);
+  bool same = true;
+  // Untimed, before each run: the previous copy must equal the source, then goes.
+  auto check_and_clear = [&](const fs::path& dir) {
+    fs::path copy = dir / src.filename();
+    if (fs::exists(copy)) {
+      std::vector<std::string> check{"cmp", "--", src.string(), copy.string()};
+      if (fs::is_directory(src)) check = {"diff", "-r", "-q", "--no-dereference", "--", src.string(), copy.string()};
+      same = run_program(check) && same;
+    }
+    fs::remove_all(dir);
+    fs::create_directories(dir);
   };
   std::vector<std::string> cp{"cp"};
   if (*cp_flag) cp.push_back(cp_flag);
   cp.push_back("--");
   cp.push_back(src.string());
   cp.push_back(theirs.string() + "/");
-  double cp_time = best_seconds([&] { return run_program(cp); }, reset);
-  double our_time = best_seconds([&] { return copy_with_fsops(src, ours); }, reset);
-  // Untimed: the last copy must equal the source.
-  bool same = run_program({"diff", "-r", "-q", "--", src.string(), (ours / src.filename()).string()});
-  reset();
-  double ratio = our_time / cp_time;
-  std::printf("%-34s copy_items %.3f s, cp %.3f s, ratio %.3f (target <= %.2f) %s%s\n", what, our_time,
-              cp_time, ratio, target, ratio <= target ? "met" : "NOT MET", same ? "" : ", COPY DIFFERS");
+  auto [our_ms, cp_ms] = bm::bench::median_ms_in_turns(
+      rounds, [&] { return copy_with_fsops(src, ours); }, [&] { return run_program(cp); },
+      [&](bool ours_next) { check_and_clear(ours_next ? ours : theirs); });
+  check_and_clear(ours);
+  check_and_clear(theirs);
+  fs::remove_all(work);
+  double ratio = our_ms / cp_ms;
+  std::printf("%-34s copy_items %.1f ms, cp %.1f ms (medians of %d), ratio %.3f (target <= %.2f) %s%s\n", what,
+              our_ms, cp_ms, rounds, ratio, target, ratio <= target ? "met" : "NOT MET",
+              same ? "" : ", COPY DIFFERS");
 }
 
 }  // namespace
 
-int main() {
+// With the argument "small", only the many-small-files case runs.
+int main(int argc, char** argv) {
+  bool small_only = argc > 1 && std::string(argv[1]) == "small";
   fs::path root = bm::bench::data_dir("bench-data");
   fs::remove_all(root);
   fs::create_directories(root);
-  std::printf("bench_fsops_copy: data in %s, best of %d runs\n", root.c_str(), kRuns);
+  int rounds = bm::bench::rounds_from_env(7);
+  std::printf("bench_fsops_copy: data in %s\n", root.c_str());
+  print_load("before");
 
   fs::path small = root / "small";
   make_small_files(small, 20000, 4096);
-  compare("20,000 files of 4 KiB vs cp -r", small, root / "small-work", "-r", 1.0);
+  compare("20,000 files of 4 KiB vs cp -r", small, root / "small-work", "-r", 0.4, rounds);
   fs::remove_all(root / "small-work");
   fs::remove_all(small);
 
+  if (small_only) {
+    fs::remove_all(root);
+    print_load("after");
+    return 0;
+  }
   fs::path big = root / "big.bin";
   make_big_file(big, 1ull << 30);
-  compare("one 1 GiB file vs cp", big, root / "big-work", "", 1.05);
+  compare("one 1 GiB file vs cp", big, root / "big-work", "", 1.05, rounds);
   fs::remove_all(root);
+  print_load("after");
   return 0;
 }

@@ -2,15 +2,20 @@
 // measured in one run on data generated here:
 //   list_dir of a 100,000-entry folder vs find -maxdepth 1 -printf (target <= 0.5),
 //     and the command's own steps (reading, packed text) on their own
-//   dir_size of a 200,000-file tree      vs du -s                  (target <= 1.0)
-// Each side is run several times on a warm cache and its best time is used.
+//   dir_size of a 200,000-file tree      vs du -sb                 (target <= 0.2)
+// Each side is run several times on a warm cache and its best time is used;
+// dir_size and du take turns for a number of rounds ($BM_BENCH_ROUNDS,
+// default 9), their medians count and their answers must agree. The
+// machine's load is printed before and after.
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -106,6 +111,39 @@ void report_command_steps(const std::string& folder) {
   show("whole", totals);
 }
 
+uint64_t folder_size(const std::filesystem::path& dir) {
+  struct stat st {};
+  return ::lstat(dir.c_str(), &st) == 0 ? static_cast<uint64_t>(st.st_size) : 0;
+}
+
+void print_load(const char* when) {
+  auto load = bm::bench::capture_program({"uptime"});
+  std::printf("load %s: %s", when, load ? load->c_str() : "unknown\n");
+}
+
+// dir_size against du -sb in turns; du's apparent size also counts the
+// folders' own sizes, which are added to ours before comparing.
+void dir_size_against_du(const std::string& tree, size_t folders) {
+  uint64_t folder_bytes = 0;
+  for (const auto& e : std::filesystem::recursive_directory_iterator(tree)) {
+    if (e.is_directory()) folder_bytes += folder_size(e.path());
+  }
+  folder_bytes += folder_size(tree);
+  uint64_t ours = 0, theirs = 0;
+  int rounds = bm::bench::rounds_from_env(9);
+  auto [size_ms, du_ms] = bm::bench::median_ms_in_turns(
+      rounds, [&] { ours = bm::fsops::dir_size(tree); return true; },
+      [&] {
+        auto out = bm::bench::capture_program({"du", "-sb", "--", tree});
+        if (out) theirs = std::strtoull(out->c_str(), nullptr, 10);
+        return out.has_value();
+      });
+  report("dir_size 200,000 files in 420 folders (median)", size_ms, "du -sb", du_ms, 0.2);
+  bool same = ours + folder_bytes == theirs;
+  std::printf("  (%llu bytes in files, %zu folders; du -sb %llu) %s\n", static_cast<unsigned long long>(ours), folders,
+              static_cast<unsigned long long>(theirs), same ? "answers agree" : "ANSWERS DIFFER");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -119,16 +157,22 @@ int main(int argc, char** argv) {
     return 1;
   }
   std::printf("generating data in %s ...\n", base.c_str());
+  print_load("before");
 
-  std::string flat = base + "/flat";
-  make_empty_files(flat, 100000);
+  // BM_BENCH_ONLY=size runs the size comparison alone.
+  const char* only = std::getenv("BM_BENCH_ONLY");
+  bool size_only = only != nullptr && std::string(only) == "size";
   size_t listed = 0;
-  auto [list_text, find] = best_ms(
-      [&] { listed = bm::fsops::entries_json_text(bm::fsops::list_dir(flat).value()).size(); },
-      [&] { run_tool({"find", flat, "-maxdepth", "1", "-printf", "%s %T@ %m %p\n"}); });
-  report("list_dir 100,000 entries, as JSON text", list_text, "find -maxdepth 1", find, 0.5);
-  std::printf("  (%zu bytes of JSON)\n", listed);
-  report_command_steps(flat);
+  if (!size_only) {
+    std::string flat = base + "/flat";
+    make_empty_files(flat, 100000);
+    auto [list_text, find] = best_ms(
+        [&] { listed = bm::fsops::entries_json_text(bm::fsops::list_dir(flat).value()).size(); },
+        [&] { run_tool({"find", flat, "-maxdepth", "1", "-printf", "%s %T@ %m %p\n"}); });
+    report("list_dir 100,000 entries, as JSON text", list_text, "find -maxdepth 1", find, 0.5);
+    std::printf("  (%zu bytes of JSON)\n", listed);
+    report_command_steps(flat);
+  }
 
   std::string tree = base + "/tree";
   for (int a = 0; a < 20; ++a) {
@@ -136,11 +180,14 @@ int main(int argc, char** argv) {
       make_empty_files(tree + "/a" + std::to_string(a) + "/b" + std::to_string(b), 500, "x");
     }
   }
-  uint64_t bytes = 0;
   auto du_tree = [&] { run_tool({"du", "-s", tree}); };
-  auto [size, du] = best_ms([&] { bytes = bm::fsops::dir_size(tree); }, du_tree);
-  report("dir_size 200,000 files in 420 folders", size, "du -s", du, 1.0);
-  std::printf("  (%llu bytes counted)\n", static_cast<unsigned long long>(bytes));
+  dir_size_against_du(tree, 421);
+  if (size_only) {
+    std::error_code ec;
+    std::filesystem::remove_all(base, ec);
+    print_load("after");
+    return 0;
+  }
   // No target for these two; the nearest standard tools show where they stand.
   auto [breakdown, du_again] = best_ms([&] { (void)bm::fsops::dir_breakdown(tree); }, du_tree);
   report("dir_breakdown of the same tree", breakdown, "du -s", du_again, 0);
@@ -156,5 +203,6 @@ int main(int argc, char** argv) {
 
   std::error_code ec;
   std::filesystem::remove_all(base, ec);
+  print_load("after");
   return 0;
 }

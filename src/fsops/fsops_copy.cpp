@@ -6,7 +6,6 @@
 #include <cerrno>
 
 #include "base/os_error.h"
-#include "fsops/fsops_tree_transfer.h"
 #include "fsops/fsops_write.h"
 #include "fsops/fsops_write_util.h"
 
@@ -34,14 +33,6 @@ Result<std::optional<std::string>> check_destination(const std::vector<std::stri
   if (auto failure = refuse_nul_paths(sources, dest_dir); !failure) return failure.error();
   if (!is_dir_follow(dest_dir)) return Error::msg(kNoDestination);
   return canonical_path(dest_dir);
-}
-
-// A source folder must not hold the destination, links and ".." resolved.
-Status refuse_into_itself(const std::string& src, const std::optional<std::string>& dest_real) {
-  if (!dest_real || !is_dir_follow(src)) return {};
-  auto src_real = canonical_path(src);
-  if (src_real && lies_within(*dest_real, *src_real)) return Error::msg(into_itself_text(src));
-  return {};
 }
 
 struct MoveJob {
@@ -151,35 +142,6 @@ void report_move(MoveJob& job, const std::string& src, const std::string& target
 }
 
 }  // namespace
-
-uint64_t count_files(const std::string& path) {
-  auto st = stat_nofollow(path);
-  if (!st || !S_ISDIR(st->st_mode)) return 1;
-  uint64_t count = 0;
-  std::vector<std::string> folders{path};
-  while (!folders.empty()) {
-    std::string folder = std::move(folders.back());
-    folders.pop_back();
-    DIR* dir = ::opendir(folder.c_str());
-    if (dir == nullptr) continue;
-    while (struct dirent* e = ::readdir(dir)) {
-      std::string_view name = e->d_name;
-      if (name == "." || name == "..") continue;
-      bool is_dir = e->d_type == DT_DIR;
-      if (e->d_type == DT_UNKNOWN) {
-        auto child = stat_nofollow(join_path(folder, name));
-        is_dir = child && S_ISDIR(child->st_mode);
-      }
-      if (is_dir) {
-        folders.push_back(join_path(folder, name));
-      } else {
-        ++count;
-      }
-    }
-    ::closedir(dir);
-  }
-  return count;
-}
 
 Result<FileOpResult> copy_items(const std::vector<std::string>& sources, const std::string& dest_dir,
                                 ConflictPolicy policy, const JobHooks& hooks,

@@ -5,7 +5,6 @@
 #include <unordered_set>
 
 #include "base/os_error.h"
-#include "fsops/fsops_copy_engine.h"
 #include "fsops/fsops_write.h"
 #include "fsops/fsops_write_util.h"
 

@@ -33,7 +33,8 @@ uint64_t dir_size(const std::string& path) {
   UniqueFd fd = open_folder(path.c_str(), true);
   if (!fd.valid()) return 0;
   uint64_t total = 0;
-  for (const auto& visitor : walk_tree<SizeVisitor>(fd.get(), path)) total += visitor.bytes;
+  auto visitors = walk_tree<SizeVisitor>(fd.get(), path, walk_thread_count(max_metadata_walk_threads));
+  for (const auto& visitor : visitors) total += visitor.bytes;
   return total;
 }
 

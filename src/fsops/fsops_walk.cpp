@@ -60,8 +60,8 @@ bool stat_entry(int dir_fd, const char* name, struct statx& out, unsigned mask) 
   return ::statx(dir_fd, name, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT, mask, &out) == 0;
 }
 
-size_t walk_thread_count() {
-  return std::min<size_t>(max_walk_threads, std::max(1u, std::thread::hardware_concurrency()));
+size_t walk_thread_count(size_t most) {
+  return std::min<size_t>(most, std::max(1u, std::thread::hardware_concurrency()));
 }
 
 HelperThreads& HelperThreads::shared() {
@@ -163,9 +163,8 @@ void for_each_chunk(size_t n, const std::function<void(size_t, size_t)>& fn) {
   run_on_helpers(chunks, [&](size_t i) { fn(std::min(n, i * chunk), std::min(n, (i + 1) * chunk)); });
 }
 
-void run_on_walk_threads(const std::function<void(size_t)>& work) {
+void run_on_walk_threads(const std::function<void(size_t)>& work, size_t threads) {
   std::vector<std::thread> helpers;
-  size_t threads = walk_thread_count();
   try {
     for (size_t i = 1; i < threads; ++i) helpers.emplace_back(work, i);
   } catch (...) {

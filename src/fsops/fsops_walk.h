@@ -188,20 +188,22 @@ class WorkQueue {
 using FolderQueue = WorkQueue<WalkFolder>;
 
 inline constexpr size_t max_walk_threads = 4;
-size_t walk_thread_count();
+// Walks that only read metadata (sizes) gain from a thread per core.
+inline constexpr size_t max_metadata_walk_threads = 8;
+size_t walk_thread_count(size_t most = max_walk_threads);
 
-// Runs work(i) for i in [0, walk_thread_count()): index 0 on the calling
-// thread, the others on helper threads when they can be started.
-void run_on_walk_threads(const std::function<void(size_t)>& work);
+// Runs work(i) for i in [0, threads): index 0 on the calling thread, the
+// others on helper threads when they can be started.
+void run_on_walk_threads(const std::function<void(size_t)>& work, size_t threads = walk_thread_count());
 
 // Walks the tree below the open folder `start` on a few threads. Each thread
-// has its own Visitor, called once per readable folder as
+// (of `threads`) has its own Visitor, called once per readable folder as
 //   visit(fd, folder, names, subfolders_to_walk)
 // and the visitors are handed back to be merged. Folders are opened by path
 // and never through a link; the order of visits is not defined.
 template <class Visitor>
-std::vector<Visitor> walk_tree(int start, const std::string& start_path) {
-  std::vector<Visitor> visitors(walk_thread_count());
+std::vector<Visitor> walk_tree(int start, const std::string& start_path, size_t threads = walk_thread_count()) {
+  std::vector<Visitor> visitors(threads);
   std::vector<WalkFolder> found;
   {
     FolderReader reader;
@@ -226,7 +228,7 @@ std::vector<Visitor> walk_tree(int start, const std::string& start_path) {
       queue.give_back(subfolders);
     }
   };
-  run_on_walk_threads([&](size_t i) { work(visitors[i]); });
+  run_on_walk_threads([&](size_t i) { work(visitors[i]); }, threads);
   return visitors;
 }
 

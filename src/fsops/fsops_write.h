@@ -12,17 +12,15 @@
 #include "base/conflict_policy.h"
 #include "base/job_hooks.h"
 #include "base/result.h"
+#include "vfs/local_copy.h"
+#include "vfs/local_paths.h"
 
 namespace bm::fsops {
 
 using bm::ConflictPolicy;
 using bm::parse_policy;
 
-struct CopyOptions {
-  uint64_t chunk_bytes = 8u << 20;  // bytes copied between two cancel tests
-  unsigned threads = 0;             // 0: chosen by the job's size; 1: all on the caller's thread
-  uint32_t max_numbered_name = 99999;
-};
+using CopyOptions = vfs::LocalCopyOptions;
 
 struct UndoEntry {
   std::string src;
@@ -43,9 +41,7 @@ Result<FileOpResult> move_items(const std::vector<std::string>& sources, const s
                                 ConflictPolicy policy, const JobHooks& hooks,
                                 const CopyOptions& options = {});
 
-// Files a tree holds for the progress total: links and unreadable entries
-// count 1, folders the sum of their entries.
-uint64_t count_files(const std::string& path);
+using vfs::count_files;
 
 // Permanent removal, each path in turn; the answer is the number of paths.
 Result<uint64_t> delete_permanently(const std::vector<std::string>& paths);

@@ -1,61 +1,39 @@
 #pragma once
-// Path helpers shared by copy, move, delete, rename and create.
-#include <sys/stat.h>
-
-#include <cstdint>
-#include <functional>
-#include <optional>
-#include <string>
-#include <string_view>
-
-#include "base/folder_chain.h"  // parent_folder
-#include "base/result.h"
+// The local path helpers and the local tree engine under the names the file
+// operations use.
+#include "vfs/local_copy.h"
+#include "vfs/local_paths.h"
+#include "vfs/local_tree.h"
 
 namespace bm::fsops {
 
-// Text for replies, messages and progress: the path as reversible text
-// (encode_path of base/path_codec.h).
-std::string path_text(std::string_view path);
+using vfs::canonical_path;
+using vfs::exists_follow;
+using vfs::final_name;
+using vfs::free_name_now;
+using vfs::is_dir_follow;
+using vfs::is_newer;
+using vfs::join_path;
+using vfs::lies_within;
+using vfs::os_text;
+using vfs::path_text;
+using vfs::remove_tree;
+using vfs::same_item;
+using vfs::stat_follow;
+using vfs::stat_nofollow;
+using vfs::temp_name_beside;
+using vfs::unique_name;
 
-// The last component when it is a normal name; none for "", "/", "." or a
-// path ending in "..". Trailing separators and "." components are ignored.
-std::optional<std::string> final_name(std::string_view path);
-// Appends one component with one separator.
-std::string join_path(std::string_view dir, std::string_view name);
-
-// Metadata following links; nullopt when it cannot be read.
-std::optional<struct stat> stat_follow(const std::string& path);
-std::optional<struct stat> stat_nofollow(const std::string& path);
-inline bool exists_follow(const std::string& path) { return stat_follow(path).has_value(); }
-bool is_dir_follow(const std::string& path);
-inline bool same_item(const struct stat& a, const struct stat& b) {
-  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-}
-
-// Links, "." and ".." resolved; nullopt when the path cannot be resolved.
-std::optional<std::string> canonical_path(const std::string& path);
-// `inner` is `outer` or lies inside it, compared component by component.
-bool lies_within(std::string_view inner, std::string_view outer);
-
-// The first free name "stem (n).ext" for n = 2 … max_n beside `path`, or the
-// path itself when it is free; nullopt when every candidate is taken.
-std::optional<std::string> unique_name(const std::string& path, uint32_t max_n,
-                                       const std::function<bool(const std::string&)>& taken);
-// unique_name against what exists now (links not followed).
-std::optional<std::string> free_name_now(const std::string& path, uint32_t max_n);
-// The source's modification time is later than the destination's, or one of
-// them cannot be read.
-bool is_newer(const std::string& src, const std::string& dst);
-
-// Removes a path without following links: a folder with everything in it,
-// anything else as one entry. The error number of the first failure.
-std::optional<int> remove_tree(const std::string& path);
-
-// A name no one else uses in the folder of `path`, for a file on its way in
-// or an item set aside: ".bm-<tag>-<pid>-<n>".
-std::string temp_name_beside(const std::string& path, std::string_view tag);
-
-// The system's error text of `err` ("<description> (os error N)").
-std::string os_text(int err);
+using vfs::cancelled_error;
+using vfs::claim_free_name;
+using vfs::copy_file_atomically;
+using vfs::into_itself_text;
+using vfs::kCancelledText;
+using vfs::refuse_into_itself;
+using vfs::NextFreeName;
+using vfs::Placement;
+using vfs::rename_into_place;
+using vfs::TreeMode;
+using vfs::TreeTransfer;
 
 }  // namespace bm::fsops

@@ -16,6 +16,7 @@
 #include "net/net_remote_fs.h"
 #include "net/net_ssh.h"
 #include "vfs/vfs_local.h"
+#include "vfs/vfs_delete.h"
 #include "vfs/vfs_transfer.h"
 
 namespace bm::net {
@@ -118,53 +119,19 @@ Reply net_fetch_body(CommandContext&, const Args& args) {
 }  // namespace
 
 Result<uint32_t> delete_remote_items(RemoteFs& fs, const std::vector<DeleteItem>& items) {
-  uint32_t count = 0;
+  std::vector<vfs::TransferItem> selection;
   for (const auto& item : items) {
-    if (!item.is_dir) {
-      if (auto removed = fs.remove_file(item.path); !removed) {
-        return Error::msg("'" + item.path + "' 삭제 실패: " + removed.message());
-      }
-      ++count;
-      continue;
-    }
-    // The whole tree is walked before anything of it is deleted.
-    std::vector<std::string> files, folders;
-    if (auto walked = walk_remote(fs, item.path, files, folders); !walked) return walked.error();
-    for (const auto& file : files) {
-      if (auto removed = fs.remove_file(file); !removed) {
-        return Error::msg("'" + file + "' 삭제 실패: " + removed.message());
-      }
-      ++count;
-    }
-    // Deepest first, the selected folder last.
-    std::reverse(folders.begin(), folders.end());
-    folders.push_back(item.path);
-    for (const auto& folder : folders) {
-      if (auto removed = fs.remove_folder(folder); !removed) {
-        return Error::msg("'" + folder + "' 폴더 삭제 실패: " + removed.message());
-      }
-    }
-    ++count;
+    selection.push_back({item.path, item.is_dir ? vfs::EntryKind::Folder : vfs::EntryKind::File});
   }
-  return count;
-}
-
-Status walk_remote(RemoteFs& fs, const std::string& folder, std::vector<std::string>& files,
-                   std::vector<std::string>& folders) {
-  auto entries = fs.list_entries(folder);
-  if (!entries) return entries.error();
-  for (const auto& e : entries.value()) {
-    // A name holding '/' cannot be addressed as one entry: left alone.
-    if (e.name.find('/') != std::string::npos) continue;
-    std::string path = remote_child_path(folder, e.name);
-    if (e.is_dir) {
-      folders.push_back(path);
-      if (auto walked = walk_remote(fs, path, files, folders); !walked) return walked;
-    } else {
-      files.push_back(path);
-    }
-  }
-  return {};
+  vfs::DeleteOptions options;
+  options.texts.file_failed = "'{}' 삭제 실패: {}";
+  options.texts.folder_failed = "'{}' 폴더 삭제 실패: {}";
+  // Server paths join names with '/' alone; any other name can be addressed.
+  options.name_separators = "/";
+  auto deleted = vfs::delete_tree(fs, selection, options, no_job_hooks());
+  if (!deleted) return deleted.error();
+  // Selected entries, and the files inside selected folders.
+  return static_cast<uint32_t>(deleted.value().files + deleted.value().selected_folders);
 }
 
 Result<std::string> fetch_remote_file(const NetConfig& config, const std::string& remote_path,

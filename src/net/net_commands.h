@@ -16,14 +16,9 @@ struct DeleteItem {
 };
 
 // Deletes files, and folders with everything inside them (each folder walked
-// whole first). Answers the count of selected entries and of the files
+// whole first; links are files, never followed). Answers the count of selected entries and of the files
 // inside selected folders, or the first failure.
 Result<uint32_t> delete_remote_items(RemoteFs& fs, const std::vector<DeleteItem>& items);
-
-// Every file and folder below `folder`, folders before their contents; links
-// are files, never followed.
-Status walk_remote(RemoteFs& fs, const std::string& folder, std::vector<std::string>& files,
-                   std::vector<std::string>& folders);
 
 // Copies one remote file into `dest_dir` (made when missing) under
 // `local_name`, through a temporary name; answers the local path.

@@ -31,6 +31,9 @@ class RemoteFs : public vfs::FileSystem {
   // followed), a folder is a folder.
   Result<std::vector<vfs::Entry>> list(const std::string& dir, const JobHooks& hooks) override;
   Status mkdir(const std::string& path, const JobHooks& hooks) override;
+  Status remove_as(const std::string& path, vfs::EntryKind kind, const JobHooks&) override {
+    return kind == vfs::EntryKind::Folder ? remove_folder(path) : remove_file(path);
+  }
   std::string child(const std::string& dir, const std::string& name) const override {
     return remote_child_path(dir, name);
   }

@@ -48,7 +48,10 @@ Status WfxFileSystem::mkdir(const std::string& path, const JobHooks&) {
 
 Status WfxFileSystem::remove(const std::string& path, const JobHooks& hooks) {
   auto st = stat(path, hooks);
-  vfs::EntryKind kind = st ? st.value().kind : vfs::EntryKind::File;
+  return remove_as(path, st ? st.value().kind : vfs::EntryKind::File, hooks);
+}
+
+Status WfxFileSystem::remove_as(const std::string& path, vfs::EntryKind kind, const JobHooks&) {
   if (kind == vfs::EntryKind::Folder) {
     if (!wfx_remove_dir(plugin_, path)) return Error::msg("'" + path + "' 폴더 삭제 실패");
   } else if (!wfx_delete_file(plugin_, path)) {

@@ -20,6 +20,7 @@ class WfxFileSystem final : public vfs::FileSystem {
   Result<vfs::Entry> stat(const std::string& path, const JobHooks& hooks) override;
   Status mkdir(const std::string& path, const JobHooks& hooks) override;
   Status remove(const std::string& path, const JobHooks& hooks) override;
+  Status remove_as(const std::string& path, vfs::EntryKind kind, const JobHooks& hooks) override;
   Status rename(const std::string& from, const std::string& to, bool replace, const JobHooks& hooks) override;
   Status read_to(const std::string& path, const std::string& local_file, const JobHooks& hooks) override;
   Status write_from(const std::string& local_file, const std::string& path, const JobHooks& hooks) override;

@@ -4,13 +4,12 @@
 #include "plugins/wfx_callbacks.h"
 #include "plugins/wfx_calls.h"
 #include "plugins/wfx_fs.h"
+#include "vfs/vfs_delete.h"
 #include "vfs/vfs_local.h"
 #include "vfs/vfs_transfer.h"
 
 namespace bm::plugins {
 namespace {
-
-constexpr int kMaxDepth = 256;
 
 // The status calls around a transfer, the end one on every way out; the
 // progress callback sees the job's cancel flag meanwhile.
@@ -78,44 +77,17 @@ Result<uint64_t> wfx_download_tree(const WfxPlugin& p, const std::vector<WfxItem
 
 Result<uint64_t> wfx_delete_items(const WfxPlugin& p, const std::vector<WfxItem>& items) {
   wfx_status(p, "\\", FS_STATUS_START, FS_STATUS_OP_DELETE);
-  auto deleted = [&]() -> Result<uint64_t> {
-    uint64_t count = 0;
-    for (const auto& item : items) {
-      if (!item.is_dir) {
-        if (!wfx_delete_file(p, item.path)) return Error::msg("'" + item.path + "' 삭제 실패");
-        ++count;
-        continue;
-      }
-      // Files first in walk order, then the folders deepest first.
-      std::vector<std::string> folders;
-      std::vector<std::pair<std::string, int>> pending{{item.path, 0}};
-      while (!pending.empty()) {
-        auto [dir, depth] = std::move(pending.back());
-        pending.pop_back();
-        // Deeper than this is a plug-in reporting a folder inside itself.
-        if (depth >= kMaxDepth) return Error::msg("'" + dir + "' 폴더가 너무 깊습니다");
-        for (const auto& entry : wfx_list_remote(p, dir)) {
-          if (!vfs::trusted_name(entry.name, "\\")) continue;
-          std::string path = wfx_join(dir, entry.name);
-          if (entry.is_dir) {
-            folders.push_back(path);
-            pending.push_back({path, depth + 1});
-          } else {
-            if (!wfx_delete_file(p, path)) return Error::msg("'" + path + "' 삭제 실패");
-            ++count;
-          }
-        }
-      }
-      for (auto it = folders.rbegin(); it != folders.rend(); ++it) {
-        if (!wfx_remove_dir(p, *it)) return Error::msg("'" + *it + "' 폴더 삭제 실패");
-      }
-      if (!wfx_remove_dir(p, item.path)) return Error::msg("'" + item.path + "' 폴더 삭제 실패");
-      ++count;
-    }
-    return count;
-  }();
+  WfxFileSystem remote(p);
+  std::vector<vfs::TransferItem> selection;
+  for (const auto& item : items) {
+    selection.push_back({item.path, item.is_dir ? vfs::EntryKind::Folder : vfs::EntryKind::File});
+  }
+  // The plug-in's own refusals already name the entry ("'…' 삭제 실패").
+  auto deleted = vfs::delete_tree(remote, selection, vfs::DeleteOptions{}, no_job_hooks());
   wfx_status(p, "\\", FS_STATUS_END, FS_STATUS_OP_DELETE);
-  return deleted;
+  if (!deleted) return deleted.error();
+  // Selected entries, and the files inside selected folders.
+  return deleted.value().files + deleted.value().selected_folders;
 }
 
 }  // namespace bm::plugins

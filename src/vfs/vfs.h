@@ -62,6 +62,11 @@ class FileSystem {
   virtual Status mkdir(const std::string& path, const JobHooks& hooks) = 0;
   // One file, link or empty folder; never a folder with contents.
   virtual Status remove(const std::string& path, const JobHooks& hooks) = 0;
+  // `remove` of an entry whose kind a listing already gave, so a family
+  // that must look the kind up first can spare the round trip.
+  virtual Status remove_as(const std::string& path, EntryKind kind, const JobHooks& hooks) {
+    return remove(path, hooks);
+  }
   // Renames or moves one entry within this file system. Without `replace`
   // an entry at `to` is kept and the answer is `codes::kExists`; with it a
   // file or link at `to` is replaced.

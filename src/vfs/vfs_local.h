@@ -12,6 +12,7 @@ class LocalFileSystem final : public FileSystem {
     Follow,  // links stand for what they lead to (sources of an upload)
   };
   explicit LocalFileSystem(Links links = Links::Keep) : links_(links) {}
+  Links links() const { return links_; }
 
   Result<std::vector<Entry>> list(const std::string& dir, const JobHooks& hooks) override;
   Result<Entry> stat(const std::string& path, const JobHooks& hooks) override;

@@ -5,46 +5,18 @@
 #include <cstdio>
 
 #include "base/paths.h"
+#include "base/folder_chain.h"
+#include "base/os_error.h"
+#include "vfs/local_paths.h"
+#include "vfs/local_tree.h"
+#include "vfs/vfs_local.h"
+#include "vfs/vfs_texts.h"
 
 namespace bm::vfs {
 
 namespace {
 
-// Deeper than this is a link loop or a hostile listing.
-constexpr int kMaxDepth = 256;
 constexpr int kRootIndex = -1;
-
-// Verbs see the job's cancel flag; their byte progress stays inside, as the
-// job counts files.
-class VerbHooks final : public JobHooks {
- public:
-  explicit VerbHooks(const JobHooks& job) : job_(job) {}
-  bool cancelled() const override { return job_.cancelled(); }
-  void progress(std::string_view, uint64_t, uint64_t) const override {}
-
- private:
-  const JobHooks& job_;
-};
-
-// "{}" takes the next value in order, "{0}" … "{9}" the value of that index
-// (a family whose text leaves out the item's path names only the reason).
-std::string fill(const std::string& text, std::initializer_list<std::string_view> values) {
-  std::string out;
-  auto value = values.begin();
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (text.compare(i, 2, "{}") == 0 && value != values.end()) {
-      out.append(*value++);
-      ++i;
-    } else if (i + 2 < text.size() && text[i] == '{' && text[i + 1] >= '0' && text[i + 1] <= '9' && text[i + 2] == '}' &&
-               static_cast<size_t>(text[i + 1] - '0') < values.size()) {
-      out.append(values.begin()[text[i + 1] - '0']);
-      i += 2;
-    } else {
-      out.push_back(text[i]);
-    }
-  }
-  return out;
-}
 
 // The last name of a path in the family's syntax; trailing separators ignored.
 std::string last_name(std::string_view path, std::string_view separators) {
@@ -381,6 +353,96 @@ class Transfer {
   TransferReport report_;
 };
 
+// Both sides on the local disk: the local tree engine does the work, with its
+// copies in flight on a few threads, whole-folder renames for moves and the
+// local texts.
+class LocalTransfer {
+ public:
+  LocalTransfer(const LocalFileSystem& from, const std::vector<TransferItem>& items, const TransferOptions& options,
+                const JobHooks& hooks)
+      : options_(options), hooks_(hooks), tree_(options.policy, hooks, local_options(options), "copy", total_of(items)) {
+    TreeEvents events;
+    events.announce_files = true;
+    events.placed = [this](const std::string& src, const std::string& dst) {
+      report_.placed.push_back({src, dst});
+    };
+    if (from.links() == LocalFileSystem::Links::Keep) {
+      events.link_left_out = [this](const std::string& src) { report_.left_out.push_back(relative(src)); };
+    }
+    tree_.set_events(std::move(events));
+  }
+
+  Result<TransferReport> run(const std::vector<TransferItem>& items, const std::string& dest_dir) {
+    if (!options_.destination_left_to_files && !is_dir_follow(dest_dir)) return Error::msg(options_.texts.no_destination);
+    tree_.add_destination(dest_dir);
+    auto dest_real = canonical_path(dest_dir);
+    for (const auto& item : items) {
+      if (auto refused = refuse_into_itself(item.path, dest_real); !refused) return refused.error();
+    }
+    for (const auto& item : items) {
+      if (hooks_.cancelled()) return Error::coded(codes::kCancelled, options_.texts.cancelled);
+      auto name = final_name(item.path);
+      if (!name) {
+        report_.untrusted.push_back(item.path);
+        continue;
+      }
+      if (!stat_nofollow(item.path)) {
+        report_.left_out.push_back(*name);
+        continue;
+      }
+      std::string target = join_path(dest_dir, *name);
+      if (tree_.claimed(target)) tree_.drain();
+      tree_.claim(target);
+      root_ = parent_folder(without_trailing_steps(item.path)).value_or("");
+      TreeMode mode = options_.move ? TreeMode::Move : TreeMode::Copy;
+      if (auto failure = tree_.transfer(item.path, target, mode); !failure) return failure.error();
+    }
+    if (auto failure = tree_.finish(); !failure) return failure.error();
+    report_.files = tree_.processed();
+    report_.skipped = tree_.skipped();
+    return std::move(report_);
+  }
+
+ private:
+  static uint64_t total_of(const std::vector<TransferItem>& items) {
+    uint64_t total = 0;
+    for (const auto& item : items) total += count_files(item.path);
+    return total;
+  }
+
+  static LocalCopyOptions local_options(const TransferOptions& options) {
+    LocalCopyOptions local;
+    local.max_numbered_name = options.max_numbered_name;
+    return local;
+  }
+
+  // The path below the selected item's folder, '/' between names.
+  std::string relative(const std::string& src) const {
+    if (!root_.empty() && src.size() > root_.size() && src.compare(0, root_.size(), root_) == 0) {
+      return src.substr(root_.back() == '/' ? root_.size() : root_.size() + 1);
+    }
+    return src;
+  }
+
+  const TransferOptions& options_;
+  const JobHooks& hooks_;
+  TreeTransfer tree_;
+  std::string root_;
+  TransferReport report_;
+};
+
+// Local on both sides when every path given is a local path of the local disk.
+const LocalFileSystem* local_source(FileSystem& from, const std::vector<TransferItem>& items, FileSystem& to,
+                                    const std::string& dest_dir) {
+  auto* local_from = dynamic_cast<LocalFileSystem*>(&from);
+  if (local_from == nullptr || dynamic_cast<LocalFileSystem*>(&to) == nullptr) return nullptr;
+  if (has_nul(dest_dir)) return nullptr;
+  for (const auto& item : items) {
+    if (has_nul(item.path)) return nullptr;
+  }
+  return local_from;
+}
+
 }  // namespace
 
 bool trusted_name(std::string_view name, std::string_view separators) {
@@ -392,50 +454,12 @@ bool trusted_name(std::string_view name, std::string_view separators) {
 Result<TransferReport> transfer_tree(FileSystem& from, const std::vector<TransferItem>& items,
                                      FileSystem& to, const std::string& dest_dir,
                                      const TransferOptions& options, const JobHooks& hooks) {
+  if (const LocalFileSystem* local = local_source(from, items, to, dest_dir)) {
+    LocalTransfer transfer(*local, items, options, hooks);
+    return transfer.run(items, dest_dir);
+  }
   Transfer transfer(from, to, options, hooks);
   return transfer.run(items, dest_dir);
-}
-
-Result<uint64_t> delete_tree(FileSystem& fs, const std::vector<TransferItem>& items,
-                             const JobHooks& hooks) {
-  VerbHooks verb_hooks(hooks);
-  uint64_t removed = 0;
-  for (const auto& item : items) {
-    // Folders in the order met; each is removed after everything listed after it.
-    std::vector<std::string> folders;
-    std::vector<std::pair<std::string, int>> pending{{item.path, 0}};
-    while (!pending.empty()) {
-      if (hooks.cancelled()) return Error::coded(codes::kCancelled, TransferTexts{}.cancelled);
-      auto [path, depth] = std::move(pending.back());
-      pending.pop_back();
-      EntryKind kind = EntryKind::File;
-      if (depth == 0 && item.kind) {
-        kind = *item.kind;
-      } else {
-        auto st = fs.stat(path, verb_hooks);
-        if (!st) return st.error();
-        kind = st.value().kind;
-      }
-      if (kind != EntryKind::Folder) {
-        if (auto status = fs.remove(path, verb_hooks); !status) return status.error();
-        ++removed;
-        continue;
-      }
-      if (depth >= kMaxDepth) return Error::msg(fill(TransferTexts{}.too_deep, {path}));
-      folders.push_back(path);
-      auto children = fs.list(path, verb_hooks);
-      if (!children) return children.error();
-      for (const auto& child : children.value()) {
-        // A name that is not trusted cannot be addressed; the folder stays.
-        if (trusted_name(child.name, fs.separators())) pending.push_back({fs.child(path, child.name), depth + 1});
-      }
-    }
-    for (auto it = folders.rbegin(); it != folders.rend(); ++it) {
-      if (auto status = fs.remove(*it, verb_hooks); !status) return status.error();
-      ++removed;
-    }
-  }
-  return removed;
 }
 
 }  // namespace bm::vfs

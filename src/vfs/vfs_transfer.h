@@ -77,15 +77,14 @@ struct TransferReport {
 
 // Copies (or, with `options.move`, moves) the items into `dest_dir` of `to`,
 // which must be a folder. Answers the report, or the first failure.
+// Between two local file systems the local tree engine (`local_tree.h`) does
+// the work: copies on a few threads, modes, times and extended attributes
+// kept, moves by rename where one suffices, a folder never into itself; its
+// failures carry the local copy's texts, progress names the file, and a
+// folder moved whole by one rename is one `placed` entry.
 Result<TransferReport> transfer_tree(FileSystem& from, const std::vector<TransferItem>& items,
                                      FileSystem& to, const std::string& dest_dir,
                                      const TransferOptions& options, const JobHooks& hooks);
-
-// Deletes each item with everything below it: files first, then folders
-// deepest first. Answers the number of entries removed, or the first failure
-// with the verb's message.
-Result<uint64_t> delete_tree(FileSystem& fs, const std::vector<TransferItem>& items,
-                             const JobHooks& hooks);
 
 // A name from a listing that may be written inside a target folder: not
 // empty, ".", "..", no NUL, and none of the separators (so never absolute).

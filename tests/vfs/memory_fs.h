@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <sstream>
 
 #include "vfs/vfs.h"
@@ -33,6 +34,11 @@ class MemoryFileSystem final : public FileSystem {
   std::string separator_set = "/";
   // A read that breaks down after this many bytes (a dropped connection).
   std::optional<uint64_t> fail_read_after;
+  // Folders whose listing fails (a server that refuses), and the lookups made.
+  std::set<std::string> unlistable;
+  int stat_calls = 0;
+  // Runs after each entry removed (tests cancel from there).
+  std::function<void(const std::string& path)> on_remove;
 
   void add_file(const std::string& path, std::string data, int64_t modified_ns = 1) {
     Node& node = make(path, EntryKind::File);
@@ -71,6 +77,7 @@ class MemoryFileSystem final : public FileSystem {
   }
 
   Result<std::vector<Entry>> list(const std::string& dir, const JobHooks&) override {
+    if (unlistable.count(dir) != 0) return Error::msg("목록 거부: " + dir);
     Node* node = find(dir);
     if (node == nullptr) return Error::coded(codes::kNotFound, "없음: " + dir);
     if (node->kind != EntryKind::Folder) return Error::msg("폴더가 아님: " + dir);
@@ -79,6 +86,7 @@ class MemoryFileSystem final : public FileSystem {
     return out;
   }
   Result<Entry> stat(const std::string& path, const JobHooks&) override {
+    ++stat_calls;
     Node* node = find(path);
     if (node == nullptr) return Error::coded(codes::kNotFound, "없음: " + path);
     auto parts = split(path);
@@ -97,6 +105,7 @@ class MemoryFileSystem final : public FileSystem {
     Node& node = *parent->children[name];
     if (node.kind == EntryKind::Folder && !node.children.empty()) return Error::msg("비어 있지 않음: " + path);
     parent->children.erase(name);
+    if (on_remove) on_remove(path);
     return {};
   }
   Status rename(const std::string& from, const std::string& to, bool replace, const JobHooks&) override {

@@ -303,18 +303,5 @@ TEST(VfsTransfer, AMissingDestinationIsRefused) {
   EXPECT_EQ(report.message(), "대상 폴더가 존재하지 않습니다");
 }
 
-TEST(VfsDeleteTree, RemovesFilesThenFoldersDeepestFirst) {
-  MemoryFileSystem fs;
-  fs.add_file("/d/a", "a");
-  fs.add_file("/d/s/t/b", "b");
-  fs.add_file("/keep", "k");
-
-  auto removed = delete_tree(fs, {{"/d", std::nullopt}}, no_job_hooks());
-
-  ASSERT_TRUE(removed) << removed.message();
-  EXPECT_EQ(removed.value(), 5u);
-  EXPECT_EQ(fs.names("/"), std::vector<std::string>{"keep"});
-}
-
 }  // namespace
 }  // namespace bm::vfs::test

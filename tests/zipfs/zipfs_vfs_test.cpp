@@ -2,6 +2,7 @@
 // downloads out of it, renames and deletes, each verb one rewrite.
 #include <gtest/gtest.h>
 
+#include "vfs/vfs_delete.h"
 #include "vfs/vfs_local.h"
 #include "vfs/vfs_transfer.h"
 #include "zipfs/zipfs.h"
@@ -47,7 +48,7 @@ TEST_F(ZipVfs, RenameRemoveAndConflicts) {
   EXPECT_EQ(archive.rename("docs/a.txt", "docs2/c.txt", false, no_job_hooks()).error().code, vfs::codes::kExists);
   EXPECT_TRUE(archive.rename("docs/a.txt", "docs2/c.txt", true, no_job_hooks()));
   EXPECT_EQ(archive.mkdir("docs", no_job_hooks()).error().code, vfs::codes::kExists);
-  auto removed = vfs::delete_tree(archive, {{"docs", std::nullopt}}, no_job_hooks());
+  auto removed = vfs::delete_tree(archive, {{"docs", std::nullopt}}, {}, no_job_hooks());
   ASSERT_TRUE(removed.ok()) << removed.message();
   EXPECT_EQ(paths_of(zip), (std::vector<std::string>{"docs2/c.txt"}));
   EXPECT_EQ(archive.stat("docs", no_job_hooks()).error().code, vfs::codes::kNotFound);

@@ -1,4 +1,4 @@
-#include "fsops/fsops_tree_transfer.h"
+#include "vfs/local_tree.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -10,15 +10,17 @@
 
 #include "base/folder_chain.h"
 #include "base/xattrs.h"
-#include "fsops/fsops_write_util.h"
+#include "vfs/local_paths.h"
 
-namespace bm::fsops {
+namespace bm::vfs {
 
 namespace {
 
 constexpr size_t kQueueLimit = 512;
 
-unsigned worker_count(const CopyOptions& options, uint64_t total) {
+// More copies in flight than four wait on each other in the file system
+// (measured on ext4: eight were slower than four).
+unsigned worker_count(const LocalCopyOptions& options, uint64_t total) {
   if (options.threads != 0) return options.threads;
   if (total < 16) return 1;
   return std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
@@ -38,7 +40,14 @@ std::string into_itself_text(const std::string& src) {
   return "'" + path_text(src) + "' 폴더를 자기 자신 안으로 복사/이동할 수 없습니다";
 }
 
-TreeTransfer::TreeTransfer(ConflictPolicy policy, const JobHooks& hooks, const CopyOptions& options,
+Status refuse_into_itself(const std::string& src, const std::optional<std::string>& dest_real) {
+  if (!dest_real || !is_dir_follow(src)) return {};
+  auto src_real = canonical_path(src);
+  if (src_real && lies_within(*dest_real, *src_real)) return Error::msg(into_itself_text(src));
+  return {};
+}
+
+TreeTransfer::TreeTransfer(ConflictPolicy policy, const JobHooks& hooks, const LocalCopyOptions& options,
                            std::string op, uint64_t total)
     : policy_(policy), hooks_(hooks), options_(options), op_(std::move(op)), total_(total) {
   control_.chunk_bytes = std::max<uint64_t>(options.chunk_bytes, 4096);
@@ -71,8 +80,9 @@ void TreeTransfer::record_failure(Error failure) {
   stop_.store(true);
 }
 
-void TreeTransfer::add_done(uint64_t n, const std::string& src) {
+void TreeTransfer::add_done(uint64_t n, const std::string& src, const std::string* dst) {
   std::lock_guard lock(progress_mutex_);
+  if (dst != nullptr && events_.placed) events_.placed(src, *dst);
   done_ += n;
   hooks_.progress_of(op_, path_text(final_name(src).value_or("")), done_, total_);
 }
@@ -104,6 +114,11 @@ Status TreeTransfer::visit(Frame& frame, std::vector<Frame>& stack) {
     auto own = stat_nofollow(frame.src);
     is_link = own && S_ISLNK(own->st_mode);
   }
+  if (is_link && events_.link_left_out) {
+    events_.link_left_out(frame.src);
+    add_done(1, frame.src);
+    return {};
+  }
   if (frame.d_type == DT_REG) return visit_file(frame);
   auto st = stat_follow(frame.src);
   if (st && S_ISDIR(st->st_mode)) return visit_dir(frame, *st, is_link, stack);
@@ -118,7 +133,7 @@ Status TreeTransfer::move_dir_whole(const Frame& frame, bool& moved) {
   if (err == 0) {
     moved = true;
     processed_ += files;
-    add_done(files, frame.src);
+    add_done(files, frame.src, &frame.dst);
   }
   return {};
 }
@@ -192,6 +207,7 @@ Status TreeTransfer::list_children(const Frame& frame, bool fresh, const DirId& 
 }
 
 Status TreeTransfer::visit_file(const Frame& frame) {
+  if (events_.announce_files) add_done(0, frame.src);
   std::string dst = frame.dst;
   std::string clashed;
   Placement placement = Placement::Fresh;
@@ -272,7 +288,7 @@ void TreeTransfer::run_task(const FileTask& task) {
     }
   }
   processed_ += 1;
-  add_done(1, task.src);
+  add_done(1, task.src, &dst);
 }
 
 void TreeTransfer::submit(FileTask task) {
@@ -281,7 +297,9 @@ void TreeTransfer::submit(FileTask task) {
     return;
   }
   std::unique_lock lock(queue_mutex_);
+  ++idle_waiters_;
   idle_cv_.wait(lock, [this] { return queue_.size() < kQueueLimit || stopping(); });
+  --idle_waiters_;
   queue_.push_back(std::move(task));
   queue_cv_.notify_one();
 }
@@ -298,13 +316,16 @@ void TreeTransfer::worker_loop() {
     run_task(task);
     lock.lock();
     --active_;
-    idle_cv_.notify_all();
+    // Waking no one is not free when done for every small file.
+    if (idle_waiters_ > 0) idle_cv_.notify_all();
   }
 }
 
 void TreeTransfer::drain() {
   std::unique_lock lock(queue_mutex_);
+  ++idle_waiters_;
   idle_cv_.wait(lock, [this] { return queue_.empty() && active_ == 0; });
+  --idle_waiters_;
 }
 
 Status TreeTransfer::remove_emptied_sources() {
@@ -330,4 +351,4 @@ Status TreeTransfer::finish() {
   return remove_emptied_sources();
 }
 
-}  // namespace bm::fsops
+}  // namespace bm::vfs

@@ -10,30 +10,49 @@
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <unordered_set>
 #include <vector>
 
-#include "fsops/fsops_copy_engine.h"
-#include "fsops/fsops_write.h"
+#include "vfs/local_copy.h"
+#include "base/conflict_policy.h"
+#include "base/job_hooks.h"
+#include "base/result.h"
 
-namespace bm::fsops {
+namespace bm::vfs {
 
 inline constexpr const char* kCancelledText = "작업이 취소되었습니다";
 inline Error cancelled_error() { return Error::coded(kCancelledCode, kCancelledText); }
 std::string into_itself_text(const std::string& src);
+// A source folder must not hold the destination (`dest_real`: resolved, links
+// and ".." gone; none when it cannot be resolved).
+Status refuse_into_itself(const std::string& src, const std::optional<std::string>& dest_real);
 
 enum class TreeMode {
   Copy,  // sources stay
   Move,  // every entry placed leaves the source; emptied folders are removed
 };
 
+// What a caller may follow besides the counts.
+struct TreeEvents {
+  // Each file placed and where it went; a folder moved whole by one rename
+  // is named once, as a folder.
+  std::function<void(const std::string& src, const std::string& dst)> placed;
+  // When set, links met in the sources are named here and left out, never
+  // followed; otherwise what a link leads to is copied.
+  std::function<void(const std::string& src)> link_left_out;
+  // Progress also before each file (done = files finished), not only after.
+  bool announce_files = false;
+};
+
 class TreeTransfer {
  public:
-  TreeTransfer(ConflictPolicy policy, const JobHooks& hooks, const CopyOptions& options,
+  TreeTransfer(ConflictPolicy policy, const JobHooks& hooks, const LocalCopyOptions& options,
                std::string op, uint64_t total);
   ~TreeTransfer();
   TreeTransfer(const TreeTransfer&) = delete;
@@ -53,6 +72,8 @@ class TreeTransfer {
   void drain();
   // A folder the job writes into; a source folder that is one is refused.
   void add_destination(const std::string& dir);
+  // Set before the first transfer.
+  void set_events(TreeEvents events) { events_ = std::move(events); }
 
   uint64_t processed() const { return processed_.load(); }
   uint64_t skipped() const { return skipped_.load(); }
@@ -106,15 +127,17 @@ class TreeTransfer {
   void record_failure(Error failure);
   bool stopping() const { return stop_.load(std::memory_order_relaxed); }
   bool cancelled() const { return hooks_.cancelled(); }
-  void add_done(uint64_t n, const std::string& src);
+  // `dst` names where a file was placed (none: skipped or left out).
+  void add_done(uint64_t n, const std::string& src, const std::string* dst = nullptr);
   Status remove_emptied_sources();
 
   ConflictPolicy policy_;
   const JobHooks& hooks_;
-  CopyOptions options_;
+  LocalCopyOptions options_;
   std::string op_;
   uint64_t total_;
   ByteCopyControl control_;
+  TreeEvents events_;
 
   std::unordered_set<std::string> claimed_;
   std::unordered_set<DirId, DirIdHash> destinations_;
@@ -134,8 +157,9 @@ class TreeTransfer {
   std::condition_variable idle_cv_;
   std::deque<FileTask> queue_;
   unsigned active_ = 0;
+  unsigned idle_waiters_ = 0;  // threads waiting on idle_cv_
   bool closing_ = false;
   std::vector<std::thread> workers_;
 };
 
-}  // namespace bm::fsops
+}  // namespace bm::vfs

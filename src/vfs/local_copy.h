@@ -11,7 +11,7 @@
 
 #include "base/result.h"
 
-namespace bm::fsops {
+namespace bm::vfs {
 
 enum class Placement {
   Fresh,    // nothing may be at the target: never replaces what appears there
@@ -21,6 +21,13 @@ enum class Placement {
 // The code of a copy abandoned because `stop` said so; other failures carry
 // the system's error text and no code.
 inline constexpr const char* kCopyCancelled = "CANCELLED";
+
+// How local copies of trees run.
+struct LocalCopyOptions {
+  uint64_t chunk_bytes = 8u << 20;  // bytes copied between two cancel tests
+  unsigned threads = 0;             // 0: chosen by the job's size; 1: all on the caller's thread
+  uint32_t max_numbered_name = 99999;
+};
 
 struct ByteCopyControl {
   uint64_t chunk_bytes = 8u << 20;
@@ -45,4 +52,4 @@ int rename_into_place(const std::string& from, const std::string& to, Placement 
 int claim_free_name(std::string& target, const NextFreeName& next_free,
                     const std::function<int(const std::string&)>& claim);
 
-}  // namespace bm::fsops
+}  // namespace bm::vfs

@@ -1,4 +1,4 @@
-#include "fsops/fsops_write_util.h"
+#include "vfs/local_paths.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -15,7 +15,7 @@
 #include "base/path_codec.h"
 #include "base/paths.h"
 
-namespace bm::fsops {
+namespace bm::vfs {
 
 std::string path_text(std::string_view path) { return encode_path(path); }
 
@@ -164,4 +164,33 @@ std::string temp_name_beside(const std::string& path, std::string_view tag) {
 
 std::string os_text(int err) { return os_error_text(err); }
 
-}  // namespace bm::fsops
+uint64_t count_files(const std::string& path) {
+  auto st = stat_nofollow(path);
+  if (!st || !S_ISDIR(st->st_mode)) return 1;
+  uint64_t count = 0;
+  std::vector<std::string> folders{path};
+  while (!folders.empty()) {
+    std::string folder = std::move(folders.back());
+    folders.pop_back();
+    DIR* dir = ::opendir(folder.c_str());
+    if (dir == nullptr) continue;
+    while (struct dirent* e = ::readdir(dir)) {
+      std::string_view name = e->d_name;
+      if (name == "." || name == "..") continue;
+      bool is_dir = e->d_type == DT_DIR;
+      if (e->d_type == DT_UNKNOWN) {
+        auto child = stat_nofollow(join_path(folder, name));
+        is_dir = child && S_ISDIR(child->st_mode);
+      }
+      if (is_dir) {
+        folders.push_back(join_path(folder, name));
+      } else {
+        ++count;
+      }
+    }
+    ::closedir(dir);
+  }
+  return count;
+}
+
+}  // namespace bm::vfs

@@ -1,4 +1,4 @@
-#include "fsops/fsops_copy_engine.h"
+#include "vfs/local_copy.h"
 
 #include <fcntl.h>
 #include <linux/fs.h>
@@ -15,9 +15,9 @@
 
 #include "base/os_error.h"
 #include "base/xattrs.h"
-#include "fsops/fsops_write_util.h"
+#include "vfs/local_paths.h"
 
-namespace bm::fsops {
+namespace bm::vfs {
 
 namespace {
 
@@ -72,6 +72,8 @@ bool is_unsupported(int err) {
          err == EPERM || err == ETXTBSY;
 }
 
+constexpr off_t kSmallFile = 64 * 1024;
+
 struct Copier {
   int in;
   int out;
@@ -101,7 +103,9 @@ struct Copier {
 
   // Reads and writes [offset, end), or up to the end of the source.
   Status read_write_range(off_t offset, off_t end) {
-    std::vector<char> buffer(1u << 20);
+    // One buffer per thread: a fresh megabyte per file costs more than a
+    // small file's copy.
+    thread_local std::vector<char> buffer(1u << 20);
     uint64_t since_check = 0;
     while (offset < end) {
       size_t want = std::min<uint64_t>(buffer.size(), static_cast<uint64_t>(end - offset));
@@ -158,6 +162,9 @@ struct Copier {
     }
     bool sparse = static_cast<off_t>(st.st_blocks) * 512 < st.st_size;
     if (sparse) return data_extents(st.st_size);
+    // A small file is one read and one write; the kernel's copy sets up more
+    // than that for each call.
+    if (st.st_size <= kSmallFile) return read_write_range(0, st.st_size);
     return kernel_range(0, st.st_size);
   }
 
@@ -311,4 +318,4 @@ Status copy_file_atomically(const std::string& src, std::string& dst, Placement 
   return copied;
 }
 
-}  // namespace bm::fsops
+}  // namespace bm::vfs
