@@ -11,10 +11,14 @@ let launch: unknown = null;
 let homeGate: Promise<void> | null = null;
 /** The folders listed, in the order asked. */
 const listed: string[] = [];
+/** Commands that start outside programs, each with whether the sidebar was filled (both panels drawn) when asked. */
+const programs: [string, boolean][] = [];
+const PROGRAM_COMMANDS = ['rclone_set_path', 'ffmpeg_set_path', 'git_status'];
 
 vi.mock('../shell', () => ({
   invoke: async (cmd: string, args: { path?: string }) => {
     if (cmd === 'home_dir') return '/home/u';
+    if (PROGRAM_COMMANDS.includes(cmd)) programs.push([cmd, (document.querySelector('.sb-body')?.childElementCount ?? 0) > 0]);
     if (cmd === 'cli_args' && launch) return launch;
     // A folder listed in parts comes here in one part.
     const listing = cmd === 'list_dir' || cmd === 'list_dir_stream';
@@ -64,8 +68,16 @@ describe('main window start-up', () => {
     launch = null;
     homeGate = null;
     listed.length = 0;
+    programs.length = 0;
   });
   afterEach(cleanup);
+
+  it('starts outside programs only once both panels are drawn', async () => {
+    settingsStore.update({ rcloneEnabled: true });
+    await startWindow();
+    await vi.waitFor(() => expect(new Set(programs.map(([cmd]) => cmd))).toEqual(new Set(PROGRAM_COMMANDS)));
+    expect(programs.filter(([, drawn]) => !drawn)).toEqual([]);
+  });
 
   it('with nothing stored and no launch request both panels show the home folder', async () => {
     const root = await startWindow();

@@ -96,6 +96,7 @@ export function MainWindow(props: { model?: WindowModel }) {
       settings={settings}
       presetId={presetIds[side]}
       editRequest={editRequests[side]}
+      drawn={state.drawn}
       values={values}
       valuesVersion={state.valuesVersion}
       ctl={ctl}

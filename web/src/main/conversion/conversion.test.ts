@@ -2,8 +2,9 @@ import { beforeEach, describe, expect, it } from 'vitest';
 import type { VideoOpts } from '../../api/records';
 import { resetPageLang } from '../../i18n/lang';
 import { CommandError } from '../../shell/commandError';
-import { convertedName, initialVideoChoice, versionWord, videoOpts } from './conversion';
+import { type ConversionApi, convertedName, initialVideoChoice, versionWord, videoOpts } from './conversion';
 import { fileRow, found, setup } from './conversionStage';
+import { initialImageChoice } from './imageChoice';
 
 beforeEach(() => {
   localStorage.setItem('vq-settings', JSON.stringify({ lang: 'ko' }));
@@ -136,6 +137,41 @@ describe('ffmpeg', () => {
       ['ffmpeg를 받았습니다 — 이제 변환할 수 있습니다', 'ok'],
       ['받아 둔 ffmpeg를 지웠습니다', 'ok'],
     ]);
+  });
+
+  it('a conversion hands the setting to the back end first and waits for the latest hand-over', async () => {
+    const log: string[] = [];
+    let answerPush = () => {};
+    const api: Partial<ConversionApi> = {
+      ffmpegSetPath: (path) => {
+        log.push(`set ${path}`);
+        return new Promise((done) => (answerPush = () => done(found)));
+      },
+      convertVideos: async (_id, sources) => {
+        log.push(`convert ${sources.join(',')}`);
+        return { ok: sources.length, outputs: [], errors: [] };
+      },
+      convertImages: async (_id, sources) => {
+        log.push(`images ${sources.join(',')}`);
+        return { ok: sources.length, outputs: [], errors: [] };
+      },
+    };
+    const s = setup(api, [], {}, { ffmpegPath: () => ' /opt/ff ' });
+    const early = s.flows.convertVideos([fileRow('a.mov')], initialVideoChoice());
+    await Promise.resolve();
+    expect(log).toEqual(['set /opt/ff']);
+    answerPush();
+    await early;
+    expect(log).toEqual(['set /opt/ff', 'convert /v/a.mov']);
+
+    const later = s.flows.syncFfmpegPath('/usr/local/ff');
+    const next = s.flows.convertImages([fileRow('b.png')], initialImageChoice());
+    await Promise.resolve();
+    expect(log.slice(2)).toEqual(['set /usr/local/ff']);
+    answerPush();
+    await Promise.all([later, next]);
+    expect(log.slice(2)).toEqual(['set /usr/local/ff', 'images /v/b.png']);
+    expect(s.flows.ffmpeg.snapshot().status).toEqual(found);
   });
 
   it('a cancelled download says so, another failure shows its text', async () => {

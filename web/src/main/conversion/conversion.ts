@@ -99,10 +99,27 @@ export function createConversionFlows(d: ConversionDeps) {
   };
   const keep = (status: unknown) => update({ status: status as FfmpegStatus });
 
+  /** The latest hand-over of the setting; null before the first. */
+  let pushed: Promise<void> | null = null;
+
   /** Hands the setting to the back end; a failure keeps the last status. */
-  function syncFfmpegPath(path: string) {
-    return d.api.ffmpegSetPath(path.trim()).then(keep, () => undefined);
+  function syncFfmpegPath(path: string): Promise<void> {
+    pushed = d.api.ffmpegSetPath(path.trim()).then(keep, () => undefined);
+    return pushed;
   }
+
+  /** What runs ffmpeg waits for the setting to reach the back end, handing it over now if the window has not yet. */
+  function ffmpegReady(): Promise<void> {
+    if (pushed) return pushed;
+    return d.ffmpegPath ? syncFfmpegPath(d.ffmpegPath()) : Promise.resolve();
+  }
+
+  const api: ConversionDeps['api'] = {
+    ...d.api,
+    convertVideos: (...a) => ffmpegReady().then(() => d.api.convertVideos(...a)),
+    convertImages: (...a) => ffmpegReady().then(() => d.api.convertImages(...a)),
+    saveFlatImage: (...a) => ffmpegReady().then(() => d.api.saveFlatImage(...a)),
+  };
 
   async function downloadFfmpeg() {
     if (state.downloading) return;
@@ -144,7 +161,7 @@ export function createConversionFlows(d: ConversionDeps) {
     const id = d.newJobId();
     d.jobs.start(id, 'convert', countedText(n, '영상 변환 {n}개 → {fmt}', 'Convert 1 video → {fmt}', 'Convert {n} videos → {fmt}', { fmt }));
     try {
-      const result = (await d.api.convertVideos(id, rows.map((r) => r.path), opts)) as ConvResult;
+      const result = (await api.convertVideos(id, rows.map((r) => r.path), opts)) as ConvResult;
       reportConversion(d, id, result, countedText(n, '{n}개 영상을 {fmt}(으)로 변환했습니다', 'Converted 1 video to {fmt}', 'Converted {n} videos to {fmt}', { fmt }));
     } catch (e) {
       conversionFailed(d, id, e);
@@ -152,7 +169,7 @@ export function createConversionFlows(d: ConversionDeps) {
     d.refreshBoth();
   }
 
-  const images = createImageConversion(d);
+  const images = createImageConversion({ ...d, api });
 
   return {
     ffmpeg: {

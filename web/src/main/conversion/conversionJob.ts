@@ -43,6 +43,8 @@ export interface ConversionDeps {
   jobs: Jobs;
   newJobId(): string;
   refreshBoth(): void;
+  /** The ffmpeg setting, handed to the back end before a first conversion when the window has not yet. */
+  ffmpegPath?(): string;
   /** Paints an open board into one PNG (base64); opaque for targets without transparency. */
   flattenBoard?(board: PurBoard, opaque: boolean): Promise<string>;
 }

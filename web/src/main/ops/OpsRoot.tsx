@@ -56,16 +56,21 @@ export interface OpsState {
   jobs: JobChip[];
   toasts: Toast[];
   activity: ActivityEntry[];
+  /** Both panels have been drawn at start: what starts outside programs waits for it. */
+  drawn: boolean;
 }
 
 /** Keeps the window's operations fed with events and keys; the operations themselves are the model's. */
-export function useOpsRoot({ ops, win, drag }: OpsHost, { ui, keymap, jobs, toasts, activity }: OpsState): OpsView {
+export function useOpsRoot({ ops, win, drag }: OpsHost, { ui, keymap, jobs, toasts, activity, drawn }: OpsState): OpsView {
   useEvent('fileop-progress', (p) => ops.jobs.progress(p));
   useEvent('wfx-request', (r) => ops.remote.request(r));
   useEvent('wfx-log', (l) => ops.remote.log(l));
   useEffect(() => ops.remote.registerConnections(), [ops]);
   const { rcloneEnabled, rclonePath } = win.settings();
-  useEffect(() => void ops.remote.refreshRclone({ rcloneEnabled, rclonePath }), [ops, rcloneEnabled, rclonePath]);
+  // rclone is asked for its remotes once the panels are drawn: starting it sooner slows the window's first frame.
+  useEffect(() => {
+    if (drawn) void ops.remote.refreshRclone({ rcloneEnabled, rclonePath });
+  }, [ops, rcloneEnabled, rclonePath, drawn]);
   useEvent('window-file-drop', (d) => ops.drops.outsideDrop(d.paths, d.position.x, window.devicePixelRatio || 1, window.innerWidth, d.position.y));
   useEffect(() => {
     const idle = setTimeout(() => void preloadOverlays(), OVERLAY_PRELOAD_MS);

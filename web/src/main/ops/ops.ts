@@ -135,7 +135,9 @@ export function createOps(w: OpsWindow, s: OpsStores, api: OpsApi = sharedApi, t
     openOverlay, closeOverlay, openFilter: () => quick.openFilter(), refreshBoth, toast, report,
   };
   registerActions(reg, context, w.rootActions);
-  const { conversion } = registerFeatures(reg, { ...flowBase, places: ctl.places, openOverlay, closeOverlay, refreshBoth, renames });
+  const { conversion } = registerFeatures(reg, {
+    ...flowBase, places: ctl.places, openOverlay, closeOverlay, refreshBoth, renames, ffmpegPath: () => w.settings().ffmpegPath,
+  });
 
   const input = createInput({ w, s, api, timers, core, reg, flows, clip, quick });
 

@@ -38,6 +38,8 @@ export interface PanelProps {
   settings: Settings;
   presetId: string;
   editRequest: number;
+  /** False until both panels are drawn at start: the version-control status is asked for after that. */
+  drawn?: boolean;
   values: ContentValueCache;
   valuesVersion: number;
   ctl: Controller;
@@ -53,7 +55,7 @@ export const Panel = memo(function Panel(p: PanelProps) {
   const { side, state, ctl, settings } = p;
   const [editing, setEditing] = useState(false);
   const rows = visibleRows(state, { showHidden: settings.showHidden });
-  const vcs = useVcsStatus(state.cwd, !!state.archive, settings.gitDecorations !== false, state.entries);
+  const vcs = useVcsStatus(state.cwd, !!state.archive, settings.gitDecorations !== false && p.drawn !== false, state.entries);
   const footer = useMemo(() => footerText(rows, state.selected), [rows, state.selected]);
 
   useEffect(() => {

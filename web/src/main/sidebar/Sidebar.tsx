@@ -6,13 +6,11 @@ import { t, tp } from '../../i18n/lang';
 import { KEYS, readSidebarCalendarHeight, readSidebarWidth } from '../../settings/stored';
 import { setRaw } from '../../settings/storage';
 import { useSettings } from '../../settings/store';
-import { BookmarkManager } from '../bookmarks/BookmarkManager';
+import { lazyView } from '../../app/lazyView';
 import { ActivityLog } from '../ops/ui/ActivityLog';
-import { ProjectManager } from '../projects/ProjectManager';
 import type { ProjectCommands } from '../projects/commands';
 import type { BookmarkWindow } from '../bookmarks/actions';
 import { useWindow } from '../services/context';
-import { Calendar } from './Calendar';
 import { FolderTree } from './FolderTree';
 import { NoteEditor, NotesList, useNotes } from './Notes';
 import { NetworkPlaces, RecentFolders } from './Places';
@@ -31,6 +29,11 @@ export interface SidebarProps {
    */
   filled?: boolean;
 }
+
+// Drawn only once both panels are: their code loads after the window's first frame.
+const Calendar = lazyView(async () => ({ default: (await import('./Calendar')).Calendar }));
+const ProjectManager = lazyView(async () => ({ default: (await import('../projects/ProjectManager')).ProjectManager }));
+const BookmarkManager = lazyView(async () => ({ default: (await import('../bookmarks/BookmarkManager')).BookmarkManager }));
 
 const clamp = (v: number, lo: number, hi: number) => Math.min(hi, Math.max(lo, v));
 

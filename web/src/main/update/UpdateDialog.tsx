@@ -4,7 +4,7 @@
 import { useRef, useSyncExternalStore } from 'react';
 import { t } from '../../i18n/lang';
 import { useDismiss } from '../ops/ui/dismiss';
-import { MarkdownHtml } from '../../viewers/MarkdownHtml';
+import { lazyView } from '../../app/lazyView';
 import type { UpdateFlow, UpdateState } from './updateFlow';
 import './update.css';
 
@@ -12,6 +12,9 @@ const MB = 1048576;
 const mb = (bytes: number) => (bytes / MB).toFixed(1);
 
 /** "3.2 / 10.0 MB", or "3.2 MB" without a known total. */
+// The Markdown renderer (and its sanitiser) loads when a changelog is first shown.
+const MarkdownHtml = lazyView(async () => ({ default: (await import('../../viewers/MarkdownHtml')).MarkdownHtml }));
+
 export function progressText(received: number, total?: number): string {
   return total ? `${mb(received)} / ${mb(total)} MB` : `${mb(received)} MB`;
 }

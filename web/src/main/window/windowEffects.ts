@@ -38,7 +38,7 @@ function isTextInput(el: EventTarget | null): boolean {
 
 /** Start-up, later launches, and what is saved or handed on as the window's state changes. */
 export function useStartup(model: WindowModel, state: Snapshot, settings: Settings, ops: Ops) {
-  const { started, tabs, dual } = state;
+  const { started, drawn, tabs, dual } = state;
   const { ctl } = model;
   useProjectFollow(started && settings.projectBar, tabs, dual);
   // Usually started by the page before the first drawing (a model made here starts now).
@@ -54,10 +54,11 @@ export function useStartup(model: WindowModel, state: Snapshot, settings: Settin
     if (started) ctl.reapplyThumbSizes();
   }, [settings.thumbSize]);
 
-  // The back end's ffmpeg follows the setting: once at start and on every change.
+  // The back end's ffmpeg follows the setting: once both panels are drawn (the
+  // push probes the program) and on every change; a conversion asked sooner pushes it first.
   useEffect(() => {
-    if (started) void ops.conversion.syncFfmpegPath(settings.ffmpegPath);
-  }, [settings.ffmpegPath, started]);
+    if (drawn) void ops.conversion.syncFfmpegPath(settings.ffmpegPath);
+  }, [settings.ffmpegPath, drawn]);
 
   useEffect(() => {
     if (started && settingsStore.get().restoreSession !== 'off') setRaw(KEYS.dualPane, dual ? '1' : '0');
