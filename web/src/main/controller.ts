@@ -7,7 +7,7 @@
 import type { PluginDef } from '../api/records';
 import { boardMayLeave } from './panel/canvasActions';
 import { isVirtual } from './path/pathKinds';
-import { isArchiveRow } from './places/archive';
+import { isArchiveRow } from './places/archive/place';
 import { createArchiveView } from './control/archiveView';
 import { type ControllerDeps, KEEP_CURSOR, createCore, other } from './control/core';
 import { createNavigation } from './control/navigation';

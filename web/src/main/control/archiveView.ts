@@ -3,7 +3,7 @@
 import { type PanelState, clampCursor, indexOfName } from '../panel/panelState';
 import {
   type ArchiveListApi, type ArchiveView, archiveRows, archiveUp, listArchive, packerFor,
-} from '../places/archive';
+} from '../places/archive/place';
 import { api as sharedApi } from '../../api/api';
 import type { Row, Side } from '../types';
 import type { Core } from './core';

@@ -1,6 +1,6 @@
 // The state of one panel and the rows it shows.
 import { isRoot } from '../path/pathKinds';
-import type { ArchiveView } from '../places/archive';
+import type { ArchiveView } from '../places/archive/place';
 import { sortSteps } from '../list/sort';
 import { runInSlices, runToEnd, type Steps } from '../../shell/slices';
 import { type RowTotals, noteRowTotals } from './footer';

@@ -5,8 +5,8 @@
 // `refusal` says why in the words the user sees.
 import type { FileOpResult } from '../../api/records';
 import { t } from '../../i18n/lang';
-import type { ArchiveView } from './archive';
-import type { RemoteFolder } from './remoteFolder';
+import type { ArchiveView } from './archive/place';
+import type { RemoteFolder } from './remote/folder';
 
 /** The commands of the local disk that local folders call. */
 export interface LocalFileApi {
@@ -17,8 +17,24 @@ export interface LocalFileApi {
   createFile(parent: string, name: string): Promise<string>;
 }
 
-/** What a folder may refuse: taking files in, making new entries, changing or showing its rows. */
-export type FolderVerb = 'receive' | 'create' | 'change';
+/**
+ * What a folder may refuse: taking files in, making new entries, changing or
+ * showing its rows, packing its rows into an archive or unpacking an archive
+ * row where it stands.
+ */
+export type FolderVerb = 'receive' | 'create' | 'change' | 'pack' | 'unpack';
+
+/**
+ * Which family of folders serves a folder's verbs with the user's dialogs: the
+ * folder calls the member for its own family, so nobody asks what it is.
+ */
+export interface Families<T> {
+  /** Rows that are files of the local disk (the disk's own folders and the virtual ones). */
+  local(folder: Folder): T;
+  archive(folder: Folder, view: ArchiveView): T;
+  /** A folder of the network; `remote` is null at its top. */
+  remote(folder: Folder, remote: RemoteFolder | null): T;
+}
 
 export interface Folder {
   /** The panel path of the folder (the folder holding the archive, for an archive view). */
@@ -46,17 +62,21 @@ export interface Folder {
   make?(name: string, isDir: boolean): Promise<string>;
   /** Why a verb this folder lacks is refused (null: nothing is said). */
   refusal(verb: FolderVerb): string | null;
+  /** The member of `families` that serves this folder. */
+  bind<T>(families: Families<T>): T;
 }
 
 export const VIRTUAL_REFUSALS: Record<FolderVerb, () => string | null> = {
   receive: () => t('가상 폴더에는 복사/이동할 수 없습니다', 'Cannot copy/move into a virtual folder'),
   create: () => t('가상 폴더에는 만들 수 없습니다', 'Cannot create inside a virtual folder'),
   change: () => null,
+  pack: () => null,
+  unpack: () => null,
 };
 
 /** A folder of the local disk: every verb, through the local file commands. */
 export function localFolder(path: string, api: LocalFileApi): Folder {
-  return {
+  const folder: Folder = {
     path,
     localRows: true,
     renames: true,
@@ -67,7 +87,9 @@ export function localFolder(path: string, api: LocalFileApi): Folder {
     },
     make: (name, isDir) => (isDir ? api.createDir : api.createFile)(path, name),
     refusal: () => null,
+    bind: (families) => families.local(folder),
   };
+  return folder;
 }
 
 /**
@@ -76,5 +98,8 @@ export function localFolder(path: string, api: LocalFileApi): Folder {
  */
 export function virtualFolder(path: string, api: LocalFileApi, renames = true): Folder {
   const { remove } = localFolder(path, api);
-  return { path, localRows: true, renames, remove, refusal: (verb) => VIRTUAL_REFUSALS[verb]() };
+  const folder: Folder = {
+    path, localRows: true, renames, remove, refusal: (verb) => VIRTUAL_REFUSALS[verb](), bind: (families) => families.local(folder),
+  };
+  return folder;
 }

@@ -1,14 +1,15 @@
 // Every kind of location in the order they are asked whether they own a
 // path; the local disk comes last and owns the rest.
-import { type ArchiveView, archive, archiveFolder } from './archive';
+import { type ArchiveView, archive, archiveFolder } from './archive/place';
 import type { Folder } from './folder';
-import { local } from './local';
-import { network } from './network';
+import { local } from './local/place';
+import { network } from './remote/place';
 import type { Place, PlaceEnv, PlaceKind, PlaceModule } from './place';
 import { recent } from './recent';
 import { smart } from './smart';
 
-export type { Folder, FolderVerb, LocalFileApi } from './folder';
+export type { Families, Folder, FolderVerb, LocalFileApi } from './folder';
+export type { ShownFolder, Transfer, Verb } from './verbs';
 export type { Place, PlaceApi, PlaceEnv, PlaceKind, Up } from './place';
 
 const PLACES: readonly PlaceModule[] = [recent, network, smart, archive, local];

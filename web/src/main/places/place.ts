@@ -7,7 +7,7 @@ import type { RemoteSources } from '../../api/remote';
 import type { FileEntry } from '../types';
 import type { Folder, LocalFileApi } from './folder';
 import type { ListingPartsApi, OnPart } from './listingParts';
-import type { RemoteFolder } from './remoteFolder';
+import type { RemoteFolder } from './remote/folder';
 
 export type PlaceKind = 'local' | 'recent' | 'smart' | 'network' | 'archive';
 

@@ -8,7 +8,7 @@ import { type ClipApi, type PageClip, createClipboardFlows, nameFromText, sugges
 import { createDrops, movingItems, panelAt } from './drops';
 import { createRenameFlows } from './renames';
 import type { DialogRequest } from './requests';
-import { localPlaces } from './remoteStandIn';
+import { localPlaces } from '../../places/remote/standIn';
 
 const row = (dir: string, name: string, extra: Partial<Row> = {}): Row => ({
   name, path: `${dir}/${name}`, isDir: false, size: 1, modified: 0, ext: name.split('.').pop() ?? '', hidden: false, readonly: false, ...extra,

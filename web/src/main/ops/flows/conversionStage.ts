@@ -5,7 +5,7 @@ import type { Row } from '../../types';
 import { createJobs, type JobChip } from '../jobs/jobs';
 import type { Overlay } from '../overlays/overlays';
 import { type ConversionApi, type ConversionDeps, type FfmpegStatus, createConversionFlows } from './conversion';
-import { localPlaces } from './remoteStandIn';
+import { localPlaces } from '../../places/remote/standIn';
 
 export const fileRow = (name: string): Row => ({
   name, path: `/v/${name}`, isDir: false, size: 1, modified: 0, ext: name.slice(name.lastIndexOf('.') + 1), hidden: false, readonly: false,

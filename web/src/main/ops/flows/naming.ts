@@ -44,6 +44,11 @@ const alreadyThereText = (names: string[]) =>
   t("'{names}'은(는) 이미 있습니다", "'{names}' already exists", { names: names.join(', ') });
 
 /** The typed text of a new-folder input: split at "|", trimmed, empty parts dropped. */
+/** "a, b, c, d, e …" */
+export function namesLine(names: readonly string[]): string {
+  return names.slice(0, 5).join(', ') + (names.length > 5 ? ' …' : '');
+}
+
 export const splitNames = (text: string) => text.split('|').map((s) => s.trim()).filter((s) => s !== '');
 
 export function createNaming(d: NamingDeps) {

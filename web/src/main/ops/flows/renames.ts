@@ -10,7 +10,7 @@ import type { Row, Side } from '../../types';
 import type { UndoAction } from '../jobs/activity';
 import type { Overlay } from '../overlays/overlays';
 import { finalPairs } from '../rename/nfc';
-import { READ_ONLY_FORMAT } from '../../places/archive';
+import { READ_ONLY_FORMAT } from '../../places/archive/place';
 import { isNormalFolder } from './clipboard';
 import { actedOnRows } from '../selection/selection';
 

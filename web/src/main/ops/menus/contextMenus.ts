@@ -13,7 +13,7 @@ import { withShift } from '../keys/combo';
 import type { Keymap } from '../keys/keymap';
 import { type MenuItem, actionItem, shortcutOf } from './items';
 import { placeKind } from '../../places';
-import { isBuiltin } from '../../places/archive';
+import { isBuiltin } from '../../places/archive/place';
 
 export interface MenuPlace {
   panel: PanelState;

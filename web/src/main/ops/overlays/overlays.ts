@@ -3,7 +3,7 @@
 // member here and a line in `registry.tsx`.
 import type { EditTarget } from '../../bookmarks/editor';
 import type { ConflictRequest, DialogRequest } from '../flows/requests';
-import type { WfxRequest } from '../flows/remote';
+import type { WfxRequest } from '../../places/remote';
 import type { MenuRequest } from '../menus/items';
 import type { ViewerDescriptor } from '../../../viewers/routing';
 import type { Row, Side } from '../../types';

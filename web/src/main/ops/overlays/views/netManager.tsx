@@ -9,7 +9,7 @@ import { type StoredConnection, readNetConnections } from '../../../../settings/
 import { NETWORK } from '../../../path/pathKinds';
 import { useWindow } from '../../../services/context';
 import { errorText } from '../../../services/toasts';
-import { netConfig } from '../../flows/remote';
+import { netConfig } from '../../../places/remote';
 import { type ConnectionForm, defaultPort, formWithProtocol, newConnectionForm, savedRecord, validateConnection } from '../../flows/connections';
 import { useLayeredDismiss } from '../../ui/dismiss';
 import type { OverlayProps } from '../registry';

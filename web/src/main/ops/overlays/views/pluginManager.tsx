@@ -8,7 +8,7 @@ import type { PluginDef } from '../../../../api/records';
 import { t } from '../../../../i18n/lang';
 import { useWindow } from '../../../services/context';
 import { errorText } from '../../../services/toasts';
-import { pluginAddedText, splitExtensions, stem } from '../../flows/archives';
+import { pluginAddedText, splitExtensions, stem } from '../../../places/archive';
 import { DIRECTORY, DIRECTORY_SITE, type PluginKind, kindOfFile, proposedExtensions } from '../../flows/pluginDirectory';
 import { useDismiss } from '../../ui/dismiss';
 import type { OverlayProps } from '../registry';

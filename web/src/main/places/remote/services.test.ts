@@ -1,5 +1,5 @@
 import { expect, it } from 'vitest';
-import { createRemote, requestTitle } from './remote';
+import { createRemote, requestTitle } from './services';
 
 function setup() {
   const answers: unknown[][] = [];

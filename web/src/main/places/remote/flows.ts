@@ -1,29 +1,31 @@
 // File operations in network folders: uploads into a remote folder, downloads
 // out of one, transfers within one remote, remote delete, new remote folder,
 // rename, viewing and opening a remote file. Every call goes through the
-// folder's own verbs (`places/remoteFolder.ts`); the flows never build a
+// folder's own verbs (`folder.ts`); the flows never build a
 // remote path or pick a command family themselves.
 import type { FileEntry } from '../../../api/records';
 import { t } from '../../../i18n/lang';
 import type { PanelState } from '../../panel/panelState';
-import { NETWORK, baseName, displayName, joinLocal, virtualParent } from '../../path/pathKinds';
-import type { Places } from '../../places';
-import type { RemoteFolder } from '../../places/remoteFolder';
+import { NETWORK, joinLocal } from '../../path/pathKinds';
+import type { Places } from '..';
+import type { RemoteFolder } from './folder';
 import { errorText } from '../../services/toasts';
 import type { ToastType } from '../../services/toasts';
 import type { Row, Side } from '../../types';
-import { type Jobs, runJob } from '../jobs/jobs';
-import { actedOnRows } from '../selection/selection';
-import { usableNewName } from './naming';
-import {
-  type ConflictPolicy, type ConflictRequest, type DialogRequest, type SourceItem, conflictItems, findConflicts,
-} from './requests';
+import type { Jobs } from '../../ops/jobs/jobs';
+import { actedOnRows } from '../../ops/selection/selection';
+import { namesLine, usableNewName } from '../../ops/flows/naming';
+import type { ConflictPolicy, ConflictRequest, DialogRequest, SourceItem } from '../../ops/flows/requests';
+import { type Transfer, transferText } from '../verbs';
+import { createRemoteTransfers } from './transfers';
 
-export type Verb = 'copy' | 'move';
-export const verbText = (v: Verb) => (v === 'copy' ? t('복사', 'Copy') : t('이동', 'Move'));
+export type Verb = Transfer;
+export const verbText = transferText;
 const other = (s: Side): Side => (s === 0 ? 1 : 0);
 const NO_ITEMS = () => t('선택된 항목이 없습니다', 'No items selected');
-const PRECHECK_POLICIES: readonly ConflictPolicy[] = ['overwrite', 'skip'];
+/** Where nothing is made or removed: the network's top lists the remotes themselves. */
+export const NO_DELETING_AT_TOP = () => t('네트워크 루트에서는 삭제할 수 없습니다', 'Cannot delete at the network root');
+export const NO_MAKING_AT_TOP = () => t('네트워크 루트에는 만들 수 없습니다', 'Cannot create at the network root');
 
 export interface RemoteFlowApi {
   listDir(path: string): Promise<FileEntry[]>;
@@ -57,9 +59,8 @@ export async function freshTempFolder(tempDir: () => Promise<string>): Promise<s
 }
 
 
-export type RemoteFlows = ReturnType<typeof createRemoteFlows>;
-
-export function createRemoteFlows(d: RemoteFlowDeps) {
+/** What the remote flows share: refreshing the panels, the job frame and the folders typed paths name. */
+function createRemoteTools(d: RemoteFlowDeps) {
   const refreshBoth = () => {
     d.refreshPanel(0);
     d.refreshPanel(1);
@@ -75,124 +76,25 @@ export function createRemoteFlows(d: RemoteFlowDeps) {
     return d.places.folderAt(p).receive && p.startsWith('/') ? p.replace(/(.)\/+$/, '$1') : '';
   }
 
-  /**
-   * The remote pre-check: items whose names the destination holds may be
-   * overwritten or left out. Answers the items to send, or null when the user
-   * cancelled or nothing is left.
-   */
-  async function precheck(verb: Verb, items: SourceItem[], present: FileEntry[]): Promise<SourceItem[] | null> {
-    const clashing = findConflicts(items, present);
-    if (clashing.length === 0) return items;
-    const policy = await d.askConflict({
-      title: verbText(verb), totalCount: items.length, items: conflictItems(await d.withSizes(clashing), present), policies: PRECHECK_POLICIES,
-    });
-    if (policy === null) return null;
-    const going = policy === 'skip' ? items.filter((i) => !clashing.includes(i)) : items;
-    if (going.length > 0) return going;
-    d.toast(t('모두 건너뜀 — 전송할 항목이 없습니다', 'All skipped — nothing to transfer'), 'info');
-    return null;
-  }
+  return { refreshBoth, refreshOther, jobDeps, remoteAt, localFolder };
+}
 
-  const remoteRows = async (folder: RemoteFolder): Promise<FileEntry[]> =>
-    (await folder.list().catch(() => [])).map((e) => ({ ...e, path: `${folder.path}\\${e.name}`, ext: '' }));
+export type RemoteTools = ReturnType<typeof createRemoteTools>;
 
-  // ---- into a remote -----------------------------------------------------------------------
+export type RemoteFlows = ReturnType<typeof createRemoteFlows>;
 
-  /** Copies or moves local items into a remote folder (null: the network's top, refused). */
-  async function upload(verb: Verb, items: SourceItem[], folder: RemoteFolder | null) {
-    if (!folder) return d.toast(t('WFX 플러그인 폴더 안으로만 복사할 수 있습니다', 'You can only copy into a WFX plugin folder'), 'error');
-    if (items.some((i) => !d.places.onDisk(i.path))) return d.toast(t('가상 항목은 업로드할 수 없습니다', 'Virtual items cannot be uploaded'), 'error');
-    const going = await precheck(verb, items, await remoteRows(folder));
-    if (!going) return;
-    const v = verbText(verb);
-    const label = t('{verb} {n}개 → 🌐 {dest}', '{verb} {n} → 🌐 {dest}', { verb: v, n: going.length, dest: folder.name });
-    await runJob(jobDeps, verb, v, label, (jobId) => folder.upload(jobId, going.map((i) => i.path), verb === 'move'));
-  }
-
-  // ---- out of a remote ---------------------------------------------------------------------
-
-  function withinRemote(verb: Verb, from: RemoteFolder, to: RemoteFolder, rows: Row[]) {
-    const v = verbText(verb);
-    const run = async () => {
-      try {
-        for (const row of rows) await from.moveInto(row, to, verb === 'move');
-        d.toast(t('{n}개 {verb} 완료', '{verb} {n} done', { n: rows.length, verb: v }), 'ok');
-      } catch (e) {
-        d.toast(errorText(e), 'error');
-      }
-      refreshBoth();
-    };
-    d.dialog({
-      kind: 'confirm',
-      title: v,
-      message: t('{n}개 항목을 플러그인 안에서 {verb}:\n→ {dest}', '{verb} {n} items within the plugin:\n→ {dest}', { n: rows.length, verb: v, dest: displayName(to.path) }),
-      buttons: [
-        { label: v, primary: true, action: () => void run() },
-        { label: t('취소', 'Cancel'), action: () => {} },
-      ],
-    });
-  }
-
-  /** Rows of a remote folder (a drop onto a local panel) into a typed local folder. */
-  function fromRemote(items: readonly SourceItem[]): boolean {
-    return items.length > 0 && remoteAt(items[0].path) !== undefined;
-  }
-
-  async function downloadItems(verb: Verb, items: SourceItem[], typed: string) {
-    const from = remoteAt(virtualParent(items[0].path));
-    if (!from || items.some((i) => virtualParent(i.path) !== virtualParent(items[0].path))) {
-      return d.toast(t('네트워크 루트에서는 전송할 수 없습니다 — 플러그인 폴더로 들어가 주세요', 'Cannot transfer from the network root — enter a plugin folder first'), 'error');
-    }
-    await download(verb, from, items, typed);
-  }
-
-  async function download(verb: Verb, from: RemoteFolder, rows: SourceItem[], typed: string) {
-    const dest = localFolder(typed);
-    if (dest === '') return d.toast(t('일반 폴더 경로를 입력해 주세요', 'Enter a normal folder path'), 'error');
-    const present = await d.api.listDir(dest).catch(() => []);
-    const going = await precheck(verb, rows, present);
-    if (!going) return;
-    const v = verbText(verb);
-    const label = t('{verb} {n}개 → {dest}', '{verb} {n} → {dest}', { verb: v, n: going.length, dest: baseName(dest) || dest });
-    await runJob(jobDeps, verb, v, label, (jobId) => from.download(jobId, going, dest, verb === 'move'));
-  }
-
-  /** F5/F6 in a network folder (`from`, null at its top): within the remote, or down to a local folder. */
-  function transferOut(verb: Verb, side: Side, rows: Row[], from: RemoteFolder | null) {
-    if (!from) {
-      return d.toast(t('네트워크 루트에서는 전송할 수 없습니다 — 플러그인 폴더로 들어가 주세요', 'Cannot transfer from the network root — enter a plugin folder first'), 'error');
-    }
-    const there = d.panel(other(side));
-    const dest = d.places.shown(there);
-    if (dest.remote !== undefined) {
-      const to = dest.remote;
-      if (!to || !to.sameRemote(from)) {
-        return d.toast(t('서로 다른 WFX 플러그인 간 전송은 지원되지 않습니다', 'Transfers between different WFX plugins are not supported'), 'error');
-      }
-      return withinRemote(verb, from, to, rows);
-    }
-    if (!dest.receive) {
-      return d.toast(t('대상 패널을 일반 폴더로 이동해 주세요', 'Switch the target panel to a normal folder'), 'error');
-    }
-    const title = verb === 'copy' ? t('다운로드', 'Download') : t('이동 (다운로드 후 원본 삭제)', 'Move (download, then delete source)');
-    d.dialog({
-      kind: 'input',
-      title,
-      message: t('{n}개 항목을 다음 위치로:', '{n} items to:', { n: rows.length }),
-      value: there.cwd,
-      okLabel: verbText(verb),
-      onOk: (text) => void download(verb, from, rows, text),
-    });
-  }
+export function createRemoteFlows(d: RemoteFlowDeps) {
+  const tools = createRemoteTools(d);
+  const { refreshBoth, refreshOther, remoteAt } = tools;
 
   // ---- delete, new folder, rename ----------------------------------------------------------------
 
   function deleteIn(side: Side, folder: RemoteFolder | null) {
-    if (!folder) return d.toast(t('네트워크 루트에서는 삭제할 수 없습니다', 'Cannot delete at the network root'), 'error');
+    if (!folder) return d.toast(NO_DELETING_AT_TOP(), 'error');
     const rows = actedOnRows(d.panel(side), d.rows(side));
     if (rows.length === 0) return d.toast(NO_ITEMS(), 'info');
     const n = rows.length;
-    const names = rows.slice(0, 5).map((r) => r.name).join(', ') + (n > 5 ? ' …' : '');
+    const names = namesLine(rows.map((r) => r.name));
     const run = async () => {
       try {
         const removed = await folder.remove(rows);
@@ -223,7 +125,7 @@ export function createRemoteFlows(d: RemoteFlowDeps) {
 
   function newFolderIn(side: Side, suggested: string, folder: RemoteFolder | null) {
     const cwd = d.panel(side).cwd;
-    if (!folder) return d.toast(t('네트워크 루트에는 만들 수 없습니다', 'Cannot create at the network root'), 'error');
+    if (!folder) return d.toast(NO_MAKING_AT_TOP(), 'error');
     d.dialog({
       kind: 'input',
       title: t('새 원격 폴더', 'New remote folder'),
@@ -299,5 +201,5 @@ export function createRemoteFlows(d: RemoteFlowDeps) {
     }
   }
 
-  return { upload, fromRemote, downloadItems, transferOut, deleteIn, newFolderIn, rename, fetchToTemp, view, open, remoteAt };
+  return { ...createRemoteTransfers(d, tools), deleteIn, newFolderIn, rename, fetchToTemp, view, open, remoteAt };
 }

@@ -1,9 +1,9 @@
 // The local disk: every path no other place owns.
-import { baseName, isVirtual, parentPath } from '../path/pathKinds';
-import type { FileEntry } from '../types';
-import { localFolder } from './folder';
-import { type ListingPartsApi, listInParts } from './listingParts';
-import type { PlaceEnv, PlaceModule } from './place';
+import { baseName, isVirtual, parentPath } from '../../path/pathKinds';
+import type { FileEntry } from '../../types';
+import { localFolder } from '../folder';
+import { type ListingPartsApi, listInParts } from '../listingParts';
+import type { PlaceEnv, PlaceModule } from '../place';
 
 /** The listing commands in parts, where the environment has them. */
 function partsApi(env: PlaceEnv): ListingPartsApi | null {

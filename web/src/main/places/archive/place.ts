@@ -3,11 +3,11 @@
 // it as its path and the archive as a view on top (`PanelState.archive`) —
 // so this place owns no path; it knows the packers, lists an archive through
 // its packer and turns the flat entry list into the rows of one folder.
-import type { ArchiveEntry, PluginDef } from '../../api/records';
-import { t } from '../../i18n/lang';
-import type { FileEntry } from '../types';
-import type { Folder } from './folder';
-import { type PlaceModule, extOf } from './place';
+import type { ArchiveEntry, PluginDef } from '../../../api/records';
+import { t } from '../../../i18n/lang';
+import type { FileEntry } from '../../types';
+import type { Folder, FolderVerb } from '../folder';
+import { type PlaceModule, extOf } from '../place';
 
 /** A packer: a packer plug-in's record, or the built-in ZIP packer (empty path). */
 export type Packer = Pick<PluginDef, 'id' | 'name' | 'path' | 'kind' | 'extensions' | 'enabled'>;
@@ -105,13 +105,22 @@ export function archiveUp(inner: string): { inner: string; cursor: string } | nu
   return i < 0 ? { inner: '', cursor: inner } : { inner: inner.slice(0, i), cursor: inner.slice(i + 1) };
 }
 
+const NO_PACKING_INSIDE = () => t('아카이브 안에서는 압축할 수 없습니다', 'Cannot create an archive inside an archive');
+const BROWSING_ALREADY = () => t('이미 압축을 탐색 중입니다 — 항목을 골라 추출하세요', 'Already browsing an archive — select items and extract them');
+
+/** Why an archive refuses a verb: its rows are entries, changed only inside a ZIP archive. */
+const archiveRefusal = (verb: FolderVerb) => (verb === 'pack' ? NO_PACKING_INSIDE() : verb === 'unpack' ? BROWSING_ALREADY() : READ_ONLY_FORMAT());
+
 /**
  * The archive a panel shows as the panel's folder (`path` is the folder that
  * holds the archive file): its entries name no local file, and the archive
  * flows do its work through the archive's packer.
  */
 export function archiveFolder(path: string, view: ArchiveView): Folder {
-  return { path, localRows: false, archive: view, renames: isBuiltin(view.plugin), refusal: () => READ_ONLY_FORMAT() };
+  const folder: Folder = {
+    path, localRows: false, archive: view, renames: isBuiltin(view.plugin), refusal: archiveRefusal, bind: (families) => families.archive(folder, view),
+  };
+  return folder;
 }
 
 /** An archive view is not a path: the place owns none and lists through the panel's view. */
@@ -123,6 +132,9 @@ export const archive: PlaceModule = {
     owns: () => false,
     list: async () => [],
     parent: () => null,
-    folder: (path) => ({ path, localRows: false, renames: false, refusal: () => READ_ONLY_FORMAT() }),
+    folder: (path) => {
+      const folder: Folder = { path, localRows: false, renames: false, refusal: archiveRefusal, bind: (families) => families.local(folder) };
+      return folder;
+    },
   }),
 };
