@@ -37,17 +37,19 @@ import { shortcutOf } from './ops/menus/items';
 import { UpdateDialog } from './update/UpdateDialog';
 import { type WindowModel, createWindowModel } from './window/windowModel';
 import './main.css';
+import { panelCan, panelWords } from './places';
 
 const ignore = () => undefined;
 const QuickView = lazyView(() => import('./quickview/QuickView'));
 
 /** The back end watches the folder a panel shows; archives and virtual folders are not watched. */
 function useFolderWatch(side: Side, p: PanelState) {
+  const watched = panelCan(p, 'disk');
   useEffect(() => {
     if (p.cwd === '') return;
-    if (p.archive || p.cwd.startsWith('::')) api.unwatch(side).catch(ignore);
-    else api.watchDir(side, p.cwd).catch(ignore);
-  }, [side, p.cwd, p.archive]);
+    if (watched) api.watchDir(side, p.cwd).catch(ignore);
+    else api.unwatch(side).catch(ignore);
+  }, [side, p.cwd, watched]);
 }
 
 function isTextInput(el: EventTarget | null): boolean {
@@ -256,7 +258,7 @@ export function MainWindow(props: { model?: WindowModel }) {
           toast={model.services.showToast}
         />
         {settings.commandLine && <CommandLine />}
-        <FunctionBar keys={keyLabel} run={runAction} zoom={zoom} dual={dual} archive={!!panels[active].archive} />
+        <FunctionBar keys={keyLabel} run={runAction} zoom={zoom} dual={dual} archive={panelWords(panels[active]) === 'archive'} />
         <OpsOverlays />
         <UpdateDialog flow={model.update} />
       </div>

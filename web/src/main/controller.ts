@@ -6,7 +6,6 @@
 // React: the window binds its stores to its model, tests to plain values.
 import type { PluginDef } from '../api/records';
 import { boardMayLeave } from './panel/canvasActions';
-import { isVirtual } from './path/pathKinds';
 import { isArchiveRow } from './places/archive/place';
 import { createArchiveView } from './control/archiveView';
 import { type ControllerDeps, KEEP_CURSOR, createCore, other } from './control/core';
@@ -14,6 +13,7 @@ import { createNavigation } from './control/navigation';
 import { createTabs } from './control/tabs';
 import { createViewState } from './control/viewState';
 import type { Row, Side } from './types';
+import { panelCan, placeCan } from './places';
 
 export { type ControllerDeps, type CursorWish, KEEP_CURSOR, type PanelApi } from './control/core';
 
@@ -72,7 +72,7 @@ export function createController(d: ControllerDeps) {
     if (row.isDir) return nav.navigate(side, row.path);
     if (c.places.of(panel(side).cwd).remote) return remoteOpener?.(side, row);
     if (row.ext.toLowerCase() === 'lnk' && (await openShortcut(side, row))) return;
-    if (!isVirtual(panel(side).cwd) && isArchiveRow(row, session.plugins)) {
+    if (placeCan(panel(side).cwd, 'disk') && isArchiveRow(row, session.plugins)) {
       if (archiveHooks) return archiveHooks.openArchiveFile(side, row);
       return void archive.openArchive(side, row);
     }
@@ -95,7 +95,7 @@ export function createController(d: ControllerDeps) {
 
   function mirror() {
     const side = d.active.get();
-    if (panel(side).archive || !boardMayLeave(other(side))) return;
+    if (!panelCan(panel(side), 'listing') || !boardMayLeave(other(side))) return;
     void nav.loadFolder(other(side), panel(side).cwd);
   }
 

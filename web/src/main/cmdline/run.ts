@@ -2,11 +2,11 @@
 // panel's folder, programs with parameters, key-map actions.
 import { t } from '../../i18n/lang';
 import type { PanelState } from '../panel/panelState';
-import { isVirtual } from '../path/pathKinds';
 import { actedOnRows } from '../ops/selection/selection';
 import type { Row, Side } from '../types';
 import { classifyLine, navigationTarget } from './commandLine';
 import { type CommandContext, type MakeListFile, expandParams } from './params';
+import { panelCan } from '../places';
 
 export interface RunApi {
   runCommand(dir: string, command: string): Promise<unknown>;
@@ -43,7 +43,7 @@ export const cannotRunHere = () => t('이 위치에서는 명령을 실행할 �
 
 /** A panel's folder when commands may run in it: local, outside archives and virtual folders. */
 export function workingFolder(p: PanelState): string | null {
-  return p.archive || p.cwd === '' || isVirtual(p.cwd) ? null : p.cwd;
+  return p.cwd !== '' && panelCan(p, 'disk') ? p.cwd : null;
 }
 
 /** The command context with `x` as the source panel. */

@@ -10,12 +10,13 @@ import { pushVisit, stepBack, stepForward } from '../panel/history';
 import { type Frecency, recordVisit } from '../panel/frecency';
 import { type PanelState, clampCursor, indexOfName, presortVisibleRows } from '../panel/panelState';
 import { folderApplied, folderAsked, folderComplete, folderListed } from '../panel/loadTiming';
-import { RECENT, isVirtual, normaliseTypedPath } from '../path/pathKinds';
+import { RECENT, normaliseTypedPath } from '../path/pathKinds';
 import { setAt } from '../services/store';
 import { activeTab, followFolder, openInNewTab } from '../tabs/tabOps';
 import type { FileEntry, Side } from '../types';
 import { type Core, type CursorWish, KEEP_CURSOR } from './core';
 import type { ViewState } from './viewState';
+import { panelCan, placeCan } from '../places';
 
 // Folders from this many entries are sorted in slices before they go in:
 // sorting them at once would hold the window for tens of milliseconds. The
@@ -81,7 +82,7 @@ export function createNavigation(c: Core, view: ViewState) {
       const next = listedState(p, path, rows);
       return { ...next, cursor: cursorAfter(p, next, cursor) };
     });
-    if (!isVirtual(path)) recordFolderVisit(path);
+    if (placeCan(path, 'disk')) recordFolderVisit(path);
     view.applyFolderMemories(side, path);
     setAt(d.tabs, side, (l) => followFolder(l, path));
   }
@@ -98,7 +99,7 @@ export function createNavigation(c: Core, view: ViewState) {
     let shownNews: (() => void) | undefined;
     // A folder the panel shows already (a refresh) keeps its rows until the whole has come.
     const p = panel(side);
-    const again = p.cwd === path && !p.archive && !p.branch;
+    const again = p.cwd === path && panelCan(p, 'listing') && !p.branch;
     const shown = partsShown(side, path, cursor, () => wanted() && !again);
     const listed = async () => {
       request = c.latestRequest(side);
@@ -155,7 +156,7 @@ export function createNavigation(c: Core, view: ViewState) {
 
     const replaceRows = (rows: FileEntry[]) =>
       updatePanel(side, (p) => {
-        if (p.cwd !== path || p.archive || p.branch) return p;
+        if (p.cwd !== path || !panelCan(p, 'listing') || p.branch) return p;
         const next: PanelState = { ...p, entries: rows };
         const stillPlaced = placed >= 0 && p.cursor === placed && typeof cursor === 'string';
         const at = stillPlaced ? indexOfName(visible(next), cursor) : -1;
@@ -218,7 +219,7 @@ export function createNavigation(c: Core, view: ViewState) {
   function toggleBranchView(side: Side) {
     const p = panel(side);
     if (p.branch) return void loadFolder(side, p.cwd);
-    if (p.archive || isVirtual(p.cwd)) {
+    if (!panelCan(p, 'disk')) {
       d.toast(t('일반 폴더에서만 브랜치 뷰를 쓸 수 있습니다', 'Branch view works only in normal folders'), 'error');
       return;
     }
@@ -239,12 +240,12 @@ export function createNavigation(c: Core, view: ViewState) {
 
   function lockedToNewTab(side: Side, target: string): boolean {
     const p = panel(side);
-    return !p.archive && target !== p.cwd && activeTab(d.tabs.get()[side]).lock === 'tab';
+    return panelCan(p, 'listing') && target !== p.cwd && activeTab(d.tabs.get()[side]).lock === 'tab';
   }
 
   function rememberLeaving(side: Side, target: string) {
     const p = panel(side);
-    if (!p.archive && target !== p.cwd) histories[side] = pushVisit(histories[side], p.cwd);
+    if (panelCan(p, 'listing') && target !== p.cwd) histories[side] = pushVisit(histories[side], p.cwd);
   }
 
   function openPathInNewTab(side: Side, path: string, cursor?: string | null) {
@@ -272,7 +273,7 @@ export function createNavigation(c: Core, view: ViewState) {
    */
   function navigateSoft(side: Side, path: string, cursor?: string | null) {
     const p = panel(side);
-    if (path === p.cwd && !p.archive && !cursor) return c.dropPendingListing(side);
+    if (path === p.cwd && panelCan(p, 'listing') && !cursor) return c.dropPendingListing(side);
     rememberLeaving(side, path);
     void loadFolder(side, path, cursor);
   }
@@ -293,13 +294,13 @@ export function createNavigation(c: Core, view: ViewState) {
    */
   async function softRefresh(side: Side) {
     const before = panel(side);
-    if (before.archive || before.branch || before.cwd === '') return;
+    if (!panelCan(before, 'listing') || before.branch || before.cwd === '') return;
     if (c.listingInFlight(side)) {
       refreshOwed[side] = true;
       return;
     }
     const request = c.latestRequest(side);
-    const current = () => c.latestRequest(side) === request && panel(side).cwd === before.cwd && !panel(side).archive;
+    const current = () => c.latestRequest(side) === request && panel(side).cwd === before.cwd && panelCan(panel(side), 'listing');
     try {
       const shownNews = d.listingBegins?.(side, before.cwd);
       const rows = await c.listingInParts(before.cwd, () => undefined, current);

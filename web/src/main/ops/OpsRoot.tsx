@@ -24,6 +24,7 @@ import { OverlayHost, preloadOverlays } from './overlays/registry';
 import { JobStrip, Toasts } from './ui/Feedback';
 import { MenuBar } from './ui/MenuBar';
 import './ops.css';
+import { panelCan } from '../places';
 
 export interface OpsView {
   ops: Ops;
@@ -128,7 +129,7 @@ function rowPayload(side: Side, p: PanelState, rows: Row[], index: number, outsi
   // Rows of a remote folder travel inside the window only (a drop downloads them); the network's top has none.
   if (!row || row.isUp || p.cwd === NETWORK) return null;
   const items = p.selected.has(row.name) ? actedOnRows({ ...p, cursor: index }, rows) : [row];
-  const exit = p.archive ? undefined : () => {
+  const exit = !panelCan(p, 'listing') ? undefined : () => {
     outside(items);
     return true;
   };
@@ -306,8 +307,9 @@ export function PanelOps({ side, host }: { side: Side; host: React.RefObject<HTM
   const { ui, win } = useOps();
   const p = win.panels.get()[side];
   const isActive = win.active.get() === side;
-  const latent = win.settings().quickSearchMode === 'filter' && isActive && !p.archive && ui.renaming === null;
-  const showFilter = !p.archive && (ui.filterOpen[side] || p.filter !== '' || latent);
+  const filters = panelCan(p, 'listing');
+  const latent = win.settings().quickSearchMode === 'filter' && isActive && filters && ui.renaming === null;
+  const showFilter = filters && (ui.filterOpen[side] || p.filter !== '' || latent);
   return (
     <>
       {showFilter && <FilterBar side={side} p={p} latent={latent && !ui.filterOpen[side] && p.filter === ''} />}

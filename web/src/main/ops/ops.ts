@@ -39,6 +39,7 @@ import { type Overlay, type OverlayKind, withOverlay, withoutOverlay } from './o
 import { createQuickSearch } from './selection/quick';
 import { createRowMouse } from './selection/rowMouse';
 import type { OpsApi, OpsStores, OpsUi, OpsWindow, Timers } from './window';
+import { panelCan } from '../places';
 
 export { initialUi } from './window';
 export type { OpsApi, OpsStores, OpsUi, OpsWindow, Timers } from './window';
@@ -61,7 +62,7 @@ export function createOps(w: OpsWindow, s: OpsStores, api: OpsApi = sharedApi as
   const heldListing = (path: string): FileEntry[] | null => {
     const x = ([0, 1] as const).find((y) => {
       const p = panel(y);
-      return p.cwd === path && !p.archive && !p.branch && !ctl.listingInFlight(y);
+      return p.cwd === path && panelCan(p, 'listing') && !p.branch && !ctl.listingInFlight(y);
     });
     return x === undefined ? null : panel(x).entries;
   };
@@ -89,12 +90,7 @@ export function createOps(w: OpsWindow, s: OpsStores, api: OpsApi = sharedApi as
   const viewing = createViewing({
     places: ctl.places,
     panel, rows, updatePanel, openOverlay, toast, newWindow: () => w.settings().viewerNewWindow,
-    viewCopy: (x, row) => {
-      const here = ctl.places.shown(panel(x));
-      if (here.archive) return void archives.view(x, row), true;
-      if (!here.remote) return false;
-      return void flows.remote.view(x, row), true;
-    },
+    viewCopy: (x, row) => flows.viewCopy(x, row),
     canvasShown: (x) => w.viewMode(x) === 'canvas' && canvasActionsOf(x) !== null,
   });
 
@@ -144,10 +140,7 @@ export function createOps(w: OpsWindow, s: OpsStores, api: OpsApi = sharedApi as
     dialog: (req) => setOverlay('dialog', req && { kind: 'dialog', req }),
     record: activity.push, loadFolder: ctl.loadFolder, refreshPanel: ctl.refreshPanel, navigate: ctl.navigate,
     transfer: flows.copyOrMoveTo,
-    localFile: (row) => {
-      const view = panel(side()).archive;
-      return view ? archives.extractToTemp(view, row) : Promise.resolve(row.path);
-    },
+    localFile: (row) => flows.localFile(row),
   });
 
   const renames = createRenameFlows({

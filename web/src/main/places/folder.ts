@@ -20,9 +20,9 @@ export interface LocalFileApi {
 /**
  * What a folder may refuse: taking files in, making new entries, changing or
  * showing its rows, packing its rows into an archive or unpacking an archive
- * row where it stands.
+ * row where it stands, converting its files, renaming many rows at once.
  */
-export type FolderVerb = 'receive' | 'create' | 'change' | 'pack' | 'unpack';
+export type FolderVerb = 'receive' | 'create' | 'change' | 'pack' | 'unpack' | 'convert' | 'renameMany';
 
 /**
  * Which family of folders serves a folder's verbs with the user's dialogs: the
@@ -72,6 +72,9 @@ export const VIRTUAL_REFUSALS: Record<FolderVerb, () => string | null> = {
   change: () => null,
   pack: () => null,
   unpack: () => null,
+  convert: () => null,
+  // Rows renamed together need a folder of their own on the disk (or a ZIP archive).
+  renameMany: () => t('가상 폴더에서는 일괄 이름 변경을 지원하지 않습니다', 'Batch rename is not supported in virtual folders'),
 };
 
 /** A folder of the local disk: every verb, through the local file commands. */

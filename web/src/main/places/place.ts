@@ -5,6 +5,7 @@
 import type { PluginDef } from '../../api/records';
 import type { RemoteSources } from '../../api/remote';
 import type { FileEntry } from '../types';
+import type { Location } from './abilities';
 import type { Folder, LocalFileApi } from './folder';
 import type { ListingPartsApi, OnPart } from './listingParts';
 import type { RemoteFolder } from './remote/folder';
@@ -65,6 +66,8 @@ export interface PlaceEnv {
 /** A place kind: which paths it owns (decided from the path alone) and how to make it over an environment. */
 export interface PlaceModule {
   readonly kind: PlaceKind;
+  /** What its paths allow besides the file verbs. */
+  readonly location: Location;
   owns(path: string): boolean;
   create(env: PlaceEnv): Place;
 }

@@ -3,6 +3,7 @@
 import { t } from '../../i18n/lang';
 import { readSmartFolders } from '../../settings/stored';
 import { SMART, virtualLeaf, virtualParent } from '../path/pathKinds';
+import { VIRTUAL_LOCAL_FILES } from './abilities';
 import { virtualFolder } from './folder';
 import { folderRow, type PlaceModule } from './place';
 
@@ -10,6 +11,7 @@ const MAX_HITS = 5000;
 
 export const smart: PlaceModule = {
   kind: 'smart',
+  location: VIRTUAL_LOCAL_FILES,
   owns: (path) => path === SMART || path.startsWith(`${SMART}\\`),
   create: (env) => ({
     kind: 'smart',

@@ -10,7 +10,7 @@ import type { Folder, FolderVerb } from './folder';
 export type Transfer = 'copy' | 'move';
 export const transferText = (v: Transfer) => (v === 'copy' ? t('복사', 'Copy') : t('이동', 'Move'));
 
-export type Verb = 'sendTo' | 'sendItems' | 'takeIn' | 'remove' | 'makeFolder' | 'makeFile' | 'rename' | 'view' | 'edit';
+export type Verb = 'sendTo' | 'sendItems' | 'takeIn' | 'remove' | 'makeFolder' | 'makeFile' | 'rename' | 'view' | 'edit' | 'localCopy';
 
 export interface FolderVerbs {
   /** F5/F6 here: the rows, which are no local files, leave through the folder's own dialog. */
@@ -26,6 +26,8 @@ export interface FolderVerbs {
   rename?(side: Side, row: Row, newName: string): Promise<unknown>;
   view?(side: Side, row: Row, builtin: boolean): Promise<unknown>;
   edit?(side: Side, row: Row): Promise<unknown>;
+  /** A local file holding a row's bytes, where the row's path names none (an archive's entry: its extracted copy). */
+  localCopy?(row: Row): Promise<string>;
 }
 
 export interface ShownFolder extends FolderVerbs {
@@ -41,6 +43,7 @@ export interface ShownFolder extends FolderVerbs {
 /** Which refusal of the place answers for each verb. */
 const PLACE_REFUSAL: Record<Verb, FolderVerb | null> = {
   sendTo: null, sendItems: null, takeIn: 'receive', remove: 'change', makeFolder: 'create', makeFile: 'create', rename: 'change', view: null, edit: null,
+  localCopy: null,
 };
 
 /**

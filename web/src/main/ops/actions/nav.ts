@@ -2,7 +2,7 @@
 import { t } from '../../../i18n/lang';
 import { toggleCurrentFolder, localFolderOf } from '../../bookmarks/actions';
 import { NETWORK, RECENT, SMART } from '../../path/pathKinds';
-import { placeKind } from '../../places';
+import { panelCan } from '../../places';
 import { type ActionContext, type GroupBodies, inActive } from './context';
 
 export function navActions(c: ActionContext): GroupBodies<'nav'> {
@@ -23,11 +23,11 @@ export function navActions(c: ActionContext): GroupBodies<'nav'> {
     swap: { perform: () => ctl.swapPanels(), when: c.win.dual },
     split: () => ctl.toggleDual(),
     refresh: c.refreshBoth,
-    filter: { perform: () => c.openFilter(), when: () => !c.panel(c.side()).archive },
+    filter: { perform: () => c.openFilter(), when: () => panelCan(c.panel(c.side()), 'listing') },
     branch: inActive(c, ctl.toggleBranchView),
     search: () => {
       const p = c.panel(c.side());
-      if (p.archive || placeKind(p.cwd) !== 'local') {
+      if (!panelCan(p, 'disk')) {
         c.toast(t('로컬 폴더에서만 검색할 수 있습니다', 'Search works only in local folders'), 'error');
         return;
       }

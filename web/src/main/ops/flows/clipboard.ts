@@ -273,9 +273,13 @@ export function createClipboardFlows(d: ClipDeps) {
     const x = d.active();
     const p = d.panel(x);
     const rows = actedOnRows(p, d.rows(x));
-    const view = d.places.shown(p).archive;
-    const inArchive = (r: Row) => (view ? `${view.path}\\${r.path.replace(/\//g, '\\')}` : r.path);
-    let texts = rows.map((r) => (which === 'path' ? inArchive(r) : baseName(r.name)));
+    // An entry of an archive is written as the archive's path followed by the entry's.
+    const pathOf = d.places.shown(p).bind<(r: Row) => string>({
+      archive: (_folder, view) => (r) => `${view.path}\\${r.path.replace(/\//g, '\\')}`,
+      local: () => (r) => r.path,
+      remote: () => (r) => r.path,
+    });
+    let texts = rows.map((r) => (which === 'path' ? pathOf(r) : baseName(r.name)));
     if (texts.length === 0 && d.rows(x)[p.cursor]?.isUp && p.cwd !== '') texts = [which === 'path' ? p.cwd : baseName(p.cwd)];
     if (texts.length === 0) return d.toast(NO_ITEMS(), 'info');
     try {

@@ -185,6 +185,17 @@ export function createFlows(d: FlowDeps) {
     await target.here.edit(target.side, target.file);
   }
 
+  /** F3 on a row whose path names no local file (an archive's entry, a remote file): shown from a local copy; false elsewhere. */
+  function viewCopy(side: Side, row: Row): boolean {
+    const here = shown(side);
+    if (here.data.localRows || !here.view) return false;
+    void here.view(side, row, true);
+    return true;
+  }
+
+  /** A local file holding the bytes of a row of the active panel: the row's own path, or a copy where the path names none. */
+  const localFile = (row: Row): Promise<string> => shown(d.active()).localCopy?.(row) ?? Promise.resolve(row.path);
+
   return {
     copyToOther: () => copyOrMoveToOther('copy'),
     moveToOther: () => copyOrMoveToOther('move'),
@@ -197,6 +208,8 @@ export function createFlows(d: FlowDeps) {
     cancelRename: () => d.setRenaming(null),
     view,
     edit,
+    viewCopy,
+    localFile,
     remote,
   };
 }

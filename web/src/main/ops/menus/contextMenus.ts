@@ -4,7 +4,7 @@ import {
   ARCHIVE_EXTS, AUDIO_EXTS, IMAGE_EXTS, TEXT_LIKE_EXTS, VIDEO_EXTS, isDotEnvName,
 } from '../../../viewers/extensions';
 import type { PanelState } from '../../panel/panelState';
-import { NETWORK, isVirtual } from '../../path/pathKinds';
+import { NETWORK } from '../../path/pathKinds';
 import type { Row } from '../../types';
 import { type Where, actionLabel, contextText } from '../actions/labels';
 import type { Registry } from '../actions/registry';
@@ -12,8 +12,8 @@ import { type ActionId, REVEAL_LABEL } from '../actions/table';
 import { withShift } from '../keys/combo';
 import type { Keymap } from '../keys/keymap';
 import { type MenuItem, actionItem, shortcutOf } from './items';
-import { placeKind } from '../../places';
-import { isBuiltin } from '../../places/archive/place';
+import { panelWords, placeCan } from '../../places';
+import { entriesReadOnly } from '../../places/archive/place';
 
 export interface MenuPlace {
   panel: PanelState;
@@ -77,17 +77,15 @@ function canvasSubmenu(cv: CanvasMenuActions): MenuItem {
 
 const isTextFile = (r: Row) => !r.isDir && (TEXT_LIKE_EXTS.has(r.ext.toLowerCase()) || isDotEnvName(r.name));
 const isArchiveFile = (r: Row) => !r.isDir && ARCHIVE_EXTS.has(r.ext.toLowerCase());
-/** The place a panel shows, as the texts of its menus see it. */
-const placeOf = (p: PanelState): Where => (placeKind(p.cwd) === 'network' ? 'network' : p.archive ? 'archive' : 'local');
 const isNfd = (r: Row) => r.name !== r.name.normalize('NFC');
 const isImageLike = (ext: string) => IMAGE_EXTS.has(ext) || ext === 'pur' || ext === 'clip';
 
 export function rowMenu(reg: Registry, map: Keymap, place: MenuPlace, row: Row, hooks: MenuHooks): MenuItem[] {
   const p = place.panel;
-  const where = placeOf(p);
+  const where: Where = panelWords(p);
   const act = (id: ActionId, extra: Partial<MenuItem> = {}, n = 1) => actionItem(reg, map, id, contextText(id, where, n), extra);
   const open: MenuItem = { label: t('열기', 'Open'), shortcut: 'Enter', run: () => hooks.open(row) };
-  if (placeKind(p.cwd) === 'network') {
+  if (where === 'network') {
     const items: MenuItem[] = [open];
     if (!row.isDir) items.push(act('view'));
     items.push(act('copy', { sep: true }));
@@ -96,15 +94,14 @@ export function rowMenu(reg: Registry, map: Keymap, place: MenuPlace, row: Row, 
     }
     return items;
   }
-  const archive = p.archive;
-  const readOnlyArchive = !!archive && !isBuiltin(archive.plugin);
+  const readOnlyArchive = entriesReadOnly(p);
   const items: MenuItem[] = [open];
   if (!row.isDir) {
     items.push(act('view'));
     if (!readOnlyArchive) items.push(act('edit'));
   }
   const acted = place.acted.length > 0 ? place.acted : [row];
-  if (archive) {
+  if (where === 'archive') {
     items.push(
       act('copy', { sep: true }),
       act('move', { disabled: readOnlyArchive }),
@@ -174,8 +171,9 @@ export function rowMenu(reg: Registry, map: Keymap, place: MenuPlace, row: Row, 
 
 export function backgroundMenu(reg: Registry, map: Keymap, place: MenuPlace, hooks: MenuHooks): MenuItem[] {
   const p = place.panel;
-  const act = (id: ActionId, extra: Partial<MenuItem> = {}) => actionItem(reg, map, id, contextText(id, placeOf(p)), extra);
-  if (placeKind(p.cwd) === 'network') {
+  const where: Where = panelWords(p);
+  const act = (id: ActionId, extra: Partial<MenuItem> = {}) => actionItem(reg, map, id, contextText(id, where), extra);
+  if (where === 'network') {
     const items: MenuItem[] = [];
     if (p.cwd !== NETWORK) items.push(act('mkdir'));
     items.push(
@@ -184,8 +182,8 @@ export function backgroundMenu(reg: Registry, map: Keymap, place: MenuPlace, hoo
     );
     return items;
   }
-  if (p.archive) {
-    const readOnly = !isBuiltin(p.archive.plugin);
+  if (where === 'archive') {
+    const readOnly = entriesReadOnly(p);
     return [
       act('mkdir', { disabled: readOnly }),
       act('newfile', { disabled: readOnly }),
@@ -197,7 +195,7 @@ export function backgroundMenu(reg: Registry, map: Keymap, place: MenuPlace, hoo
     act('newfile'),
     act('select-all', { sep: true }),
   ];
-  if (!isVirtual(p.cwd)) {
+  if (placeCan(p.cwd, 'disk')) {
     items.push({ label: contextText('nfc-fix'), run: () => hooks.normaliseNames([]) });
     const board = place.canvas ? hooks.canvas?.() : null;
     if (board) items.push(canvasSubmenu(board));

@@ -6,7 +6,7 @@ import { baseName } from '../../path/pathKinds';
 import { errorText } from '../../services/toasts';
 import type { Side } from '../../types';
 import { PASSWORD_CANCELLED } from './extraction';
-import type { ArchiveView } from './place';
+import { type ArchiveView, insideText } from './place';
 
 export const other = (s: Side): Side => (s === 0 ? 1 : 0);
 export const CANNOT_ADD = () => t('이 형식의 아카이브로는 추가할 수 없습니다', 'Cannot add to this archive format');
@@ -26,7 +26,7 @@ export function stem(name: string): string {
   return dot > 0 ? name.slice(0, dot) : name;
 }
 
-export const archiveShownName = (view: ArchiveView) => baseName(view.path) + (view.inner ? ` › ${view.inner.replace(/\//g, ' › ')}` : '');
+export const archiveShownName = (view: ArchiveView) => baseName(view.path) + insideText(view);
 
 /** The success toast of an installed plug-in, by its kind. */
 export function pluginAddedText(def: Partial<PluginDef> | null | undefined): string {

@@ -29,6 +29,7 @@ export function createArchiveVerbs(a: ArchiveFlows, lister: (path: string) => Pr
       },
       view: (side: Side, row: Row, builtin: boolean) => a.view(side, row, builtin ? undefined : lister),
       edit: a.edit,
+      localCopy: (row) => a.extractToTemp(view, row),
     };
     // An archive is no path: what comes in is asked for by its own dialog, never typed.
     return shownFolder(folder, verbs, { remove: NO_DELETING }, false);

@@ -1,5 +1,6 @@
 // The local disk: every path no other place owns.
-import { baseName, isVirtual, parentPath } from '../../path/pathKinds';
+import { baseName, isLocalPath, parentPath } from '../../path/pathKinds';
+import { DISK } from '../abilities';
 import type { FileEntry } from '../../types';
 import { localFolder } from '../folder';
 import { type ListingPartsApi, listInParts } from '../listingParts';
@@ -20,7 +21,8 @@ function withFolderSizes(env: PlaceEnv, rows: FileEntry[]): FileEntry[] {
 
 export const local: PlaceModule = {
   kind: 'local',
-  owns: (path) => !isVirtual(path),
+  location: DISK,
+  owns: isLocalPath,
   create: (env) => ({
     kind: 'local',
     owns: local.owns,

@@ -5,6 +5,7 @@ import type { RemoteSource } from '../../../api/remote';
 import { t } from '../../../i18n/lang';
 import { readNetConnections } from '../../../settings/stored';
 import { NETWORK, splitNetworkPath, virtualLeaf, virtualParent } from '../../path/pathKinds';
+import { REMOTE_FILES } from '../abilities';
 import { type Folder, type FolderVerb, VIRTUAL_REFUSALS } from '../folder';
 import { type PlaceEnv, type PlaceModule, extOf, folderRow } from '../place';
 import { type RemoteFolder, remoteFolder } from './folder';
@@ -57,6 +58,7 @@ function networkFolder(env: PlaceEnv, path: string): Folder {
 
 export const network: PlaceModule = {
   kind: 'network',
+  location: REMOTE_FILES,
   owns: (path) => path === NETWORK || path.startsWith(`${NETWORK}\\`),
   create: (env) => ({
     kind: 'network',

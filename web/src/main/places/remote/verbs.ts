@@ -15,13 +15,13 @@ export function createRemoteVerbs(r: RemoteFlows): (folder: Folder, remote: Remo
         remove: (side) => r.deleteIn(side, remote),
         makeFolder: (side, suggested) => r.newFolderIn(side, suggested, remote),
         rename: (side, row, newName) => r.rename(side, row, newName, remote),
+        view: r.view,
       }
       : {};
     return shownFolder(folder, {
       ...inside,
       sendTo: (verb, side, rows) => r.transferOut(verb, side, rows, remote),
       sendItems: r.downloadItems,
-      view: r.view,
     }, { remove: NO_DELETING_AT_TOP, makeFolder: NO_MAKING_AT_TOP });
   };
 }
