@@ -6,7 +6,7 @@
 // React: the window binds its stores to its model, tests to plain values.
 import type { PluginDef } from '../api/records';
 import { boardMayLeave } from './panel/canvasActions';
-import { isArchiveRow } from './places/archive/place';
+import { type ArchiveView, isArchiveRow } from './places/archive/place';
 import { createArchiveView } from './control/archiveView';
 import { type ControllerDeps, KEEP_CURSOR, createCore, other } from './control/core';
 import { createNavigation } from './control/navigation';
@@ -24,7 +24,7 @@ export interface ArchiveHooks {
   /** An archive file was opened (a ZIP may turn out to be a plug-in package). */
   openArchiveFile(side: Side, row: Row): void;
   /** A file row inside an archive was opened. */
-  openArchiveEntry(side: Side, row: Row): void;
+  openArchiveEntry(row: Row, view: ArchiveView): void;
 }
 
 /** Opening a file row of a remote folder, which the file operations know how to do. */
@@ -65,9 +65,10 @@ export function createController(d: ControllerDeps) {
   async function openRow(side: Side, row: Row) {
     if (row.isUp && panel(side).branch) return void nav.loadFolder(side, panel(side).cwd);
     if (row.isUp) return goUp(side);
-    if (panel(side).archive) {
+    const view = panel(side).archive;
+    if (view) {
       if (row.isDir) return archive.enterArchiveFolder(side, row.path);
-      return archiveHooks?.openArchiveEntry(side, row);
+      return archiveHooks?.openArchiveEntry(row, view);
     }
     if (row.isDir) return nav.navigate(side, row.path);
     if (c.places.of(panel(side).cwd).remote) return remoteOpener?.(side, row);

@@ -51,8 +51,9 @@ export function createArchiveView(c: Core, nav: Navigation) {
       side,
       () => listArchive(archiveApi, view.plugin, view.path),
       (all) => updatePanel(side, (p) => {
-        if (p.archive?.path !== view.path) return p;
-        const archive = { ...p.archive, all };
+        const shown = p.archive;
+        if (shown?.path !== view.path) return p;
+        const archive = { ...shown, all };
         const next: PanelState = { ...p, archive, entries: archiveRows(archive.all, archive.inner), selected: new Set() };
         const rows = visible(next);
         const at = indexOfName(rows, cursor);

@@ -24,7 +24,7 @@ import { OverlayHost, preloadOverlays } from './overlays/registry';
 import { JobStrip, Toasts } from './ui/Feedback';
 import { MenuBar } from './ui/MenuBar';
 import './ops.css';
-import { panelCan } from '../places';
+import { panelCan, panelWords } from '../places';
 
 export interface OpsView {
   ops: Ops;
@@ -139,7 +139,7 @@ function rowPayload(side: Side, p: PanelState, rows: Row[], index: number, outsi
     data: {
       items: items.map(({ name, path, isDir, size, modified }) => ({ name, path, isDir, size, modified })),
       srcPanel: side,
-      fromArchive: !!p.archive,
+      fromArchive: panelWords(p) === 'archive',
     },
     label: items.length === 1 ? items[0].name : t('{n}개 항목', '{n} items', { n: items.length }),
     count: items.length,

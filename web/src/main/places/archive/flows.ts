@@ -124,7 +124,7 @@ export function createArchiveFlows(d: ArchiveFlowDeps) {
     ...transfers,
     ...createArchivePacking(d, tools),
     openArchiveFile: (side: Side, row: Row) => void opening.openArchiveFile(side, row),
-    openArchiveEntry: (side: Side, row: Row) => void opening.openArchiveEntry(side, row),
+    openArchiveEntry: (row: Row, view: ArchiveView) => void opening.openArchiveEntry(row, view),
     extractToTemp: tools.extractToTemp,
     extractWithPassword: tools.extractWithPassword,
     deleteInside: edits.deleteInside,

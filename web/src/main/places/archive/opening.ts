@@ -8,7 +8,7 @@ import { errorText } from '../../services/toasts';
 import type { Row, Side } from '../../types';
 import { pluginAddedText, splitExtensions, stem } from './common';
 import type { ArchiveFlowDeps, ArchiveTools } from './flows';
-import { isBuiltin } from './place';
+import { type ArchiveView, isBuiltin } from './place';
 
 export function createArchiveOpening(d: ArchiveFlowDeps, tools: ArchiveTools) {
   const { confirm, ask, extractToTemp, cancelled } = tools;
@@ -64,10 +64,9 @@ export function createArchiveOpening(d: ArchiveFlowDeps, tools: ArchiveTools) {
     await d.panels.openArchive(side, row);
   }
 
-  /** A file inside an archive: extracted to a temporary folder and opened. */
-  async function openArchiveEntry(side: Side, row: Row) {
-    const view = d.panel(side).archive;
-    if (!view || row.isDir) return;
+  /** A file inside the archive `view`: extracted to a temporary folder and opened. */
+  async function openArchiveEntry(row: Row, view: ArchiveView) {
+    if (row.isDir) return;
     try {
       await d.api.openPath(await extractToTemp(view, row));
     } catch (e) {
@@ -76,9 +75,8 @@ export function createArchiveOpening(d: ArchiveFlowDeps, tools: ArchiveTools) {
   }
 
   /** F3 inside an archive: the extracted copy in the viewer, or first offered to `lister` (a lister plug-in). */
-  async function view(side: Side, row: Row, lister?: (path: string) => Promise<boolean>) {
-    const archiveView = d.panel(side).archive;
-    if (!archiveView || row.isDir || row.isUp) return;
+  async function view(side: Side, row: Row, archiveView: ArchiveView, lister?: (path: string) => Promise<boolean>) {
+    if (row.isDir || row.isUp) return;
     try {
       const path = await extractToTemp(archiveView, row);
       // Saving this copy in a viewer puts it back into the archive.

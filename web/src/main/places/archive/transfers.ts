@@ -15,6 +15,8 @@ import { placedTargets, reportOf, skippedEntriesText, skippedSourcesText } from 
 
 export function createArchiveTransfers(d: ArchiveFlowDeps, tools: ArchiveTools) {
   const { confirmGo, takesFiles, shown, extractionJob, refreshBoth } = tools;
+  /** The archive a panel shows, if any. */
+  const viewOf = (side: Side) => d.panel(side).archive;
 
   function filesUnder(view: ArchiveView, rows: Row[]): ArchiveEntry[] {
     const files = new Set(rows.filter((r) => !r.isDir).map((r) => r.path));
@@ -114,8 +116,8 @@ export function createArchiveTransfers(d: ArchiveFlowDeps, tools: ArchiveTools) 
    * False when no archive is involved.
    */
   function drop(target: Side, rows: Row[], source: Side, folder: string | null): boolean {
-    const into = d.panel(target).archive;
-    const from = d.panel(source).archive;
+    const into = viewOf(target);
+    const from = viewOf(source);
     // An entry's path names no local file: it is never added as one.
     if (into && from) {
       if (source !== target) d.toast(ARCHIVE_TO_ARCHIVE(), 'error');
@@ -138,7 +140,7 @@ export function createArchiveTransfers(d: ArchiveFlowDeps, tools: ArchiveTools) 
    * archive a panel shows (the folder under the pointer, else the one shown).
    */
   function dropPaths(target: Side, paths: string[], archiveFile: string | null, folder: string | null): boolean {
-    const shown = d.panel(target).archive;
+    const shown = viewOf(target);
     const view: ArchiveView | null = shown ?? (archiveFile ? { plugin: BUILTIN_ZIP, path: archiveFile, all: [], inner: '' } : null);
     if (!view) return false;
     const rows = paths.map((path) => ({ name: baseName(path), path, isDir: false, size: 0, modified: 0, ext: '', hidden: false, readonly: false }));

@@ -27,7 +27,7 @@ export function createArchiveVerbs(a: ArchiveFlows, lister: (path: string) => Pr
       takeIn: async (verb, items, _typed, from) => {
         if (from !== undefined) await a.addInto(verb === 'move', from, items, view);
       },
-      view: (side: Side, row: Row, builtin: boolean) => a.view(side, row, builtin ? undefined : lister),
+      view: (side: Side, row: Row, builtin: boolean) => a.view(side, row, view, builtin ? undefined : lister),
       edit: a.edit,
       localCopy: (row) => a.extractToTemp(view, row),
     };
