@@ -108,7 +108,8 @@ export function bytesBase64(bytes: Uint8Array): string {
   return btoa(s);
 }
 
-export function createClipboardFlows(d: ClipDeps) {
+/** Pastes: files held by the window's own clipboard, else text or an image from the system clipboard saved as a file. */
+function createPasting(d: ClipDeps) {
   let clip: InternalClipboard | null = null;
   const now = d.now ?? (() => new Date());
   const normal = (p: PanelState) => isNormalFolder(d.places.shown(p));
@@ -210,6 +211,14 @@ export function createClipboardFlows(d: ClipDeps) {
     await pasteContent();
   }
 
+
+  return { copy: () => remember('copy'), cut: () => remember('move'), paste };
+}
+
+/** Symbolic links into the other panel, and following a link to its target. */
+function createLinking(d: ClipDeps) {
+  const normal = (p: PanelState) => isNormalFolder(d.places.shown(p));
+
   // ---- links --------------------------------------------------------------------------
 
   async function createLinks() {
@@ -267,6 +276,11 @@ export function createClipboardFlows(d: ClipDeps) {
     }
   }
 
+  return { createLinks, gotoLinkTarget };
+}
+
+/** Paths, names and contents of rows put on the system clipboard. */
+function createCopying(d: ClipDeps) {
   // ---- paths, names and contents ---------------------------------------------------------------
 
   async function copyTexts(which: 'path' | 'name') {
@@ -319,17 +333,11 @@ export function createClipboardFlows(d: ClipDeps) {
     }
   }
 
-  return {
-    copy: () => remember('copy'),
-    cut: () => remember('move'),
-    paste,
-    createLinks,
-    gotoLinkTarget,
-    copyPaths: () => copyTexts('path'),
-    copyNames: () => copyTexts('name'),
-    copyContent,
-    copyImage,
-  };
+  return { copyPaths: () => copyTexts('path'), copyNames: () => copyTexts('name'), copyContent, copyImage };
+}
+
+export function createClipboardFlows(d: ClipDeps) {
+  return { ...createPasting(d), ...createLinking(d), ...createCopying(d) };
 }
 
 export type ClipboardFlows = ReturnType<typeof createClipboardFlows>;

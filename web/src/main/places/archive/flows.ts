@@ -19,6 +19,7 @@ import type { DialogRequest } from '../../ops/flows/requests';
 import { cancelled } from './common';
 import { createArchiveOpening } from './opening';
 import { createArchivePacking } from './packing';
+import { createArchiveDrops } from './drops';
 import { createArchiveTransfers } from './transfers';
 
 export interface ArchiveApi {
@@ -122,6 +123,7 @@ export function createArchiveFlows(d: ArchiveFlowDeps) {
   return {
     ...opening,
     ...transfers,
+    ...createArchiveDrops(d, tools, transfers),
     ...createArchivePacking(d, tools),
     openArchiveFile: (side: Side, row: Row) => void opening.openArchiveFile(side, row),
     openArchiveEntry: (row: Row, view: ArchiveView) => void opening.openArchiveEntry(row, view),
