@@ -3,19 +3,14 @@
 // own), so a flow asks the folder what it can do instead of testing what kind
 // of place it is: a verb that is absent is one the folder cannot do, and
 // `refusal` says why in the words the user sees.
+import type { api } from '../../api/api';
 import type { FileOpResult } from '../../api/records';
 import { t } from '../../i18n/lang';
 import type { ArchiveView } from './archive/place';
 import type { RemoteFolder } from './remote/folder';
 
 /** The commands of the local disk that local folders call. */
-export interface LocalFileApi {
-  copyItems(jobId: string, sources: string[], destDir: string, onConflict: string): Promise<FileOpResult>;
-  moveItems(jobId: string, sources: string[], destDir: string, onConflict: string): Promise<FileOpResult>;
-  deleteItems(paths: string[], permanent: boolean): Promise<unknown>;
-  createDir(parent: string, name: string): Promise<string>;
-  createFile(parent: string, name: string): Promise<string>;
-}
+export type LocalFileApi = Pick<typeof api, 'copyItems' | 'moveItems' | 'deleteItems' | 'createDir' | 'createFile'>;
 
 /**
  * What a folder may refuse: taking files in, making new entries, changing or

@@ -2,6 +2,7 @@
 // recent items, the smart folders, the network… Each place owns a set of
 // paths, lists one of them and knows the folder above it. Adding a kind of
 // location is one module here and one line in `index.ts`.
+import type { api } from '../../api/api';
 import type { PluginDef } from '../../api/records';
 import type { RemoteSources } from '../../api/remote';
 import type { FileEntry } from '../types';
@@ -41,11 +42,7 @@ export interface Place {
 }
 
 /** The commands places call. */
-export interface PlaceApi extends Partial<ListingPartsApi> {
-  listDir(path: string): Promise<FileEntry[]>;
-  recentFiles(): Promise<FileEntry[]>;
-  everythingList(query: string, max: number): Promise<FileEntry[]>;
-}
+export type PlaceApi = Partial<ListingPartsApi> & Pick<typeof api, 'listDir' | 'recentFiles' | 'everythingList'>;
 
 /** What places read from the window. */
 export interface PlaceEnv {

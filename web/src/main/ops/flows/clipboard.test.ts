@@ -29,7 +29,7 @@ function world(opts: { page?: PageClip | null; cwd?: [string, string]; failLinkA
   const api: ClipApi = {
     clipboardSeq: async () => 0,
     readClipboard: async () => ({ kind: 'empty', text: null }),
-    stashClipboard: async (kind, data) => void calls.push(['stash', kind, data]),
+    stashClipboard: async (kind, data) => (calls.push(['stash', kind, data]), null),
     saveClipFile: async (parent, name, overwrite) => {
       calls.push(['save', parent, name, overwrite]);
       if (!overwrite && name === 'taken.txt') throw new CommandError('EXISTS', 'EXISTS');

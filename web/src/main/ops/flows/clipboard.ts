@@ -1,6 +1,7 @@
 // The window's own clipboard of files (copy or cut, then paste), clipboard
 // text and images saved as files, symbolic links into the other panel,
 // following links, and paths, names and contents put on the system clipboard.
+import type { api } from '../../../api/api';
 import { t } from '../../../i18n/lang';
 import { navigationTarget } from '../../cmdline/commandLine';
 import type { Settings } from '../../../settings/settings';
@@ -14,17 +15,11 @@ import type { UndoAction } from '../jobs/activity';
 import { actedOnRows } from '../selection/selection';
 import type { DialogRequest, SourceItem } from './requests';
 
-export interface ClipApi {
-  clipboardSeq(): Promise<number>;
-  readClipboard(): Promise<unknown>;
-  stashClipboard(kind: 'text' | 'image', data: string): Promise<unknown>;
-  saveClipFile(parent: string, name: string, overwrite: boolean): Promise<unknown>;
-  createSymlink(linkPath: string, target: string): Promise<unknown>;
-  resolveShortcut(path: string): Promise<unknown>;
-  fileInfo(path: string): Promise<unknown>;
-  readTextEnc(path: string, maxBytes: number, encoding: string): Promise<{ text?: string; truncated?: boolean; binary?: boolean }>;
-  copyImageToClipboard(path: string): Promise<unknown>;
-}
+export type ClipApi = Pick<
+  typeof api,
+  'clipboardSeq' | 'readClipboard' | 'stashClipboard' | 'saveClipFile' | 'createSymlink'
+  | 'resolveShortcut' | 'fileInfo' | 'readTextEnc' | 'copyImageToClipboard'
+>;
 
 /** What the page finds on the system clipboard. */
 export type PageClip = { kind: 'text'; text: string } | { kind: 'image'; blob: Blob };

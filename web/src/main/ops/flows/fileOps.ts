@@ -3,6 +3,7 @@
 // path names) for its verb and calls it, or shows why the folder refuses it;
 // the folder's family (`places/local`, `places/archive`, `places/remote`)
 // brings the dialogs, jobs and commands.
+import type { api } from '../../../api/api';
 import type { FileEntry, FileOpResult } from '../../../api/records';
 import { t } from '../../../i18n/lang';
 import type { Settings } from '../../../settings/settings';
@@ -20,21 +21,11 @@ import { createRemoteFlows, createRemoteVerbs } from '../../places/remote';
 import { transferText } from '../../places/verbs';
 import { createFlowKit } from './flowKit';
 
-export interface FlowApi {
-  listDir(path: string): Promise<FileEntry[]>;
-  fileInfo(path: string): Promise<unknown>;
-  copyItems(jobId: string, sources: string[], destDir: string, onConflict: string): Promise<FileOpResult>;
-  moveItems(jobId: string, sources: string[], destDir: string, onConflict: string): Promise<FileOpResult>;
-  deleteItems(paths: string[], permanent: boolean): Promise<unknown>;
-  createDir(parent: string, name: string): Promise<string>;
-  createFile(parent: string, name: string): Promise<string>;
-  renameItem(path: string, newName: string, overwrite?: boolean): Promise<string>;
-  editFile(path: string, editor?: string | null): Promise<unknown>;
-  openPath(path: string): Promise<unknown>;
-  elevatedOp(op: string, sources: string[], dest: string, newName: string): Promise<unknown>;
-  wlxView(filePath: string): Promise<unknown>;
-  tempDir(): Promise<string>;
-}
+export type FlowApi = Pick<
+  typeof api,
+  'listDir' | 'fileInfo' | 'copyItems' | 'moveItems' | 'deleteItems' | 'createDir' | 'createFile'
+  | 'renameItem' | 'editFile' | 'openPath' | 'elevatedOp' | 'wlxView' | 'tempDir'
+>;
 
 export interface FlowDeps {
   api: FlowApi;

@@ -1,5 +1,6 @@
 // Opening the batch-rename and NFC dialogs and applying what they answer:
 // one `rename_batch` call, an undo entry and the messages.
+import type { api } from '../../../api/api';
 import type { RenamePair } from '../../../api/records';
 import { t } from '../../../i18n/lang';
 import type { PanelState } from '../../panel/panelState';
@@ -19,9 +20,7 @@ export interface RenameOutcome {
   error: string | null;
 }
 
-export interface RenameApi {
-  renameBatch(pairs: RenamePair[]): Promise<unknown>;
-}
+export type RenameApi = Pick<typeof api, 'renameBatch'>;
 
 export interface RenameDeps {
   api: RenameApi;

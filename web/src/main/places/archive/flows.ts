@@ -3,6 +3,7 @@
 // (`transfers.ts`), whole archives made and unpacked (`packing.ts`), and the
 // editing only ZIP archives allow (`edits.ts`). This file holds what they
 // share and puts them together.
+import type { api } from '../../../api/api';
 import type { ArchiveEntry, PluginDef, WcxTarget, ZipRename } from '../../../api/records';
 import type { Settings } from '../../../settings/settings';
 import type { PanelState } from '../../panel/panelState';
@@ -22,27 +23,12 @@ import { createArchivePacking } from './packing';
 import { createArchiveDrops } from './drops';
 import { createArchiveTransfers } from './transfers';
 
-export interface ArchiveApi {
-  zipExtract(archivePath: string, targets: WcxTarget[], stripPrefix: string, destDir: string,
-    password?: string | null, jobId?: string | null): Promise<unknown>;
-  wcxExtract(pluginPath: string, archivePath: string, targets: WcxTarget[], stripPrefix: string, destDir: string,
-    jobId?: string | null): Promise<unknown>;
-  zipList(archivePath: string): Promise<ArchiveEntry[]>;
-  wcxList(pluginPath: string, archivePath: string): Promise<ArchiveEntry[]>;
-  zipCreate(jobId: string, archivePath: string, sources: string[]): Promise<unknown>;
-  zipDelete(archivePath: string, targets: WcxTarget[]): Promise<unknown>;
-  zipAdd(archivePath: string, sources: string[], inner: string, replace?: boolean, jobId?: string | null): Promise<unknown>;
-  zipRename(archivePath: string, renames: ZipRename[]): Promise<unknown>;
-  zipNewEntry(archivePath: string, path: string, isDir: boolean): Promise<unknown>;
-  inspectPluginZip(path: string): Promise<unknown>;
-  installPluginFromFile(path: string, kind: string, extensions: string[], name: string): Promise<unknown>;
-  pluginsGet(): Promise<PluginDef[]>;
-  tempDir(): Promise<string>;
-  openPath(path: string): Promise<unknown>;
-  editFile(path: string, editor?: string | null): Promise<unknown>;
-  deleteItems(paths: string[], permanent: boolean): Promise<unknown>;
-  listDir(path: string): Promise<FileEntry[]>;
-}
+export type ArchiveApi = Pick<
+  typeof api,
+  'zipExtract' | 'wcxExtract' | 'zipList' | 'wcxList' | 'zipCreate' | 'zipDelete' | 'zipAdd'
+  | 'zipRename' | 'zipNewEntry' | 'inspectPluginZip' | 'installPluginFromFile' | 'pluginsGet'
+  | 'tempDir' | 'openPath' | 'editFile' | 'deleteItems' | 'listDir'
+>;
 
 /** What the archive flows need of the panels. */
 export interface ArchivePanels {

@@ -3,6 +3,7 @@
 // it as its path and the archive as a view on top (the panel state's `archive`) —
 // so this place owns no path; it knows the packers, lists an archive through
 // its packer and turns the flat entry list into the rows of one folder.
+import type { api } from '../../../api/api';
 import type { ArchiveEntry, PluginDef } from '../../../api/records';
 import { t } from '../../../i18n/lang';
 import type { FileEntry } from '../../types';
@@ -55,10 +56,7 @@ export function isArchiveRow(row: Pick<FileEntry, 'isDir' | 'ext'>, plugins: rea
 }
 
 /** The commands that list archives. */
-export interface ArchiveListApi {
-  zipList(archivePath: string): Promise<ArchiveEntry[]>;
-  wcxList(pluginPath: string, archivePath: string): Promise<ArchiveEntry[]>;
-}
+export type ArchiveListApi = Pick<typeof api, 'zipList' | 'wcxList'>;
 
 export async function listArchive(api: ArchiveListApi, packer: Packer, archivePath: string): Promise<ArchiveEntry[]> {
   const entries = isBuiltin(packer) ? await api.zipList(archivePath) : await api.wcxList(packer.path, archivePath);

@@ -3,6 +3,7 @@
 // rename, viewing and opening a remote file. Every call goes through the
 // folder's own verbs (`folder.ts`); the flows never build a
 // remote path or pick a command family themselves.
+import type { api } from '../../../api/api';
 import type { FileEntry } from '../../../api/records';
 import { t } from '../../../i18n/lang';
 import type { PanelState } from '../../panel/panelState';
@@ -27,11 +28,7 @@ const NO_ITEMS = () => t('선택된 항목이 없습니다', 'No items selected'
 export const NO_DELETING_AT_TOP = () => t('네트워크 루트에서는 삭제할 수 없습니다', 'Cannot delete at the network root');
 export const NO_MAKING_AT_TOP = () => t('네트워크 루트에는 만들 수 없습니다', 'Cannot create at the network root');
 
-export interface RemoteFlowApi {
-  listDir(path: string): Promise<FileEntry[]>;
-  tempDir(): Promise<string>;
-  openPath(path: string): Promise<unknown>;
-}
+export type RemoteFlowApi = Pick<typeof api, 'listDir' | 'tempDir' | 'openPath'>;
 
 export interface RemoteFlowDeps {
   api: RemoteFlowApi;
