@@ -6,8 +6,8 @@ import type { Folder } from './folder';
 import { local } from './local/place';
 import { network } from './remote/place';
 import type { Place, PlaceEnv, PlaceKind, PlaceModule } from './place';
-import { recent } from './recent';
-import { smart } from './smart';
+import { recent } from './local/recent';
+import { smart } from './local/smart';
 
 export type { Ability, Words } from './abilities';
 export type { Families, Folder, FolderVerb, LocalFileApi } from './folder';
