@@ -1,6 +1,7 @@
 #include "clip/clip_image.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace clip {
 
@@ -42,6 +43,35 @@ RgbaImage downscale_half(const RgbaImage& image) {
     }
   }
   return out;
+}
+
+namespace {
+
+// Over white: (c·a + 255·(255 − a)) / 255 for R, G and B.
+uint8_t on_white(uint8_t c, uint8_t a) { return uint8_t((uint32_t(c) * a + 255u * (255u - a)) / 255u); }
+
+}  // namespace
+
+bool render_matches_preview(const RgbaImage& render, const RgbaImage& preview) {
+  const uint32_t pw = preview.width, ph = preview.height;
+  // An empty preview would never stop the halving.
+  if (pw == 0 || ph == 0) return false;
+  RgbaImage reduced = downscale_half(render);
+  while (reduced.width > pw && reduced.width / 2 >= pw) reduced = downscale_half(reduced);
+  if (reduced.width != pw || reduced.height != ph) return false;
+  const size_t count = std::min(reduced.pixels.size(), preview.pixels.size()) / 4;
+  uint64_t differing = 0;
+  for (size_t i = 0; i < count; ++i) {
+    const uint8_t* a = &reduced.pixels[4 * i];
+    const uint8_t* b = &preview.pixels[4 * i];
+    for (int c = 0; c < 3; ++c) {
+      if (std::abs(int(on_white(a[c], a[3])) - int(on_white(b[c], b[3]))) > 16) {
+        ++differing;
+        break;
+      }
+    }
+  }
+  return differing * 10000 < uint64_t(pw) * ph;
 }
 
 }  // namespace clip

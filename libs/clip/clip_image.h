@@ -22,4 +22,9 @@ RgbaImage fill_image(uint32_t width, uint32_t height, Rgba color);
 // 2 × 2 block. An image with a side of 0 is returned as it is.
 RgbaImage downscale_half(const RgbaImage& image);
 
+// Whether a render of a canvas, halved down to the stored preview's size,
+// looks like it: fewer than one pixel in ten thousand differs by more than
+// 16 in a channel once both are laid over white.
+bool render_matches_preview(const RgbaImage& render, const RgbaImage& preview);
+
 }  // namespace clip

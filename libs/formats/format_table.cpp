@@ -52,6 +52,18 @@ const Format* FormatTable::identify(std::string_view family, const std::string& 
   return head.empty() ? nullptr : by_content(family, head);
 }
 
+const Format* FormatTable::picture_source(std::string_view extension) const {
+  if (extension.empty()) return nullptr;
+  const std::string wanted = lower_ascii(extension);
+  for (const Format& format : formats_) {
+    if (!format.picture) continue;
+    if (std::find(format.extensions.begin(), format.extensions.end(), wanted) != format.extensions.end()) {
+      return &format;
+    }
+  }
+  return nullptr;
+}
+
 std::string extension_of(std::string_view path) {
   const size_t slash = path.find_last_of('/');
   const std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);

@@ -1,8 +1,10 @@
 #pragma once
 // The table of file formats the application reads pictures from. Each reader
 // enters its format once, through its own `register_<format>`: the extensions
-// it claims, a sniff of the first bytes, its preview and its metadata. The
-// thumbnail commands look formats up here and never name a reader.
+// it claims, a sniff of the first bytes, its preview, its metadata and, for a
+// document the image decoders cannot read, its whole picture. The thumbnail
+// commands and the picture conversion look formats up here and never name a
+// reader.
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -12,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "imaging/decode.h"
 #include "imaging/image.h"
 
 namespace formats {
@@ -42,6 +45,19 @@ struct PreviewOptions {
 using PreviewOutcome = imaging::Outcome<std::optional<Preview>>;
 using MetadataOutcome = imaging::Outcome<Metadata>;
 
+struct PictureOptions {
+  // Asked as the work goes on; true stops it. Empty: never stopped.
+  std::function<bool()> cancelled;
+};
+
+// A document's whole picture (8-bit RGBA), or the text of why there is none;
+// `cancelled` when the work stopped because PictureOptions::cancelled said so.
+struct PictureOutcome {
+  std::optional<imaging::Image> image;
+  std::string error;
+  bool cancelled = false;
+};
+
 struct Format {
   std::string name;    // "psd", "blend", "png"
   std::string family;  // formats served by one command: "image", "paint", "blend"
@@ -49,6 +65,13 @@ struct Format {
   std::function<bool(std::string_view head)> sniff;  // the first kSniffBytes of a file (fewer when shorter)
   std::function<PreviewOutcome(const std::string& path, const PreviewOptions& options)> preview;
   std::function<MetadataOutcome(const std::string& path)> metadata;  // empty when the reader has none
+  // The image decoder that reads files of this format (formats of the image
+  // layer); a conversion decodes such a file by it when its bytes are not
+  // recognised.
+  std::optional<imaging::Format> decoder;
+  // The whole picture a conversion starts from; empty where the image
+  // decoders read the file themselves.
+  std::function<PictureOutcome(const std::string& path, const PictureOptions& options)> picture;
 };
 
 inline constexpr size_t kSniffBytes = 64;
@@ -63,6 +86,9 @@ class FormatTable {
   const Format* by_content(std::string_view family, std::string_view head) const;
   // By the extension of the path's file name, else by the file's first bytes.
   const Format* identify(std::string_view family, const std::string& path) const;
+  // The format, of any family, that gives a conversion the whole picture of
+  // files with this extension (any letter case); null when none does.
+  const Format* picture_source(std::string_view extension) const;
 
   const std::vector<Format>& formats() const { return formats_; }
 

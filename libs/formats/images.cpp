@@ -20,6 +20,7 @@ Format image_format(const ImageFormat& spec) {
   format.name = spec.name;
   format.family = "image";
   format.extensions = spec.extensions;
+  format.decoder = decoder;
   format.sniff = [decoder](std::string_view head) { return imaging::sniff_format(head) == decoder; };
   format.preview = [decoder](const std::string& path, const PreviewOptions& options) -> PreviewOutcome {
     imaging::DecodeOptions decode_options;

@@ -9,6 +9,7 @@
 
 #include "base/path_codec.h"
 #include "base/utf8.h"
+#include "app/app_replies.h"
 #include "shell/switches.h"
 #include "base/text_case.h"
 
@@ -151,20 +152,9 @@ std::vector<std::string> process_argv() {
 }  // namespace
 
 bm::Json launch_request_json(const LaunchRequest& r) {
-  auto text = [](const std::optional<std::string>& v) { return v ? bm::Json(*v) : bm::Json(nullptr); };
-  bm::Json j = bm::Json::object();
-  j["left"] = text(r.left);
-  j["leftCursor"] = text(r.leftCursor);
-  j["right"] = text(r.right);
-  j["rightCursor"] = text(r.rightCursor);
-  j["active"] = text(r.active);
-  j["byActive"] = r.byActive;
-  j["asTab"] = r.asTab;
-  j["view"] = text(r.view);
-  j["theme"] = text(r.theme);
-  j["project"] = text(r.project);
-  j["any"] = r.any;
-  return j;
+  return write_record<wire::LaunchRequest>(r.left, r.leftCursor, r.right, r.rightCursor, r.active, r.byActive, r.asTab,
+                                           r.view, r.theme, r.project, r.any)
+      .json;
 }
 
 std::string serialize_launch_request(const LaunchRequest& r) { return launch_request_json(r).dump(); }

@@ -5,6 +5,8 @@
 #include <mutex>
 #include <shared_mutex>
 
+#include "base/wire_record.h"
+
 namespace bm {
 namespace {
 
@@ -12,20 +14,15 @@ using Base = ArgType::Base;
 
 // ---- spec strings ----------------------------------------------------------
 
+// Parts split at `sep` outside brackets and quotes, as the answers' rows are
+// (base/wire_record.h).
 std::vector<std::string_view> split_top_level(std::string_view text, char sep) {
   std::vector<std::string_view> parts;
-  int depth = 0;
-  size_t start = 0;
-  for (size_t i = 0; i < text.size(); ++i) {
-    char c = text[i];
-    if (c == '[') ++depth;
-    if (c == ']') --depth;
-    if (c == sep && depth == 0) {
-      parts.push_back(text.substr(start, i - start));
-      start = i + 1;
-    }
+  for (size_t at = 0; at < text.size();) {
+    size_t end = wire_spec::part_end(text, at, sep);
+    parts.push_back(text.substr(at, end - at));
+    at = end + 1;
   }
-  if (start < text.size()) parts.push_back(text.substr(start));
   return parts;
 }
 

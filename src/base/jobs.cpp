@@ -1,5 +1,7 @@
 #include "base/jobs.h"
 
+#include "base/base_replies.h"
+
 namespace bm {
 
 CancelFlag JobRegistry::register_job(const std::string& id) {
@@ -38,13 +40,7 @@ bool JobRegistry::contains(const std::string& id) const {
 
 bm::Json progress_payload(const std::string& job_id, const std::string& op,
                           const std::string& current, uint64_t done, uint64_t total) {
-  bm::Json p = bm::Json::object();
-  p["jobId"] = job_id;
-  p["op"] = op;
-  p["current"] = current;
-  p["done"] = done;
-  p["total"] = total;
-  return p;
+  return write_record<wire::FileOpProgress>(job_id, op, current, done, total).json;
 }
 
 void emit_progress(AppHandle& app, const std::string& job_id, const std::string& op,

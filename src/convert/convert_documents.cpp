@@ -1,7 +1,6 @@
-// The two document sources of an image conversion: a CLIP paint file (its
-// stored preview, or its layers composited when the preview is smaller and
-// the render agrees with it) and a PureRef board (each picture into a new
-// folder named after the board).
+// The document sources of an image conversion: a document whose reader in the
+// table of formats gives its whole picture, and a PureRef board (each picture
+// into a new folder named after the board).
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,7 +11,6 @@
 #include "base/path_codec.h"
 #include "board/pur_board.h"
 #include "regfile/regular_file.h"
-#include "clip/clip.h"
 #include "imaging/decode.h"
 #include "convert/convert_sources.h"
 #include "convert/convert_videos.h"
@@ -21,67 +19,6 @@ namespace bm {
 namespace {
 
 using Paths = std::vector<std::string>;
-
-// The painting program keeps documents far below this.
-constexpr uint64_t kMaxClipFileBytes = 4ull << 30;
-
-// ---- CLIP -------------------------------------------------------------------
-
-Result<clip::ClipFile> open_clip_file(const std::string& path) {
-  regfile::FileRead file = regfile::read_regular_file(path, kMaxClipFileBytes);
-  if (file.err != 0) {
-    return Error::msg(".clip 열기 실패: " + clip::ClipError{clip::ClipErrorKind::Io, os_error_text(file.err)}.display());
-  }
-  auto opened = clip::open_clip(file.bytes);
-  if (!opened) return Error::msg(".clip 열기 실패: " + opened.error().display());
-  return std::move(opened.value());
-}
-
-// The render asks the job about a cancel on every tile, so a cancel stops
-// even a document of thousands of layers within moments.
-Result<clip::RgbaImage> rendered(const clip::ClipFile& file, const JobHooks& hooks) {
-  auto render = clip::render_clip(file, clip::RenderControl{[&hooks] { return hooks.cancelled(); }});
-  if (!render && render.error().kind == clip::ClipErrorKind::Cancelled) {
-    return Error::coded(kCancelledCode, kConversionCancelled);
-  }
-  if (!render) return Error::msg("합성 실패: " + render.error().display());
-  return std::move(render.value());
-}
-
-// The preview when it has the canvas size; else the render when it agrees
-// with the preview, else the preview at its own size. No preview: the render.
-Result<clip::RgbaImage> clip_picture(const clip::ClipFile& file, const JobHooks& hooks) {
-  auto canvas = clip::read_canvas(file);
-  if (!canvas) return Error::msg(canvas.error().display());
-  auto stored = clip::read_preview(file);
-  if (!stored) return Error::msg(stored.error().display());
-  if (!stored.value()) return rendered(file, hooks);
-  auto preview = clip::decode_png_rgba(stored.value()->png);
-  if (!preview) return Error::msg("프리뷰 디코드 실패: " + preview.error().display());
-  if (preview->width == canvas->width && preview->height == canvas->height) return std::move(preview.value());
-  auto render = rendered(file, hooks);
-  if (!render) return render.error();
-  if (render_matches_preview(render.value(), preview.value())) return std::move(render.value());
-  return std::move(preview.value());
-}
-
-Result<imaging::Image> as_image(clip::RgbaImage picture) {
-  uint64_t bytes = 0;
-  if (__builtin_mul_overflow(uint64_t(picture.width), uint64_t(picture.height), &bytes) ||
-      __builtin_mul_overflow(bytes, uint64_t(4), &bytes) || picture.pixels.size() < bytes) {
-    return Error::msg("이미지 버퍼 크기가 맞지 않습니다");
-  }
-  picture.pixels.resize(bytes);
-  imaging::Image image;
-  image.width = picture.width;
-  image.height = picture.height;
-  image.format = imaging::PixelFormat::Rgba8;
-  image.pixels = std::move(picture.pixels);
-  return image;
-}
-
-// Over white: (c·a + 255·(255 − a)) / 255 for R, G and B.
-uint8_t on_white(uint8_t c, uint8_t a) { return uint8_t((uint32_t(c) * a + 255u * (255u - a)) / 255u); }
 
 // ---- boards -----------------------------------------------------------------
 
@@ -198,28 +135,6 @@ std::string failure_list(const std::vector<std::string>& failed) {
 
 }  // namespace
 
-bool render_matches_preview(const clip::RgbaImage& render, const clip::RgbaImage& preview) {
-  const uint32_t pw = preview.width, ph = preview.height;
-  // An empty preview would never stop the halving.
-  if (pw == 0 || ph == 0) return false;
-  clip::RgbaImage reduced = clip::downscale_half(render);
-  while (reduced.width > pw && reduced.width / 2 >= pw) reduced = clip::downscale_half(reduced);
-  if (reduced.width != pw || reduced.height != ph) return false;
-  const size_t count = std::min(reduced.pixels.size(), preview.pixels.size()) / 4;
-  uint64_t differing = 0;
-  for (size_t i = 0; i < count; ++i) {
-    const uint8_t* a = &reduced.pixels[4 * i];
-    const uint8_t* b = &preview.pixels[4 * i];
-    for (int c = 0; c < 3; ++c) {
-      if (std::abs(int(on_white(a[c], a[3])) - int(on_white(b[c], b[3]))) > 16) {
-        ++differing;
-        break;
-      }
-    }
-  }
-  return differing * 10000 < uint64_t(pw) * ph;
-}
-
 std::string board_image_name(std::string_view source_path) {
   const std::string_view file = source_path.substr(source_path.rfind('/') + 1);
   const size_t dot = file.rfind('.');
@@ -237,18 +152,16 @@ std::string board_image_name(std::string_view source_path) {
   return to_utf8(text->substr(start, end - start));
 }
 
-Result<Paths> convert_clip(const std::string& source, const std::string& folder, std::string_view stem,
-                           const ImageJobOptions& options, const JobHooks& hooks) {
-  auto file = open_clip_file(source);
-  if (!file) return file.error();
-  auto picture = clip_picture(file.value(), hooks);
-  if (!picture) return picture.error();
-  auto image = as_image(std::move(picture.value()));
-  if (!image) return image.error();
-  const std::string& format = options.target.format;
-  if (format != "ico") image = apply_resize(options.resize, std::move(image.value()));
-  if (format == "jpeg" || format == "bmp") image = flatten_on_white(image.value());
-  auto output = write_converted(image.value(), folder, stem, options.target, &hooks);
+Result<Paths> convert_document(const formats::Format& format, const std::string& source, const std::string& folder,
+                               std::string_view stem, const ImageJobOptions& options, const JobHooks& hooks) {
+  auto picture = format.picture(source, formats::PictureOptions{[&hooks] { return hooks.cancelled(); }});
+  if (picture.cancelled) return Error::coded(kCancelledCode, kConversionCancelled);
+  if (!picture.image) return Error::msg(picture.error);
+  imaging::Image image = std::move(*picture.image);
+  const std::string& target = options.target.format;
+  if (target != "ico") image = apply_resize(options.resize, std::move(image));
+  if (target == "jpeg" || target == "bmp") image = flatten_on_white(image);
+  auto output = write_converted(image, folder, stem, options.target, &hooks);
   if (!output) return output.error();
   if (options.delete_original) {
     if (Status trashed = trash_original(source); !trashed) return trashed.error();

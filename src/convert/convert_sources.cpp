@@ -8,6 +8,7 @@
 #include "convert/convert_ffmpeg_image.h"
 #include "convert/convert_videos.h"
 #include "imaging/decode.h"
+#include "readers/format_table.h"
 
 namespace bm {
 namespace {
@@ -24,17 +25,12 @@ struct Source {
   bool avif;
 };
 
+// The decoder the table of formats names for the path's extension.
 std::optional<imaging::Format> format_by_extension(const std::string& path) {
   const auto extension = file_extension(path);
   if (!extension) return std::nullopt;
-  const std::string lower = lower_ascii(*extension);
-  if (lower == "png") return imaging::Format::Png;
-  if (lower == "jpg" || lower == "jpeg") return imaging::Format::Jpeg;
-  if (lower == "gif") return imaging::Format::Gif;
-  if (lower == "webp") return imaging::Format::WebP;
-  if (lower == "bmp") return imaging::Format::Bmp;
-  if (lower == "ico") return imaging::Format::Ico;
-  return std::nullopt;
+  const formats::Format* format = format_table().by_extension("image", *extension);
+  return format ? format->decoder : std::nullopt;
 }
 
 // The source read whole (regular files only, so a FIFO never blocks) and
@@ -124,7 +120,11 @@ Result<Paths> convert_file(const std::string& source, const ImageJobOptions& opt
   const std::string stem = name_stem(name);
   if (stem.empty()) return Error::msg(kUnreadableName);
   if (has_extension(source, "pur")) return export_board(source, *folder, stem, options, hooks, step);
-  if (has_extension(source, "clip")) return convert_clip(source, *folder, stem, options, hooks);
+  if (const auto extension = file_extension(source)) {
+    if (const formats::Format* format = format_table().picture_source(*extension)) {
+      return convert_document(*format, source, *folder, stem, options, hooks);
+    }
+  }
   return picture_routes(Source{source, *folder, stem, has_extension(source, "avif")}, options, hooks);
 }
 

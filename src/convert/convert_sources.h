@@ -1,7 +1,8 @@
 #pragma once
 // One source of an image conversion: a picture the decoders read, an AVIF
-// that ffmpeg reads, a CLIP paint document or a PureRef board, written
-// beside itself in the target format under a name nothing else holds.
+// that ffmpeg reads, a document whose reader in the table of formats gives its
+// whole picture, or a PureRef board, written beside itself in the target
+// format under a name nothing else holds.
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -9,9 +10,9 @@
 
 #include "base/job_hooks.h"
 #include "base/result.h"
-#include "clip/clip_image.h"
 #include "convert/convert_image.h"
 #include "convert/convert_outputs.h"
+#include "formats/format_table.h"
 
 namespace bm {
 
@@ -44,18 +45,14 @@ Result<std::vector<std::string>> convert_file(const std::string& source, const I
 Result<ConvResult> convert_images_job(const std::vector<std::string>& sources, const ImageJobOptions& options,
                                       const JobHooks& hooks);
 
-// The routes of the two document kinds (convert_file has checked the names).
-Result<std::vector<std::string>> convert_clip(const std::string& source, const std::string& folder,
-                                              std::string_view stem, const ImageJobOptions& options,
-                                              const JobHooks& hooks);
+// The routes of the document kinds (convert_file has checked the names): a
+// document whose format gives its whole picture, and a board.
+Result<std::vector<std::string>> convert_document(const formats::Format& format, const std::string& source,
+                                                  const std::string& folder, std::string_view stem,
+                                                  const ImageJobOptions& options, const JobHooks& hooks);
 Result<std::vector<std::string>> export_board(const std::string& source, const std::string& folder,
                                               std::string_view stem, const ImageJobOptions& options,
                                               const JobHooks& hooks, const SourceStep& step);
-
-// Whether a render of a CLIP canvas, halved down to the stored preview's
-// size, looks like it: fewer than one pixel in ten thousand differs by more
-// than 16 in a channel once both are laid over white.
-bool render_matches_preview(const clip::RgbaImage& render, const clip::RgbaImage& preview);
 
 // A board picture's name from the path it was taken from: the stem with
 // characters no file name should hold made "_", trimmed of blanks and dots.

@@ -3,6 +3,7 @@
 #include "fsops/fsops_info.h"
 #include "fsops/fsops_list.h"
 #include "fsops/fsops_list_stream.h"
+#include "fsops/fsops_replies.h"
 #include "fsops/fsops_size.h"
 #include "base/job_runner.h"
 #include "base/reply_of.h"
@@ -19,19 +20,11 @@ namespace {
 // ---- changes: copy, move, delete, rename, create, attributes ----
 
 bm::Json file_op_json(const fsops::FileOpResult& result) {
-  bm::Json undo = bm::Json::array();
+  std::vector<Wire<wire::UndoRecord>> undo;
   for (const auto& entry : result.undo) {
-    bm::Json item = bm::Json::object();
-    item["src"] = fsops::path_text(entry.src);
-    item["dst"] = fsops::path_text(entry.dst);
-    item["undoable"] = entry.undoable;
-    undo.push_back(std::move(item));
+    undo.push_back(write_record<wire::UndoRecord>(fsops::path_text(entry.src), fsops::path_text(entry.dst), entry.undoable));
   }
-  bm::Json out = bm::Json::object();
-  out["processed"] = result.processed;
-  out["skipped"] = result.skipped;
-  out["undo"] = std::move(undo);
-  return out;
+  return write_record<wire::FileOpResult>(result.processed, result.skipped, undo).json;
 }
 
 using TransferFn = Result<fsops::FileOpResult> (*)(const std::vector<std::string>&, const std::string&,

@@ -9,6 +9,7 @@
 #include "base/text_encoding.h"
 #include "fsops/fsops_entry.h"
 #include "fsops/fsops_file_window.h"
+#include "fsops/fsops_replies.h"
 #include "base/write_atomically.h"
 
 namespace bm::fsops {
@@ -61,20 +62,16 @@ Error unencodable_error(const std::string& label, std::u32string_view chars) {
 
 }  // namespace
 
-bm::Json text_preview_json(const TextPreview& preview) {
-  bm::Json out = bm::Json::object();
-  out["text"] = preview.text;
-  out["truncated"] = preview.truncated;
-  out["binary"] = preview.binary;
-  return out;
+bm::Json text_preview_json(const TextPreview& p) {
+  std::optional<bool> no_flag;
+  std::optional<std::string> no_text;
+  return write_record<wire::TextPreview>(p.text, p.truncated, p.binary, no_flag, no_text, no_text).json;
 }
 
-bm::Json text_read_json(const TextPreview& read) {
-  bm::Json out = text_preview_json(read);
-  out["lossy"] = read.lossy;
-  out["bom"] = read.bom;
-  out["eol"] = read.eol;
-  return out;
+bm::Json text_read_json(const TextPreview& r) {
+  return write_record<wire::TextPreview>(r.text, r.truncated, r.binary, std::optional(r.lossy), std::optional(r.bom),
+                                         std::optional(r.eol))
+      .json;
 }
 
 

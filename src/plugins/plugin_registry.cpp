@@ -10,6 +10,7 @@
 #include "base/text_case.h"
 #include "base/utf8.h"
 #include "base/write_atomically.h"
+#include "plugins/plugins_replies.h"
 
 namespace bm {
 namespace {
@@ -36,24 +37,11 @@ std::optional<bm::Json> parse_without_repeated_keys(std::string_view text) {
 }  // namespace
 
 bm::Json plugin_def_to_json(const PluginDef& def) {
-  bm::Json j = bm::Json::object();
-  j["id"] = def.id;
-  j["name"] = def.name;
-  j["path"] = def.path;
-  j["kind"] = def.kind;
-  j["extensions"] = def.extensions;
-  j["enabled"] = def.enabled;
-  j["detect"] = def.detect ? bm::Json(*def.detect) : bm::Json(nullptr);
-  j["fields"] = bm::Json::array();
-  for (const auto& f : def.fields) {
-    bm::Json field = bm::Json::object();
-    field["index"] = f.index;
-    field["name"] = f.name;
-    field["ftype"] = f.ftype;
-    field["units"] = f.units;
-    j["fields"].push_back(std::move(field));
-  }
-  return j;
+  std::vector<Wire<wire::WdxField>> fields;
+  for (const auto& f : def.fields) fields.push_back(write_record<wire::WdxField>(f.index, f.name, f.ftype, f.units));
+  return write_record<wire::PluginDef>(def.id, def.name, def.path, def.kind, def.extensions, def.enabled, def.detect,
+                                       fields)
+      .json;
 }
 
 bm::Json plugin_defs_to_json(const std::vector<PluginDef>& defs) {

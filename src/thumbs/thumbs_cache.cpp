@@ -17,6 +17,7 @@
 #include "base/paths.h"
 #include "base/text_case.h"
 #include "base/utf8.h"
+#include "thumbs/thumbs_replies.h"
 
 namespace bm {
 
@@ -138,11 +139,8 @@ std::string key_text(std::string_view text) { return std::string(text); }
 std::string page_path(const fs::path& path) { return encode_path(path.native()); }
 
 Json thumb_result(const std::optional<fs::path>& src, uint32_t w, uint32_t h) {
-  Json out = Json::object();
-  out["src"] = src ? Json(page_path(*src)) : Json(nullptr);
-  out["w"] = w;
-  out["h"] = h;
-  return out;
+  std::optional<std::string> shown = src ? std::optional(page_path(*src)) : std::nullopt;
+  return write_record<wire::ThumbAnswer>(shown, w, h).json;
 }
 
 namespace {

@@ -6,7 +6,7 @@
 #include "imaging/orientation.h"
 #include "imaging/resample.h"
 #include "thumbs/thumbs_cache.h"
-#include "thumbs/thumbs_formats.h"
+#include "readers/format_table.h"
 
 namespace bm {
 

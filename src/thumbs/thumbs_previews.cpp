@@ -7,7 +7,7 @@
 #include "imaging/decode.h"
 #include "imaging/encode.h"
 #include "thumbs/thumbs_cache.h"
-#include "thumbs/thumbs_formats.h"
+#include "readers/format_table.h"
 
 namespace bm {
 

@@ -1,18 +1,13 @@
 #include "vfs/remote_entry.h"
 
+#include "vfs/vfs_replies.h"
+
 namespace bm::vfs {
 
 Json remote_entries_json(const std::vector<RemoteEntry>& entries) {
   Json out = Json::array();
   for (const auto& e : entries) {
-    Json item = Json::object();
-    item["name"] = e.name;
-    item["isDir"] = e.is_dir;
-    item["size"] = e.size;
-    item["modified"] = e.modified;
-    item["hidden"] = e.hidden;
-    item["readonly"] = e.readonly;
-    out.push_back(std::move(item));
+    out.push_back(write_record<wire::RemoteEntry>(e.name, e.is_dir, e.size, e.modified, e.hidden, e.readonly).json);
   }
   return out;
 }

@@ -240,5 +240,16 @@ TEST(CommandTable, HoldsEveryCommandWithReadableArguments) {
   }
 }
 
+TEST(CommandTable, RowsSplitAtCommasOutsideListsAndQuotedDefaults) {
+  auto specs = parse_arg_specs(R"(sep:string=",",items:[string],tag:string="[a,b",n:u8?)");
+  ASSERT_EQ(specs.size(), 4u);
+  EXPECT_EQ(specs[0].key, "sep");
+  EXPECT_EQ(specs[0].default_value, bm::Json(","));
+  EXPECT_TRUE(specs[1].type.list);
+  EXPECT_EQ(specs[2].default_value, bm::Json("[a,b"));
+  EXPECT_EQ(specs[3].key, "n");
+  EXPECT_TRUE(specs[3].type.nullable);
+}
+
 }  // namespace
 }  // namespace bm

@@ -10,6 +10,7 @@
 #include "convert/convert_sources.h"
 #include "imaging/decode.h"
 #include "imaging/encode.h"
+#include "readers/format_table.h"
 
 namespace bm {
 namespace {
@@ -93,42 +94,23 @@ TEST(BoardNames, CleanedStems) {
   for (const auto& [source, name] : cases) EXPECT_EQ(board_image_name(source), name) << source;
 }
 
-clip::RgbaImage filled(uint32_t w, uint32_t h, clip::Rgba colour) { return clip::fill_image(w, h, colour); }
-
-TEST(ClipPreview, RenderReducedAndCompared) {
-  // 4000 × 1000 halves to 1000 × 250, once, then stops at the preview's width.
-  const clip::RgbaImage render = filled(4000, 1000, {10, 20, 30, 255});
-  clip::RgbaImage preview = filled(1000, 250, {10, 20, 30, 255});
-  EXPECT_TRUE(render_matches_preview(render, preview));
-  // 250,000 pixels: 24 may differ, 25 may not.
-  for (int i = 0; i < 25; ++i) preview.pixels[4 * i * 97] = 60;
-  EXPECT_FALSE(render_matches_preview(render, preview));
-  preview.pixels[0] = 10;
-  EXPECT_TRUE(render_matches_preview(render, preview));
-  // Differences of 16 pass; transparent pixels meet over white.
-  clip::RgbaImage close = filled(1000, 250, {26, 36, 46, 255});
-  EXPECT_TRUE(render_matches_preview(render, close));
-  EXPECT_TRUE(render_matches_preview(filled(8, 8, {0, 0, 0, 0}), filled(4, 4, {255, 0, 9, 0})));
-  // Sizes that the halving cannot reach, and an empty preview.
-  EXPECT_FALSE(render_matches_preview(render, filled(999, 250, {10, 20, 30, 255})));
-  EXPECT_FALSE(render_matches_preview(filled(8, 6, {}), filled(5, 3, {})));
-  EXPECT_FALSE(render_matches_preview(filled(1, 1, {}), clip::RgbaImage{}));
-}
-
-TEST(ClipPreview, OneMillionPixels) {
-  const clip::RgbaImage render = filled(2000, 2000, {200, 100, 50, 255});
-  clip::RgbaImage preview = filled(1000, 1000, {200, 100, 50, 255});
-  for (int i = 0; i < 99; ++i) preview.pixels[4 * size_t(i) * 1001 + 1] = 0;
-  EXPECT_TRUE(render_matches_preview(render, preview));
-  preview.pixels[4 * size_t(999999) + 2] = 255;
-  EXPECT_FALSE(render_matches_preview(render, preview));
-}
-
 // Bits per pixel of an icon's entry `i`: 0 for a PNG entry.
 int entry_bits(const std::string& ico, int i) {
   const uint32_t offset = le32(ico, 6 + 16 * i + 12);
   if (ico.compare(offset, 4, "\x89PNG") == 0) return 0;
   return le16(ico, offset + 14);
+}
+
+// The picture conversion reads a document through the table of formats where
+// its reader gives a whole picture; pictures, paint files without one and
+// boards take their own routes.
+TEST(ConvertSources, DocumentsReadThroughTheTable) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"clip", "clip"}, {"CLIP", "clip"}, {"psd", ""}, {"png", ""}, {"pur", ""}, {"blend", ""}};
+  for (const auto& [extension, format] : cases) {
+    const formats::Format* found = format_table().picture_source(extension);
+    EXPECT_EQ(found ? found->name : "", format) << extension;
+  }
 }
 
 TEST(IconEntries, BitsByColourCountAndAlpha) {

@@ -74,6 +74,21 @@ TEST_F(FormatsTest, ExtensionsThenContentWithinAFamily) {
   EXPECT_EQ(name_of(table_.identify("paint", (root_ / "missing").string())), "(none)");
 }
 
+// A conversion asks for the format that gives a whole picture: any family,
+// any letter case, and only formats with a picture reader.
+TEST(FormatTable, PictureSourceByExtension) {
+  formats::FormatTable table = full_table();
+  formats::Format document;
+  document.name = "doc";
+  document.family = "paint";
+  document.extensions = {"Doc"};
+  document.picture = [](const std::string&, const formats::PictureOptions&) { return formats::PictureOutcome{}; };
+  table.add(document);
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"doc", "doc"}, {"DOC", "doc"}, {"psd", "(none)"}, {"png", "(none)"}, {"", "(none)"}, {"docx", "(none)"}};
+  for (const auto& [extension, format] : cases) EXPECT_EQ(name_of(table.picture_source(extension)), format) << extension;
+}
+
 TEST(FormatExtension, LastComponentOnly) {
   const std::vector<std::pair<std::string, std::string>> cases = {
       {"a/b.PSD", "PSD"}, {"a.b/c", ""}, {".hidden", ""}, {"a/..", ""}, {"x.tar.gz", "gz"}, {"a/b.", ""}};

@@ -1,7 +1,7 @@
 // @vitest-environment node
 // Code that must stay out of the pages' main chunk is reached only through
 // `import()`: the viewers (`viewers/kinds/`), the overlays
-// (`main/ops/overlays/views/`), the terminal pane (`main/terminal/pane/`), the
+// (`main/ops/overlays/views/` and each feature's `views/`), the terminal pane (`main/terminal/pane/`), the
 // in-page renderers of thumbnails (`render/`), and the heavy libraries, which
 // only viewer modules, the renderers and the terminal pane may import.
 import { readFileSync, readdirSync } from 'node:fs';
@@ -29,7 +29,10 @@ function staticImports(text: string): string[] {
   return out;
 }
 
-const LAZY_FOLDERS = ['viewers/kinds/', 'main/ops/overlays/views/', 'main/terminal/pane/', 'render/'];
+const LAZY_FOLDERS = [
+  'viewers/kinds/', 'main/ops/overlays/views/', 'main/terminal/pane/', 'render/',
+  'main/conversion/views/', 'main/batchRename/views/', 'main/search/views/', 'main/vcs/views/',
+];
 /** Folders whose modules may import heavy libraries. */
 const HEAVY_FOLDERS = ['viewers/kinds/', 'main/terminal/pane/', 'render/'];
 const HEAVY = [

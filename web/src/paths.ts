@@ -45,6 +45,27 @@ export function baseName(path: string): string {
   return i < 0 ? t : t.slice(i + 1);
 }
 
+/**
+ * The extension of a file's name: the text after the last dot, in lower case;
+ * none when that dot leads the name (".bashrc") or nothing follows it. So
+ * "a.tar.gz" is "gz", "Photo.JPG" is "jpg", "README" and ".env" have none.
+ */
+export function extOf(name: string): string {
+  return extAsWritten(name).toLowerCase();
+}
+
+/** The same text in the letter case the name has (a listing row's `ext`). */
+export function extAsWritten(name: string): string {
+  const dot = name.lastIndexOf('.');
+  return dot > 0 ? name.slice(dot + 1) : '';
+}
+
+/** The name without its extension (the whole name when it has none). */
+export function stemOf(name: string): string {
+  const dot = name.lastIndexOf('.');
+  return dot > 0 ? name.slice(0, dot) : name;
+}
+
 export function joinLocal(dir: string, name: string): string {
   return dir.endsWith('/') ? `${dir}${name}` : `${dir}/${name}`;
 }

@@ -3,6 +3,7 @@
 // (Paint documents, PDF, models and the other kinds have makers of their own: `makers/`.)
 
 import { api } from '../api/api';
+import { kindOfExt } from '../fileKinds';
 import { fileUrl } from '../shell';
 import { clearAllCaches, registerCache } from './registry';
 
@@ -11,7 +12,6 @@ export interface Thumb { src: string | null; w: number | null; h: number | null 
 
 export const THUMB_MAX_DIM = 512;
 export const DIRECT_BELOW_BYTES = 262_144;
-const DIRECT_EXTS = new Set(['gif', 'svg', 'avif', 'ico']);
 
 export class ThumbCache {
   private memory = new Map<string, Thumb>();
@@ -35,7 +35,7 @@ export class ThumbCache {
   /** The thumbnail at once when known, else a promise of it. */
   get(path: string, ext: string, size: number, mtime: number): Thumb | Promise<Thumb> {
     const direct: Thumb = { src: this.urlOf(path), w: null, h: null };
-    if (!this.disk || size < DIRECT_BELOW_BYTES || DIRECT_EXTS.has(ext.toLowerCase())) return direct;
+    if (!this.disk || size < DIRECT_BELOW_BYTES || kindOfExt(ext)?.picture === 'as-is') return direct;
     const key = `${path}:${mtime}:${size}`;
     const known = this.memory.get(key);
     if (known) return known;

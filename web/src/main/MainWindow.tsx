@@ -1,25 +1,23 @@
 // The root of the main window: draws the window's model (window/windowModel.ts)
 // — both panels and their tabs, the layout, the title and function-key bars —
-// and ties it to the page: events, watching, zoom, the wheel and the split.
-import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState, useSyncExternalStore } from 'react';
+// and ties it to the page: events, watching, zoom, the wheel and the split
+// (window/windowEffects.ts).
+import { panelWords } from './places';
+import { useCallback, useLayoutEffect, useMemo, useRef, useState, useSyncExternalStore } from 'react';
 import { stampOnce } from '../shell/timings';
-import { api } from '../api/api';
-import { useEvent } from '../api/events';
 import { t } from '../i18n/lang';
 import { type ColumnPreset, findPreset } from '../settings/columns';
 import { settingsStore, useSettings } from '../settings/store';
-import { applyZoom } from '../theme/zoom';
 import { KEYS } from '../settings/stored';
 import { setRaw } from '../settings/storage';
 import { CommandLine } from './cmdline/CommandLine';
 import { FunctionBar } from './layout/FunctionBar';
 import { BgEffect } from './layout/BgEffect';
 import { PointerGlow } from './layout/PointerGlow';
-import { clampSplit, jobProgress } from './layout/zoom';
+import { jobProgress } from './layout/zoom';
 import { withPresetColumnWidth } from './list/columns';
 import { asContentColumn } from './list/contentValues';
 import { Panel } from './panel/Panel';
-import type { PanelState } from './panel/panelState';
 import { WindowProvider } from './services/context';
 import { TitleBar } from './titlebar/TitleBar';
 import type { Side } from './types';
@@ -28,34 +26,16 @@ import type { PreviewRow } from './quickview/choose';
 import { lazyView } from '../app/lazyView';
 import { keysOf } from './ops/keys/keymap';
 import { TerminalDock, type TerminalDockControl } from './terminal/TerminalDock';
-import { menuText } from './ops/actions/labels';
 import { localFolderOf } from './bookmarks/actions';
 import { TopRow } from './bookmarks/TopRow';
-import { useProjectFollow } from './projects/follow';
 import { Sidebar } from './sidebar/Sidebar';
 import { shortcutOf } from './ops/menus/items';
 import { UpdateDialog } from './update/UpdateDialog';
 import { type WindowModel, createWindowModel } from './window/windowModel';
+import { splitDragStarter, useMenuFallback, useStartup, useWatching, useZoom } from './window/windowEffects';
 import './main.css';
-import { panelCan, panelWords } from './places';
 
-const ignore = () => undefined;
 const QuickView = lazyView(() => import('./quickview/QuickView'));
-
-/** The back end watches the folder a panel shows; archives and virtual folders are not watched. */
-function useFolderWatch(side: Side, p: PanelState) {
-  const watched = panelCan(p, 'disk');
-  useEffect(() => {
-    if (p.cwd === '') return;
-    if (watched) api.watchDir(side, p.cwd).catch(ignore);
-    else api.unwatch(side).catch(ignore);
-  }, [side, p.cwd, watched]);
-}
-
-function isTextInput(el: EventTarget | null): boolean {
-  const e = el as HTMLElement | null;
-  return !!e && (e.tagName === 'INPUT' || e.tagName === 'TEXTAREA' || e.tagName === 'SELECT' || e.isContentEditable);
-}
 
 export function MainWindow(props: { model?: WindowModel }) {
   stampOnce('page:render');
@@ -88,75 +68,10 @@ export function MainWindow(props: { model?: WindowModel }) {
   const windowView = useMemo(() => ({ ...opsView, services: model.services }), [opsView]);
   const terminal: TerminalDockControl = { ...model.terminal, dock: state.dock };
 
-  // ---- start-up and launches -----------------------------------------------------
-
-  useProjectFollow(started && settings.projectBar, tabs, dual);
-  // Usually started by the page before the first drawing (a model made here starts now).
-  useLayoutEffect(() => void model.start(), []);
-  useEffect(() => model.update.startSilentChecks(), []);
-  useEvent('cli-args', (req) => model.laterLaunch(req));
-
-  useEffect(() => {
-    if (started) ctl.saveTabs();
-  }, [tabs, started]);
-
-  useEffect(() => {
-    if (started) ctl.reapplyThumbSizes();
-  }, [settings.thumbSize]);
-
-  // The back end's ffmpeg follows the setting: once at start and on every change.
-  useEffect(() => {
-    if (started) void ops.conversion.syncFfmpegPath(settings.ffmpegPath);
-  }, [settings.ffmpegPath, started]);
-
-  useEffect(() => {
-    if (started && settingsStore.get().restoreSession !== 'off') setRaw(KEYS.dualPane, dual ? '1' : '0');
-  }, [dual, started]);
-
-  // ---- watching -------------------------------------------------------------------
-
-  useEvent('fs-changed', (payload) => model.folderChanged(payload.panel === 1 ? 1 : 0));
-  useFolderWatch(0, panels[0]);
-  useFolderWatch(1, panels[1]);
-
-  // ---- zoom -----------------------------------------------------------------------
-
-  useEffect(() => {
-    applyZoom(zoom, settingsStore.get().zoomFixedChrome === true).catch(ignore);
-  }, [zoom]);
-
-  useEffect(() => {
-    const wheel = (e: WheelEvent) => {
-      if (!e.ctrlKey) return;
-      const target = e.target as HTMLElement;
-      if (target.closest('.quickview, .viewer-zoomable')) return;
-      e.preventDefault();
-      const grid = target.closest('.rows-scroll.mode-thumbs');
-      if (grid) {
-        const side = grid.getAttribute('data-panel') === '1' ? 1 : 0;
-        ctl.setThumbSize(side, model.snapshot().thumbSizes[side] + (e.deltaY < 0 ? 16 : -16));
-        return;
-      }
-      runAction(e.deltaY < 0 ? 'zoom-in' : 'zoom-out');
-    };
-    window.addEventListener('wheel', wheel, { capture: true, passive: false });
-    return () => window.removeEventListener('wheel', wheel, { capture: true });
-  }, [ctl, runAction]);
-
-  // ---- right-click fallback ---------------------------------------------------------
-
-  useEffect(() => {
-    const menuFallback = (e: MouseEvent) => {
-      if (e.defaultPrevented || isTextInput(e.target)) return;
-      if (window.getSelection()?.toString()) return;
-      e.preventDefault();
-      openMenu(e.clientX, e.clientY, [
-        { label: menuText('settings'), shortcut: keyLabel('settings'), run: () => runAction('settings') },
-      ]);
-    };
-    document.addEventListener('contextmenu', menuFallback);
-    return () => document.removeEventListener('contextmenu', menuFallback);
-  }, [openMenu, runAction, keyLabel]);
+  useStartup(model, state, settings, ops);
+  useWatching(model, panels);
+  useZoom(model, zoom, runAction);
+  useMenuFallback(openMenu, runAction, keyLabel);
 
   // ---- panels' callbacks --------------------------------------------------------------
 
@@ -167,24 +82,7 @@ export function MainWindow(props: { model?: WindowModel }) {
 
   // ---- split handle ---------------------------------------------------------------------
 
-  const startSplitDrag = (e: React.MouseEvent) => {
-    e.preventDefault();
-    const area = panelArea.current;
-    if (!area) return;
-    let ratio = split;
-    const move = (m: MouseEvent) => {
-      const box = area.getBoundingClientRect();
-      ratio = clampSplit((m.clientX - box.left) / box.width);
-      model.setSplit(ratio);
-    };
-    const up = () => {
-      document.removeEventListener('mousemove', move);
-      document.removeEventListener('mouseup', up);
-      setRaw(KEYS.panelSplit, String(ratio));
-    };
-    document.addEventListener('mousemove', move);
-    document.addEventListener('mouseup', up);
-  };
+  const startSplitDrag = splitDragStarter(model, panelArea, split);
 
   const panel = (side: Side) => (
     <Panel

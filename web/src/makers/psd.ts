@@ -1,7 +1,9 @@
 // Pictures of paint documents for tiles and the paint view: the preview a
-// PSD, PSB or CLIP file keeps (read by the back end), else the composite
+// paint document keeps (read by the back end), else the composite
 // rendered in the page, one document at a time, stored in the disk cache.
 import { api } from '../api/api';
+import { kindOfName } from '../fileKinds';
+import { baseName } from '../paths';
 import { fileUrl } from '../shell';
 import { diskFind, diskPut } from './disk';
 import { KeyedMemo, Slots, nextFrame } from './memo';
@@ -35,7 +37,8 @@ const thumbs = new KeyedMemo<PaintPicture | null>();
 const fulls = new KeyedMemo<PaintPicture | null>(8);
 const oneAtATime = new Slots(1);
 
-const isClip = (path: string) => /\.clip$/i.test(path);
+/** Documents whose only picture is the preview they keep (the page renders no composite of them). */
+const storedOnly = (path: string) => kindOfName(baseName(path))?.paint === 'stored';
 const sized = (src: string, w: number, h: number): PaintPicture => ({ src, w, h, label: `${w}×${h}` });
 
 async function storedPreview(path: string, mtime: number, size: number): Promise<PaintPicture | null> {
@@ -68,7 +71,7 @@ export function renderPsdThumb(path: string, key: string, mtime: number, size: n
   return thumbs.get(key, async () => {
     const stored = await storedPreview(path, mtime, size);
     if (stored) return stored;
-    if (isClip(path)) return null;
+    if (storedOnly(path)) return null;
     const disk = await diskFind(`psd:${key}`);
     if (disk) {
       const [w, h] = (disk.meta ?? '').split('×').map(Number);
@@ -87,10 +90,10 @@ export function cachedPsdFull(key: string): PaintPicture | null | undefined {
   return fulls.peek(key);
 }
 
-/** The paint view's picture: a CLIP file's stored preview; else the disk cache, else the composite up to 2,560 pixels. */
+/** The paint view's picture: the stored preview of a document that has only that; else the disk cache, else the composite up to 2,560 pixels. */
 export function renderPsdFull(path: string, key: string, size: number, mtime: number): Promise<PaintPicture | null> {
   return fulls.get(key, async () => {
-    if (isClip(path)) return storedPreview(path, mtime, size);
+    if (storedOnly(path)) return storedPreview(path, mtime, size);
     const disk = await diskFind(`psdfull:${key}`);
     const [w, h] = (disk?.meta ?? '').split(' ').map(Number);
     if (disk && w > 0) return sized(disk.src, w, h || 0);

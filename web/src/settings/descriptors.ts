@@ -54,8 +54,8 @@ function text(key: string, where: [SettingGroup, string], label: TextPair, desc:
 
 const ON_OFF_AUTO = opts(['auto', ['시스템 설정 따름', 'Follow system']], ['on', ['켜기', 'On']], ['off', ['끄기', 'Off']]);
 
-/** The descriptor of `lang` takes its default from the web view's language when the table is built. */
-export function settingDescriptors(systemLang: 'ko' | 'en'): SettingDescriptor[] {
+/** Start-up, layout, the lists, file operations and the outside programs; `lang` defaults to the web view's language. */
+function windowAndFileSettings(systemLang: 'ko' | 'en'): SettingDescriptor[] {
   return [
     select('lang', systemLang, ['general', 'lang'], ['언어', 'Language'],
       ['화면에 쓰는 언어입니다. 바꾸면 창을 다시 불러옵니다.', 'The language of the interface. Changing it reloads the window.'],
@@ -131,6 +131,12 @@ export function settingDescriptors(systemLang: 'ko' | 'en'): SettingDescriptor[]
       ['ffmpeg 실행 파일의 위치입니다. 비우면 자동으로 찾습니다.', 'Where the ffmpeg program is; empty finds it automatically.'], { advanced: true, pickFile: true }),
     text('blenderPath', ['integration', 'tools'], ['Blender 실행 파일', 'Blender executable'],
       ['Blender 실행 파일의 위치입니다. 비우면 자동으로 찾습니다.', 'Where the Blender program is; empty finds it automatically.'], { advanced: true, pickFile: true }),
+  ];
+}
+
+/** The viewer and media, the look of rows and thumbnails, the canvas, the screen and the weather. */
+function viewingAndLookSettings(): SettingDescriptor[] {
+  return [
     bool('viewerNewWindow', false, ['viewing', 'window'], ['F3 보기를 새 창으로', 'Open F3 view in a new window'],
       ['F3으로 여는 보기 창을 따로 띄웁니다.', 'F3 opens the viewer in a window of its own.']),
     bool('previewAutoplay', false, ['viewing', 'media'], ['미리보기에서 미디어 자동 재생', 'Auto-play media in preview'],
@@ -205,6 +211,11 @@ export function settingDescriptors(systemLang: 'ko' | 'en'): SettingDescriptor[]
       ['온도를 보여 줄 단위입니다.', 'The unit of temperatures.'],
       opts(['c', ['섭씨 (°C)', 'Celsius (°C)']], ['f', ['화씨 (°F)', 'Fahrenheit (°F)']])),
   ];
+}
+
+/** Every setting, in the order the dialog shows them; `lang` defaults to the web view's language when the table is built. */
+export function settingDescriptors(systemLang: 'ko' | 'en'): SettingDescriptor[] {
+  return [...windowAndFileSettings(systemLang), ...viewingAndLookSettings()];
 }
 
 export const GROUP_LABELS: Record<SettingGroup, TextPair> = {

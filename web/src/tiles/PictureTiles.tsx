@@ -7,6 +7,8 @@ import { api } from '../api/api';
 import { formatDuration } from '../api/format';
 import type { FileEntry } from '../api/records';
 import { thumbCache } from '../caches/thumbs';
+import { kindOfName } from '../fileKinds';
+import { extOf } from '../paths';
 import { fileUrl } from '../shell';
 import { diskFind, diskOn, diskPut, tileKey } from '../makers/disk';
 import { cachedModelThumb, renderModelThumb } from '../makers/model';
@@ -15,7 +17,6 @@ import {
   type PaintPicture, cachedPsdFull, cachedPsdThumb, psdThumbPixelWidth, psdWantsFull, renderPsdFull, renderPsdThumb,
 } from '../makers/psd';
 import { KeyedMemo } from '../makers/memo';
-import { IMAGE_EXTS, extOf } from '../viewers/extensions';
 import { MediaPlayer } from '../viewers/mediaSource';
 import type { Row } from '../main/types';
 import { useAnswer } from './useAnswer';
@@ -153,7 +154,7 @@ const collator = new Intl.Collator(undefined, { numeric: true });
 export function FolderTile({ row, icon, onNatural }: TileProps) {
   const src = useAnswer(row.path, () => folderPictures.peek(row.path), () => folderPictures.get(row.path, async () => {
     const entries = await api.listDir(row.path) as FileEntry[];
-    const first = entries.filter((e) => !e.isDir && !e.hidden && IMAGE_EXTS.has(extOf(e.name)))
+    const first = entries.filter((e) => !e.isDir && !e.hidden && kindOfName(e.name)?.picture !== undefined)
       .sort((a, b) => collator.compare(a.name, b.name))[0];
     if (!first) return null;
     return (await thumbCache.get(first.path, extOf(first.name), first.size, first.modified)).src;

@@ -1,12 +1,8 @@
-// The table of viewer kinds: which files each kind claims (rows in order, the
-// first claim wins) and how the quick preview shows each kind. Routing and the
-// quick preview read it; neither keeps a chain of conditions of its own.
+// How the viewer shows each kind of file: the table of file kinds
+// (fileKinds.ts) names each kind's view, and this file makes the view's
+// descriptor of a file; the quick preview's form of each view is here too.
 import type { TextPreview } from '../api/records';
-import {
-  BATCH_EXTS, BOARD_EXTS, CANVAS_EXTS, CODE_EXTS, DRAWING_EXTS, FONT_EXTS, HWP_EXTS, IMAGE_EXTS, MARKDOWN_EXTS,
-  MODEL_EXTS, PAINT_EXTS, PLAIN_TEXT_EXTS, POWERPOINT_EXTS, SETTINGS_EXTS, SHEET_EXTS, TABLE_EXTS, WEB_EXTS, WORD_EXTS,
-  isDotEnvName, mediaKind,
-} from './extensions';
+import { type ViewRoute, isDotEnvName, kindOfExt } from '../fileKinds';
 import type { OverrideKind } from './overrides';
 
 interface Base { path: string; name: string }
@@ -25,23 +21,9 @@ export type ViewerKind = ViewerDescriptor['kind'];
 /** A file as the rows see it: where it is, its name and its lower-cased extension. */
 export interface NamedFile extends Base { ext: string }
 
-/** One row of the routing table: the files it claims and the descriptor it makes of them. */
-interface KindRow {
-  claims(file: NamedFile): boolean;
-  route(file: NamedFile): ViewerDescriptor;
-}
-
 const of = (file: NamedFile) => ({ path: file.path, name: file.name });
-const plain = (kind: PlainKind, exts: ReadonlySet<string>): KindRow => ({
-  claims: (f) => exts.has(f.ext),
-  route: (f) => ({ ...of(f), kind }),
-});
-const withExt = (kind: 'code' | 'model', exts: ReadonlySet<string>): KindRow => ({
-  claims: (f) => exts.has(f.ext),
-  route: (f) => ({ ...of(f), kind, ext: f.ext }),
-});
-const only = (...exts: string[]) => new Set(exts);
-const isEditable = (f: NamedFile) => PLAIN_TEXT_EXTS.has(f.ext) || BATCH_EXTS.has(f.ext) || isDotEnvName(f.name);
+const plain = (kind: PlainKind) => (f: NamedFile): ViewerDescriptor => ({ ...of(f), kind });
+const withExt = (kind: 'code' | 'model') => (f: NamedFile): ViewerDescriptor => ({ ...of(f), kind, ext: f.ext });
 
 /** A canvas document opens the folder that holds it. */
 function canvasOf(f: NamedFile): ViewerDescriptor {
@@ -49,31 +31,39 @@ function canvasOf(f: NamedFile): ViewerDescriptor {
   return { kind: 'canvas', path: folder, name: lastName(folder) || folder };
 }
 
-/** The routing table, in order: the first row that claims a file shows it. */
-export const KIND_ROWS: readonly KindRow[] = [
-  plain('pdf', only('pdf')),
-  plain('image', IMAGE_EXTS),
-  { claims: (f) => mediaKind(f.ext) !== null, route: (f) => ({ ...of(f), kind: 'media', media: mediaKind(f.ext)! }) },
-  plain('icns', only('icns')),
-  plain('psd', PAINT_EXTS),
-  plain('pur', BOARD_EXTS),
-  plain('hwp', HWP_EXTS),
-  plain('docx', WORD_EXTS),
-  plain('pptx', POWERPOINT_EXTS),
-  { claims: (f) => CANVAS_EXTS.has(f.ext), route: canvasOf },
-  plain('html', WEB_EXTS),
-  plain('font', FONT_EXTS),
-  plain('markdown', MARKDOWN_EXTS),
-  plain('excalidraw', DRAWING_EXTS),
-  withExt('model', MODEL_EXTS),
-  plain('csv', TABLE_EXTS),
-  plain('xlsx', SHEET_EXTS),
-  {
-    claims: isEditable,
-    route: (f) => ({ ...of(f), kind: 'edit', lang: SETTINGS_EXTS.has(f.ext) || isDotEnvName(f.name) ? 'ini' : 'text' }),
-  },
-  withExt('code', CODE_EXTS),
-];
+/** The descriptor each view of the table of kinds makes of a file. */
+const ROUTES: Record<ViewRoute, (f: NamedFile) => ViewerDescriptor> = {
+  image: plain('image'),
+  pdf: plain('pdf'),
+  audio: (f) => ({ ...of(f), kind: 'media', media: 'audio' }),
+  video: (f) => ({ ...of(f), kind: 'media', media: 'video' }),
+  icns: plain('icns'),
+  paint: plain('psd'),
+  board: plain('pur'),
+  hwp: plain('hwp'),
+  docx: plain('docx'),
+  pptx: plain('pptx'),
+  canvas: canvasOf,
+  html: plain('html'),
+  font: plain('font'),
+  markdown: plain('markdown'),
+  excalidraw: plain('excalidraw'),
+  model: withExt('model'),
+  csv: plain('csv'),
+  xlsx: plain('xlsx'),
+  settings: (f) => ({ ...of(f), kind: 'edit', lang: 'ini' }),
+  plain: (f) => ({ ...of(f), kind: 'edit', lang: 'text' }),
+  code: withExt('code'),
+};
+
+/** Views a ".env" name overrides: the editor opens it as settings instead. */
+const EDITOR_VIEWS: ReadonlySet<ViewRoute> = new Set(['plain', 'settings', 'code']);
+
+/** The view of a file: its kind's, except that ".env" files of no other view open as settings. */
+export function viewRouteOf(file: NamedFile): ViewRoute | undefined {
+  const view = kindOfExt(file.ext)?.view;
+  return isDotEnvName(file.name) && (view === undefined || EDITOR_VIEWS.has(view)) ? 'settings' : view;
+}
 
 /** What a user's override of an extension makes of a file. */
 const OVERRIDE_ROUTES: Record<OverrideKind, (f: NamedFile) => ViewerDescriptor> = {
@@ -87,11 +77,11 @@ const OVERRIDE_ROUTES: Record<OverrideKind, (f: NamedFile) => ViewerDescriptor> 
   csv: (f) => ({ ...of(f), kind: 'csv' }),
 };
 
-/** The descriptor of a file: the user's override of its extension, else the first row that claims it; null for none. */
+/** The descriptor of a file: the user's override of its extension, else its kind's view; null for none. */
 export function routeFile(file: NamedFile, override: OverrideKind | null): ViewerDescriptor | null {
   if (override) return OVERRIDE_ROUTES[override](file);
-  const row = KIND_ROWS.find((r) => r.claims(file));
-  return row ? row.route(file) : null;
+  const view = viewRouteOf(file);
+  return view ? ROUTES[view](file) : null;
 }
 
 /**

@@ -1,5 +1,6 @@
 // Draws a picture scene on a 2-D canvas in the theme's colours and answers
 // PNG data in base64 with its size.
+import { extOf } from '../../paths';
 import { fileUrl } from '../../api';
 import { IMAGE_EXTS } from '../../viewers/extensions';
 import { type Box, arrowHead, connectorPath, strokeOutline } from '../model';
@@ -30,11 +31,6 @@ function themeColours(boardEl: HTMLElement | null | undefined): Colours {
   const transparent = !boardBg || boardBg === 'transparent' || /^rgba\(.*,\s*0\)$/.test(boardBg);
   return { bg: transparent ? v('--surface', '#ffffff') : boardBg, text: v('--text', '#222222'), muted: v('--surface-2', '#eeeeee'), accent: v('--accent', '#ffa178') };
 }
-
-const extOf = (name: string) => {
-  const i = name.lastIndexOf('.');
-  return i > 0 ? name.slice(i + 1).toLowerCase() : '';
-};
 
 function loadImage(path: string): Promise<HTMLImageElement | null> {
   return new Promise((done) => {

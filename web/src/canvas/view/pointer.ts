@@ -3,7 +3,7 @@
 // lines), resizing by the corner handles, and dragging a connector from a
 // port. One handler serves the whole board; what was pressed is read from
 // the `data-cv` marks of the elements.
-import { connectorBetween, facingSide, nearestSide, anchorOf } from '../model/connectors';
+import { facingSide, nearestSide, anchorOf } from '../model/connectors';
 import { itemTable } from '../model/document';
 import { centreOf, containsPoint, overlaps } from '../model/layout';
 import { newObjectId } from '../model/ids';
@@ -60,6 +60,7 @@ export interface BoardActs {
 }
 
 type Mods = { ctrl: boolean; shift: boolean };
+type Owner = { kind: ItemKind; id: string };
 
 type Gesture =
   | { kind: 'pan'; start: Point; from: Viewport; moved: boolean }
@@ -70,10 +71,12 @@ type Gesture =
   | { kind: 'connect'; start: Point; source: string; side: Side; from: Point; target: { ref: string; side: Side } | null }
   | { kind: 'edge'; start: Point; id: string };
 
+type Step<K extends Gesture['kind']> = Extract<Gesture, { kind: K }>;
+
 const travel = (a: Point, b: Point) => Math.abs(a.x - b.x) + Math.abs(a.y - b.y);
 
 /** The item an element belongs to: a card, group or note with its id. */
-function ownerOf(el: Element): { kind: ItemKind; id: string } | null {
+function ownerOf(el: Element): Owner | null {
   const o = el.closest('[data-cv="card"], [data-cv="group"], [data-cv="note"]');
   if (!o) return null;
   const kind = o.getAttribute('data-cv') as ItemKind;
@@ -104,248 +107,250 @@ export function withBoxes(c: BoardContent, boxes: ReadonlyMap<string, Box>): Boa
   return { ...c, items, groups: take('group', c.groups), notes: take('note', c.notes) };
 }
 
+const boardPoint = (p: Point, v: Viewport) => ({ x: (p.x - v.ox) / v.scale, y: (p.y - v.oy) / v.scale });
+
+/** The gesture a press starts, or null when the press starts none. */
+function startGesture(now: BoardNow, e: PointerEvent, el: Element, act: BoardActs): Gesture | null {
+  const at = now.local(e.clientX, e.clientY);
+  const mods = { ctrl: e.ctrlKey || e.metaKey, shift: e.shiftKey };
+  if (e.button === 1) return { kind: 'pan', start: at, from: now.view, moved: false };
+  if (e.button !== 0) return null;
+  const mark = el.closest('[data-cv]');
+  const kind = mark?.getAttribute('data-cv') ?? null;
+  const owner = mark ? ownerOf(mark) : null;
+  if (kind === 'port' && owner) {
+    const box = boxOfItem(now, owner);
+    const side = mark!.getAttribute('data-side') as Side;
+    if (!box) return null;
+    return { kind: 'connect', start: at, source: refOf(owner), side, from: anchorOf(box, side), target: null };
+  }
+  if (kind === 'resize' && owner) return resizeGesture(now, at, owner, mark!.getAttribute('data-corner') as Corner);
+  if (kind === 'edge') return { kind: 'edge', start: at, id: mark!.getAttribute('data-id') ?? '' };
+  if ((kind === 'card' || kind === 'card-head' || kind === 'group-head' || kind === 'note-head') && owner) {
+    if (owner.kind === 'card') {
+      const card = now.cards.find((c) => c.key === owner.id);
+      if (card) act.setCursor(card.index);
+    }
+    const box = boxOfItem(now, owner);
+    if (!box) return null;
+    return { kind: 'move', start: at, pressed: owner, box, mods, started: false, set: null, before: now.content, dx: 0, dy: 0 };
+  }
+  if (kind === null || kind === 'group') return { kind: 'marquee', start: at, mods, started: false };
+  return null;
+}
+
+/** A resize from one corner: of the owner alone, or of the whole selection when the owner is part of a larger one. */
+function resizeGesture(now: BoardNow, at: Point, owner: Owner, corner: Corner): Gesture | null {
+  const boxes = new Map<string, Box>();
+  const own = boxOfItem(now, owner);
+  if (!own) return null;
+  boxes.set(`${owner.kind}:${owner.id}`, own);
+  const inSel = owner.kind === 'card' ? now.sel.cards.has(owner.id) : owner.kind === 'group' && now.sel.groups.has(owner.id);
+  if (inSel && now.sel.cards.size + now.sel.groups.size > 1) {
+    for (const k of now.sel.cards) {
+      const b = now.boxes.get(k);
+      if (b) boxes.set(`card:${k}`, b);
+    }
+    for (const grp of now.content.groups) if (now.sel.groups.has(grp.id)) boxes.set(`group:${grp.id}`, grp);
+  }
+  return { kind: 'resize', start: at, owner, corner, before: now.content, boxes };
+}
+
+/** One pointer move of a running gesture. */
+function moveGesture(g: Gesture, now: BoardNow, at: Point, act: BoardActs) {
+  const v = now.view;
+  if (g.kind === 'pan') {
+    g.moved = true;
+    act.showView({ scale: g.from.scale, ox: g.from.ox + at.x - g.start.x, oy: g.from.oy + at.y - g.start.y });
+    return;
+  }
+  if (g.kind === 'marquee') {
+    if (!g.started && travel(at, g.start) < DRAG_THRESHOLD_PX) return;
+    g.started = true;
+    marquee(now, g, at, act);
+    return;
+  }
+  if (g.kind === 'move') {
+    if (!g.started && travel(at, g.start) < DRAG_THRESHOLD_PX) return;
+    g.started = true;
+    dragMove(now, g, at, act);
+    return;
+  }
+  if (g.kind === 'resize') {
+    act.transient({ resize: resizeBoxes(g, at, v.scale) });
+    return;
+  }
+  if (g.kind === 'connect') connectMove(now, g, at, act);
+}
+
+function connectMove(now: BoardNow, g: Step<'connect'>, at: Point, act: BoardActs) {
+  const p = boardPoint(at, now.view);
+  const target = connectTarget(now, g.source, p);
+  g.target = target && { ref: target.ref, side: nearestSide(target.box, p) };
+  const to = target ? anchorOf(target.box, g.target!.side) : p;
+  const toSide = target ? g.target!.side : facingSide(p.x - g.from.x, p.y - g.from.y);
+  act.transient({ preview: { from: g.from, fromSide: g.side, to, toSide } });
+}
+
+function marquee(now: BoardNow, m: Step<'marquee'>, at: Point, act: BoardActs) {
+  const a = boardPoint(m.start, now.view);
+  const b = boardPoint(at, now.view);
+  const box = { x: Math.min(a.x, b.x), y: Math.min(a.y, b.y), w: Math.abs(a.x - b.x), h: Math.abs(a.y - b.y) };
+  act.transient({ marquee: box });
+  const additive = m.mods.ctrl || m.mods.shift;
+  const hit = now.cards.filter((c) => overlaps(c.box, box));
+  const names = hit.map((c) => c.row.name);
+  const keys = new Set(hit.map((c) => c.key));
+  const inside = (g2: Box) => g2.x >= box.x && g2.y >= box.y && g2.x + g2.w <= box.x + box.w && g2.y + g2.h <= box.y + box.h;
+  const groups = new Set(now.content.groups.filter(inside).map((x) => x.id));
+  if (additive) {
+    for (const id of now.sel.groups) groups.add(id);
+    for (const c of now.cards) if (now.sel.cards.has(c.key) && !keys.has(c.key)) names.push(c.row.name), keys.add(c.key);
+  }
+  const same = keys.size === now.sel.cards.size && [...keys].every((k) => now.sel.cards.has(k));
+  if (!same) act.selectMany(names, false);
+  const sameGroups = groups.size === now.sel.groups.size && [...groups].every((k) => now.sel.groups.has(k));
+  if (!sameGroups) act.setGroups(groups);
+}
+
+function dragMove(now: BoardNow, m: Step<'move'>, at: Point, act: BoardActs) {
+  m.set ??= movingSet(m.pressed, now.sel, m.before, now.boxes);
+  const f = now.view.scale;
+  let dx = (at.x - m.start.x) / f;
+  let dy = (at.y - m.start.y) / f;
+  let guides: { x?: number; y?: number } | null = null;
+  if (now.snap.on) {
+    const moving = m.set;
+    const still: Box[] = [
+      ...now.cards.filter((c) => !moving.cards.has(c.key)).map((c) => c.box),
+      ...m.before.groups.filter((x) => !moving.groups.has(x.id)),
+      ...m.before.notes.filter((x) => !moving.notes.has(x.id)),
+    ];
+    const s = snapPosition({ ...m.box, x: m.box.x + dx, y: m.box.y + dy }, still, f, now.snap.step);
+    dx = s.x - m.box.x;
+    dy = s.y - m.box.y;
+    guides = s.guideX !== undefined || s.guideY !== undefined ? { x: s.guideX, y: s.guideY } : null;
+  }
+  m.dx = dx;
+  m.dy = dy;
+  let dropGroup: string | null = null;
+  if (m.pressed.kind === 'card' && m.set.cards.size === 1 && m.set.groups.size === 0) {
+    const c = centreOf({ ...m.box, x: m.box.x + dx, y: m.box.y + dy });
+    dropGroup = [...m.before.groups].reverse().find((x) => containsPoint(x, c))?.id ?? null;
+  }
+  act.transient({ drag: { set: m.set, dx, dy }, guides, dropGroup });
+}
+
+/** The boxes of a resize with the pointer at `at`. */
+function resizeBoxes(r: Step<'resize'>, at: Point, scale: number): Map<string, Box> {
+  const ownKey = `${r.owner.kind}:${r.owner.id}`;
+  const own = r.boxes.get(ownKey)!;
+  const next = resizedBox(own, r.corner, (at.x - r.start.x) / scale, (at.y - r.start.y) / scale, MIN_SIZE[r.owner.kind]);
+  const out = new Map<string, Box>();
+  if (r.boxes.size === 1) return out.set(ownKey, next);
+  const anchor = oppositeCorner(boundsOf(r.boxes.values())!, r.corner);
+  const fx = next.w / Math.max(1, own.w);
+  const fy = next.h / Math.max(1, own.h);
+  for (const [k, b] of r.boxes) out.set(k, scaledAbout(b, anchor, fx, fy, MIN_SIZE[k.startsWith('group:') ? 'group' : 'card']));
+  return out;
+}
+
+function connectTarget(now: BoardNow, source: string, p: Point) {
+  return targetAt(
+    p,
+    source,
+    now.content.notes.map((n) => ({ ref: objRef(n.id), box: n as Box })),
+    now.cards.map((c) => ({ ref: fileRef(c.key), box: c.box })),
+    now.content.groups.map((x) => ({ ref: objRef(x.id), box: x as Box })),
+  );
+}
+
+/** The end of a gesture: what it leaves behind on release. */
+function finishGesture(cur: Gesture, e: PointerEvent, now: BoardNow, act: BoardActs) {
+  if (cur.kind === 'pan') {
+    if (cur.moved) act.markDirty();
+    return;
+  }
+  if (cur.kind === 'marquee') {
+    if (!cur.started && !cur.mods.ctrl && !cur.mods.shift) {
+      act.clearSelect();
+      act.setGroups(new Set());
+      act.selectEdge(null);
+      act.clearDrawing();
+    }
+    return;
+  }
+  if (cur.kind === 'move') {
+    if (!cur.started) return click(now, cur.pressed, cur.mods, act);
+    if (cur.set && !isEmptySet(cur.set) && (cur.dx !== 0 || cur.dy !== 0)) act.commit(cur.before, shifted(cur.before, cur.set, cur.dx, cur.dy));
+    return;
+  }
+  if (cur.kind === 'resize') {
+    const at = now.local(e.clientX, e.clientY);
+    if (travel(at, cur.start) > 0) act.commit(cur.before, withBoxes(cur.before, resizeBoxes(cur, at, now.view.scale)));
+    return;
+  }
+  if (cur.kind === 'connect') {
+    if (!cur.target) return;
+    const id = newObjectId('edge');
+    const edge = { id, from: cur.source, fromSide: cur.side, to: cur.target.ref, toSide: cur.target.side };
+    act.commit(now.content, { ...now.content, edges: [...now.content.edges, edge] });
+    act.selectEdge(id);
+    return;
+  }
+  if (cur.kind === 'edge') {
+    if (travel(now.local(e.clientX, e.clientY), cur.start) < DRAG_THRESHOLD_PX) act.toggleEdge(cur.id);
+  }
+}
+
+/** A press without a drag on a card or group: the selection it makes. */
+function click(now: BoardNow, pressed: Owner, mods: Mods, act: BoardActs) {
+  const total = now.sel.cards.size + now.sel.groups.size;
+  if (pressed.kind === 'card') {
+    const card = now.cards.find((c) => c.key === pressed.id);
+    if (!card) return;
+    if (mods.ctrl) return act.toggleSelect(card.row.name);
+    if (total === 1 && now.sel.cards.has(card.key)) return act.clearSelect();
+    act.selectMany([card.row.name], false);
+    act.setGroups(new Set());
+    return;
+  }
+  if (pressed.kind === 'group') {
+    const groups = new Set(now.sel.groups);
+    if (mods.ctrl) {
+      if (groups.has(pressed.id)) groups.delete(pressed.id);
+      else groups.add(pressed.id);
+      return act.setGroups(groups);
+    }
+    if (total === 1 && groups.has(pressed.id)) return act.setGroups(new Set());
+    act.setGroups(new Set([pressed.id]));
+    act.clearSelect();
+  }
+}
+
+/** One handler for the whole board's pointer: at most one gesture runs at a time. */
 export function createPointer(get: () => BoardNow, act: BoardActs) {
   let g: Gesture | null = null;
-
-  const boardPoint = (p: Point, v: Viewport) => ({ x: (p.x - v.ox) / v.scale, y: (p.y - v.oy) / v.scale });
-
-  function down(e: PointerEvent, el: Element) {
-    const now = get();
-    const at = now.local(e.clientX, e.clientY);
-    const mods = { ctrl: e.ctrlKey || e.metaKey, shift: e.shiftKey };
-    if (e.button === 1) {
-      g = { kind: 'pan', start: at, from: now.view, moved: false };
-      return true;
-    }
-    if (e.button !== 0) return false;
-    const mark = el.closest('[data-cv]');
-    const kind = mark?.getAttribute('data-cv') ?? null;
-    const owner = mark ? ownerOf(mark) : null;
-    if (kind === 'port' && owner) {
-      const box = boxOfItem(now, owner);
-      const side = mark!.getAttribute('data-side') as Side;
-      if (!box) return false;
-      g = { kind: 'connect', start: at, source: refOf(owner), side, from: anchorOf(box, side), target: null };
-      return true;
-    }
-    if (kind === 'resize' && owner) return startResize(now, at, owner, mark!.getAttribute('data-corner') as Corner);
-    if (kind === 'edge') {
-      g = { kind: 'edge', start: at, id: mark!.getAttribute('data-id') ?? '' };
-      return true;
-    }
-    if ((kind === 'card' || kind === 'card-head' || kind === 'group-head' || kind === 'note-head') && owner) {
-      if (owner.kind === 'card') {
-        const card = now.cards.find((c) => c.key === owner.id);
-        if (card) act.setCursor(card.index);
-      }
-      const box = boxOfItem(now, owner);
-      if (!box) return false;
-      g = { kind: 'move', start: at, pressed: owner, box, mods, started: false, set: null, before: now.content, dx: 0, dy: 0 };
-      return true;
-    }
-    if (kind === null || kind === 'group') {
-      g = { kind: 'marquee', start: at, mods, started: false };
-      return true;
-    }
-    return false;
-  }
-
-  function startResize(now: BoardNow, at: Point, owner: { kind: ItemKind; id: string }, corner: Corner) {
-    const boxes = new Map<string, Box>();
-    const own = boxOfItem(now, owner);
-    if (!own) return false;
-    boxes.set(`${owner.kind}:${owner.id}`, own);
-    const inSel = owner.kind === 'card' ? now.sel.cards.has(owner.id) : owner.kind === 'group' && now.sel.groups.has(owner.id);
-    if (inSel && now.sel.cards.size + now.sel.groups.size > 1) {
-      for (const k of now.sel.cards) {
-        const b = now.boxes.get(k);
-        if (b) boxes.set(`card:${k}`, b);
-      }
-      for (const grp of now.content.groups) if (now.sel.groups.has(grp.id)) boxes.set(`group:${grp.id}`, grp);
-    }
-    g = { kind: 'resize', start: at, owner, corner, before: now.content, boxes };
-    return true;
-  }
-
-  function move(e: PointerEvent) {
-    if (!g) return;
-    const now = get();
-    const at = now.local(e.clientX, e.clientY);
-    const v = now.view;
-    if (g.kind === 'pan') {
-      g.moved = true;
-      act.showView({ scale: g.from.scale, ox: g.from.ox + at.x - g.start.x, oy: g.from.oy + at.y - g.start.y });
-      return;
-    }
-    if (g.kind === 'marquee') {
-      if (!g.started && travel(at, g.start) < DRAG_THRESHOLD_PX) return;
-      g.started = true;
-      marquee(now, g, at);
-      return;
-    }
-    if (g.kind === 'move') {
-      if (!g.started && travel(at, g.start) < DRAG_THRESHOLD_PX) return;
-      g.started = true;
-      dragMove(now, g, at);
-      return;
-    }
-    if (g.kind === 'resize') {
-      act.transient({ resize: resizeBoxes(g, at, v.scale) });
-      return;
-    }
-    if (g.kind === 'connect') {
-      const p = boardPoint(at, v);
-      const target = connectTarget(now, g.source, p);
-      g.target = target && { ref: target.ref, side: nearestSide(target.box, p) };
-      const to = target ? anchorOf(target.box, g.target!.side) : p;
-      const toSide = target ? g.target!.side : facingSide(p.x - g.from.x, p.y - g.from.y);
-      act.transient({ preview: { from: g.from, fromSide: g.side, to, toSide } });
-    }
-  }
-
-  function marquee(now: BoardNow, m: Extract<Gesture, { kind: 'marquee' }>, at: Point) {
-    const a = boardPoint(m.start, now.view);
-    const b = boardPoint(at, now.view);
-    const box = { x: Math.min(a.x, b.x), y: Math.min(a.y, b.y), w: Math.abs(a.x - b.x), h: Math.abs(a.y - b.y) };
-    act.transient({ marquee: box });
-    const additive = m.mods.ctrl || m.mods.shift;
-    const hit = now.cards.filter((c) => overlaps(c.box, box));
-    const names = hit.map((c) => c.row.name);
-    const keys = new Set(hit.map((c) => c.key));
-    const inside = (g2: Box) => g2.x >= box.x && g2.y >= box.y && g2.x + g2.w <= box.x + box.w && g2.y + g2.h <= box.y + box.h;
-    const groups = new Set(now.content.groups.filter(inside).map((x) => x.id));
-    if (additive) {
-      for (const id of now.sel.groups) groups.add(id);
-      for (const c of now.cards) if (now.sel.cards.has(c.key) && !keys.has(c.key)) names.push(c.row.name), keys.add(c.key);
-    }
-    const same = keys.size === now.sel.cards.size && [...keys].every((k) => now.sel.cards.has(k));
-    if (!same) act.selectMany(names, false);
-    const sameGroups = groups.size === now.sel.groups.size && [...groups].every((k) => now.sel.groups.has(k));
-    if (!sameGroups) act.setGroups(groups);
-  }
-
-  function dragMove(now: BoardNow, m: Extract<Gesture, { kind: 'move' }>, at: Point) {
-    m.set ??= movingSet(m.pressed, now.sel, m.before, now.boxes);
-    const f = now.view.scale;
-    let dx = (at.x - m.start.x) / f;
-    let dy = (at.y - m.start.y) / f;
-    let guides: { x?: number; y?: number } | null = null;
-    if (now.snap.on) {
-      const moving = m.set;
-      const still: Box[] = [
-        ...now.cards.filter((c) => !moving.cards.has(c.key)).map((c) => c.box),
-        ...m.before.groups.filter((x) => !moving.groups.has(x.id)),
-        ...m.before.notes.filter((x) => !moving.notes.has(x.id)),
-      ];
-      const s = snapPosition({ ...m.box, x: m.box.x + dx, y: m.box.y + dy }, still, f, now.snap.step);
-      dx = s.x - m.box.x;
-      dy = s.y - m.box.y;
-      guides = s.guideX !== undefined || s.guideY !== undefined ? { x: s.guideX, y: s.guideY } : null;
-    }
-    m.dx = dx;
-    m.dy = dy;
-    let dropGroup: string | null = null;
-    if (m.pressed.kind === 'card' && m.set.cards.size === 1 && m.set.groups.size === 0) {
-      const c = centreOf({ ...m.box, x: m.box.x + dx, y: m.box.y + dy });
-      dropGroup = [...m.before.groups].reverse().find((x) => containsPoint(x, c))?.id ?? null;
-    }
-    act.transient({ drag: { set: m.set, dx, dy }, guides, dropGroup });
-  }
-
-  /** The boxes of a resize with the pointer at `at`. */
-  function resizeBoxes(r: Extract<Gesture, { kind: 'resize' }>, at: Point, scale: number): Map<string, Box> {
-    const ownKey = `${r.owner.kind}:${r.owner.id}`;
-    const own = r.boxes.get(ownKey)!;
-    const next = resizedBox(own, r.corner, (at.x - r.start.x) / scale, (at.y - r.start.y) / scale, MIN_SIZE[r.owner.kind]);
-    const out = new Map<string, Box>();
-    if (r.boxes.size === 1) return out.set(ownKey, next);
-    const anchor = oppositeCorner(boundsOf(r.boxes.values())!, r.corner);
-    const fx = next.w / Math.max(1, own.w);
-    const fy = next.h / Math.max(1, own.h);
-    for (const [k, b] of r.boxes) out.set(k, scaledAbout(b, anchor, fx, fy, MIN_SIZE[k.startsWith('group:') ? 'group' : 'card']));
-    return out;
-  }
-
-  function connectTarget(now: BoardNow, source: string, p: Point) {
-    return targetAt(
-      p,
-      source,
-      now.content.notes.map((n) => ({ ref: objRef(n.id), box: n as Box })),
-      now.cards.map((c) => ({ ref: fileRef(c.key), box: c.box })),
-      now.content.groups.map((x) => ({ ref: objRef(x.id), box: x as Box })),
-    );
-  }
-
-  function up(e: PointerEvent) {
-    const cur = g;
-    g = null;
-    if (!cur) return;
-    const now = get();
-    act.transient(NO_TRANSIENT);
-    if (cur.kind === 'pan') {
-      if (cur.moved) act.markDirty();
-      return;
-    }
-    if (cur.kind === 'marquee') {
-      if (!cur.started && !cur.mods.ctrl && !cur.mods.shift) {
-        act.clearSelect();
-        act.setGroups(new Set());
-        act.selectEdge(null);
-        act.clearDrawing();
-      }
-      return;
-    }
-    if (cur.kind === 'move') {
-      if (!cur.started) return click(now, cur.pressed, cur.mods);
-      if (cur.set && !isEmptySet(cur.set) && (cur.dx !== 0 || cur.dy !== 0)) act.commit(cur.before, shifted(cur.before, cur.set, cur.dx, cur.dy));
-      return;
-    }
-    if (cur.kind === 'resize') {
-      const at = now.local(e.clientX, e.clientY);
-      if (travel(at, cur.start) > 0) act.commit(cur.before, withBoxes(cur.before, resizeBoxes(cur, at, now.view.scale)));
-      return;
-    }
-    if (cur.kind === 'connect') {
-      if (!cur.target) return;
-      const id = newObjectId('edge');
-      const edge = { id, from: cur.source, fromSide: cur.side, to: cur.target.ref, toSide: cur.target.side };
-      act.commit(now.content, { ...now.content, edges: [...now.content.edges, edge] });
-      act.selectEdge(id);
-      return;
-    }
-    if (cur.kind === 'edge') {
-      if (travel(now.local(e.clientX, e.clientY), cur.start) < DRAG_THRESHOLD_PX) act.toggleEdge(cur.id);
-    }
-  }
-
-  function click(now: BoardNow, pressed: { kind: ItemKind; id: string }, mods: Mods) {
-    const total = now.sel.cards.size + now.sel.groups.size;
-    if (pressed.kind === 'card') {
-      const card = now.cards.find((c) => c.key === pressed.id);
-      if (!card) return;
-      if (mods.ctrl) return act.toggleSelect(card.row.name);
-      if (total === 1 && now.sel.cards.has(card.key)) return act.clearSelect();
-      act.selectMany([card.row.name], false);
-      act.setGroups(new Set());
-      return;
-    }
-    if (pressed.kind === 'group') {
-      const groups = new Set(now.sel.groups);
-      if (mods.ctrl) {
-        if (groups.has(pressed.id)) groups.delete(pressed.id);
-        else groups.add(pressed.id);
-        return act.setGroups(groups);
-      }
-      if (total === 1 && groups.has(pressed.id)) return act.setGroups(new Set());
-      act.setGroups(new Set([pressed.id]));
-      act.clearSelect();
-    }
-  }
-
   return {
-    down,
-    move,
-    up,
+    down(e: PointerEvent, el: Element) {
+      const next = startGesture(get(), e, el, act);
+      if (!next) return false;
+      g = next;
+      return true;
+    },
+    move(e: PointerEvent) {
+      if (!g) return;
+      const now = get();
+      moveGesture(g, now, now.local(e.clientX, e.clientY), act);
+    },
+    up(e: PointerEvent) {
+      const cur = g;
+      g = null;
+      if (!cur) return;
+      const now = get();
+      act.transient(NO_TRANSIENT);
+      finishGesture(cur, e, now, act);
+    },
     cancel: () => {
       g = null;
       act.transient(NO_TRANSIENT);

@@ -34,42 +34,68 @@ export interface BoardDocDeps {
   io?: CanvasIo;
 }
 
-export function useBoardDoc(d: BoardDocDeps) {
-  const [content, setContentState] = useState<BoardContent>(EMPTY);
-  const [ready, setReady] = useState(false);
-  const [blocked, setBlocked] = useState<string | null>(null);
-  const [stacks, setStacks] = useState({ undo: false, redo: false });
-  const contentRef = useRef(content);
-  const sync = useRef<CanvasSync | null>(null);
-  const undo = useRef(new UndoStack<BoardContent>());
-  const deps = useRef(d);
-  deps.current = d;
-  const rowsRef = useRef(d.rows);
-  rowsRef.current = d.rows;
-
-  // Where the grid put entries that had no item: such a place never overrides a stored one in a merge.
-  const gridPlaces = useRef(new Map<string, { x: number; y: number }>());
-  const place = (rows: readonly Row[], items: BoardContent['items'], opening: boolean) => {
+/** Where the grid put entries that had no item: such a place never overrides a stored one in a merge. */
+function useGridPlaces(contentRef: { readonly current: BoardContent }) {
+  const places = useRef(new Map<string, { x: number; y: number }>());
+  const place = useCallback((rows: readonly Row[], items: BoardContent['items'], opening: boolean) => {
     const out = withPlaces(rows, items, opening);
-    if (out !== items) for (const [k, v] of Object.entries(out)) if (!Object.hasOwn(items, k)) gridPlaces.current.set(k, { x: v.x, y: v.y });
+    if (out !== items) for (const [k, v] of Object.entries(out)) if (!Object.hasOwn(items, k)) places.current.set(k, { x: v.x, y: v.y });
     return out;
-  };
+  }, []);
   /** Keys whose item is still only the grid's place (unmoved, unsized, unmarked). */
   const gridPlaced = useCallback((): ReadonlySet<string> => {
     const items = contentRef.current.items;
     const out = new Set<string>();
-    for (const [k, p] of gridPlaces.current) {
+    for (const [k, p] of places.current) {
       const i = Object.hasOwn(items, k) ? items[k] : undefined;
       if (onlyGridPlaced(i, p)) out.add(k);
     }
     return out;
   }, []);
+  /**
+   * An entry the user has moved, sized or marked keeps its item from now on,
+   * even when an undo brings it back to its grid place: a merge must not take
+   * the file's place over it as it would over a place the grid only proposed.
+   */
+  const forgetChanged = useCallback(() => {
+    const items = contentRef.current.items;
+    for (const [k, p] of places.current) {
+      const i = Object.hasOwn(items, k) ? items[k] : undefined;
+      if (i && !onlyGridPlaced(i, p)) places.current.delete(k);
+    }
+  }, []);
+  const clear = useCallback(() => {
+    places.current = new Map();
+  }, []);
+  return { place, gridPlaced, forgetChanged, clear };
+}
+
+/** The undo stack with whether each way can step, as state the toolbar draws. */
+function useUndoStack() {
+  const undo = useRef(new UndoStack<BoardContent>());
+  const [stacks, setStacks] = useState({ undo: false, redo: false });
+  const noteStacks = useCallback(() => setStacks({ undo: undo.current.canUndo, redo: undo.current.canRedo }), []);
+  return { undo, stacks, noteStacks };
+}
+
+export function useBoardDoc(d: BoardDocDeps) {
+  const [content, setContentState] = useState<BoardContent>(EMPTY);
+  const [ready, setReady] = useState(false);
+  const [blocked, setBlocked] = useState<string | null>(null);
+  const contentRef = useRef(content);
+  const sync = useRef<CanvasSync | null>(null);
+  const { undo, stacks, noteStacks } = useUndoStack();
+  const deps = useRef(d);
+  deps.current = d;
+  const rowsRef = useRef(d.rows);
+  rowsRef.current = d.rows;
+  const grid = useGridPlaces(contentRef);
+  const place = grid.place;
 
   const setContent = useCallback((c: BoardContent) => {
     contentRef.current = c;
     setContentState(c);
   }, []);
-  const noteStacks = () => setStacks({ undo: undo.current.canUndo, redo: undo.current.canRedo });
 
   const snapshotDoc = useCallback((): CanvasDocument => ({ version: 1, viewport: deps.current.view(), ...contentRef.current }), []);
 
@@ -82,7 +108,7 @@ export function useBoardDoc(d: BoardDocDeps) {
   useLayoutEffect(() => {
     let live = true;
     deps.current.reset();
-    gridPlaces.current = new Map();
+    grid.clear();
     const io = deps.current.io ?? canvasIo;
     setReady(false);
     setBlocked(null);
@@ -97,7 +123,7 @@ export function useBoardDoc(d: BoardDocDeps) {
       const s = new CanvasSync(d.cwd, loaded, {
         snapshot: () => frozen?.doc ?? snapshotDoc(),
         listedKeys: () => frozen?.names ?? deps.current.allNames(),
-        gridPlaced: () => frozen?.placed ?? gridPlaced(),
+        gridPlaced: () => frozen?.placed ?? grid.gridPlaced(),
         apply: (doc) => setContent({ ...contentOf(doc), items: place(rowsRef.current, doc.items, false) }),
         renamed: (from, to) => {
           const moved = renamedDocument(snapshotDoc(), from, to);
@@ -121,7 +147,7 @@ export function useBoardDoc(d: BoardDocDeps) {
       live = false;
       if (!opened) return;
       // Switching folder (or closing) saves the old one at once.
-      frozen = { doc: snapshotDoc(), names: committedNames.current(), placed: gridPlaced() };
+      frozen = { doc: snapshotDoc(), names: committedNames.current(), placed: grid.gridPlaced() };
       void opened.close();
       if (sync.current === opened) sync.current = null;
     };
@@ -135,18 +161,9 @@ export function useBoardDoc(d: BoardDocDeps) {
     if (items !== c.items) setContent({ ...c, items });
   }, [d.rows, ready]);
 
-  /**
-   * A change by the user. An entry the user has moved, sized or marked keeps
-   * its item from now on, even when an undo brings it back to its grid place:
-   * a merge must not take the file's place over it as it would over a place
-   * the grid only proposed.
-   */
+  /** A change by the user: items it moved, sized or marked leave the grid's places, and the sync saves soon. */
   const markDirty = useCallback(() => {
-    const items = contentRef.current.items;
-    for (const [k, p] of gridPlaces.current) {
-      const i = Object.hasOwn(items, k) ? items[k] : undefined;
-      if (i && !onlyGridPlaced(i, p)) gridPlaces.current.delete(k);
-    }
+    grid.forgetChanged();
     sync.current?.markDirty();
   }, []);
 

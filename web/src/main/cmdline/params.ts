@@ -5,6 +5,7 @@
 // included), so a file name is only ever data: `rm %N` with a file named
 // `x; reboot` removes that one file. Where no quoting could hold a value
 // (backticks, `${…}`, comments, here-documents), the text is refused.
+import { extAsWritten, stemOf } from '../../paths';
 import { t } from '../../i18n/lang';
 import { type Place, type Quoting, shellPlaces } from './shellContext';
 
@@ -43,8 +44,7 @@ export function withSeparator(dir: string): string {
 }
 
 function stemAndExt(name: string): [string, string] {
-  const dot = name.lastIndexOf('.');
-  return dot > 0 ? [name.slice(0, dot), name.slice(dot + 1)] : [name, ''];
+  return [stemOf(name), extAsWritten(name)];
 }
 
 const LIST_TOKENS: readonly { token: string; utf8: boolean; paths: boolean }[] = [

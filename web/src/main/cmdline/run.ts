@@ -1,19 +1,15 @@
 // Running what the user typed or bookmarked: navigation, commands in a
 // panel's folder, programs with parameters, key-map actions.
+import type { Api } from '../../api/api';
 import { t } from '../../i18n/lang';
 import type { PanelState } from '../panel/panelState';
 import { actedOnRows } from '../ops/selection/selection';
 import type { Row, Side } from '../types';
 import { classifyLine, navigationTarget } from './commandLine';
-import { type CommandContext, type MakeListFile, expandParams } from './params';
+import { type CommandContext, expandParams } from './params';
 import { panelCan } from '../places';
 
-export interface RunApi {
-  runCommand(dir: string, command: string): Promise<unknown>;
-  runExec(path: string, params?: string | null, dir?: string | null): Promise<unknown>;
-  makeListFile: MakeListFile;
-  openPath(path: string): Promise<unknown>;
-}
+export type RunApi = Pick<Api, 'runCommand' | 'runExec' | 'makeListFile' | 'openPath'>;
 
 export interface RunDeps {
   api: RunApi;

@@ -1,5 +1,6 @@
 // The summary of a folder or an archive that the charts draw: the back end
 // answers it for folders; for an archive's entries it is computed here.
+import { extOf } from '../../paths';
 import type { TextPair } from '../../i18n/lang';
 
 export interface Breakdown {
@@ -48,12 +49,6 @@ const bump = (m: Map<string, Tally>, key: string, size: number) => {
   m.set(key, { count: t.count + 1, size: t.size + size });
 };
 const bySizeThenCount = (a: Tally, b: Tally) => b.size - a.size || b.count - a.count;
-
-function extOf(name: string): string {
-  const dot = name.lastIndexOf('.');
-  if (dot <= 0 || dot === name.length - 1) return '';
-  return name.slice(dot + 1).toLowerCase();
-}
 
 function utcMonth(ms: number): string {
   const d = new Date(ms);

@@ -4,23 +4,16 @@
 // other files, the parent entry).
 import { useSyncExternalStore } from 'react';
 import { iconCache } from '../../caches/icons';
-import { ARCHIVE_EXTS, CODE_EXTS } from '../../viewers/extensions';
+import { kindOfExt } from '../../fileKinds';
 
 export type GlyphKind = 'folder' | 'archive' | 'image' | 'code' | 'program' | 'file' | 'up';
-
-const PROGRAM_EXTS = new Set(['exe', 'msi', 'dll']);
-const GLYPH_IMAGE_EXTS = new Set(['png', 'jpg', 'jpeg', 'gif', 'webp', 'bmp', 'ico', 'svg', 'avif']);
 
 /** What an entry is drawn as; `archiveExts` adds the extensions of installed packers. */
 export function glyphKind(entry: { isDir: boolean; isUp?: boolean; ext: string }, archiveExts?: ReadonlySet<string>): GlyphKind {
   if (entry.isUp) return 'up';
   if (entry.isDir) return 'folder';
-  const x = entry.ext.toLowerCase();
-  if (ARCHIVE_EXTS.has(x) || archiveExts?.has(x)) return 'archive';
-  if (GLYPH_IMAGE_EXTS.has(x)) return 'image';
-  if (CODE_EXTS.has(x)) return 'code';
-  if (PROGRAM_EXTS.has(x)) return 'program';
-  return 'file';
+  if (archiveExts?.has(entry.ext.toLowerCase())) return 'archive';
+  return kindOfExt(entry.ext)?.glyph ?? 'file';
 }
 
 export const GLYPH_COLOURS: Record<GlyphKind, string> = {

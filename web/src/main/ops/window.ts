@@ -1,5 +1,6 @@
 // What the operations are built over: the window's stores and callbacks, the
 // commands they call, and their own state (overlays, rename, quick search).
+import type { Api } from '../../api/api';
 import type { ArchiveApi } from '../places/archive';
 import type { RemoteApi } from '../places/remote';
 import type { Settings } from '../../settings/settings';
@@ -12,7 +13,7 @@ import type { Row, Side, ViewMode } from '../types';
 import type { ActionId } from './actions/table';
 import type { RunApi } from '../cmdline/run';
 import type { ClipApi } from './flows/clipboard';
-import type { ConversionApi } from './flows/conversion';
+import type { ConversionApi } from '../conversion/conversion';
 import type { FlowApi } from './flows/fileOps';
 import type { ActivityApi, ActivityEntry } from './jobs/activity';
 import type { JobChip } from './jobs/jobs';
@@ -29,16 +30,8 @@ export interface OpsUi {
 
 export const initialUi = (): OpsUi => ({ overlays: [], renaming: null, quick: '', filterOpen: [false, false] });
 
-export type OpsApi = FlowApi & ActivityApi & ArchiveApi & RemoteApi & ClipApi & RunApi & ConversionApi & {
-  cancelJob(jobId: string): Promise<unknown>;
-  dirSize(path: string): Promise<unknown>;
-  revealInExplorer(path: string): Promise<unknown>;
-  openTerminal(dir: string, shell?: string | null, profile?: string | null): Promise<unknown>;
-  shellContextMenu(paths: string[], extended: boolean): Promise<unknown>;
-  homeDir(): Promise<string>;
-  readTextPreview(path: string, maxBytes: number): Promise<{ text?: string }>;
-  wlxClose(): Promise<unknown>;
-};
+export type OpsApi = FlowApi & ActivityApi & ArchiveApi & RemoteApi & ClipApi & RunApi & ConversionApi &
+  Pick<Api, 'cancelJob' | 'dirSize' | 'revealInExplorer' | 'openTerminal' | 'shellContextMenu' | 'homeDir' | 'readTextPreview' | 'wlxClose'>;
 
 export interface OpsWindow {
   ctl: Controller;

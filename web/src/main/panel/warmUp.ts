@@ -2,6 +2,7 @@
 // loops in the script engine's slow first tiers while it compiles them:
 // about a fifth of that load's time. A small made-up folder put through the
 // same code while the page is idle has them compiled by then.
+import { extAsWritten } from '../../paths';
 import { packEntries, unpackEntries } from '../../shell/packedEntries';
 import { nextTask } from '../../shell/tasks';
 import type { FileEntry, SortKey } from '../types';
@@ -20,7 +21,7 @@ export function madeUpFolder(rows: number, ascii: boolean): FileEntry[] {
     const isDir = i % 50 === 0;
     const file = i % 10 === 0 && !ascii ? `사진 ${number}.jpg` : i % 7 === 0 ? `Report_${number}.PDF` : `file${number}.txt`;
     const name = isDir ? `dir${number}` : file;
-    const ext = isDir ? '' : file.slice(file.lastIndexOf('.') + 1);
+    const ext = isDir ? '' : extAsWritten(file);
     out.push({ name, path: `/made-up/${name}`, isDir, size: seed % 100_000, modified: 1_700_000_000_000 + (seed % 1_000_000), ext, hidden: i % 97 === 0, readonly: false });
   }
   return out;

@@ -3,6 +3,7 @@
 // paths, lists one of them and knows the folder above it. Adding a kind of
 // location is one module here and one line in `index.ts`.
 import type { api } from '../../api/api';
+import { extAsWritten } from '../../paths';
 import type { PluginDef } from '../../api/records';
 import type { RemoteSources } from '../../api/remote';
 import type { FileEntry } from '../types';
@@ -73,7 +74,5 @@ export function folderRow(name: string, path: string): FileEntry {
   return { name, path, isDir: true, size: 0, modified: 0, ext: '', hidden: false, readonly: false };
 }
 
-export function extOf(name: string): string {
-  const i = name.lastIndexOf('.');
-  return i > 0 ? name.slice(i + 1) : '';
-}
+/** A row's `ext`: the extension as the name writes it. */
+export const extOf = extAsWritten;

@@ -1,10 +1,12 @@
 // What the quick preview shows for a row: decided a moment after the cursor
 // last moved, and only the latest decision may land, so a fast run over many
 // files shows the last one only.
-import type { FileEntry, TextPreview } from '../../api/records';
+import type { Api } from '../../api/api';
+import type { FileEntry } from '../../api/records';
 import { formatSize } from '../../api/format';
 import { t } from '../../i18n/lang';
-import { IMAGE_EXTS, MODEL_EXTS, PAINT_EXTS, extOf, mediaKind } from '../../viewers/extensions';
+import { type TileMaker, kindOfName } from '../../fileKinds';
+import { extOf } from '../../paths';
 import { overrideFor } from '../../viewers/overrides';
 import { QUICK_FORMS } from '../../viewers/kinds';
 import { type ViewerDescriptor, routeByName } from '../../viewers/routing';
@@ -22,15 +24,8 @@ export type Preview =
   | { kind: 'arc'; breakdown: Breakdown; packed: number; folders: string[]; files: string[] }
   | { kind: 'git'; root: string; pendingGraph: Promise<unknown> | null };
 
-export interface PreviewApi {
-  dirBreakdown(path: string): Promise<unknown>;
-  readTextPreview(path: string, maxBytes: number): Promise<TextPreview>;
-  /** The entries of a ZIP archive. */
-  zipList?(archivePath: string): Promise<ArchiveItem[]>;
-  /** The working copy a folder belongs to (null when none), and a repository's history. */
-  gitStatus?(path: string): Promise<unknown>;
-  gitGraph?(path: string, limit: number): Promise<unknown>;
-}
+/** zipList: a ZIP archive's entries; gitStatus and gitGraph: a folder's working copy and its history. */
+export type PreviewApi = Pick<Api, 'dirBreakdown' | 'readTextPreview'> & Partial<Pick<Api, 'zipList' | 'gitStatus' | 'gitGraph'>>;
 
 export interface PreviewRow {
   path: string;
@@ -97,7 +92,7 @@ export async function choosePreview(row: PreviewRow | null, elsewhere: boolean, 
     }
   }
   const x = extOf(row.name);
-  if (api.zipList && ARCHIVE_EXTS.has(x) && !overrideFor(x)) return archivePreview(api.zipList, row.path);
+  if (api.zipList && kindOfName(row.name)?.archive === 'zip' && !overrideFor(x)) return archivePreview(api.zipList, row.path);
   const d = routeByName(row.path, row.name);
   if (!d) return textPreview(api, row.path);
   // Blender files show their stored picture first; the 3D view needs Blender.
@@ -109,9 +104,6 @@ export async function choosePreview(row: PreviewRow | null, elsewhere: boolean, 
     case 'viewer': return { kind: 'view', descriptor: d };
   }
 }
-
-/** Archives whose entries the preview lists. */
-const ARCHIVE_EXTS = new Set(['zip']);
 
 /** The names at the archive's top: folders (also those only implied by deeper paths) and files, sorted. */
 export function topLevel(items: readonly ArchiveItem[]): { folders: string[]; files: string[] } {
@@ -199,9 +191,12 @@ export interface FolderIntro {
   readme: FileEntry | null;
 }
 
+/** Tiles that draw a picture of the file (PDF pages aside). */
+const PICTURE_TILES: ReadonlySet<TileMaker> = new Set(['picture', 'paint', 'model', 'video']);
+
 function isPicture(name: string): boolean {
-  const x = extOf(name);
-  return IMAGE_EXTS.has(x) || PAINT_EXTS.has(x) || MODEL_EXTS.has(x) || mediaKind(x) === 'video';
+  const tile = kindOfName(name)?.tile;
+  return tile !== undefined && PICTURE_TILES.has(tile);
 }
 
 const byName = (a: FileEntry, b: FileEntry) => a.name.localeCompare(b.name);

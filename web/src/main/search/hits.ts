@@ -1,4 +1,5 @@
 // Search hits as the panel uses them: rows of a flat list, and where a hit lives.
+import { extAsWritten } from '../../paths';
 import type { FileEntry } from '../../api/records';
 import { parentFolder } from '../../viewers/routing';
 
@@ -13,12 +14,6 @@ export interface SearchHit {
 
 /** At most this many hits are listed in the dialog; feeding shows them all. */
 export const SHOWN_HITS = 500;
-
-function extOfName(name: string, isDir: boolean): string {
-  if (isDir) return '';
-  const dot = name.lastIndexOf('.');
-  return dot > 0 && dot < name.length - 1 ? name.slice(dot + 1) : '';
-}
 
 /** The hit's path below `folder` when it is inside it (letter case ignored), else the whole path. */
 export function relativeName(path: string, folder: string): string {
@@ -39,7 +34,7 @@ export function feedRows(hits: readonly SearchHit[], folder: string): FileEntry[
     isDir: h.isDir,
     size: h.isDir ? 0 : h.size,
     modified: h.modified,
-    ext: extOfName(h.name, h.isDir),
+    ext: h.isDir ? '' : extAsWritten(h.name),
     hidden: h.name.startsWith('.'),
     readonly: false,
   }));

@@ -1,23 +1,19 @@
 // The settings dialog: pages of settings in groups, search, the changed
-// filter, reset with undo, export and import. Every change applies at once.
+// filter, reset with undo, export and import (the parts in `dialogParts.tsx`).
+// Every change applies at once.
 import { useEffect, useMemo, useRef, useState } from 'react';
 import { systemLang, t, tp } from '../../i18n/lang';
-import { SECTIONS, type SettingDescriptor, type SettingGroup, settingDescriptors } from '../../settings/descriptors';
+import { settingDescriptors } from '../../settings/descriptors';
 import type { Settings } from '../../settings/settings';
-import { exportSettingsToFile, importSettingsFromFile } from '../../settings/transferFiles';
-import { errorText, type ToastType } from '../services/toasts';
-import { KeymapEditor } from '../ops/ui/KeymapEditor';
+import type { ToastType } from '../services/toasts';
 import type { Keymap } from '../ops/keys/keymap';
-import { AiPage } from './AiPage';
-import { AppearancePage } from './AppearancePage';
-import { NAV, type OpenRequest, type PageId, SETTING_PAGES, groupOf, pageTitle, startPage } from './pages';
-import { changedSettings, isChanged, resetConfirmText, resetPlan, searchPages, searchSettings } from './search';
-import { SettingRow } from './SettingRow';
-import { AboutPage, PluginsPage, PreviewMapPage, ThumbCacheRow, type Tool } from './SpecialPages';
+import { PageBody, SearchResults, SettingsFooter, useDialogDismiss } from './dialogParts';
+import { NAV, type OpenRequest, type PageId, groupOf, pageTitle, startPage } from './pages';
+import { changedSettings } from './search';
+import type { Tool } from './SpecialPages';
 import './settings.css';
 
 const FLASH_MS = 1800;
-const RELOAD_AFTER_IMPORT_MS = 700;
 
 export interface SettingsDialogProps {
   request: OpenRequest;
@@ -33,47 +29,8 @@ export interface SettingsDialogProps {
   reload?(): void;
 }
 
-function GroupBody({ group, props, focus, advancedOpen, setAdvancedOpen }: {
-  group: SettingGroup;
-  props: SettingsDialogProps;
-  focus: string | null;
-  advancedOpen: boolean;
-  setAdvancedOpen(open: boolean): void;
-}) {
-  const all = useMemo(() => settingDescriptors(systemLang()).filter((d) => d.group === group), [group]);
-  const advanced = all.filter((d) => d.advanced);
-  const row = (d: SettingDescriptor) => (
-    <SettingRow key={d.key} d={d} settings={props.settings} update={props.update} flash={focus === d.key} />
-  );
-  return (
-    <div className="set-page-body">
-      {SECTIONS[group].map(([id, label]) => {
-        const list = all.filter((d) => d.section === id && !d.advanced);
-        const cacheRow = group === 'files' && id === 'thumbs';
-        if (list.length === 0 && !cacheRow) return null;
-        return (
-          <section key={id} className="set-section" data-section={id}>
-            <h4>{tp(label)}</h4>
-            {list.map(row)}
-            {cacheRow && <ThumbCacheRow toast={props.toast} />}
-          </section>
-        );
-      })}
-      {advanced.length > 0 && (
-        <section className="set-advanced">
-          <button className="set-advanced-toggle" onClick={() => setAdvancedOpen(!advancedOpen)}>
-            {advancedOpen ? '▾' : '▸'} {t('고급 — 프로그램 경로 ({n})', 'Advanced — program paths ({n})', { n: advanced.length })}
-            {advanced.some((d) => isChanged(d, props.settings)) && <span className="set-dot">●</span>}
-          </button>
-          {advancedOpen && advanced.map(row)}
-        </section>
-      )}
-    </div>
-  );
-}
-
 export function SettingsDialog(props: SettingsDialogProps) {
-  const { settings, update, toast, close } = props;
+  const { settings, update, close } = props;
   const descriptors = useMemo(() => settingDescriptors(systemLang()), []);
   const [page, setPage] = useState<PageId>(() => startPage(props.request, descriptors));
   const [query, setQuery] = useState('');
@@ -81,8 +38,6 @@ export function SettingsDialog(props: SettingsDialogProps) {
   const focusKey = props.request.focus ?? null;
   const [flashKey, setFlashKey] = useState<string | null>(focusKey);
   const [advancedOpen, setAdvancedOpen] = useState(() => !!descriptors.find((d) => d.key === focusKey)?.advanced);
-  const [confirming, setConfirming] = useState(false);
-  const [undo, setUndo] = useState<Partial<Settings> | null>(null);
   const box = useRef<HTMLDivElement>(null);
   const body = useRef<HTMLDivElement>(null);
   const keymapBusy = useRef(false);
@@ -100,28 +55,11 @@ export function SettingsDialog(props: SettingsDialogProps) {
   }, [focusKey]);
 
   // Escape first clears the search, then closes; the key-map editor keeps it while recording.
-  const latest = useRef({ searching, close });
-  latest.current = { searching, close };
-  useEffect(() => {
-    const key = (e: KeyboardEvent) => {
-      if (e.key !== 'Escape' || keymapBusy.current) return;
-      e.preventDefault();
-      e.stopPropagation();
-      if (latest.current.searching) {
-        setQuery('');
-        setChangedOnly(false);
-      } else latest.current.close();
-    };
-    const down = (e: MouseEvent) => {
-      if (box.current && !box.current.contains(e.target as Node)) latest.current.close();
-    };
-    window.addEventListener('keydown', key, true);
-    document.addEventListener('mousedown', down, true);
-    return () => {
-      window.removeEventListener('keydown', key, true);
-      document.removeEventListener('mousedown', down, true);
-    };
-  }, []);
+  const clearSearch = () => {
+    setQuery('');
+    setChangedOnly(false);
+  };
+  useDialogDismiss(box, keymapBusy, searching, clearSearch, close);
 
   const openPage = (id: PageId) => {
     setQuery('');
@@ -129,102 +67,7 @@ export function SettingsDialog(props: SettingsDialogProps) {
     setPage(id);
   };
 
-  const doReset = () => {
-    const plan = resetPlan(descriptors, settings);
-    setConfirming(false);
-    if (plan.count === 0) return;
-    update(plan.patch);
-    setUndo(plan.before);
-    toast(t('설정 {n}개를 기본값으로 되돌렸습니다', 'Reset {n} settings to defaults', { n: plan.count }), 'ok');
-  };
-  const undoReset = () => {
-    if (!undo) return;
-    update(undo);
-    setUndo(null);
-    toast(t('되돌리기를 취소했습니다', 'Reset undone'), 'ok');
-  };
-
-  const doExport = async () => {
-    try {
-      const path = await exportSettingsToFile();
-      if (path) toast(t('설정을 내보냈습니다 (즐겨찾기·탭 세션 포함)', 'Settings exported (favorites & tab session included)'), 'ok');
-    } catch (e) {
-      toast(errorText(e), 'error');
-    }
-  };
-  const doImport = async () => {
-    try {
-      const result = await importSettingsFromFile();
-      if (!result) return;
-      if (!result.ok) return toast(result.error, 'error');
-      toast(t('{n}개 항목을 가져왔습니다 — 적용을 위해 다시 불러옵니다', 'Imported {n} items — reloading to apply', { n: result.count }), 'ok');
-      setTimeout(props.reload ?? (() => location.reload()), RELOAD_AFTER_IMPORT_MS);
-    } catch (e) {
-      toast(errorText(e), 'error');
-    }
-  };
-
   const pageHasChanges = (id: PageId) => changed.some((d) => d.group === id);
-
-  const results = () => {
-    const pool = changedOnly ? changed : descriptors;
-    const found = query.trim() ? searchSettings(pool, query) : pool;
-    const pages = changedOnly ? [] : searchPages(query);
-    const heading = changedOnly
-      ? t('바꾼 설정 ({n})', 'Changed settings ({n})', { n: found.length })
-      : t('설정 ({n})', 'Settings ({n})', { n: found.length });
-    return (
-      <div className="set-results">
-        {pages.length > 0 && (
-          <section className="set-goto">
-            <h4>{t('화면 바로가기', 'Go to page')}</h4>
-            {pages.map((p) => (
-              <button key={p.id} className="set-goto-page" data-page={p.id} onClick={() => openPage(p.id)}>
-                {pageTitle(p.id)} →
-              </button>
-            ))}
-          </section>
-        )}
-        {found.length > 0 ? (
-          <section className="set-found">
-            <h4>{heading}</h4>
-            {found.map((d) => <SettingRow key={d.key} d={d} settings={settings} update={update} showWhere />)}
-          </section>
-        ) : (
-          pages.length === 0 && (
-            <div className="set-empty">
-              {changedOnly && !query.trim()
-                ? t('기본값에서 바꾼 설정이 없습니다', 'No settings changed from defaults')
-                : t('일치하는 설정이 없습니다', 'No matching settings')}
-            </div>
-          )
-        )}
-      </div>
-    );
-  };
-
-  const pageBody = () => {
-    if ((SETTING_PAGES as readonly string[]).includes(page)) {
-      return <GroupBody group={page as SettingGroup} props={props} focus={flashKey} advancedOpen={advancedOpen} setAdvancedOpen={setAdvancedOpen} />;
-    }
-    switch (page) {
-      case 'previewmap':
-        return <PreviewMapPage settings={settings} update={update} toast={toast} />;
-      case 'theme':
-      case 'bgeffect':
-        return <AppearancePage view={page} toast={toast} />;
-      case 'keymap':
-        return <KeymapEditor map={props.keymap} setMap={props.setKeymap} toast={toast} setBusy={(b) => (keymapBusy.current = b)} />;
-      case 'ai':
-        return <AiPage settings={settings} update={update} toast={toast} />;
-      case 'plugins':
-        return <PluginsPage openTool={props.openTool} />;
-      case 'about':
-        return <AboutPage checkUpdates={props.checkUpdates} toast={toast} />;
-      default:
-        return null;
-    }
-  };
 
   const group = groupOf(page);
   return (
@@ -266,7 +109,10 @@ export function SettingsDialog(props: SettingsDialogProps) {
             ))}
           </nav>
           <div className="set-content" ref={body}>
-            {searching ? results() : (
+            {searching ? (
+              <SearchResults descriptors={descriptors} changed={changed} changedOnly={changedOnly} query={query}
+                settings={settings} update={update} openPage={openPage} />
+            ) : (
               <>
                 {group.pages.length > 1 && (
                   <div className="set-subtabs" role="tablist">
@@ -280,34 +126,13 @@ export function SettingsDialog(props: SettingsDialogProps) {
                   </div>
                 )}
                 <h3 className="set-page-title" data-page={page}>{pageTitle(page)}</h3>
-                {pageBody()}
+                <PageBody props={props} page={page} flashKey={flashKey} advancedOpen={advancedOpen} setAdvancedOpen={setAdvancedOpen}
+                  setKeymapBusy={(b) => (keymapBusy.current = b)} />
               </>
             )}
           </div>
         </div>
-        <footer className="set-foot">
-          <div className="set-reset-area">
-            {confirming ? (
-              <span className="set-confirm">
-                {resetConfirmText(changed.length)}{' '}
-                <button className="danger" onClick={doReset}>{t('되돌리기', 'Reset')}</button>
-                <button onClick={() => setConfirming(false)}>{t('취소', 'Cancel')}</button>
-              </span>
-            ) : undo ? (
-              <span className="set-undo">
-                {t('기본값으로 되돌렸습니다.', 'Settings were reset.')}{' '}
-                <button onClick={undoReset}>{t('실행 취소', 'Undo')}</button>
-              </span>
-            ) : (
-              <button className="set-reset-all" disabled={changed.length === 0} onClick={() => setConfirming(true)}>
-                {t('기본값 복원…', 'Reset to defaults…')}
-              </button>
-            )}
-          </div>
-          <button className="set-export" onClick={() => void doExport()}>{t('내보내기 (JSON)', 'Export (JSON)')}</button>
-          <button className="set-import" onClick={() => void doImport()}>{t('가져오기…', 'Import…')}</button>
-          <button className="primary" onClick={close}>{t('닫기', 'Close')}</button>
-        </footer>
+        <SettingsFooter props={props} descriptors={descriptors} changed={changed} />
       </div>
     </div>
   );

@@ -8,9 +8,9 @@ import { clearAllCaches } from '../../caches/registry';
 import { t, type TextPair, tp } from '../../i18n/lang';
 import { PRODUCT_NAME } from '../../i18n/texts';
 import type { Settings } from '../../settings/settings';
+import { FILE_KINDS, type FileKind } from '../../fileKinds';
 import {
-  AUDIO_EXTS, CODE_EXTS, DRAWING_EXTS, FONT_EXTS, HWP_EXTS, IMAGE_EXTS, MARKDOWN_EXTS, MODEL_EXTS, PLAIN_TEXT_EXTS,
-  POWERPOINT_EXTS, SHEET_EXTS, TABLE_EXTS, VIDEO_EXTS, WEB_EXTS, WORD_EXTS, BATCH_EXTS, BOARD_EXTS,
+  AUDIO_EXTS, CODE_EXTS, EDITED_EXTS, IMAGE_EXTS, MARKDOWN_EXTS, TABLE_EXTS, VIDEO_EXTS,
 } from '../../viewers/extensions';
 import { OVERRIDE_KINDS, type OverrideKind, cleanOverrides, setOverrides } from '../../viewers/overrides';
 import { guidePage, makerSite } from '../makerSite';
@@ -28,6 +28,13 @@ export const KIND_LABELS: Record<OverrideKind, TextPair> = {
 
 const sorted = (s: Iterable<string>) => [...s].sort();
 
+/** The kinds whose view is fixed, under their labels in the table's order (kinds of one label together). */
+function fixedViews(): [TextPair, string[], boolean][] {
+  const byLabel = new Map<FileKind['label'], string[]>();
+  for (const kind of FILE_KINDS) if (kind.label) byLabel.set(kind.label, [...(byLabel.get(kind.label) ?? []), ...kind.exts]);
+  return [...byLabel].map(([label, exts]) => [label!, sorted(exts), true]);
+}
+
 const BUILT_IN: [TextPair, string[], boolean][] = [
   [KIND_LABELS.image, sorted(IMAGE_EXTS), false],
   [KIND_LABELS.audio, sorted(AUDIO_EXTS), false],
@@ -35,20 +42,9 @@ const BUILT_IN: [TextPair, string[], boolean][] = [
   [KIND_LABELS.pdf, ['pdf'], false],
   [KIND_LABELS.code, sorted(CODE_EXTS), false],
   [KIND_LABELS.markdown, sorted(MARKDOWN_EXTS), false],
-  [KIND_LABELS.text, sorted(new Set([...PLAIN_TEXT_EXTS, ...BATCH_EXTS])), false],
+  [KIND_LABELS.text, sorted(EDITED_EXTS), false],
   [KIND_LABELS.csv, sorted(TABLE_EXTS), false],
-  [['스프레드시트', 'Spreadsheet'], sorted(SHEET_EXTS), true],
-  [['3D 모델', '3D model'], sorted(MODEL_EXTS), true],
-  [['글꼴', 'Font'], sorted(FONT_EXTS), true],
-  [['Photoshop (PSD)', 'Photoshop (PSD)'], ['psb', 'psd'], true],
-  [['CLIP STUDIO (CLIP)', 'CLIP STUDIO (CLIP)'], ['clip'], true],
-  [['PureRef', 'PureRef'], sorted(BOARD_EXTS), true],
-  [['한글(HWP)', 'Hangul (HWP)'], sorted(HWP_EXTS), true],
-  [['워드(DOCX)', 'Word (DOCX)'], sorted(WORD_EXTS), true],
-  [['파워포인트(PPTX)', 'PowerPoint (PPTX)'], sorted(POWERPOINT_EXTS), true],
-  [['웹 문서(렌더/소스)', 'Web page (rendered/source)'], sorted(WEB_EXTS), true],
-  [['Excalidraw', 'Excalidraw'], sorted(DRAWING_EXTS), true],
-  [['Apple 아이콘 (ICNS)', 'Apple icon (ICNS)'], ['icns'], true],
+  ...fixedViews(),
 ];
 
 export const normaliseExt = (ext: string) => ext.trim().toLowerCase().replace(/^\.+/, '');

@@ -8,15 +8,14 @@ import { t } from '../../i18n/lang';
 import { KEYS, readTreeExpanded, readTreeFocus, readTreeSort } from '../../settings/stored';
 import { setJson, setRaw } from '../../settings/storage';
 import { useSettings } from '../../settings/store';
-import { addFolder, editBookmarksIf, flatten, readBookmarks, useBookmarkVersion } from '../bookmarks/store';
+import { flatten, readBookmarks, useBookmarkVersion } from '../bookmarks/store';
 import { mostRecent } from '../panel/frecency';
-import { baseName } from '../path/pathKinds';
 import { useWindow } from '../services/context';
-import { errorText } from '../services/toasts';
-import { createNaming, splitNames } from '../ops/flows/naming';
+import { createNaming } from '../ops/flows/naming';
 import {
-  type TreeRow, type TreeSort, ancestorsWithin, focusSets, sameFolder, treeParent, treeRoots, treeRows,
+  type TreeRow, type TreeSort, ancestorsWithin, focusSets, sameFolder, treeRoots, treeRows,
 } from './tree';
+import { treeMenuItems } from './treeMenu';
 
 const RECENT_COUNT = 40;
 const SCROLL_DELAY_MS = 60;
@@ -39,6 +38,58 @@ function useTreeCache() {
     setVersion((v) => v + 1);
   }, []);
   return { cache: cache.current, load };
+}
+
+interface ToolsProps {
+  filter: string;
+  setFilter(text: string): void;
+  sort: TreeSort;
+  setSort(sort: TreeSort): void;
+  focus: boolean;
+  setFocus(on: boolean): void;
+}
+
+/** The filter field, the sort choice and the focus-mode switch above the tree; sort and focus are remembered. */
+function TreeTools({ filter, setFilter, sort, setSort, focus, setFocus }: ToolsProps) {
+  return (
+    <div className="tree-tools">
+      <input
+        className="tree-filter"
+        placeholder={t('폴더 찾기…', 'Filter folders…')}
+        value={filter}
+        onChange={(e) => setFilter(e.target.value)}
+        onKeyDown={(e) => {
+          e.stopPropagation();
+          if (e.key === 'Escape') setFilter('');
+        }}
+      />
+      {filter !== '' && <button className="sb-icon-btn" title={t('지우기', 'Clear')} onClick={() => setFilter('')}>✕</button>}
+      <select
+        className="tree-sort"
+        title={t('정렬', 'Sort')}
+        value={sort}
+        onChange={(e) => {
+          const v = e.target.value as TreeSort;
+          setSort(v);
+          setRaw(KEYS.treeSort, v);
+        }}
+      >
+        <option value="name-asc">{t('이름 ↑', 'Name ↑')}</option>
+        <option value="name-desc">{t('이름 ↓', 'Name ↓')}</option>
+        <option value="mtime-desc">{t('수정일 ↓', 'Modified ↓')}</option>
+      </select>
+      <button
+        className={`sb-icon-btn tree-focus${focus ? ' on' : ''}`}
+        title={t('즐겨찾기·최근 폴더만 보기', 'Show only favorites & recent folders')}
+        onClick={() => {
+          setFocus(!focus);
+          setRaw(KEYS.treeFocus, focus ? '0' : '1');
+        }}
+      >
+        ★
+      </button>
+    </div>
+  );
 }
 
 export function FolderTree({ home, folder }: { home: string; folder: string | null }) {
@@ -94,110 +145,13 @@ export function FolderTree({ home, folder }: { home: string; folder: string | nu
 
   const menu = (e: React.MouseEvent, row: TreeRow) => {
     e.preventDefault();
-    const report = (err: unknown) => services.showToast(errorText(err), 'error');
-    const parent = treeParent(row.path);
-    services.requestContextMenu(e.clientX, e.clientY, [
-      { label: t('새 탭에서 열기', 'Open in new tab'), run: () => win.ctl.openPathInNewTab(win.active.get(), row.path) },
-      {
-        label: t('북마크 추가', 'Add bookmark'),
-        run: () => {
-          const name = baseName(row.path) || row.path;
-          const done = editBookmarksIf((g) => addFolder(g, row.path, name));
-          services.showToast(done ? t('북마크 추가: {name}', 'Bookmarked: {name}', { name }) : t('이미 북마크에 있습니다', 'Already bookmarked'), done ? 'ok' : 'info');
-        },
-      },
-      {
-        label: t('새 폴더', 'New folder'), sep: true,
-        run: () => services.requestDialog({
-          kind: 'input', title: t('새 폴더 (| 로 여러 개)', 'New folder (| for multiple)'), value: t('새 폴더', 'New folder'), okLabel: t('만들기', 'Create'),
-          onOk: (text) => {
-            const names = splitNames(text);
-            if (names.length === 0) return;
-            void naming.createFolders(row.path, names, () => void load(row.path, true)).then(({ created }) => {
-              if (created.length === 0) return;
-              expand([row.path], true);
-              void load(row.path, true);
-              services.showToast(t("새 폴더 '{name}'", "New folder '{name}'", { name: created.join(', ') }), 'ok');
-            });
-          },
-        }),
-      },
-      ...(row.root ? [] : [
-        {
-          label: t('이름 바꾸기', 'Rename'),
-          run: () => services.requestDialog({
-            kind: 'input', title: t('이름 바꾸기', 'Rename'), value: row.name, okLabel: t('변경', 'Rename'),
-            onOk: (name) => {
-              const next = name.trim();
-              if (next === '' || next === row.name) return;
-              void naming.rename(row, next, false, () => {
-                void load(parent, true);
-                services.showToast(t('이름 변경됨', 'Renamed'), 'ok');
-              }, () => void load(parent, true));
-            },
-          }),
-        },
-        {
-          label: t('삭제 (휴지통)', 'Delete (Recycle Bin)'), danger: true,
-          run: () => services.requestDialog({
-            kind: 'confirm', title: t('삭제', 'Delete'),
-            message: t("'{name}'을(를) 휴지통으로 보낼까요?", "Move '{name}' to the Recycle Bin?", { name: row.name }),
-            buttons: [
-              { label: t('취소', 'Cancel'), action: () => undefined },
-              {
-                label: t('삭제', 'Delete'), danger: true, primary: true,
-                action: () => void api.deleteItems([row.path], false).then(() => {
-                  services.pushActivity({ kind: 'delete', paths: [row.path], label: t("삭제 '{name}'", "Delete '{name}'", { name: row.name }) });
-                  void load(parent, true);
-                  services.showToast(t('삭제됨', 'Deleted'), 'ok');
-                }, report),
-              },
-            ],
-          }),
-        },
-      ]),
-    ]);
+    const openInNewTab = (path: string) => win.ctl.openPathInNewTab(win.active.get(), path);
+    services.requestContextMenu(e.clientX, e.clientY, treeMenuItems(row, { services, naming, openInNewTab, load, expand }));
   };
 
   return (
     <div className="tree">
-      <div className="tree-tools">
-        <input
-          className="tree-filter"
-          placeholder={t('폴더 찾기…', 'Filter folders…')}
-          value={filter}
-          onChange={(e) => setFilter(e.target.value)}
-          onKeyDown={(e) => {
-            e.stopPropagation();
-            if (e.key === 'Escape') setFilter('');
-          }}
-        />
-        {filter !== '' && <button className="sb-icon-btn" title={t('지우기', 'Clear')} onClick={() => setFilter('')}>✕</button>}
-        <select
-          className="tree-sort"
-          title={t('정렬', 'Sort')}
-          value={sort}
-          onChange={(e) => {
-            const v = e.target.value as TreeSort;
-            setSort(v);
-            setRaw(KEYS.treeSort, v);
-          }}
-        >
-          <option value="name-asc">{t('이름 ↑', 'Name ↑')}</option>
-          <option value="name-desc">{t('이름 ↓', 'Name ↓')}</option>
-          <option value="mtime-desc">{t('수정일 ↓', 'Modified ↓')}</option>
-        </select>
-        <button
-          className={`sb-icon-btn tree-focus${focus ? ' on' : ''}`}
-          title={t('즐겨찾기·최근 폴더만 보기', 'Show only favorites & recent folders')}
-          onClick={() => {
-            setFocus(!focus);
-            setRaw(KEYS.treeFocus, focus ? '0' : '1');
-          }}
-        >
-          ★
-        </button>
-      </div>
+      <TreeTools filter={filter} setFilter={setFilter} sort={sort} setSort={setSort} focus={focus} setFocus={setFocus} />
       <div className="tree-rows" ref={box}>
         {focus && rows.length === 0 && <div className="sb-empty">{t('즐겨찾기·최근 폴더가 없습니다', 'No favorites or recent folders')}</div>}
         {rows.map((row) => (

@@ -1,5 +1,6 @@
 // Notes and day notes: their file names, the month grid of the calendar, and
 // creating a note without ever writing over a file that is already there.
+import type { Api } from '../../api/api';
 import type { FileEntry } from '../../api/records';
 import { pageLang, t } from '../../i18n/lang';
 import { joinLocal } from '../path/pathKinds';
@@ -72,10 +73,7 @@ const EN_MONTHS = ['January', 'February', 'March', 'April', 'May', 'June', 'July
 export const monthTitle = (y: number, m: number) => t('{y}년 {m}월', '{month} {y}', { y, m, month: EN_MONTHS[m - 1] });
 export const weekdayNames = () => (pageLang() === 'ko' ? ['일', '월', '화', '수', '목', '금', '토'] : ['S', 'M', 'T', 'W', 'T', 'F', 'S']);
 
-export interface NoteApi {
-  createFile(parent: string, name: string): Promise<string>;
-  writeTextFile(path: string, text: string): Promise<unknown>;
-}
+export type NoteApi = Pick<Api, 'createFile' | 'writeTextFile'>;
 
 /**
  * The note's path, created with its heading when it is not there yet. The

@@ -30,7 +30,7 @@ describe('notes and the calendar', () => {
         if (exists) throw new CommandError('같은 이름의 파일이 이미 존재합니다', 'EXISTS');
         return '';
       },
-      writeTextFile: async (p: string, text: string) => void written.push(`${p}:${text}`),
+      writeTextFile: async (p: string, text: string) => (written.push(`${p}:${text}`), null),
     });
     expect(await ensureNote(api(true), '/n', 'd.md', 'd')).toEqual({ path: '/n/d.md', created: false });
     expect(written).toEqual([]);

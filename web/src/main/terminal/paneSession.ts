@@ -1,6 +1,7 @@
 // One terminal session of the pane: the back end's pseudo-terminal tied to an
 // emulator. Output for other sessions is not shown; writes, resizes and the
 // final kill never report failures (the session may already be gone).
+import type { Api } from '../../api/api';
 import { cdLine, quoterFor } from './shellText';
 
 /** What the session needs of the terminal emulator. */
@@ -14,15 +15,10 @@ export interface Emulator {
   dispose(): void;
 }
 
-export interface SessionApi {
-  /** Answers the base name of the shell program it started. */
-  termOpen(id: number, dir: string, shell: string, cols: number, rows: number): Promise<{ shell?: string } | null>;
-  termWrite(id: number, data: string): Promise<unknown>;
-  termResize(id: number, cols: number, rows: number): Promise<unknown>;
-  termKill(id: number): Promise<unknown>;
-  homeDir(): Promise<string>;
+/** termOpen answers the base name of the shell program it started. */
+export type SessionApi = Pick<Api, 'termOpen' | 'termWrite' | 'termResize' | 'termKill' | 'homeDir'> & {
   listen(name: 'term-data' | 'term-exit', handler: (p: { id: number; data?: string }) => void): Promise<() => void>;
-}
+};
 
 export interface SessionHooks {
   /** The shell ended. */

@@ -152,24 +152,14 @@ function createState(initial: WindowState) {
 
 const pairWith = <T>(pair: [T, T], side: Side, value: T): [T, T] => (side === 0 ? [value, pair[1]] : [pair[0], value]);
 
-export function createWindowModel() {
-  const settings = () => settingsStore.get();
-  const s = createState(initialState(settings()));
-  const panels = s.store('panels');
-  const tabs = s.store('tabs');
-  const active = s.store('active');
-  const dual = s.store('dual');
-  const zoom = s.store('zoom');
-  const quickview = s.store('quickview');
-  const presetIds = s.store('presetIds');
-  const dock = s.store('dock');
-  const grids: [GridInfo, GridInfo] = [DEFAULT_GRID, DEFAULT_GRID];
-  const toast = (message: string, type?: 'info' | 'ok' | 'error') => ops.showToast(message, type);
-  const news = createFolderNews();
+type StateStores = ReturnType<typeof createState>;
+type Controller = ReturnType<typeof createController>;
+type Ops = ReturnType<typeof createOps>;
+type Notify = (message: string, type?: 'info' | 'ok' | 'error') => void;
 
-  // ---- the controller --------------------------------------------------------------
-
-  const ctl = createController({
+/** The controller over the window's stores. */
+function windowController(s: StateStores, settings: () => Settings, toast: Notify, news: ReturnType<typeof createFolderNews>): Controller {
+  return createController({
     // The start's folders may have been listed before the window was drawn.
     api: {
       ...api,
@@ -180,10 +170,10 @@ export function createWindowModel() {
       },
       listenListingParts,
     },
-    panels,
-    tabs,
-    active,
-    dual,
+    panels: s.store('panels'),
+    tabs: s.store('tabs'),
+    active: s.store('active'),
+    dual: s.store('dual'),
     viewModes: s.store('viewModes'),
     thumbSizes: s.store('thumbSizes'),
     loading: s.store('loading'),
@@ -191,9 +181,15 @@ export function createWindowModel() {
     toast,
     listingBegins: news.listingBegins,
   });
+}
 
-  // ---- the window's own actions ------------------------------------------------------
-
+/** The window's own actions: zoom, the path field, quick view, column presets, the terminal and the update check. */
+function windowActions(s: StateStores, checkUpdate: () => void) {
+  const zoom = s.store('zoom');
+  const active = s.store('active');
+  const presetIds = s.store('presetIds');
+  const quickview = s.store('quickview');
+  const dock = s.store('dock');
   const changeZoom = (next: number) => {
     const z = clampZoom(next);
     zoom.set(() => z);
@@ -209,7 +205,7 @@ export function createWindowModel() {
     close: () => dock.set(() => DOCK_CLOSED),
     shown: () => dock.get().shown,
   };
-  // Actions of the window itself; every other action lives in the operations' registry.
+  // Every other action lives in the operations' registry.
   const rootActions = {
     'zoom-in': () => changeZoom(zoomIn(zoom.get())),
     'zoom-out': () => changeZoom(zoomOut(zoom.get())),
@@ -226,34 +222,31 @@ export function createWindowModel() {
     },
     terminal: terminal.toggle,
     'terminal-pane': terminal.toggle,
-    'check-update': () => void update.check(true),
+    'check-update': checkUpdate,
   };
+  return { changeZoom, choosePreset, terminal, rootActions };
+}
 
-  // ---- the operations ------------------------------------------------------------------
-
-  const win: OpsWindow = {
+/** What the operations see of the window. */
+function opsWindow(s: StateStores, ctl: Controller, settings: () => Settings, grids: [GridInfo, GridInfo], own: ReturnType<typeof windowActions>): OpsWindow {
+  return {
     ctl,
-    panels,
-    active,
-    dual: () => dual.get(),
+    panels: s.store('panels'),
+    active: s.store('active'),
+    dual: () => s.snapshot().dual,
     settings,
     updateSettings: (patch) => settingsStore.update(patch),
     viewMode: (side) => s.snapshot().viewModes[side],
     grid: (side) => grids[side],
-    presets: { ids: () => presetIds.get(), choose: choosePreset },
-    rootActions,
-    quickview: () => quickview.get(),
-    terminalShown: terminal.shown,
+    presets: { ids: () => s.snapshot().presetIds, choose: own.choosePreset },
+    rootActions: own.rootActions,
+    quickview: () => s.snapshot().quickview,
+    terminalShown: own.terminal.shown,
   };
-  const ops = createOps(win, {
-    ui: s.store('ui'), toasts: s.store('toasts'), jobs: s.store('jobs'), activity: s.store('activity'), keymap: s.store('keymap'),
-  });
-  const drag = createDragManager();
-  const update = createUpdateFlow(desktopUpdateDeps(ops.showToast, desktop, api.openPath, pageLang));
+}
 
-  // ---- services, start-up, bookmarks and projects ----------------------------------------------
-
-  const services: MainServices = {
+function servicesOf(ops: Ops, ctl: Controller): MainServices {
+  return {
     showToast: ops.showToast,
     requestDialog: ops.requestDialog,
     requestContextMenu: ops.requestContextMenu,
@@ -266,32 +259,30 @@ export function createWindowModel() {
     refreshPanel: ctl.refreshPanel,
     softRefresh: ctl.softRefresh,
   };
-  const host: StartupHost = {
+}
+
+/** What start-up and later launches work on; `panelsDrawn` is called once both panels have been drawn. */
+function startupHost(s: StateStores, ctl: Controller, settings: () => Settings, toast: Notify, panelsDrawn: () => void): StartupHost {
+  const tabs = s.store('tabs');
+  const active = s.store('active');
+  const panels = s.store('panels');
+  return {
     ctl,
     settings,
     setTabs: (lists) => tabs.set(() => lists),
     tabs: () => tabs.get(),
     setActive: (side) => active.set(() => side),
     activePanel: () => active.get(),
-    setDual: (on) => dual.set(() => on),
+    setDual: (on) => s.store('dual').set(() => on),
     folders: () => [panels.get()[0].cwd, panels.get()[1].cwd],
     toast,
     holdChanges: s.hold,
     panelsDrawn,
   };
-  /** The sidebar's sections and the top row's bars fill in; the welcome tour of a first start opens over the panels. */
-  function panelsDrawn() {
-    if (s.snapshot().drawn) return;
-    s.store('drawn').set(() => true);
-    if (!readOnboarded()) ops.openOverlay({ kind: 'tour' });
-  }
-  const bookmarks: BookmarkWindow = bookmarkWindow((item) => ops.runBookmarkItem(item), services);
-  const projects: ProjectCommands = { w: projectWindow(host), services, dual: () => dual.get() };
-  registerProjectCommands(projects);
+}
 
-  // ---- start-up and later launches -------------------------------------------------------
-
-  // A later launch that arrives while start-up runs waits for it, in order.
+/** Start-up, and later launches: one that arrives while start-up runs waits for it, in order. */
+function launches(s: StateStores, host: StartupHost, panelsDrawn: () => void) {
   let starting: Promise<void> | null = null;
   const waiting: LaunchRequest[] = [];
   function start(): Promise<void> {
@@ -309,22 +300,56 @@ export function createWindowModel() {
     if (s.snapshot().started) applyLaterLaunch(host, req);
     else waiting.push(req);
   }
+  return { start, laterLaunch };
+}
 
-  // ---- watching ------------------------------------------------------------------------------
-
+/** The back end saw a change in a panel's folder: the panel lists it again a moment later. */
+function folderWatch(s: StateStores, ctl: Controller, settings: () => Settings, news: ReturnType<typeof createFolderNews>) {
   // A change the panel's listing shows already (one an operation of this window
   // made, listed when it ended) is not listed again.
   const refreshChanged = perPanelDebounce(FS_CHANGED_DELAY_MS, (panel) => {
     const side = panel as Side;
-    if (news.unseen(side, panels.get()[side].cwd)) ctl.softRefresh(side);
+    if (news.unseen(side, s.snapshot().panels[side].cwd)) ctl.softRefresh(side);
   });
-  /** The back end saw a change in a panel's folder: the panel lists it again a moment later. */
-  function folderChanged(side: Side) {
+  return function folderChanged(side: Side) {
     news.heard(side);
     if (!settings().autoRefresh) return;
     refreshChanged(side);
-  }
+  };
+}
 
+export function createWindowModel() {
+  const settings = () => settingsStore.get();
+  const s = createState(initialState(settings()));
+  const panels = s.store('panels');
+  const active = s.store('active');
+  const quickview = s.store('quickview');
+  const grids: [GridInfo, GridInfo] = [DEFAULT_GRID, DEFAULT_GRID];
+  const toast = (message: string, type?: 'info' | 'ok' | 'error') => ops.showToast(message, type);
+  const news = createFolderNews();
+
+  const ctl = windowController(s, settings, toast, news);
+  const own = windowActions(s, () => void update.check(true));
+  const win = opsWindow(s, ctl, settings, grids, own);
+  const ops = createOps(win, {
+    ui: s.store('ui'), toasts: s.store('toasts'), jobs: s.store('jobs'), activity: s.store('activity'), keymap: s.store('keymap'),
+  });
+  const drag = createDragManager();
+  const update = createUpdateFlow(desktopUpdateDeps(ops.showToast, desktop, api.openPath, pageLang));
+
+  const services = servicesOf(ops, ctl);
+  /** The sidebar's sections and the top row's bars fill in; the welcome tour of a first start opens over the panels. */
+  function panelsDrawn() {
+    if (s.snapshot().drawn) return;
+    s.store('drawn').set(() => true);
+    if (!readOnboarded()) ops.openOverlay({ kind: 'tour' });
+  }
+  const host = startupHost(s, ctl, settings, toast, panelsDrawn);
+  const bookmarks: BookmarkWindow = bookmarkWindow((item) => ops.runBookmarkItem(item), services);
+  const projects: ProjectCommands = { w: projectWindow(host), services, dual: () => s.snapshot().dual };
+  registerProjectCommands(projects);
+  const { start, laterLaunch } = launches(s, host, panelsDrawn);
+  const folderChanged = folderWatch(s, ctl, settings, news);
   const values = new ContentValueCache(api.wdxValues, () => s.store('valuesVersion').set((v) => v + 1));
 
   return {
@@ -339,12 +364,12 @@ export function createWindowModel() {
     projects,
     update,
     values,
-    terminal,
+    terminal: own.terminal,
     start,
     laterLaunch,
     folderChanged,
-    changeZoom,
-    choosePreset,
+    changeZoom: own.changeZoom,
+    choosePreset: own.choosePreset,
     activate: (side: Side) => active.set(() => side),
     setGrid: (side: Side, info: GridInfo) => {
       grids[side] = info;

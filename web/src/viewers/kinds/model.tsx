@@ -1,7 +1,7 @@
 // 3D models in an orbiting WebGL view: solid, textured and wireframe display,
 // the first animation, and for SketchUp files their scenes, layers and style
 // backdrop. Closing the view stops everything and gives the WebGL context back.
-import { useEffect, useRef, useState } from 'react';
+import { type RefObject, useEffect, useRef, useState } from 'react';
 import { shownErrorText as errorText } from '../../i18n/backendText';
 import { errorCode } from '../../shell/commandError';
 import { t } from '../../i18n/lang';
@@ -27,6 +27,70 @@ const BLENDER_TEXT = () => t(
 
 /** After the browser has painted what is on the page now. */
 const painted = () => new Promise<void>((done) => requestAnimationFrame(() => setTimeout(done, 0)));
+
+/** Keeps the stage's drawing size to its host's, once per frame at most. */
+function useStageResize(host: RefObject<HTMLDivElement | null>, stage: RefObject<ModelStage | null>) {
+  useEffect(() => {
+    const el = host.current;
+    if (!el) return;
+    let pending = 0;
+    const seen = new ResizeObserver(() => {
+      cancelAnimationFrame(pending);
+      pending = requestAnimationFrame(() => stage.current?.resize(el.clientWidth, el.clientHeight));
+    });
+    seen.observe(el);
+    return () => {
+      cancelAnimationFrame(pending);
+      seen.disconnect();
+    };
+  }, []);
+}
+
+interface ControlProps {
+  mode: DisplayMode;
+  setMode(m: DisplayMode): void;
+  /** The file or the chosen scene has a style backdrop. */
+  styled: boolean;
+  styleOn: boolean;
+  setStyleOn(on: boolean): void;
+  animated: boolean;
+  playing: boolean;
+  setPlaying(on: boolean): void;
+  showsPanel: boolean;
+  panel: boolean;
+  setPanel(on: boolean): void;
+}
+
+/** The viewer's header buttons: display mode, style backdrop, animation and the scenes panel. */
+function ModelControls({ mode, setMode, styled, styleOn, setStyleOn, animated, playing, setPlaying, showsPanel, panel, setPanel }: ControlProps) {
+  const modeButton = (m: DisplayMode, label: string) => (
+    <button type="button" className={mode === m ? 'on' : ''} data-testid={`model-${m}`} onClick={() => setMode(m)}>{label}</button>
+  );
+  return (
+    <HeaderControls>
+      {modeButton('solid', t('솔리드', 'Solid'))}
+      {modeButton('textured', t('텍스쳐', 'Textured'))}
+      {modeButton('wire', t('와이어', 'Wireframe'))}
+      {styled && (
+        <button type="button" className={styleOn ? 'on' : ''} data-testid="model-style" onClick={() => setStyleOn(!styleOn)}
+          title={t('파일에 저장된 스타일 배경(배경·하늘·땅 색)', "Backdrop from the file's style (background, sky, ground)")}>
+          {t('스타일', 'Style')}
+        </button>
+      )}
+      {animated && (
+        <button type="button" data-testid="model-play" onClick={() => setPlaying(!playing)}>
+          {playing ? t('⏸ 정지', '⏸ Pause') : t('▶ 재생', '▶ Play')}
+        </button>
+      )}
+      {showsPanel && (
+        <button type="button" className={panel ? 'on' : ''} data-testid="model-panel-toggle" onClick={() => setPanel(!panel)}
+          title={t('파일에 저장된 장면과 레이어(태그)', 'Scenes and layers (tags) saved in the file')}>
+          {t('장면·레이어', 'Scenes · Layers')}
+        </button>
+      )}
+    </HeaderControls>
+  );
+}
 
 export default function ModelViewer({ descriptor, preview }: ViewerProps<'model'>) {
   const { path, ext } = descriptor;
@@ -101,20 +165,7 @@ export default function ModelViewer({ descriptor, preview }: ViewerProps<'model'
     s.changed();
   }, [skp, hidden]);
 
-  useEffect(() => {
-    const el = host.current;
-    if (!el) return;
-    let pending = 0;
-    const seen = new ResizeObserver(() => {
-      cancelAnimationFrame(pending);
-      pending = requestAnimationFrame(() => stage.current?.resize(el.clientWidth, el.clientHeight));
-    });
-    seen.observe(el);
-    return () => {
-      cancelAnimationFrame(pending);
-      seen.disconnect();
-    };
-  }, []);
+  useStageResize(host, stage);
 
   const chooseView = (index: number) => {
     const s = stage.current;
@@ -130,35 +181,12 @@ export default function ModelViewer({ descriptor, preview }: ViewerProps<'model'
     setStyleOn(style !== null);
   };
 
-  const modeButton = (m: DisplayMode, label: string) => (
-    <button type="button" className={mode === m ? 'on' : ''} data-testid={`model-${m}`} onClick={() => setMode(m)}>{label}</button>
-  );
   const showsPanel = skp && (skp.scenes.length > 0 || skp.layers.length > 1);
   return (
     <>
       {state.at === 'ready' && (
-        <HeaderControls>
-          {modeButton('solid', t('솔리드', 'Solid'))}
-          {modeButton('textured', t('텍스쳐', 'Textured'))}
-          {modeButton('wire', t('와이어', 'Wireframe'))}
-          {(skp?.style || sceneStyle) && (
-            <button type="button" className={styleOn ? 'on' : ''} data-testid="model-style" onClick={() => setStyleOn(!styleOn)}
-              title={t('파일에 저장된 스타일 배경(배경·하늘·땅 색)', "Backdrop from the file's style (background, sky, ground)")}>
-              {t('스타일', 'Style')}
-            </button>
-          )}
-          {animated && (
-            <button type="button" data-testid="model-play" onClick={() => setPlaying(!playing)}>
-              {playing ? t('⏸ 정지', '⏸ Pause') : t('▶ 재생', '▶ Play')}
-            </button>
-          )}
-          {showsPanel && (
-            <button type="button" className={panel ? 'on' : ''} data-testid="model-panel-toggle" onClick={() => setPanel(!panel)}
-              title={t('파일에 저장된 장면과 레이어(태그)', 'Scenes and layers (tags) saved in the file')}>
-              {t('장면·레이어', 'Scenes · Layers')}
-            </button>
-          )}
-        </HeaderControls>
+        <ModelControls mode={mode} setMode={setMode} styled={!!(skp?.style || sceneStyle)} styleOn={styleOn} setStyleOn={setStyleOn}
+          animated={animated} playing={playing} setPlaying={setPlaying} showsPanel={!!showsPanel} panel={panel} setPanel={setPanel} />
       )}
       <div className="viewer-model" data-testid="viewer-model" data-mode={state.at === 'ready' ? mode : undefined}>
         <div ref={host} className="model-canvas" />

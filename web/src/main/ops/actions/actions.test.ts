@@ -1,12 +1,12 @@
 import { afterEach, describe, expect, it } from 'vitest';
 import { resetPageLang } from '../../../i18n/lang';
+import { type FeatureDeps, registerFeatures } from '../features';
 import { KEY_ACTIONS } from '../keys/keymap';
 import type { ActionContext } from './context';
 import { groupBodies, registerActions } from '.';
 import { barText, contextText, menuText, paletteTitle, paletteWords } from './labels';
 import { createRegistry } from './registry';
 import { ACTIONS, ACTION_IDS, type ActionId, specOf } from './table';
-import { STATIC_COMMANDS } from '../menus/palette';
 
 // A context whose every member is a do-nothing function: enough to build the bodies.
 const idle = new Proxy({}, { get: () => () => undefined });
@@ -14,6 +14,13 @@ const OBJECTS = new Set(['ctl', 'win', 'api', 'flows', 'clip', 'renames', 'activ
 const contextWith = (own: Partial<ActionContext> = {}) =>
   new Proxy(own, { get: (o, key: string) => (key in o ? o[key as keyof ActionContext] : OBJECTS.has(key) ? idle : () => undefined) }) as ActionContext;
 const context = contextWith();
+
+/** A registry holding only what the features register. */
+function featureRegistry() {
+  const reg = createRegistry();
+  registerFeatures(reg, idle as FeatureDeps);
+  return reg;
+}
 
 const inLang = (lang: string) => {
   localStorage.setItem('vq-settings', JSON.stringify({ lang }));
@@ -23,11 +30,12 @@ const inLang = (lang: string) => {
 describe('the action table', () => {
   afterEach(() => resetPageLang());
 
-  it('gives every action exactly one source of behaviour: a group body or the window', () => {
+  it('gives every action exactly one source of behaviour: a group body, a feature or the window', () => {
     const bodies = groupBodies(context);
+    const features = featureRegistry();
     const sources = ACTION_IDS.map((id) => {
       const s = specOf(id);
-      return [id, [bodies[id] ? 'body' : null, s.window ? 'window' : null].filter(Boolean)];
+      return [id, [bodies[id] ? 'body' : null, features.has(id) ? 'feature' : null, s.window ? 'window' : null].filter(Boolean)];
     });
     expect(sources.filter(([, list]) => list.length !== 1)).toEqual([]);
   });
@@ -40,6 +48,7 @@ describe('the action table', () => {
   it('registers every action that has a body; none waits for its subsystem any more', () => {
     const reg = createRegistry();
     registerActions(reg, contextWith({}), { 'zoom-in': () => undefined });
+    registerFeatures(reg, idle as FeatureDeps);
     inLang('en');
     expect(ACTION_IDS.filter((id) => !reg.has(id))).toEqual(['quickview', 'terminal', 'zoom-out', 'zoom-reset', 'path-edit', 'cols-cycle', 'terminal-pane', 'check-update']);
   });
@@ -80,7 +89,7 @@ describe('the action table', () => {
 
   it('every palette command carries search words in both languages', () => {
     const hangul = /[\uAC00-\uD7A3]/;
-    const faulty = STATIC_COMMANDS.filter((id) => {
+    const faulty = ACTION_IDS.filter((id) => specOf(id).palette !== undefined).filter((id) => {
       const w = specOf(id).words;
       if (!w) return true;
       const [ko, en] = w;

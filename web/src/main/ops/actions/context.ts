@@ -5,9 +5,7 @@ import type { ToastType } from '../../services/toasts';
 import type { Row, Side } from '../../types';
 import type { ClipboardFlows } from '../flows/clipboard';
 import type { ArchiveFlows } from '../../places/archive';
-import type { ConversionFlows } from '../flows/conversion';
 import type { Flows } from '../flows/fileOps';
-import type { RenameFlows } from '../flows/renames';
 import type { Activity } from '../jobs/activity';
 import type { Overlay } from '../overlays/overlays';
 import type { OpsApi, OpsWindow } from '../window';
@@ -20,8 +18,6 @@ export interface ActionContext {
   flows: Flows;
   clip: ClipboardFlows;
   archives: ArchiveFlows;
-  renames: RenameFlows;
-  conversion: ConversionFlows;
   activity: Activity;
   side(): Side;
   panel(x: Side): PanelState;

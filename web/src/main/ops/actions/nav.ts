@@ -1,8 +1,8 @@
 // Navigation: history, tabs, panels, places and the palette.
+import { panelCan } from '../../places';
 import { t } from '../../../i18n/lang';
 import { toggleCurrentFolder, localFolderOf } from '../../bookmarks/actions';
 import { NETWORK, RECENT, SMART } from '../../path/pathKinds';
-import { panelCan } from '../../places';
 import { type ActionContext, type GroupBodies, inActive } from './context';
 
 export function navActions(c: ActionContext): GroupBodies<'nav'> {
@@ -25,15 +25,6 @@ export function navActions(c: ActionContext): GroupBodies<'nav'> {
     refresh: c.refreshBoth,
     filter: { perform: () => c.openFilter(), when: () => panelCan(c.panel(c.side()), 'listing') },
     branch: inActive(c, ctl.toggleBranchView),
-    search: () => {
-      const p = c.panel(c.side());
-      if (!panelCan(p, 'disk')) {
-        c.toast(t('로컬 폴더에서만 검색할 수 있습니다', 'Search works only in local folders'), 'error');
-        return;
-      }
-      c.closeOverlay('menu');
-      c.openOverlay({ kind: 'search', root: p.cwd });
-    },
     fav,
     'fav-toggle': fav,
     recent: go(RECENT),

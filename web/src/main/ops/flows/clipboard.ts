@@ -2,6 +2,7 @@
 // text and images saved as files, symbolic links into the other panel,
 // following links, and paths, names and contents put on the system clipboard.
 import type { api } from '../../../api/api';
+import { extOf, stemOf } from '../../../paths';
 import { t } from '../../../i18n/lang';
 import { navigationTarget } from '../../cmdline/commandLine';
 import type { Settings } from '../../../settings/settings';
@@ -82,8 +83,7 @@ export function nameFromText(text: string): string {
 export function suggestedName(kind: 'text' | 'image', text: string, cursorRow: Row | undefined, ext: string, now: Date): string {
   let stem = '';
   if (cursorRow && !cursorRow.isUp) {
-    const dot = cursorRow.name.lastIndexOf('.');
-    stem = cursorRow.isDir || dot <= 0 ? cursorRow.name : cursorRow.name.slice(0, dot);
+    stem = cursorRow.isDir ? cursorRow.name : stemOf(cursorRow.name);
   }
   if (stem === '' && kind === 'text') stem = nameFromText(text);
   if (stem === '') {
@@ -146,7 +146,7 @@ function createPasting(d: ClipDeps) {
   async function save(x: Side, cwd: string, content: PageClip, fromPage: boolean, name: string, overwrite: boolean) {
     try {
       if (fromPage) {
-        const ext = name.slice(name.lastIndexOf('.') + 1).toLowerCase();
+        const ext = extOf(name);
         const data = content.kind === 'text' ? utf8Base64(content.text) : await d.system.encodeImage(content.blob, ext);
         await d.api.stashClipboard(content.kind, data);
       }

@@ -1,6 +1,7 @@
 // The plug-in manager's built-in directory of recommended plug-ins and what
 // adding a plug-in file needs: the kind its file name tells, and the
 // extensions a packer is proposed.
+import { baseName, extOf } from '../../../paths';
 import type { PluginDef } from '../../../api/records';
 
 export type PluginKind = PluginDef['kind'];
@@ -47,7 +48,7 @@ export const DIRECTORY: DirectoryEntry[] = [
 
 /** The kind a plug-in file's extension tells; anything unknown is a packer. */
 export function kindOfFile(path: string): PluginKind {
-  const ext = path.slice(path.lastIndexOf('.') + 1).toLowerCase();
+  const ext = extOf(baseName(path));
   if (ext === 'wlx64' || ext === 'wlx') return 'wlx';
   if (ext === 'wdx64' || ext === 'wdx') return 'wdx';
   if (ext === 'wfx64' || ext === 'wfx') return 'wfx';

@@ -10,7 +10,7 @@ import type { ToastType } from '../../services/toasts';
 import type { Row, Side } from '../../types';
 import type { UndoAction } from '../jobs/activity';
 import type { Overlay } from '../overlays/overlays';
-import { finalPairs } from '../rename/nfc';
+import { finalPairs } from '../../batchRename/nfc';
 import { isNormalFolder } from './clipboard';
 import { actedOnRows } from '../selection/selection';
 

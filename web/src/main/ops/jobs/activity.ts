@@ -1,5 +1,5 @@
 // The activity log: the operations of this run that can be undone and redone.
-import type { FileOpResult } from '../../../api/records';
+import type { Api } from '../../../api/api';
 import { t } from '../../../i18n/lang';
 import { baseName, joinLocal, parentPath } from '../../path/pathKinds';
 import type { Store } from '../../services/store';
@@ -23,13 +23,7 @@ export interface ActivityEntry {
 
 export const ACTIVITY_LIMIT = 50;
 
-export interface ActivityApi {
-  deleteItems(paths: string[], permanent: boolean): Promise<unknown>;
-  restoreTrash(paths: string[]): Promise<unknown>;
-  moveItems(jobId: string, sources: string[], destDir: string, onConflict: string): Promise<FileOpResult>;
-  renameItem(path: string, newName: string, overwrite?: boolean): Promise<string>;
-  renameBatch(pairs: { path: string; newName: string }[]): Promise<unknown>;
-}
+export type ActivityApi = Pick<Api, 'deleteItems' | 'restoreTrash' | 'moveItems' | 'renameItem' | 'renameBatch'>;
 
 export interface ActivityDeps {
   api: ActivityApi;

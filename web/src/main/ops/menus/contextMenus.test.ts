@@ -11,7 +11,7 @@ const nothing = () => undefined;
 const board: CanvasMenuActions = { tidy: nothing, reset: nothing, saveSelection: nothing, copySelection: nothing, exportPng: nothing, exportJson: nothing };
 const hooks: MenuHooks = {
   open: nothing, reveal: nothing, openTerminalHere: nothing, openFolder: nothing, copyContent: nothing, copyImage: nothing,
-  convertImage: nothing, convertVideo: nothing, normaliseNames: nothing, manageWfx: nothing, canvas: () => board,
+  manageWfx: nothing, canvas: () => board,
 };
 const file = (name: string): Row => ({
   name, path: `/home/u/${name}`, isDir: false, size: 1, modified: 0, ext: name.slice(name.lastIndexOf('.') + 1), hidden: false, readonly: false,

@@ -1,13 +1,11 @@
 // The row and background context menus of a panel, by situation.
 import { t, tp } from '../../../i18n/lang';
-import {
-  ARCHIVE_EXTS, AUDIO_EXTS, IMAGE_EXTS, TEXT_LIKE_EXTS, VIDEO_EXTS, isDotEnvName,
-} from '../../../viewers/extensions';
+import { isDotEnvName, kindOfExt } from '../../../fileKinds';
 import type { PanelState } from '../../panel/panelState';
 import { NETWORK } from '../../path/pathKinds';
 import type { Row } from '../../types';
 import { type Where, actionLabel, contextText } from '../actions/labels';
-import type { Registry } from '../actions/registry';
+import type { MenuSite, Registry } from '../actions/registry';
 import { type ActionId, REVEAL_LABEL } from '../actions/table';
 import { withShift } from '../keys/combo';
 import type { Keymap } from '../keys/keymap';
@@ -37,9 +35,6 @@ export interface MenuHooks {
   openFolder(folder: string): void;
   copyContent(row: Row): void;
   copyImage(row: Row): void;
-  convertImage(rows: Row[]): void;
-  convertVideo(rows: Row[]): void;
-  normaliseNames(rows: Row[]): void;
   manageWfx(): void;
   /** The actions of the board the panel shows, or null when it shows none. */
   canvas?(): CanvasMenuActions | null;
@@ -75,10 +70,8 @@ function canvasSubmenu(cv: CanvasMenuActions): MenuItem {
   };
 }
 
-const isTextFile = (r: Row) => !r.isDir && (TEXT_LIKE_EXTS.has(r.ext.toLowerCase()) || isDotEnvName(r.name));
-const isArchiveFile = (r: Row) => !r.isDir && ARCHIVE_EXTS.has(r.ext.toLowerCase());
-const isNfd = (r: Row) => r.name !== r.name.normalize('NFC');
-const isImageLike = (ext: string) => IMAGE_EXTS.has(ext) || ext === 'pur' || ext === 'clip';
+export const isTextFile = (r: Row) => !r.isDir && (kindOfExt(r.ext)?.text === true || isDotEnvName(r.name));
+export const isArchiveFile = (r: Row) => !r.isDir && kindOfExt(r.ext)?.archive !== undefined;
 
 export function rowMenu(reg: Registry, map: Keymap, place: MenuPlace, row: Row, hooks: MenuHooks): MenuItem[] {
   const p = place.panel;
@@ -101,14 +94,14 @@ export function rowMenu(reg: Registry, map: Keymap, place: MenuPlace, row: Row, 
     if (!readOnlyArchive) items.push(act('edit'));
   }
   const acted = place.acted.length > 0 ? place.acted : [row];
+  const site: MenuSite = { place, row, acted, item: act };
   if (where === 'archive') {
     items.push(
       act('copy', { sep: true }),
       act('move', { disabled: readOnlyArchive }),
     );
     if (isTextFile(row)) items.push({ label: t('내용 복사', 'Copy content'), run: () => hooks.copyContent(row) });
-    items.push(act('rename', { sep: true, disabled: readOnlyArchive }));
-    if (acted.length >= 2) items.push(act('multi-rename', { disabled: readOnlyArchive }));
+    items.push(act('rename', { sep: true, disabled: readOnlyArchive }), ...reg.menuEntries('row-rename', site));
     items.push(
       act('delete', { danger: true, disabled: readOnlyArchive }),
       act('copy-path', { sep: true }),
@@ -116,7 +109,7 @@ export function rowMenu(reg: Registry, map: Keymap, place: MenuPlace, row: Row, 
     );
     return items;
   }
-  const ext = row.ext.toLowerCase();
+  const kind = kindOfExt(row.ext);
   const packKeys = map.pack?.[0];
   items.push(
     act('copy', { sep: true }),
@@ -141,21 +134,12 @@ export function rowMenu(reg: Registry, map: Keymap, place: MenuPlace, row: Row, 
       },
     }, n));
   }
-  if (!row.isDir && (VIDEO_EXTS.has(ext) || AUDIO_EXTS.has(ext))) {
-    items.push({ label: contextText('convert-video'), run: () => hooks.convertVideo(acted) });
-  }
-  if (!row.isDir && isImageLike(ext)) {
-    items.push({ label: contextText('convert-image'), run: () => hooks.convertImage(acted) });
-    if (CLIPBOARD_TAKES_IMAGES && !['svg', 'avif', 'pur', 'clip'].includes(ext)) {
-      items.push({ label: t('이미지 클립보드에 복사', 'Copy image to clipboard'), run: () => hooks.copyImage(row) });
-    }
+  items.push(...reg.menuEntries('row-convert', site));
+  if (CLIPBOARD_TAKES_IMAGES && !row.isDir && kind?.converts === 'image' && kind.clipboard) {
+    items.push({ label: t('이미지 클립보드에 복사', 'Copy image to clipboard'), run: () => hooks.copyImage(row) });
   }
   if (isTextFile(row)) items.push({ label: t('내용 복사', 'Copy content'), run: () => hooks.copyContent(row) });
-  items.push(act('rename', { sep: true }));
-  if (acted.length >= 2) items.push(act('multi-rename'));
-  if (isNfd(row) || acted.some(isNfd)) {
-    items.push({ label: contextText('nfc-fix'), run: () => hooks.normaliseNames(acted) });
-  }
+  items.push(act('rename', { sep: true }), ...reg.menuEntries('row-rename', site));
   items.push(
     act('delete', {
       danger: true,
@@ -196,7 +180,7 @@ export function backgroundMenu(reg: Registry, map: Keymap, place: MenuPlace, hoo
     act('select-all', { sep: true }),
   ];
   if (placeCan(p.cwd, 'disk')) {
-    items.push({ label: contextText('nfc-fix'), run: () => hooks.normaliseNames([]) });
+    items.push(...reg.menuEntries('background-names', { place, row: null, acted: [], item: act }));
     const board = place.canvas ? hooks.canvas?.() : null;
     if (board) items.push(canvasSubmenu(board));
     items.push(

@@ -43,9 +43,6 @@ export function createMenuOpeners(d: MenuDeps) {
     openFolder: (folder) => void api.openPath(folder).catch(report),
     copyContent: (row) => void d.clip.copyContent(row),
     copyImage: (row) => void d.clip.copyImage(row),
-    convertImage: () => d.runAction('convert-image'),
-    convertVideo: () => d.runAction('convert-video'),
-    normaliseNames: () => d.runAction('nfc-fix'),
     manageWfx: () => d.runAction('wfx-manager'),
     canvas: () => {
       const board = canvasActionsOf(d.side());

@@ -1,9 +1,19 @@
 import { afterEach, describe, expect, it } from 'vitest';
 import { resetPageLang } from '../../../i18n/lang';
+import { createRegistry, defineAction } from '../actions/registry';
+import { ACTION_IDS, type ActionId } from '../actions/table';
 import { defaultKeymap } from '../keys/keymap';
-import { type PaletteState, folderCommands, folderSearchResults, mergeResults, rankCommands, staticCommands } from './palette';
+import { type PaletteState, actionCommands, folderCommands, folderSearchResults, mergeResults, rankCommands } from './palette';
 
 const state: PaletteState = { hidden: false, dual: true, branch: false, tree: false, terminalShown: false, favorite: false };
+/** Every action registered; swapping and mirroring apply with two panels only, as in the window. */
+function registryOf(dual: boolean) {
+  const reg = createRegistry();
+  const twoPanels = new Set<ActionId>(['swap', 'mirror']);
+  for (const id of ACTION_IDS) reg.register(defineAction(id, () => {}, twoPanels.has(id) ? () => dual : undefined));
+  return reg;
+}
+const staticCommands = (s: PaletteState, map = defaultKeymap(), run = () => {}) => actionCommands(registryOf(s.dual), s, map, run);
 const inLang = (lang: string) => {
   localStorage.setItem('vq-settings', JSON.stringify({ lang }));
   resetPageLang();
@@ -37,6 +47,13 @@ describe('palette', () => {
     inLang('en');
     const list = staticCommands(state, defaultKeymap(), () => {});
     expect(rankCommands(list, ' ').map((c) => c.id)).toEqual(list.slice(0, 60).map((c) => c.id));
+  });
+
+  it('offers the registered actions that have a place in its list, in their places', () => {
+    inLang('en');
+    const reg = createRegistry();
+    for (const id of ['search', 'palette', 'copy', 'go-up'] as const) reg.register(defineAction(id, () => {}));
+    expect(actionCommands(reg, state, defaultKeymap(), () => {}).map((c) => c.id)).toEqual(['copy', 'search']);
   });
 
   it('visited folders earn a bonus that falls with position', () => {

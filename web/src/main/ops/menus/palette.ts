@@ -1,8 +1,10 @@
-// The command palette's list: actions (titles and search words from the
-// action table), visited folders, and the ranking of a query against them.
+// The command palette's list: the registered actions (titles, search words
+// and places from the action table), visited folders, and the ranking of a
+// query against them.
 import { t } from '../../../i18n/lang';
 import { baseName } from '../../path/pathKinds';
 import { paletteTitle, paletteWords } from '../actions/labels';
+import { type Registry, paletteRank } from '../actions/registry';
 import type { ActionId, ActionState } from '../actions/table';
 import { KEY_ACTION_BY_ID, type Keymap } from '../keys/keymap';
 import { fuzzyScore, rankBy } from './fuzzy';
@@ -20,25 +22,16 @@ export interface PaletteCommand {
 
 export const PALETTE_LIMIT = 60;
 
-/** Static command ids in list order. */
-export const STATIC_COMMANDS = [
-  'copy', 'move', 'clip-copy', 'clip-cut', 'clip-paste', 'mkdir', 'newfile', 'pack', 'unpack', 'delete', 'delete-perm',
-  'rename', 'undo', 'redo', 'multi-rename', 'nfc-fix', 'view', 'view-builtin', 'edit', 'goto', 'hidden', 'settings',
-  'theme-editor', 'bg-effect', 'keymap', 'theme-dark', 'theme-light', 'theme-system', 'view-detail', 'view-brief',
-  'view-thumbs', 'view-canvas', 'view-cycle', 'cols-cycle', 'cols-config', 'zoom-in', 'zoom-out', 'zoom-reset', 'refresh',
-  'split', 'swap', 'tab-new', 'tab-close', 'tab-next', 'back', 'forward', 'mirror', 'select-all', 'select-none',
-  'select-invert', 'select-wild', 'deselect-wild', 'select-ext', 'sort-name', 'sort-ext', 'sort-size', 'sort-date',
-  'terminal', 'terminal-pane', 'explorer', 'copy-path', 'copy-name', 'create-link', 'goto-link-target', 'plugins',
-  'plugin-directory', 'columns', 'wlx-close', 'home', 'recent-view', 'network-view', 'net-manager', 'smart-view',
-  'smart-manager', 'wfx-manager', 'cheatsheet', 'onboarding', 'guide-web', 'check-update', 'about', 'filter', 'branch',
-  'quickview', 'tree', 'info', 'search', 'fav-toggle',
-] as const satisfies readonly ActionId[];
-
 /** The window's states that change titles. */
 export type PaletteState = Record<ActionState, boolean>;
 
-export function staticCommands(s: PaletteState, map: Keymap, run: (id: ActionId) => void): PaletteCommand[] {
-  return STATIC_COMMANDS.filter((id) => s.dual || (id !== 'swap' && id !== 'mirror')).map((id) => ({
+/**
+ * The registered actions the palette offers, in their places of its list;
+ * an action that does not apply now (swapping with one panel) is left out.
+ */
+export function actionCommands(reg: Registry, s: PaletteState, map: Keymap, run: (id: ActionId) => void): PaletteCommand[] {
+  const offered = reg.list().filter((a) => paletteRank(a.id) !== undefined && reg.enabled(a.id));
+  return offered.sort((a, b) => paletteRank(a.id)! - paletteRank(b.id)!).map(({ id }) => ({
     id,
     title: paletteTitle(id, s),
     hint: paletteWords(id),

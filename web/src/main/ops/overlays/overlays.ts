@@ -1,12 +1,17 @@
 // The overlays of the main window as one union. The window keeps at most one
 // of each kind open; opening a kind again replaces it. Adding an overlay is a
-// member here and a line in `registry.tsx`.
+// member here and a line in `registry.tsx`; a feature names its overlays and
+// their views in its own folder, and both lists take them in whole.
 import type { EditTarget } from '../../bookmarks/editor';
+import type { BatchRenameOverlay } from '../../batchRename/views';
+import type { ConversionOverlay } from '../../conversion/views';
+import type { SearchOverlay } from '../../search/views';
+import type { VcsOverlay } from '../../vcs/views';
 import type { ConflictRequest, DialogRequest } from '../flows/requests';
 import type { WfxRequest } from '../../places/remote';
 import type { MenuRequest } from '../menus/items';
 import type { ViewerDescriptor } from '../../../viewers/routing';
-import type { Row, Side } from '../../types';
+import type { Side } from '../../types';
 
 export type Overlay =
   | { kind: 'dialog'; req: DialogRequest }
@@ -22,15 +27,13 @@ export type Overlay =
   | { kind: 'smart-manager' }
   | { kind: 'plugin-mgr'; view: 'installed' | 'directory' }
   | { kind: 'col-mgr' }
-  | { kind: 'search'; root: string }
+  | SearchOverlay
   | { kind: 'info'; path: string }
-  | { kind: 'vcs'; root: string }
+  | VcsOverlay
   | { kind: 'wfx-request'; req: WfxRequest }
   | { kind: 'bm-edit'; target: EditTarget }
-  | { kind: 'rename'; side: Side; rows: Row[]; existing: string[] }
-  | { kind: 'nfc'; folder: string }
-  | { kind: 'video-convert'; rows: Row[] }
-  | { kind: 'image-convert'; rows: Row[] }
+  | BatchRenameOverlay
+  | ConversionOverlay
   | { kind: 'tour' };
 
 export type OverlayKind = Overlay['kind'];

@@ -1,11 +1,15 @@
 // Which component shows each kind of overlay, loaded on first use (and
-// preloaded when the window is idle after start-up). Overlays are drawn in
-// this table's order, the context menu last.
+// preloaded when the window is idle after start-up): the window's own and
+// those each feature names in its folder. Overlays are drawn in this table's
+// order, the context menu last.
 import { useMemo } from 'react';
-import { type LazyView, lazyView as lazyViewOf } from '../../../app/lazyView';
-import { tp } from '../../../i18n/lang';
-import { TEXTS } from '../../../i18n/texts';
+import type { LazyView } from '../../../app/lazyView';
+import { BATCH_RENAME_VIEWS } from '../../batchRename/views';
+import { CONVERSION_VIEWS } from '../../conversion/views';
+import { SEARCH_VIEWS } from '../../search/views';
+import { VCS_VIEWS } from '../../vcs/views';
 import { useWindow } from '../../services/context';
+import { overlayView } from './lazyOverlay';
 import { type OverlayKind, type OverlayOf, overlayOf } from './overlays';
 
 export interface OverlayProps<K extends OverlayKind> {
@@ -15,40 +19,28 @@ export interface OverlayProps<K extends OverlayKind> {
 
 type Views = { [K in OverlayKind]: LazyView<OverlayProps<K>> };
 
-/** What an overlay opened before its code has arrived shows meanwhile. */
-function OverlayLoading() {
-  return (
-    <div className="dialog-backdrop">
-      <div className="dialog loading-note" role="status" data-testid="overlay-loading">{tp(TEXTS.loading)}</div>
-    </div>
-  );
-}
-const lazyView = <P extends object>(load: () => Promise<{ default: React.ComponentType<P> }>) => lazyViewOf(load, <OverlayLoading />);
-
 export const OVERLAY_VIEWS: Views = {
-  cheatsheet: lazyView(() => import('./views/cheatsheet')),
-  palette: lazyView(() => import('./views/palette')),
-  dialog: lazyView(() => import('./views/dialog')),
-  conflict: lazyView(() => import('./views/conflict')),
-  keymap: lazyView(() => import('./views/keymap')),
-  search: lazyView(() => import('./views/search')),
-  settings: lazyView(() => import('./views/settings')),
-  viewer: lazyView(() => import('./views/viewer')),
-  'net-manager': lazyView(() => import('./views/netManager')),
-  'wfx-manager': lazyView(() => import('./views/wfxManager')),
-  'smart-manager': lazyView(() => import('./views/smartManager')),
-  'plugin-mgr': lazyView(() => import('./views/pluginManager')),
-  'col-mgr': lazyView(() => import('./views/columnManager')),
-  info: lazyView(() => import('./views/info')),
-  vcs: lazyView(() => import('./views/vcs')),
-  'wfx-request': lazyView(() => import('./views/wfxRequest')),
-  'bm-edit': lazyView(() => import('./views/bm-edit')),
-  rename: lazyView(() => import('./views/rename')),
-  nfc: lazyView(() => import('./views/nfc')),
-  'video-convert': lazyView(() => import('./views/videoConvert')),
-  'image-convert': lazyView(() => import('./views/imageConvert')),
-  tour: lazyView(() => import('./views/tour')),
-  menu: lazyView(() => import('./views/menu')),
+  cheatsheet: overlayView(() => import('./views/cheatsheet')),
+  palette: overlayView(() => import('./views/palette')),
+  dialog: overlayView(() => import('./views/dialog')),
+  conflict: overlayView(() => import('./views/conflict')),
+  keymap: overlayView(() => import('./views/keymap')),
+  ...SEARCH_VIEWS,
+  settings: overlayView(() => import('./views/settings')),
+  viewer: overlayView(() => import('./views/viewer')),
+  'net-manager': overlayView(() => import('./views/netManager')),
+  'wfx-manager': overlayView(() => import('./views/wfxManager')),
+  'smart-manager': overlayView(() => import('./views/smartManager')),
+  'plugin-mgr': overlayView(() => import('./views/pluginManager')),
+  'col-mgr': overlayView(() => import('./views/columnManager')),
+  info: overlayView(() => import('./views/info')),
+  ...VCS_VIEWS,
+  'wfx-request': overlayView(() => import('./views/wfxRequest')),
+  'bm-edit': overlayView(() => import('./views/bm-edit')),
+  ...BATCH_RENAME_VIEWS,
+  ...CONVERSION_VIEWS,
+  tour: overlayView(() => import('./views/tour')),
+  menu: overlayView(() => import('./views/menu')),
 };
 
 const KINDS = Object.keys(OVERLAY_VIEWS) as OverlayKind[];

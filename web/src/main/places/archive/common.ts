@@ -1,6 +1,7 @@
 // Words and small helpers the archive flows share.
 import type { PluginDef } from '../../../api/records';
 import { t } from '../../../i18n/lang';
+import { stemOf } from '../../../paths';
 import { isCancellation } from '../../ops/jobs/jobs';
 import { baseName } from '../../path/pathKinds';
 import { errorText } from '../../services/toasts';
@@ -21,10 +22,7 @@ export function splitExtensions(text: string): string[] {
 }
 
 /** A file's name without its last extension. */
-export function stem(name: string): string {
-  const dot = name.lastIndexOf('.');
-  return dot > 0 ? name.slice(0, dot) : name;
-}
+export const stem = stemOf;
 
 export const archiveShownName = (view: ArchiveView) => baseName(view.path) + insideText(view);
 

@@ -5,7 +5,7 @@
 import { FitAddon } from '@xterm/addon-fit';
 import { type ITheme, Terminal } from '@xterm/xterm';
 import '@xterm/xterm/css/xterm.css';
-import { useEffect, useRef, useState } from 'react';
+import { type RefObject, useEffect, useRef, useState } from 'react';
 import { api } from '../../../api/api';
 import { onEvent } from '../../../api/events';
 import { t } from '../../../i18n/lang';
@@ -76,31 +76,28 @@ function emulatorOf(term: Terminal, fit: FitAddon, box: HTMLElement): Emulator {
   };
 }
 
-export default function TerminalPane(p: TerminalPaneProps) {
-  const box = useRef<HTMLDivElement>(null);
-  const latest = useRef(p);
-  latest.current = p;
+/** A new emulator drawn into `el`, with its fitting add-on. */
+function openEmulator(el: HTMLElement) {
+  const emulator = new Terminal({
+    fontFamily: monoFont(),
+    fontSize: 13,
+    cursorBlink: true,
+    scrollback: 5000,
+    theme: themeColours(),
+  });
+  const fit = new FitAddon();
+  emulator.loadAddon(fit);
+  emulator.open(el);
+  return { emulator, fit };
+}
+
+/** One emulator and shell session from mount to unmount; `latest` gives the pane's props as they are now. */
+function useTerminalSession(box: RefObject<HTMLDivElement | null>, latest: { readonly current: TerminalPaneProps }) {
   const session = useRef<PaneSession | null>(null);
   const term = useRef<Terminal | null>(null);
-  const lastSeen = useRef(p.cwd);
-  const [height, setHeight] = useState(readTermHeight);
-  const [follow, setFollow] = useState(readTermFollow);
-  const followRef = useRef(follow);
-  followRef.current = follow;
-
-  // One session from mount to unmount.
   useEffect(() => {
     const el = box.current!;
-    const emulator = new Terminal({
-      fontFamily: monoFont(),
-      fontSize: 13,
-      cursorBlink: true,
-      scrollback: 5000,
-      theme: themeColours(),
-    });
-    const fit = new FitAddon();
-    emulator.loadAddon(fit);
-    emulator.open(el);
+    const { emulator, fit } = openEmulator(el);
     term.current = emulator;
     const s = createPaneSession(nextSessionId(), emulatorOf(emulator, fit, el), {
       termOpen: api.termOpen,
@@ -138,6 +135,19 @@ export default function TerminalPane(p: TerminalPaneProps) {
       term.current = null;
     };
   }, []);
+  return { session, term };
+}
+
+export default function TerminalPane(p: TerminalPaneProps) {
+  const box = useRef<HTMLDivElement>(null);
+  const latest = useRef(p);
+  latest.current = p;
+  const { session, term } = useTerminalSession(box, latest);
+  const lastSeen = useRef(p.cwd);
+  const [height, setHeight] = useState(readTermHeight);
+  const [follow, setFollow] = useState(readTermFollow);
+  const followRef = useRef(follow);
+  followRef.current = follow;
 
   // Shown again: the theme may have changed meanwhile.
   useEffect(() => {

@@ -10,7 +10,7 @@ import { useWindow } from '../../../services/context';
 import { sidebarState } from '../../../sidebar/state';
 import { errorText } from '../../../services/toasts';
 import type { ActionId } from '../../actions/table';
-import { folderCommands, folderSearchResults, staticCommands } from '../../menus/palette';
+import { actionCommands, folderCommands, folderSearchResults } from '../../menus/palette';
 import { frecencyPaths } from '../../menus/recentFolders';
 import { Palette } from '../../ui/Palette';
 import { settingsCommands } from '../../../settingsDialog/paletteEntries';
@@ -31,7 +31,7 @@ export default function PaletteOverlay({ close }: OverlayProps<'palette'>) {
     const projects = windowProjectCommands();
     const state = { hidden: st.showHidden, dual: win.dual(), branch: p.branch, tree: sidebarState().collapsed, terminalShown: win.terminalShown?.() ?? false, favorite: isBookmarked(marks, p.cwd) };
     return [
-      ...staticCommands(state, keymap, run),
+      ...actionCommands(ops.registry, state, keymap, run),
       ...(st.projectBar && projects ? projectCommands(projects) : []),
       ...settingsCommands((req) => ops.openOverlay({ kind: 'settings', ...req })),
       ...bookmarkCommands(bookmarkWindow(ops.runBookmarkItem, services)),
