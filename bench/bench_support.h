@@ -129,6 +129,15 @@ inline std::pair<double, double> median_ms_in_turns(int rounds, const std::funct
   return {ours_failed ? -1 : median(ours_ms), theirs_failed ? -1 : median(theirs_ms)};
 }
 
+// The system's load averages over 1, 5 and 15 minutes, as a text.
+inline std::string load_average() {
+  double load[3] = {0, 0, 0};
+  if (getloadavg(load, 3) != 3) return "unknown";
+  char text[64];
+  std::snprintf(text, sizeof text, "%.2f %.2f %.2f", load[0], load[1], load[2]);
+  return text;
+}
+
 // Rounds of a comparison: $BM_BENCH_ROUNDS, else `fallback`.
 inline int rounds_from_env(int fallback) {
   const char* text = std::getenv("BM_BENCH_ROUNDS");

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "bench_support.h"
+#include "support/packed_listing.h"
 #include "zipfs/zipfs.h"
 
 namespace {
@@ -108,37 +109,43 @@ void report_median(const char* what, const char* ours_name, double ours_ms, cons
               same ? "answers equal" : "ANSWERS DIFFER");
 }
 
-// The listing answer (as `zip_list` sends it) against `unzip -Z1`; the paths
-// must come in the same order (folders without their trailing '/').
-void compare_listing(const char* what, const fs::path& archive, int rounds) {
-  std::string ours, theirs;
-  auto [ours_ms, theirs_ms] = bm::bench::median_ms_in_turns(
-      rounds,
-      [&] {
-        auto listing = bm::zipfs::list_archive_json(archive.string());
-        if (listing) ours = std::move(listing).value();
-        return listing.ok();
-      },
-      [&] {
-        auto out = bm::bench::capture_program({"unzip", "-Z1", archive.string()});
-        theirs = out.value_or("");
-        return out.has_value();
-      });
-  std::string expected = "[";
+// The paths `unzip -Z1` printed, folders without their trailing '/'.
+std::vector<std::string> unzip_paths(const std::string& printed) {
+  std::vector<std::string> paths;
   size_t start = 0;
-  for (size_t end; (end = theirs.find('\n', start)) != std::string::npos; start = end + 1) {
-    std::string name = theirs.substr(start, end - start);
+  for (size_t end; (end = printed.find('\n', start)) != std::string::npos; start = end + 1) {
+    std::string name = printed.substr(start, end - start);
     while (!name.empty() && name.back() == '/') name.pop_back();
-    expected += expected.size() > 1 ? ",\"" : "\"";
-    expected += name + "\"";
+    paths.push_back(std::move(name));
   }
-  expected += "]";
-  std::string paths = "[";
+  return paths;
+}
+
+// The listing answer against `unzip -Z1`, in the form the pages receive it
+// (packed) and in the plain form other callers get; the paths must come in
+// the same order, and the plain form must hold the same records.
+void compare_listing(const char* what, const fs::path& archive, int rounds) {
+  std::string packed, plain, theirs;
+  auto unzip = [&] {
+    auto out = bm::bench::capture_program({"unzip", "-Z1", archive.string()});
+    theirs = out.value_or("");
+    return out.has_value();
+  };
+  auto answer = [&](std::string& text, bool pages) {
+    auto reply = bm::zipfs::list_archive_reply(archive.string());
+    if (reply) text = pages ? reply.value().records->packed_text() : reply.value().records->json_text();
+    return reply.ok();
+  };
+  auto [packed_ms, packed_theirs_ms] = bm::bench::median_ms_in_turns(rounds, [&] { return answer(packed, true); }, unzip);
+  auto [plain_ms, plain_theirs_ms] = bm::bench::median_ms_in_turns(rounds, [&] { return answer(plain, false); }, unzip);
+  std::vector<std::string> expected = unzip_paths(theirs);
+  std::vector<std::string> received;
+  for (auto& record : bm::test::unpack_listing(packed)) received.push_back(std::move(record.name));
   auto listing = bm::zipfs::list_archive(archive.string());
-  for (const auto& entry : listing.value()) paths += (paths.size() > 1 ? ",\"" : "\"") + entry.path + "\"";
-  paths += "]";
-  bool same = paths == expected && ours == bm::zipfs::listing_json(listing.value());
-  report_median(what, "zip_list", ours_ms, "unzip -Z1", theirs_ms, same);
+  bool same_plain = listing.ok() && plain == bm::zipfs::listing_json(listing.value());
+  std::printf("%s, load %s\n", what, bm::bench::load_average().c_str());
+  report_median("  packed for the pages", "zip_list", packed_ms, "unzip -Z1", packed_theirs_ms, received == expected);
+  report_median("  plain JSON", "zip_list", plain_ms, "unzip -Z1", plain_theirs_ms, same_plain);
 }
 
 void compare_small_extraction(const char* what, const fs::path& archive, const fs::path& work, int rounds) {

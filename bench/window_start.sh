@@ -48,6 +48,14 @@ def seen(pattern):
 start = next(l for l in lines if 'page timing from main: {"start"' in l)
 steps = json.loads(start.split("page timing from main: ", 1)[1])["start"]
 steps = {k: round(v - launched, 1) for k, v in steps.items()}
+# The back end's own start steps (its set-up, the page's assets asked), each
+# the first time it came.
+for line in lines:
+    if " start step " in line:
+        step, _, at = line.split(" start step ", 1)[1].rpartition(" at ")
+        if step.startswith("asked "):
+            step = "pageAsked"
+        steps.setdefault("backEnd:" + step, round(float(at) - launched, 1))
 steps["pageLoadedTrace"] = seen("page loaded ")
 steps["firstCommandTrace"] = seen("command ")
 steps["firstListing"] = seen("command list_dir ")

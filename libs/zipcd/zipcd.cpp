@@ -169,6 +169,25 @@ bool FileSource::read_at(uint64_t offset, void* out, size_t length, std::string&
   return true;
 }
 
+bool WindowedSource::read_at(uint64_t offset, void* out, size_t length, std::string& error) const {
+  const bool inside = offset >= start_ && offset - start_ <= bytes_.size() && bytes_.size() - (offset - start_) >= length;
+  if (!inside) {
+    const uint64_t size = source_.size();
+    if (offset > size || size - offset < length) {
+      error = "failed to fill whole buffer";
+      return false;
+    }
+    bytes_.resize(static_cast<size_t>(std::min<uint64_t>(size - offset, std::max(length, window_))));
+    start_ = offset;
+    if (!source_.read_at(offset, bytes_.data(), bytes_.size(), error)) {
+      bytes_.clear();
+      return false;
+    }
+  }
+  if (length > 0) std::memcpy(out, bytes_.data() + (offset - start_), length);
+  return true;
+}
+
 bool MemorySource::read_at(uint64_t offset, void* out, size_t length, std::string& error) const {
   if (offset > bytes_.size() || bytes_.size() - offset < length) {
     error = "failed to fill whole buffer";

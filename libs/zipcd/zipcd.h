@@ -35,6 +35,24 @@ class FileSource final : public Source {
   uint64_t size_;
 };
 
+// Another source read through a window of its bytes: a read inside the
+// window is a copy, a read outside moves the window there (at least
+// `window` bytes). Many small reads in rising order, such as every local
+// header of an archive, then cost a few large reads. Not for use from
+// several threads at once.
+class WindowedSource final : public Source {
+ public:
+  WindowedSource(const Source& source, size_t window) : source_(source), window_(window) {}
+  uint64_t size() const override { return source_.size(); }
+  bool read_at(uint64_t offset, void* out, size_t length, std::string& error) const override;
+
+ private:
+  const Source& source_;
+  const size_t window_;
+  mutable std::string bytes_;
+  mutable uint64_t start_ = 0;
+};
+
 // Bytes in memory (tests and the fuzzer).
 class MemorySource final : public Source {
  public:

@@ -28,6 +28,11 @@ class AppHandle {
     (void)window;
     emit(event, payload);
   }
+  // emit_to with the payload already written as compact JSON text (valid
+  // UTF-8), sent as it is: large payloads skip a parse and a second writing.
+  virtual void emit_text_to(const std::string& window, const std::string& event, const std::string& payload_json) {
+    emit_to(window, event, bm::Json::parse(payload_json));
+  }
 
   // Whether some page is open to hear events now. Work that waits for a
   // page's answer gives up when none is (hosts without pages: always).

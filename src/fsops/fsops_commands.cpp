@@ -7,6 +7,7 @@
 #include "fsops/fsops_size.h"
 #include "base/job_runner.h"
 #include "base/reply_of.h"
+#include "base/watch_registry.h"
 #include "fsops/elevated.h"
 #include "fsops/fsops_write.h"
 #include "fsops/fsops_write_util.h"
@@ -129,9 +130,13 @@ Reply list_dir_body(CommandContext&, const Args& args) {
 }
 
 // A folder in parts: the first answers, the others follow as events to the
-// calling window; the page cancels them by the listing's id.
+// calling window; the page cancels them by the listing's id. The first part
+// says which folder-change notices were sent before the folder was read, so
+// the page lists again only for a change it may not show.
 Reply list_dir_stream_body(CommandContext& ctx, const Args& args) {
-  return fsops::list_in_parts(ctx.app, ctx.window, args.str("listId"), args.path("path"));
+  std::shared_ptr<WatchRegistry> watchers = ctx.state<WatchRegistry>();
+  const std::optional<uint64_t> news = watchers ? std::optional(watchers->settle()) : std::nullopt;
+  return fsops::list_in_parts(ctx.app, ctx.window, args.str("listId"), args.path("path"), {}, news);
 }
 
 Reply list_dir_recursive_body(CommandContext&, const Args& args) {

@@ -3,6 +3,7 @@
 // entry below a folder as one flat list.
 #include <cstddef>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -51,7 +52,9 @@ bool read_folder_part(int fd, FolderReader& reader, FolderListing& listing, size
 Reply listing_reply(FolderListing listing);
 // One part of a listing sent in parts: {"entries": records, "more": whether
 // another part follows}; packed for the pages with "more" among its fields.
-Reply listing_part_reply(FolderListing part, bool more);
+// The first part may carry "news": the number of the last folder-change
+// notice sent before the folder was read (see WatchRegistry).
+Reply listing_part_reply(FolderListing part, bool more, std::optional<uint64_t> news = std::nullopt);
 
 // The entries of one folder in enumeration order; links are described, not
 // followed. Entries whose metadata cannot be read are left out.

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "base/jobs.h"
+#include "base/json_text.h"
 
 namespace bm::fsops {
 
@@ -47,11 +48,13 @@ class RestOfListing {
       FolderParts::Part part = parts_->next();
       const bool more = part.more;
       Reply packed = listing_part_reply(std::move(part.listing), more);
-      bm::Json payload = bm::Json::object();
-      payload["listId"] = id_;
-      payload["index"] = index;
-      payload["part"] = bm::Json::parse(packed.records->packed_text());
-      app_.emit_to(window_, listing_part_event, payload);
+      // The packed text goes out as written: no tree is built from it.
+      std::string payload = "{\"listId\":";
+      append_json_string(payload, id_);
+      payload += ",\"index\":" + std::to_string(index) + ",\"part\":";
+      payload += packed.records->packed_text();
+      payload += '}';
+      app_.emit_text_to(window_, listing_part_event, payload);
       if (!more) return;
     }
   }
@@ -68,16 +71,16 @@ class RestOfListing {
 }  // namespace
 
 Reply list_in_parts(AppHandle& app, const std::string& window, const std::string& list_id,
-                    const std::string& path, PartSizes sizes) {
+                    const std::string& path, PartSizes sizes, std::optional<uint64_t> news) {
   auto opened = FolderParts::open(path, sizes);
   if (!opened.ok()) return Reply::fail(opened.error());
   std::unique_ptr<FolderParts> parts = std::move(opened.value());
   FolderParts::Part first = parts->next();
-  if (!first.more) return listing_part_reply(std::move(first.listing), false);
+  if (!first.more) return listing_part_reply(std::move(first.listing), false, news);
 
   auto rest = std::make_shared<RestOfListing>(app, window, list_id, std::move(parts));
   app.runtime().spawn_blocking([rest] { rest->send_all(); });
-  return listing_part_reply(std::move(first.listing), true);
+  return listing_part_reply(std::move(first.listing), true, news);
 }
 
 }  // namespace bm::fsops

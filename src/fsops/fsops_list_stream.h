@@ -4,6 +4,7 @@
 // still being read; the other parts follow as events, each sent as soon as
 // it is read, without waiting for the page.
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "base/app_handle.h"
@@ -49,11 +50,11 @@ class FolderParts {
 inline constexpr const char* listing_part_event = "listing-part";
 
 // The listing command in parts. Answers the first part of `path`
-// ({"entries", "more"}); while more follow, they are read on the blocking
+// ({"entries", "more"}, and "news" when given); while more follow, they are read on the blocking
 // pool and sent to `window` only, one event "listing-part" each:
 // {"listId", "index" (1, 2, …), "part": the part packed for the pages, its
 // "more" false on the last}. The job `list_id` (cancel_job) stops the rest.
 Reply list_in_parts(AppHandle& app, const std::string& window, const std::string& list_id,
-                    const std::string& path, PartSizes sizes = {});
+                    const std::string& path, PartSizes sizes = {}, std::optional<uint64_t> news = std::nullopt);
 
 }  // namespace bm::fsops

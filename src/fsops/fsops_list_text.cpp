@@ -171,24 +171,30 @@ class ListingReplyRecords final : public ReplyRecords {
 // A part of a listing sent in parts: the records and whether more follow.
 class ListingPartRecords final : public ReplyRecords {
  public:
-  ListingPartRecords(FolderListing part, bool more) : records_(std::move(part)), more_(more) {}
+  ListingPartRecords(FolderListing part, bool more, std::optional<uint64_t> news)
+      : records_(std::move(part)), more_(more), news_(news) {}
 
   std::string json_text() const override {
     std::string text = "{\"entries\":" + records_.json_text();
-    text += more_ ? ",\"more\":true}" : ",\"more\":false}";
-    return text;
+    return text + tail();
   }
-  // The packed object, with "more" as one field more.
+  // The packed object, with "more" (and "news") as fields more.
   std::string packed_text() const override {
     std::string text = records_.packed_text();
     text.pop_back();
-    text += more_ ? ",\"more\":true}" : ",\"more\":false}";
-    return text;
+    return text + tail();
   }
 
  private:
+  std::string tail() const {
+    std::string text = more_ ? ",\"more\":true" : ",\"more\":false";
+    if (news_) text += ",\"news\":" + std::to_string(*news_);
+    return text + "}";
+  }
+
   ListingReplyRecords records_;
   bool more_;
+  std::optional<uint64_t> news_;
 };
 
 }  // namespace
@@ -197,8 +203,8 @@ Reply listing_reply(FolderListing listing) {
   return Reply::ok_records(std::make_shared<const ListingReplyRecords>(std::move(listing)));
 }
 
-Reply listing_part_reply(FolderListing part, bool more) {
-  return Reply::ok_records(std::make_shared<const ListingPartRecords>(std::move(part), more));
+Reply listing_part_reply(FolderListing part, bool more, std::optional<uint64_t> news) {
+  return Reply::ok_records(std::make_shared<const ListingPartRecords>(std::move(part), more, news));
 }
 
 }  // namespace bm::fsops

@@ -93,8 +93,10 @@ int Application::run(std::function<void(AppHandle&, LoopEvent)> on_event) {
         std::string error = p.gtk->open_window(w);
         if (!error.empty()) std::fprintf(stderr, "brindlemoss: %s\n", error.c_str());
       }
+      trace_start_step("windows");
     }
     if (p.setup) p.setup(core);
+    trace_start_step("setup");
     on_event(core, LoopEvent::Ready);
     if (p.loopback) {
       std::printf("BM_LOOPBACK_URL %s\n", p.loopback->url().c_str());

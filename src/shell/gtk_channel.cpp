@@ -138,9 +138,7 @@ gboolean GtkHost::Impl::on_message(WebKitUserContentManager*, JSCValue* value,
 }
 
 // Runs in each window's top frame only.
-void GtkHost::Impl::deliver_event(const std::string& target, const std::string& event, const bm::Json& payload) {
-  std::string script = "window.__bmEvent && window.__bmEvent(" + bm::Json(event).dump() + ", " +
-                       payload.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + ");";
+void GtkHost::Impl::deliver_event(const std::string& target, const std::string& script) {
   for (auto& [label, w] : windows) {
     if (!target.empty() && label != target) continue;
     if (!core.context().permissions.allows(label, "event", "listen")) continue;

@@ -20,8 +20,10 @@ GtkHost::GtkHost(ShellCore& core, std::string page_policy)
     g_bytes_unref(bytes);
   }
   impl_->sink_id = core.bus().add_sink(
-      [impl = impl_.get()](const std::string& target, const std::string& event, const bm::Json& payload) {
-        impl->core.run_on_main([impl, target, event, payload] { impl->deliver_event(target, event, payload); });
+      [impl = impl_.get()](const std::string& target, const std::string& event, const std::string& payload_json) {
+        std::string script =
+            "window.__bmEvent && window.__bmEvent(" + bm::Json(event).dump() + ", " + payload_json + ");";
+        impl->core.run_on_main([impl, target, script = std::move(script)] { impl->deliver_event(target, script); });
       });
 }
 

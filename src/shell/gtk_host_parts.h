@@ -75,7 +75,8 @@ struct GtkHost::Impl {
   WebKitUserContentManager* channel_for(Window& win);
   static gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
                              gpointer data);
-  void deliver_event(const std::string& target, const std::string& event, const bm::Json& payload);
+  // Runs `script` (an event's delivery) in the top frame of the windows it is for.
+  void deliver_event(const std::string& target, const std::string& script);
 
   // Windows (gtk_windows.cpp).
   std::string open(const WindowConfig& c);

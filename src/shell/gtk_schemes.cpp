@@ -98,8 +98,9 @@ void GtkHost::Impl::make_context() {
 
 void GtkHost::Impl::on_page_request(WebKitURISchemeRequest* request, gpointer data) {
   auto* self = static_cast<Impl*>(data);
-  PageAnswer page = answer_page_request(*self->core.context().assets,
-                                        uri_path(webkit_uri_scheme_request_get_uri(request)));
+  std::string path = uri_path(webkit_uri_scheme_request_get_uri(request));
+  trace_start_step("asked " + path);
+  PageAnswer page = answer_page_request(*self->core.context().assets, path);
   SchemeAnswer a{page.status, page.content_type, {{"Content-Security-Policy", self->page_policy}}};
   finish_with_bytes(request, std::move(page.body), a);
 }

@@ -237,10 +237,9 @@ struct LoopbackHost::Impl {
     core.page_went_away();
   }
 
-  void deliver(const std::string& target, const std::string& event, const bm::Json& payload) {
-    bm::Json message = {{"event", event}, {"payload", payload}};
-    std::string chunk =
-        "data: " + message.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n\n";
+  void deliver(const std::string& target, const std::string& event, const std::string& payload_json) {
+    // Compact JSON holds no line break, so the message is one data line.
+    std::string chunk = "data: {\"event\":" + bm::Json(event).dump() + ",\"payload\":" + payload_json + "}\n\n";
     std::lock_guard lock(clients_mutex);
     for (auto& c : clients) {
       if (!target.empty() && c->window != target) continue;
@@ -330,8 +329,8 @@ std::string LoopbackHost::start() {
   // the bound socket only lengthens the queue.
   if (impl_->listen_socket >= 0) ::listen(impl_->listen_socket, kListenBacklog);
   impl_->sink_id = impl_->core.bus().add_sink(
-      [impl = impl_.get()](const std::string& target, const std::string& event, const bm::Json& payload) {
-        impl->deliver(target, event, payload);
+      [impl = impl_.get()](const std::string& target, const std::string& event, const std::string& payload_json) {
+        impl->deliver(target, event, payload_json);
       });
   impl_->thread = std::thread([impl = impl_.get()] { impl->server.listen_after_bind(); });
   return {};

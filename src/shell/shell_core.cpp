@@ -2,6 +2,7 @@
 
 #include <glib.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 
@@ -23,6 +24,15 @@ void shell_trace(const std::string& line) {
   std::fflush(stderr);
 }
 
+void trace_start_step(const std::string& step) {
+  if (!shell_trace_enabled()) return;
+  auto since_epoch = std::chrono::system_clock::now().time_since_epoch();
+  double ms = std::chrono::duration_cast<std::chrono::microseconds>(since_epoch).count() / 1000.0;
+  char at[32];
+  std::snprintf(at, sizeof at, "%.1f", ms);
+  shell_trace("start step " + step + " at " + at);
+}
+
 ShellCore::ShellCore(AppContext context, InvokeHandler handler, unsigned workers)
     : context_(std::move(context)),
       handler_(std::move(handler)),
@@ -39,6 +49,10 @@ void ShellCore::emit(const std::string& event, const bm::Json& payload) { bus_.e
 void ShellCore::emit_to(const std::string& window, const std::string& event,
                         const bm::Json& payload) {
   bus_.emit(event, payload, window);
+}
+
+void ShellCore::emit_text_to(const std::string& window, const std::string& event, const std::string& payload_json) {
+  bus_.emit_text(event, payload_json, window);
 }
 
 namespace {

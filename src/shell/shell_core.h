@@ -40,6 +40,9 @@ using SchemeHandler = std::function<void(AppHandle&, const SchemeRequest&, Schem
 // Whether the diagnostic lines of BM_SHELL_TRACE=1 are wanted.
 bool shell_trace_enabled();
 void shell_trace(const std::string& line);
+// A step of the process's start with its wall clock time in milliseconds
+// since 1970, so a bench can set it beside the moment it started the process.
+void trace_start_step(const std::string& step);
 
 class ShellCore : public AppHandle {
  public:
@@ -50,6 +53,7 @@ class ShellCore : public AppHandle {
   Runtime& runtime() override { return *runtime_; }
   void emit(const std::string& event, const bm::Json& payload) override;
   void emit_to(const std::string& window, const std::string& event, const bm::Json& payload) override;
+  void emit_text_to(const std::string& window, const std::string& event, const std::string& payload_json) override;
   bool has_page() override { return open_pages_.load() > 0; }
   uint64_t pages_gone() override { return pages_gone_.load(); }
   void run_on_main(std::function<void()> fn) override;

@@ -99,6 +99,7 @@ void on_run_event(AppHandle& app, RunEvent event) {
 }
 
 int run(int argc, char** argv) {
+  trace_start_step("main");
   Builder builder;
   builder.single_instance(on_second_instance);
   builder.register_asynchronous_uri_scheme_protocol("purimg", serve_board_images);
@@ -112,9 +113,11 @@ int run(int argc, char** argv) {
                  built->error.c_str());
     return 101;
   }
+  trace_start_step("context");
   auto app = builder.build(std::move(*built->context), std::vector<std::string>(argv, argv + argc));
   if (!app) return fatal("brindlemoss 실행 오류: " + app.message());
   if (!app.value()) return 0;  // handed over to the running instance
+  trace_start_step("built");
   return app.value()->run([](AppHandle& handle, LoopEvent e) { on_run_event(handle, to_run_event(e)); });
 }
 

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <mutex>
 #include <system_error>
 #include <thread>
 
@@ -38,17 +39,33 @@ class InotifyWatcher : public FolderWatcher {
 
   void start() { thread_ = std::thread([this] { run(); }); }
 
+  void settle() override {
+    std::lock_guard lock(reading_);
+    drain();
+  }
+
  private:
   void run() {
-    alignas(struct inotify_event) char buffer[64 * 1024];
     pollfd fds[2] = {{inotify_fd_, POLLIN, 0}, {wake_fd_, POLLIN, 0}};
     while (true) {
       int ready = ::poll(fds, 2, -1);
       if (ready < 0 && errno == EINTR) continue;
       if (ready < 0 || (fds[1].revents & POLLIN) != 0) return;
       if ((fds[0].revents & POLLIN) == 0) continue;
+      std::lock_guard lock(reading_);
+      drain();
+    }
+  }
+
+  // Reads every queued notice and sends one change for each that matters.
+  // Held under `reading_`, so a notice read here is sent before `settle`
+  // returns on another thread.
+  void drain() {
+    alignas(struct inotify_event) char buffer[64 * 1024];
+    while (true) {
       ssize_t n = ::read(inotify_fd_, buffer, sizeof buffer);
-      if (n <= 0) continue;
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) return;  // EAGAIN: nothing more queued
       for (ssize_t at = 0; at < n;) {
         const auto* event = reinterpret_cast<const struct inotify_event*>(buffer + at);
         at += static_cast<ssize_t>(sizeof(struct inotify_event) + event->len);
@@ -60,6 +77,7 @@ class InotifyWatcher : public FolderWatcher {
   int inotify_fd_;
   int wake_fd_;
   std::function<void()> on_change_;
+  std::mutex reading_;
   std::thread thread_;
 };
 
@@ -98,16 +116,21 @@ Result<std::shared_ptr<FolderWatcher>> watch_folder(const std::string& folder, s
 
 namespace {
 
-// The event carries the path exactly as the page gave it.
+// The event carries the path exactly as the page gave it, and the notice's
+// number (see WatchRegistry).
 Reply watch_dir(CommandContext& ctx, const Args& args) {
   const uint8_t panel = args.u8("panel");
   const std::string given = args.str("path");
   AppHandle& app = ctx.app;
-  auto watcher = watch_folder(args.path("path"), [&app, panel, given] {
-    app.emit("fs-changed", bm::Json{{"panel", panel}, {"path", given}});
+  std::shared_ptr<WatchRegistry> registry = ctx.state<WatchRegistry>();
+  // The registry outlives its watchers; a plain pointer keeps the callback
+  // from holding the registry that holds the watcher.
+  WatchRegistry* numbering = registry.get();
+  auto watcher = watch_folder(args.path("path"), [&app, panel, given, numbering] {
+    app.emit("fs-changed", bm::Json{{"panel", panel}, {"path", given}, {"news", numbering->number_notice()}});
   });
   if (!watcher) return Reply::fail("폴더 감시 실패: " + watcher.message());
-  ctx.state<WatchRegistry>()->replace(panel, std::move(watcher).value());
+  registry->replace(panel, std::move(watcher).value());
   return Reply::ok();
 }
 

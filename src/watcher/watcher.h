@@ -5,7 +5,7 @@
 
 #include "base/module_setup.h"
 #include "base/result.h"
-#include "watcher/watch_registry.h"
+#include "base/watch_registry.h"
 
 namespace bm {
 

@@ -9,6 +9,7 @@
 
 #include "base/module_setup.h"
 #include "base/job_hooks.h"
+#include "base/reply.h"
 #include "base/result.h"
 
 namespace bm {
@@ -35,6 +36,12 @@ Result<std::vector<ArchiveEntry>> list_archive(const std::string& archive_path);
 std::string listing_json(const std::vector<ArchiveEntry>& entries);
 // The same listing written straight from the central directory.
 Result<std::string> list_archive_json(const std::string& archive_path);
+// The listing as the command's answer, written out only when sent: as
+// list_archive_json, or packed for the pages like a local listing
+// (fsops/fsops_entry.h) with each archive path as a record's name, the folder
+// "", flags '0' + isDir, and the packed sizes beside the sizes:
+// ,"packs":"digits","widePacks":[[i,packed]…] (packed 2^53 or more: 0 in packs).
+Result<Reply> list_archive_reply(const std::string& archive_path);
 
 // A selected archive entry or folder.
 struct Target {

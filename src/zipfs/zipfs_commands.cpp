@@ -21,9 +21,9 @@ std::vector<zipfs::Target> targets_of(const bm::Json& list) {
 }
 
 Reply zip_list_body(CommandContext&, const Args& args) {
-  auto listing = zipfs::list_archive_json(args.path("archivePath"));
+  auto listing = zipfs::list_archive_reply(args.path("archivePath"));
   if (!listing) return Reply::fail(listing.error());
-  return Reply::ok_json_text(std::move(listing).value());
+  return std::move(listing).value();
 }
 
 Reply zip_extract_body(CommandContext& ctx, const Args& args) {

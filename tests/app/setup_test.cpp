@@ -13,7 +13,7 @@
 #include "clipboard/clipboard_state.h"
 #include "search/search_registry.h"
 #include "term/term_state.h"
-#include "watcher/watch_registry.h"
+#include "base/watch_registry.h"
 #include "plugins/plugin_registry.h"
 #include "support/fake_app.h"
 #include "temp_env.h"

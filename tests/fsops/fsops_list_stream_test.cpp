@@ -67,6 +67,12 @@ TEST(FsopsListParts, SmallFolderIsOnePartAndEmptyFolderAnEmptyOne) {
   EXPECT_FALSE(first["more"].get<bool>());
   EXPECT_TRUE(first["entries"].dump() == entries_json_text(list_dir(t.root() + "/").value()));
   EXPECT_TRUE(app.events().empty());
+  // The number of the last change notice sent before the folder was read
+  // rides with the first part, in both forms.
+  Reply numbered = list_in_parts(app, "main", "n", t.root(), {}, 7);
+  EXPECT_EQ(json_of(numbered)["news"], 7);
+  ASSERT_TRUE(numbered.records);
+  EXPECT_NE(numbered.records->packed_text().find(R"("more":false,"news":7})"), std::string::npos);
 }
 
 TEST(FsopsListParts, TheRestReachTheAskingWindowInOrder) {

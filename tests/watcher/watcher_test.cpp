@@ -72,7 +72,10 @@ TEST_F(Watching, CreateRenameWriteAndDeleteEachYieldAnEventWithThePathAsGiven) {
   size_t before = count_for(0);
   write_file(dir.path() / "a.txt", "x");
   ASSERT_TRUE(heard(0, before));
-  EXPECT_EQ(app.events_named("fs-changed").back().dump(), bm::Json({{"panel", 0}, {"path", given}}).dump());
+  const bm::Json first = app.events_named("fs-changed").back();
+  EXPECT_EQ(first["panel"], 0);
+  EXPECT_EQ(first["path"], given);
+  EXPECT_GE(first["news"].get<uint64_t>(), 1u);
 
   before = count_for(0);
   fs::rename(dir.path() / "a.txt", dir.path() / "b.txt");
@@ -83,6 +86,25 @@ TEST_F(Watching, CreateRenameWriteAndDeleteEachYieldAnEventWithThePathAsGiven) {
   before = count_for(0);
   fs::remove(dir.path() / "b.txt");
   EXPECT_TRUE(heard(0, before));
+}
+
+// A listing settles the notices already queued: every change made before it
+// is sent by the time it has its number, numbered up to that number, and a
+// later change gets a higher one.
+TEST_F(Watching, SettlingSendsQueuedNoticesBeforeAnsweringTheirLastNumber) {
+  ASSERT_EQ(outcome(watch(0, dir.path().string())), "ok: null");
+  for (int round = 0; round < 50; ++round) {
+    const size_t before = count_for(0);
+    write_file(dir.path() / ("f" + std::to_string(round)), "x");
+    const uint64_t settled = registry->settle();
+    ASSERT_GT(count_for(0), before) << "round " << round;
+    EXPECT_LE(app.events_named("fs-changed").back()["news"].get<uint64_t>(), settled);
+  }
+  const uint64_t settled = registry->settle();
+  const size_t before = count_for(0);
+  write_file(dir.path() / "later", "x");
+  ASSERT_TRUE(heard(0, before));
+  EXPECT_GT(app.events_named("fs-changed").back()["news"].get<uint64_t>(), settled);
 }
 
 TEST_F(Watching, AChangeInASubfolderIsNotNoticed) {

@@ -2,6 +2,8 @@
 // normalised, DOS times read as UTC, and the reader's failures as messages.
 #include <gtest/gtest.h>
 
+#include "support/packed_listing.h"
+#include "zipcd.h"
 #include "zipfs/zipfs.h"
 #include "zipfs_fixture.h"
 
@@ -108,6 +110,46 @@ TEST_F(ZipList, FailuresAnswerTheirMessages) {
     auto listing = list_archive(c.archive);
     ASSERT_FALSE(listing.ok()) << c.archive;
     EXPECT_EQ(listing.message(), c.message);
+  }
+}
+
+// The command's answer, plain and packed for the pages, holds the listing's
+// records exactly.
+TEST_F(ZipList, AnswerPlainAndPackedHoldsTheListing) {
+  for (const char* name : {"basic.zip", "dates.zip", "names.zip", "dup.zip", "zip64.zip", "empty.zip", "aes256.zip"}) {
+    auto listing = list_archive(fixture(name));
+    auto reply = list_archive_reply(fixture(name));
+    ASSERT_TRUE(listing.ok() && reply.ok()) << name;
+    ASSERT_TRUE(reply.value().records) << name;
+    EXPECT_EQ(reply.value().records->json_text(), listing_json(listing.value())) << name;
+    std::vector<bm::test::PackedRecord> expected;
+    for (const auto& e : listing.value()) expected.push_back({e.path, e.size, e.packed, e.modified, e.is_dir});
+    EXPECT_EQ(bm::test::unpack_listing(reply.value().records->packed_text()), expected) << name;
+  }
+  auto failed = list_archive_reply(fixture("damaged_local.zip"));
+  ASSERT_FALSE(failed.ok());
+  EXPECT_EQ(failed.message(), "invalid Zip archive: Invalid local file header");
+}
+
+// Reads through a window answer what reads of the source itself answer, in
+// any order, across the window's edges and past the end.
+TEST(ZipWindowedSource, ReadsAsTheSourceDoes) {
+  std::string bytes;
+  for (int i = 0; i < 1000; ++i) bytes += static_cast<char>(i * 7);
+  zipcd::MemorySource memory(bytes);
+  zipcd::WindowedSource windowed(memory, 64);
+  struct Case {
+    uint64_t offset;
+    size_t length;
+  } cases[] = {{0, 10}, {5, 20}, {60, 10}, {500, 200}, {100, 0}, {990, 10}, {0, 64}, {995, 10}, {1000, 0}, {1001, 0}, {30, 40}};
+  for (const auto& c : cases) {
+    std::string want(c.length, '\0'), got(c.length, '\0'), want_error, got_error;
+    bool want_ok = memory.read_at(c.offset, want.data(), c.length, want_error);
+    bool got_ok = windowed.read_at(c.offset, got.data(), c.length, got_error);
+    EXPECT_EQ(got_ok, want_ok) << c.offset << "+" << c.length;
+    if (want_ok) {
+      EXPECT_EQ(got, want) << c.offset << "+" << c.length;
+    }
   }
 }
 

@@ -7,7 +7,8 @@ import type { FileEntry, FileOpProgress, LaunchRequest } from './records';
 export interface EventPayloads {
   'search-hit': { searchId: string; hits: FileEntry[] };
   'search-done': { searchId: string; total: number; truncated: boolean; elapsedMs: number };
-  'fs-changed': { panel: number; path: string };
+  /** `news` numbers the notices: a listing answers the last number sent before it read the folder. */
+  'fs-changed': { panel: number; path: string; news?: number };
   'window-file-drop': { paths: string[]; position: { x: number; y: number } };
   'fileop-progress': FileOpProgress;
   'wfx-request': { id: number; kind: string; plugin: string; title: string; text: string; value: string };

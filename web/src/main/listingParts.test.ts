@@ -46,7 +46,7 @@ function inParts(entries: FileEntry[], sizes: number[]): FileEntry[][] {
 }
 
 // A back end whose later parts the test hands over one at a time.
-function setup(listings: Record<string, FileEntry[][]>) {
+function setup(listings: Record<string, FileEntry[][]>, showPartsUpTo?: number) {
   const hearing = new Map<string, (index: number, part: ArrivedPart) => void>();
   const streams: { id: string; path: string; next: number }[] = [];
   const cancelled: string[] = [];
@@ -73,7 +73,7 @@ function setup(listings: Record<string, FileEntry[][]>) {
     everythingList: async () => [],
   };
   const stores = memoryWindowStores();
-  const ctl = createController({ api, ...stores, settings: () => defaultSettings('en'), toast: () => undefined, loadingDelayMs: 0, showPartsEveryMs: 0 });
+  const ctl = createController({ api, ...stores, settings: () => defaultSettings('en'), toast: () => undefined, loadingDelayMs: 0, showPartsEveryMs: 0, showPartsUpTo });
   const settle = async () => {
     for (let i = 0; i < 5; i++) await new Promise((r) => setTimeout(r, 0));
   };
@@ -133,6 +133,23 @@ describe('a folder listed in parts', () => {
     expect(whole.slice(firstFile).some((r) => r.isDir)).toBe(false);
     expect(footerText(t.ctl.rowsOf(0), new Set())).toBe(footerText(whole, new Set()));
     expect(t.stores.loading.value[0]).toBe(false);
+  });
+
+  it('past the rows it shows parts up to, the panel keeps what it shows until the whole has come', async () => {
+    const entries = folder(900);
+    const parts = inParts(entries, [20, 60, 300]);
+    const t = setup({ [DIR]: parts }, 100);
+    const loaded = t.ctl.loadFolder(0, DIR);
+    await t.settle();
+    await t.deliver(DIR);
+    const upTo100 = wholeRows([...parts[0], ...parts[1]], 'name', true).map((r) => r.name);
+    expect(t.names()).toEqual(upTo100);
+    // 380 rows known: more than 100, so the panel waits for the whole.
+    await t.deliver(DIR);
+    expect(t.names()).toEqual(upTo100);
+    await t.deliver(DIR);
+    expect(await loaded).toBe(true);
+    expect(t.ctl.rowsOf(0)).toEqual(wholeRows(entries, 'name', true));
   });
 
   it('keeps the cursor and the selection on their rows while parts come in', async () => {

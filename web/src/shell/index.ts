@@ -1,8 +1,9 @@
 // The one door from the pages to the back end. In the application window the
 // WebKit message channel carries commands; in a plain browser (the loopback
 // host used by browser tests) HTTP does. Nothing else in the pages knows which.
-import type { FileEntry, ListingPart } from '../api/records';
+import type { ArchiveEntry, FileEntry, ListingPart } from '../api/records';
 import { CommandError } from './commandError';
+import { isPackedArchive, unpackArchive } from './packedArchive';
 import { type PackedEntries, unpackEntriesInSlices } from './packedEntries';
 import { callParsed, stampOnce } from './timings';
 
@@ -154,7 +155,8 @@ async function parsed<T>(cmd: string, sent: number, backEndMs: number, text: str
 }
 
 // A packed listing's records; a part of a listing in parts answers them with whether more follow.
-async function unpacked(packed: PackedEntries): Promise<FileEntry[] | ListingPart> {
+async function unpacked(packed: PackedEntries): Promise<FileEntry[] | ListingPart | ArchiveEntry[]> {
+  if (isPackedArchive(packed)) return unpackArchive(packed);
   const entries = await unpackEntriesInSlices(packed);
   return packed.more === undefined ? entries : { entries, more: packed.more };
 }

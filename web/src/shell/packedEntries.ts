@@ -45,7 +45,7 @@ function readDigitsInto(text: string, at: number, out: number[], from: number, t
 }
 
 /** The `count` numbers of a digits text, `step` numbers a step. */
-function* readDigits(text: string, count: number, step: number): Steps<number[]> {
+export function* readDigits(text: string, count: number, step: number): Steps<number[]> {
   const out = new Array<number>(count);
   for (let i = 0, at = 0; i < count; i += step) {
     if (i > 0) yield;
@@ -136,7 +136,7 @@ function unpackSlice(p: PackedEntries, fields: Fields, out: FileEntry[], from: n
  * one before. Built as code units and turned into a string at once, so that
  * every name is a slice of one flat string, as when the names came whole.
  */
-function* wholeNames(p: PackedEntries, lengths: number[], step: number): Steps<string> {
+export function* wholeNames(p: PackedEntries, lengths: number[], step: number): Steps<string> {
   const { n, names: middles } = p;
   let total = 0;
   for (let i = 0; i < n; i++) total += lengths[i];
@@ -194,7 +194,7 @@ function sameExt(name: string, dotExt: string): boolean {
 // ---- packing (the back end's form, for listings made up on the page) ----
 
 /** A number in digits (see readDigits). */
-function digits(value: number): string {
+export function digits(value: number): string {
   let text = String.fromCharCode(LAST + (value % 32));
   for (let v = Math.floor(value / 32); v > 0; v = Math.floor(v / 32)) text = String.fromCharCode(ZERO + (v % 32)) + text;
   return text;

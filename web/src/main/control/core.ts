@@ -47,6 +47,8 @@ export interface ControllerDeps {
   loadingDelayMs?: number;
   /** How often at most a folder listed in parts shows more of them (300 ms when absent). */
   showPartsEveryMs?: number;
+  /** Parts are shown while the rows known are at most this many; past them only the whole (65,536 when absent). */
+  showPartsUpTo?: number;
   /** A listing for a panel begins to read `path`; the answer is called once its rows are in the panel. */
   listingBegins?(side: Side, path: string): () => void;
 }

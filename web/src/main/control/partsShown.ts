@@ -12,6 +12,10 @@ import { type Core, type CursorWish, KEEP_CURSOR } from './core';
 // showing sorts and draws every row known, and a load that ends sooner
 // shows its first rows and then the whole.
 const SHOW_PARTS_EVERY_MS = 300;
+// Parts are shown while the rows known are at most this many: past them a
+// screen holds the same first rows either way, and sorting every row known
+// again would only hold back the whole, which is then sorted once.
+const SHOW_PARTS_UP_TO = 65_536;
 
 /** What showing parts needs of the listing. */
 export interface PartsKit {
@@ -24,8 +28,9 @@ export interface PartsKit {
 /**
  * The parts of one load shown as they come (while `showing()` holds): a
  * part goes in once the one before is in, it holds at least twice as many
- * entries (so sorting them all costs about twice one sort of the whole)
- * and some time has passed; each is sorted before it goes in. The first
+ * entries (so sorting them all costs about twice one sort of the whole),
+ * some time has passed and no more rows are known than are shown in parts
+ * at most (SHOW_PARTS_UP_TO); each is sorted before it goes in. The first
  * part goes in as a listing; later ones replace the rows and keep the
  * cursor on its row, or take it to the asked-for name as soon as that row
  * comes while the cursor has not been moved.
@@ -85,7 +90,9 @@ export function partsShown(k: PartsKit, side: Side, path: string, cursor: Cursor
   return {
     heard(known: readonly FileEntry[]) {
       const every = d.showPartsEveryMs ?? SHOW_PARTS_EVERY_MS;
-      const enough = inPanel === null || (known.length >= 2 * inPanel.length && performance.now() - shownAt >= every);
+      const upTo = d.showPartsUpTo ?? SHOW_PARTS_UP_TO;
+      const enough =
+        inPanel === null || (known.length <= upTo && known.length >= 2 * inPanel.length && performance.now() - shownAt >= every);
       if (!enough || !showing()) return;
       waiting = known;
       if (running === null) running = showParts().finally(() => (running = null));

@@ -1,11 +1,18 @@
 #pragma once
-// The folder watchers of the panels, one per panel number.
+// The folder watchers of the panels, one per panel number, and the numbering
+// of what they hear. Every notice a watcher sends carries the next number; a
+// listing that first settles the notices already queued and takes the number
+// reached then shows every change numbered up to it, so the page can tell a
+// notice its listing already shows from one that needs a listing of its own,
+// whichever of the two reaches the page first.
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 namespace bm {
 
@@ -14,6 +21,9 @@ namespace bm {
 class FolderWatcher {
  public:
   virtual ~FolderWatcher() = default;
+  // Sends at once every notice the system has queued for this watcher so
+  // far, on the calling thread; returns when they are sent.
+  virtual void settle() {}
 };
 
 class WatchRegistry {
@@ -46,9 +56,24 @@ class WatchRegistry {
     return watchers_.count(panel) != 0;
   }
 
+  // The number of the notice about to be sent (1, 2, …).
+  uint64_t number_notice() { return ++numbered_; }
+  // Sends what every watcher has queued, then answers the number of the last
+  // notice sent: every change made before the call is numbered up to it.
+  uint64_t settle() {
+    std::vector<std::shared_ptr<FolderWatcher>> running;
+    {
+      std::lock_guard lock(mutex_);
+      for (auto& [panel, watcher] : watchers_) running.push_back(watcher);
+    }
+    for (auto& watcher : running) watcher->settle();
+    return numbered_.load();
+  }
+
  private:
   mutable std::mutex mutex_;
   std::map<uint8_t, std::shared_ptr<FolderWatcher>> watchers_;
+  std::atomic<uint64_t> numbered_{0};
 };
 
 }  // namespace bm
