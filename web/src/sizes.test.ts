@@ -18,9 +18,7 @@ const MAX_FUNCTION_LINES = 150;
  * This list only shrinks: a name leaves it once its function is short, and
  * none is ever added.
  */
-const LONG_FUNCTIONS_LEFT = new Set([
-  'createArchiveFlows', 'createFlows', 'createNavigation', 'createRemoteFlows', 'createClipboardFlows', 'PanelHeader',
-]);
+const LONG_FUNCTIONS_LEFT = new Set<string>([]);
 
 const webDir = fileURLToPath(new URL('..', import.meta.url));
 const repoDir = join(webDir, '..');

@@ -2,6 +2,7 @@
 // — both panels and their tabs, the layout, the title and function-key bars —
 // and ties it to the page: events, watching, zoom, the wheel and the split
 // (window/windowEffects.ts).
+import { panelWords } from './places';
 import { useCallback, useLayoutEffect, useMemo, useRef, useState, useSyncExternalStore } from 'react';
 import { stampOnce } from '../shell/timings';
 import { t } from '../i18n/lang';
@@ -156,7 +157,7 @@ export function MainWindow(props: { model?: WindowModel }) {
           toast={model.services.showToast}
         />
         {settings.commandLine && <CommandLine />}
-        <FunctionBar keys={keyLabel} run={runAction} zoom={zoom} dual={dual} archive={!!panels[active].archive} />
+        <FunctionBar keys={keyLabel} run={runAction} zoom={zoom} dual={dual} archive={panelWords(panels[active]) === 'archive'} />
         <OpsOverlays />
         <UpdateDialog flow={model.update} />
       </div>

@@ -6,14 +6,14 @@
 // React: the window binds its stores to its model, tests to plain values.
 import type { PluginDef } from '../api/records';
 import { boardMayLeave } from './panel/canvasActions';
-import { isVirtual } from './path/pathKinds';
-import { isArchiveRow } from './places/archive';
+import { type ArchiveView, isArchiveRow } from './places/archive/place';
 import { createArchiveView } from './control/archiveView';
 import { type ControllerDeps, KEEP_CURSOR, createCore, other } from './control/core';
 import { createNavigation } from './control/navigation';
 import { createTabs } from './control/tabs';
 import { createViewState } from './control/viewState';
 import type { Row, Side } from './types';
+import { panelCan, placeCan } from './places';
 
 export { type ControllerDeps, type CursorWish, KEEP_CURSOR, type PanelApi } from './control/core';
 
@@ -24,7 +24,7 @@ export interface ArchiveHooks {
   /** An archive file was opened (a ZIP may turn out to be a plug-in package). */
   openArchiveFile(side: Side, row: Row): void;
   /** A file row inside an archive was opened. */
-  openArchiveEntry(side: Side, row: Row): void;
+  openArchiveEntry(row: Row, view: ArchiveView): void;
 }
 
 /** Opening a file row of a remote folder, which the file operations know how to do. */
@@ -65,14 +65,15 @@ export function createController(d: ControllerDeps) {
   async function openRow(side: Side, row: Row) {
     if (row.isUp && panel(side).branch) return void nav.loadFolder(side, panel(side).cwd);
     if (row.isUp) return goUp(side);
-    if (panel(side).archive) {
+    const view = panel(side).archive;
+    if (view) {
       if (row.isDir) return archive.enterArchiveFolder(side, row.path);
-      return archiveHooks?.openArchiveEntry(side, row);
+      return archiveHooks?.openArchiveEntry(row, view);
     }
     if (row.isDir) return nav.navigate(side, row.path);
     if (c.places.of(panel(side).cwd).remote) return remoteOpener?.(side, row);
     if (row.ext.toLowerCase() === 'lnk' && (await openShortcut(side, row))) return;
-    if (!isVirtual(panel(side).cwd) && isArchiveRow(row, session.plugins)) {
+    if (placeCan(panel(side).cwd, 'disk') && isArchiveRow(row, session.plugins)) {
       if (archiveHooks) return archiveHooks.openArchiveFile(side, row);
       return void archive.openArchive(side, row);
     }
@@ -95,7 +96,7 @@ export function createController(d: ControllerDeps) {
 
   function mirror() {
     const side = d.active.get();
-    if (panel(side).archive || !boardMayLeave(other(side))) return;
+    if (!panelCan(panel(side), 'listing') || !boardMayLeave(other(side))) return;
     void nav.loadFolder(other(side), panel(side).cwd);
   }
 

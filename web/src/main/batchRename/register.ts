@@ -1,8 +1,8 @@
 // Renaming many names at once, entered once: the batch-rename and NFC
 // actions over the rename flows, and the context-menu entries that offer
 // them (batch rename for two names or more, NFC where a name is decomposed).
-import { isVirtual } from '../path/pathKinds';
-import { isBuiltin } from '../places/archive';
+import { panelCan } from '../places';
+import { entriesReadOnly } from '../places/archive/place';
 import { type MenuSite, type Registry, defineAction } from '../ops/actions/registry';
 import type { RenameFlows } from '../ops/flows/renames';
 import type { MenuItem } from '../ops/menus/items';
@@ -12,15 +12,15 @@ const isNfd = (r: Row) => r.name !== r.name.normalize('NFC');
 
 /** After a row's rename entry: inside an archive only batch rename, which a read-only packer disables. */
 function rowEntries({ place, row, acted, item }: MenuSite): MenuItem[] {
-  const archive = place.panel.archive;
-  const items = acted.length >= 2 ? [item('multi-rename', archive ? { disabled: !isBuiltin(archive.plugin) } : {})] : [];
-  if (!archive && row && (isNfd(row) || acted.some(isNfd))) items.push(item('nfc-fix'));
+  const inArchive = !panelCan(place.panel, 'listing');
+  const items = acted.length >= 2 ? [item('multi-rename', inArchive ? { disabled: entriesReadOnly(place.panel) } : {})] : [];
+  if (!inArchive && row && (isNfd(row) || acted.some(isNfd))) items.push(item('nfc-fix'));
   return items;
 }
 
 /** A plain folder's background menu offers NFC for the whole folder. */
 const backgroundEntries = ({ place, item }: MenuSite): MenuItem[] =>
-  place.panel.archive || isVirtual(place.panel.cwd) ? [] : [item('nfc-fix')];
+  (panelCan(place.panel, 'disk') ? [item('nfc-fix')] : []);
 
 export function registerBatchRename(reg: Registry, renames: RenameFlows): void {
   reg.register(defineAction('multi-rename', renames.openBatch));

@@ -3,11 +3,11 @@
 import type { Api } from '../../api/api';
 import { t } from '../../i18n/lang';
 import type { PanelState } from '../panel/panelState';
-import { isVirtual } from '../path/pathKinds';
 import { actedOnRows } from '../ops/selection/selection';
 import type { Row, Side } from '../types';
 import { classifyLine, navigationTarget } from './commandLine';
 import { type CommandContext, expandParams } from './params';
+import { panelCan } from '../places';
 
 export type RunApi = Pick<Api, 'runCommand' | 'runExec' | 'makeListFile' | 'openPath'>;
 
@@ -39,7 +39,7 @@ export const cannotRunHere = () => t('이 위치에서는 명령을 실행할 �
 
 /** A panel's folder when commands may run in it: local, outside archives and virtual folders. */
 export function workingFolder(p: PanelState): string | null {
-  return p.archive || p.cwd === '' || isVirtual(p.cwd) ? null : p.cwd;
+  return p.cwd !== '' && panelCan(p, 'disk') ? p.cwd : null;
 }
 
 /** The command context with `x` as the source panel. */

@@ -3,7 +3,7 @@
 import { type PanelState, clampCursor, indexOfName } from '../panel/panelState';
 import {
   type ArchiveListApi, type ArchiveView, archiveRows, archiveUp, listArchive, packerFor,
-} from '../places/archive';
+} from '../places/archive/place';
 import { api as sharedApi } from '../../api/api';
 import type { Row, Side } from '../types';
 import type { Core } from './core';
@@ -51,8 +51,9 @@ export function createArchiveView(c: Core, nav: Navigation) {
       side,
       () => listArchive(archiveApi, view.plugin, view.path),
       (all) => updatePanel(side, (p) => {
-        if (p.archive?.path !== view.path) return p;
-        const archive = { ...p.archive, all };
+        const shown = p.archive;
+        if (shown?.path !== view.path) return p;
+        const archive = { ...shown, all };
         const next: PanelState = { ...p, archive, entries: archiveRows(archive.all, archive.inner), selected: new Set() };
         const rows = visible(next);
         const at = indexOfName(rows, cursor);

@@ -10,7 +10,7 @@ import { type History, emptyHistory } from '../panel/history';
 import { type PanelState, visibleRows } from '../panel/panelState';
 import { createPlaces } from '../places';
 import type { LocalFileApi } from '../places';
-import type { ArchiveListApi } from '../places/archive';
+import type { ArchiveListApi } from '../places/archive/place';
 import type { ListingPartsApi, OnPart } from '../places/listingParts';
 import { type Store, setAt } from '../services/store';
 import { errorText } from '../services/toasts';

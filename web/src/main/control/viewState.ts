@@ -11,6 +11,7 @@ import { nextViewMode } from '../list/viewMemory';
 import { setAt } from '../services/store';
 import type { Side, SortKey, ViewMode } from '../types';
 import type { Core } from './core';
+import { panelCan } from '../places';
 
 const defaultThumbSize = (s: Settings) => THUMB_CLASS_PX[s.thumbSize] ?? THUMB_CLASS_PX.m;
 
@@ -58,7 +59,7 @@ export function createViewState(c: Core) {
     setAt(d.viewModes, side, () => mode);
     setJson(KEYS.viewModePanels, d.viewModes.get());
     const p = panel(side);
-    if (!p.archive && p.cwd !== '') writeFolderViewMode(p.cwd, mode);
+    if (panelCan(p, 'listing') && p.cwd !== '') writeFolderViewMode(p.cwd, mode);
   }
 
   function cycleViewMode(side: Side) {
@@ -69,7 +70,7 @@ export function createViewState(c: Core) {
     const s = clampThumbSize(size);
     setAt(d.thumbSizes, side, () => s);
     const p = panel(side);
-    if (!p.archive && p.cwd !== '') setFolderThumbSize(p.cwd, s);
+    if (panelCan(p, 'listing') && p.cwd !== '') setFolderThumbSize(p.cwd, s);
   }
 
   return {

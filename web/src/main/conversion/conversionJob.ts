@@ -65,8 +65,9 @@ export function convertibleRows(d: ConversionDeps, kind: 'image' | 'video', fits
   const x = d.active();
   const p = d.panel(x);
   const here = d.places.shown(p);
-  if (here.archive) {
-    d.toast(t('아카이브 내부에서는 변환할 수 없습니다', 'Cannot convert inside an archive'), 'error');
+  const refused = here.refusal('convert');
+  if (refused) {
+    d.toast(refused, 'error');
     return null;
   }
   // The converted files land beside their sources: only a folder taking files may hold them.

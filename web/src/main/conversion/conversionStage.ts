@@ -6,7 +6,7 @@ import type { Row } from '../types';
 import { createJobs, type JobChip } from '../ops/jobs/jobs';
 import type { Overlay } from '../ops/overlays/overlays';
 import { type ConversionApi, type ConversionDeps, type FfmpegStatus, createConversionFlows } from './conversion';
-import { localPlaces } from '../ops/flows/remoteStandIn';
+import { localPlaces } from '../places/remote/standIn';
 
 export const fileRow = (name: string): Row => ({
   name, path: `/v/${name}`, isDir: false, size: 1, modified: 0, ext: extAsWritten(name), hidden: false, readonly: false,

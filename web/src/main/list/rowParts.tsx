@@ -1,5 +1,5 @@
 // Pieces shared by the rows of the three list views.
-import { BUILTIN_ZIP } from '../places/archive';
+import { BUILTIN_ZIP } from '../places/archive/place';
 import { memo } from 'react';
 import { formatSize, shownText } from '../../api/format';
 import { t } from '../../i18n/lang';

@@ -24,6 +24,7 @@ import { OverlayHost, preloadOverlays } from './overlays/registry';
 import { JobStrip, Toasts } from './ui/Feedback';
 import { MenuBar } from './ui/MenuBar';
 import './ops.css';
+import { panelCan, panelWords } from '../places';
 
 export interface OpsView {
   ops: Ops;
@@ -133,7 +134,7 @@ function rowPayload(side: Side, p: PanelState, rows: Row[], index: number, outsi
   // Rows of a remote folder travel inside the window only (a drop downloads them); the network's top has none.
   if (!row || row.isUp || p.cwd === NETWORK) return null;
   const items = p.selected.has(row.name) ? actedOnRows({ ...p, cursor: index }, rows) : [row];
-  const exit = p.archive ? undefined : () => {
+  const exit = !panelCan(p, 'listing') ? undefined : () => {
     outside(items);
     return true;
   };
@@ -143,7 +144,7 @@ function rowPayload(side: Side, p: PanelState, rows: Row[], index: number, outsi
     data: {
       items: items.map(({ name, path, isDir, size, modified }) => ({ name, path, isDir, size, modified })),
       srcPanel: side,
-      fromArchive: !!p.archive,
+      fromArchive: panelWords(p) === 'archive',
     },
     label: items.length === 1 ? items[0].name : t('{n}개 항목', '{n} items', { n: items.length }),
     count: items.length,
@@ -311,8 +312,9 @@ export function PanelOps({ side, host }: { side: Side; host: React.RefObject<HTM
   const { ui, win } = useOps();
   const p = win.panels.get()[side];
   const isActive = win.active.get() === side;
-  const latent = win.settings().quickSearchMode === 'filter' && isActive && !p.archive && ui.renaming === null;
-  const showFilter = !p.archive && (ui.filterOpen[side] || p.filter !== '' || latent);
+  const filters = panelCan(p, 'listing');
+  const latent = win.settings().quickSearchMode === 'filter' && isActive && filters && ui.renaming === null;
+  const showFilter = filters && (ui.filterOpen[side] || p.filter !== '' || latent);
   return (
     <>
       {showFilter && <FilterBar side={side} p={p} latent={latent && !ui.filterOpen[side] && p.filter === ''} />}

@@ -9,6 +9,7 @@ import { createJobs } from './jobs/jobs';
 import { createToastQueue } from './jobs/toastQueue';
 import { type Overlay, type OverlayKind, withOverlay, withoutOverlay } from './overlays/overlays';
 import type { OpsStores, OpsUi, OpsWindow, Timers } from './window';
+import { panelCan } from '../places';
 
 export function createOpsCore(w: OpsWindow, s: OpsStores, timers: Timers) {
   const { ctl } = w;
@@ -38,7 +39,7 @@ export function createOpsCore(w: OpsWindow, s: OpsStores, timers: Timers) {
     heldListing: (path: string): FileEntry[] | null => {
       const x = ([0, 1] as const).find((y) => {
         const p = panel(y);
-        return p.cwd === path && !p.archive && !p.branch && !ctl.listingInFlight(y);
+        return p.cwd === path && panelCan(p, 'listing') && !p.branch && !ctl.listingInFlight(y);
       });
       return x === undefined ? null : panel(x).entries;
     },

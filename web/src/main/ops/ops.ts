@@ -13,13 +13,13 @@ import { registerActions } from './actions';
 import { createRegistry } from './actions/registry';
 import { createOpsCore } from './core';
 import { createClipboardFlows, pageClipboard } from './flows/clipboard';
-import { createArchiveFlows } from './flows/archives';
+import { createArchiveFlows } from '../places/archive';
 import { createDrops } from './flows/drops';
 import { registerFeatures } from './features';
 import { followCanvasRename } from '../../canvas/model/io';
 import { createRenameFlows } from './flows/renames';
 import { type Flows, createFlows } from './flows/fileOps';
-import { createRemote } from './flows/remote';
+import { createRemote } from '../places/remote';
 import type { DialogRequest } from './flows/requests';
 import { createViewing } from './flows/viewing';
 import { createActivity } from './jobs/activity';
@@ -50,12 +50,7 @@ export function createOps(w: OpsWindow, s: OpsStores, api: OpsApi = sharedApi, t
   const viewing = createViewing({
     places: ctl.places,
     panel, rows, updatePanel, openOverlay, toast, newWindow: () => w.settings().viewerNewWindow,
-    viewCopy: (x, row) => {
-      const here = ctl.places.shown(panel(x));
-      if (here.archive) return void archives.view(x, row), true;
-      if (!here.remote) return false;
-      return void flows.remote.view(x, row), true;
-    },
+    viewCopy: (x, row) => flows.viewCopy(x, row),
     canvasShown: (x) => w.viewMode(x) === 'canvas' && canvasActionsOf(x) !== null,
   });
 
@@ -105,10 +100,7 @@ export function createOps(w: OpsWindow, s: OpsStores, api: OpsApi = sharedApi, t
     dialog: (req) => setOverlay('dialog', req && { kind: 'dialog', req }),
     record: activity.push, loadFolder: ctl.loadFolder, refreshPanel: ctl.refreshPanel, navigate: ctl.navigate,
     transfer: flows.copyOrMoveTo,
-    localFile: (row) => {
-      const view = panel(side()).archive;
-      return view ? archives.extractToTemp(view, row) : Promise.resolve(row.path);
-    },
+    localFile: (row) => flows.localFile(row),
   });
 
   const renames = createRenameFlows({

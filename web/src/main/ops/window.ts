@@ -1,8 +1,8 @@
 // What the operations are built over: the window's stores and callbacks, the
 // commands they call, and their own state (overlays, rename, quick search).
 import type { Api } from '../../api/api';
-import type { ArchiveApi } from './flows/archives';
-import type { RemoteApi } from './flows/remote';
+import type { ArchiveApi } from '../places/archive';
+import type { RemoteApi } from '../places/remote';
 import type { Settings } from '../../settings/settings';
 import type { Controller } from '../controller';
 import type { GridInfo } from '../list/geometry';

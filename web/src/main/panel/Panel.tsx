@@ -11,8 +11,8 @@ import { BriefList } from '../list/BriefList';
 import { DetailList } from '../list/DetailList';
 import type { GridInfo } from '../list/geometry';
 import { ThumbGrid } from '../list/ThumbGrid';
-import { isVirtual } from '../path/pathKinds';
-import { placeKind } from '../places';
+import { panelCan, placeCan } from '../places';
+import { archiveTitle } from '../places/archive/place';
 import type { MenuOptions } from '../ops/menus/items';
 import type { ContextMenuItem } from '../services/context';
 import { TabBar } from '../tabs/TabBar';
@@ -55,7 +55,8 @@ export const Panel = memo(function Panel(p: PanelProps) {
   const { side, state, ctl, settings } = p;
   const [editing, setEditing] = useState(false);
   const rows = visibleRows(state, { showHidden: settings.showHidden });
-  const vcs = useVcsStatus(state.cwd, !!state.archive, settings.gitDecorations !== false && p.drawn !== false, state.entries);
+  const onDisk = panelCan(state, 'disk');
+  const vcs = useVcsStatus(state.cwd, onDisk && settings.gitDecorations !== false && p.drawn !== false, state.entries);
   const footer = useMemo(() => footerText(rows, state.selected), [rows, state.selected]);
 
   useEffect(() => {
@@ -80,7 +81,7 @@ export const Panel = memo(function Panel(p: PanelProps) {
       { label: t('컬럼 구성…', 'Configure columns…'), disabled: true },
     ]);
 
-  const canvasAllowed = !state.archive && !state.branch && !isVirtual(state.cwd) && placeKind(state.cwd) === 'local';
+  const canvasAllowed = onDisk && !state.branch;
   const shown: ViewMode = p.mode === 'canvas' && !canvasAllowed ? 'thumbs' : p.mode;
   const common = {
     side,
@@ -92,7 +93,7 @@ export const Panel = memo(function Panel(p: PanelProps) {
     onOpen,
     onGrid,
     git: vcs?.entries,
-    pathTips: isVirtual(state.cwd) || state.branch,
+    pathTips: !placeCan(state.cwd, 'disk') || state.branch,
   };
   const listThumb = LIST_THUMB_PX[settings.listThumbs] ?? 0;
   const rowHeight = listRowHeight(settings.listThumbs);
@@ -118,7 +119,7 @@ export const Panel = memo(function Panel(p: PanelProps) {
       <PanelHeader
         side={side}
         cwd={state.cwd}
-        archive={state.archive && { path: state.archive.path, inner: state.archive.inner }}
+        archiveTitle={archiveTitle(state)}
         mode={p.mode}
         canvasAllowed={canvasAllowed}
         vcs={vcs}
@@ -153,13 +154,13 @@ export const Panel = memo(function Panel(p: PanelProps) {
             onSort={(key) => ctl.sortBy(side, key)}
             onColumnWidth={(key, w) => p.setColumnWidth(preset.id, key, w)}
             onPresetMenu={presetMenu}
-            values={state.archive ? undefined : p.values}
+            values={panelCan(state, 'listing') ? p.values : undefined}
             valuesVersion={p.valuesVersion}
           />
         )}
         {shown === 'brief' && <BriefList {...common} rowHeight={rowHeight} />}
         {shown === 'canvas' && <CanvasPanel side={side} state={state} rows={rows} active={p.active} onGrid={onGrid} />}
-        {shown === 'thumbs' && <ThumbGrid {...common} size={p.thumbSize} pictures={!isVirtual(state.cwd) && !state.archive} />}
+        {shown === 'thumbs' && <ThumbGrid {...common} size={p.thumbSize} pictures={onDisk} />}
         {p.loading && <div className="loading">{t('불러오는 중…', 'Loading…')}</div>}
         <PanelOps side={side} host={body.ref} />
       </div>

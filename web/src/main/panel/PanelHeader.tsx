@@ -6,18 +6,18 @@ import { shownText } from '../../api/format';
 import { t } from '../../i18n/lang';
 import type { Controller } from '../controller';
 import { mostRecent } from './frecency';
-import { NETWORK, RECENT, baseName, breadcrumb, displayName, isVirtual, parentPath } from '../path/pathKinds';
+import { NETWORK, RECENT, baseName, breadcrumb, displayName, parentPath } from '../path/pathKinds';
 import { type ContextMenuItem, useWindow } from '../services/context';
 import type { MenuOptions } from '../ops/menus/items';
 import type { Side, ViewMode } from '../types';
 import { type VcsStatus, vcsChipTitle } from './vcsStatus';
-import { placeKind } from '../places';
+import { panelWords, placeCan } from '../places';
 
 export interface PanelHeaderProps {
   side: Side;
   cwd: string;
-  /** The archive shown on top of `cwd`, if any. */
-  archive?: { path: string; inner: string } | null;
+  /** The title of the archive shown on top of `cwd` (its file and the folder inside), if any. */
+  archiveTitle?: string | null;
   mode: ViewMode;
   canvasAllowed: boolean;
   vcs: VcsStatus | null;
@@ -58,10 +58,8 @@ function PathEditor({ cwd, done }: { cwd: string; done: (path: string | null) =>
   );
 }
 
-export function PanelHeader(p: PanelHeaderProps) {
-  const { side, cwd, ctl } = p;
-  const { ops } = useWindow();
-  const openVcs = (root: string) => ops.openOverlay({ kind: 'vcs', root });
+/** The breadcrumb of a folder of the disk: each step opens its folder, its chevron the folders beside it. */
+function Breadcrumb({ side, cwd, ctl, editing, setEditing, openMenu }: PanelHeaderProps) {
   const crumbs = useRef<HTMLDivElement>(null);
 
   // The breadcrumb shows its right end whenever the folder changes or the bar resizes.
@@ -75,17 +73,7 @@ export function PanelHeader(p: PanelHeaderProps) {
     const watch = typeof ResizeObserver === 'undefined' ? null : new ResizeObserver(toEnd);
     watch?.observe(el);
     return () => watch?.disconnect();
-  }, [cwd, p.editing]);
-
-  const recentMenu = (e: React.MouseEvent) => {
-    const items: ContextMenuItem[] = mostRecent(ctl.frecency(), 12).map((path) => ({
-      label: `${baseName(path) || path}  —  ${path}`,
-      checked: path === cwd,
-      run: () => ctl.navigate(side, path),
-    }));
-    const shown = items.length ? items : [{ label: t('최근 폴더 없음', 'No recent folders'), disabled: true }];
-    p.openMenu(e.clientX, e.clientY, shown, { leaveCloses: true });
-  };
+  }, [cwd, editing]);
 
   const siblingMenu = async (e: React.MouseEvent, path: string) => {
     e.stopPropagation();
@@ -105,13 +93,47 @@ export function PanelHeader(p: PanelHeaderProps) {
     } catch {
       items = [];
     }
-    p.openMenu(clientX, clientY, items.length ? items : [{ label: t('형제 폴더 없음', 'No sibling folders'), disabled: true }]);
+    openMenu(clientX, clientY, items.length ? items : [{ label: t('형제 폴더 없음', 'No sibling folders'), disabled: true }]);
   };
 
-  const kind = placeKind(cwd);
-  let pathArea: React.ReactNode;
+  return (
+    <>
+      <div
+        ref={crumbs}
+        className="breadcrumb"
+        title={t('빈 곳을 클릭하면 경로 직접 입력', 'Click empty space to type path directly')}
+        onClick={(e) => e.target === e.currentTarget && setEditing(true)}
+      >
+        {breadcrumb(cwd).map((c, i) => (
+          <span key={c.path} className="crumb">
+            {i > 0 && <span className="crumb-sep">›</span>}
+            <button className="crumb-label" onClick={() => ctl.navigate(side, c.path)} onAuxClick={(e) => e.button === 1 && ctl.openPathInNewTab(side, c.path)}>
+              {shownText(c.label)}
+            </button>
+            {parentPath(c.path) !== null && (
+              <button
+                className="crumb-chev"
+                title={`${t('형제 폴더', 'Sibling folders')}\n${t('가운데 클릭: 새 탭으로 열기', 'Middle-click: open in a new tab')}`}
+                onClick={(e) => void siblingMenu(e, c.path)}
+              >
+                ▾
+              </button>
+            )}
+          </span>
+        ))}
+      </div>
+      <button className="path-edit" title={t('경로 직접 입력', 'Type path directly')} onClick={() => setEditing(true)}>
+        ✎
+      </button>
+    </>
+  );
+}
+
+/** Where the panel is: the path editor while typing, the archive's title, a virtual folder's name or the breadcrumb. */
+function PathArea(p: PanelHeaderProps) {
+  const { side, cwd, ctl } = p;
   if (p.editing) {
-    pathArea = (
+    return (
       <PathEditor
         cwd={cwd}
         done={(path) => {
@@ -120,15 +142,16 @@ export function PanelHeader(p: PanelHeaderProps) {
         }}
       />
     );
-  } else if (p.archive) {
-    const inner = p.archive.inner === '' ? '' : ` › ${p.archive.inner.replace(/\//g, ' › ')}`;
-    pathArea = (
-      <span className="archive-path" title={p.archive.path + inner}>
-        <span className="archive-chip">{t('압축', 'Archive')}</span> {p.archive.path + inner}
+  }
+  if (p.archiveTitle) {
+    return (
+      <span className="archive-path" title={p.archiveTitle}>
+        <span className="archive-chip">{t('압축', 'Archive')}</span> {p.archiveTitle}
       </span>
     );
-  } else if (isVirtual(cwd)) {
-    pathArea = (
+  }
+  if (!placeCan(cwd, 'disk')) {
+    return (
       <span
         className="virtual-path"
         title={cwd === RECENT ? t('가상 폴더 — 전체 시스템의 최근 사용 항목', 'Virtual folder — recent items across the whole system') : cwd}
@@ -136,84 +159,84 @@ export function PanelHeader(p: PanelHeaderProps) {
         {displayName(cwd)}
       </span>
     );
-  } else {
-    pathArea = (
-      <>
-        <div
-          ref={crumbs}
-          className="breadcrumb"
-          title={t('빈 곳을 클릭하면 경로 직접 입력', 'Click empty space to type path directly')}
-          onClick={(e) => e.target === e.currentTarget && p.setEditing(true)}
-        >
-          {breadcrumb(cwd).map((c, i) => (
-            <span key={c.path} className="crumb">
-              {i > 0 && <span className="crumb-sep">›</span>}
-              <button className="crumb-label" onClick={() => ctl.navigate(side, c.path)} onAuxClick={(e) => e.button === 1 && ctl.openPathInNewTab(side, c.path)}>
-                {shownText(c.label)}
-              </button>
-              {parentPath(c.path) !== null && (
-                <button
-                  className="crumb-chev"
-                  title={`${t('형제 폴더', 'Sibling folders')}\n${t('가운데 클릭: 새 탭으로 열기', 'Middle-click: open in a new tab')}`}
-                  onClick={(e) => void siblingMenu(e, c.path)}
-                >
-                  ▾
-                </button>
-              )}
-            </span>
-          ))}
-        </div>
-        <button className="path-edit" title={t('경로 직접 입력', 'Type path directly')} onClick={() => p.setEditing(true)}>
-          ✎
-        </button>
-      </>
-    );
   }
+  return <Breadcrumb {...p} />;
+}
+
+/** The view switch: one button a view mode; the canvas only where boards can live. */
+function ViewSwitch({ side, mode: current, canvasAllowed, ctl }: PanelHeaderProps) {
+  return (
+    <div className="view-switch" role="group">
+      {MODES.map(([mode, glyph, label, keys]) => {
+        const disabled = mode === 'canvas' && !canvasAllowed;
+        return (
+          <button
+            key={mode}
+            className={current === mode ? 'on' : undefined}
+            aria-pressed={current === mode}
+            disabled={disabled}
+            title={
+              disabled
+                ? t('캔버스는 압축·가상·네트워크·브랜치 뷰에서 지원되지 않습니다', "Canvas isn't supported in archives, virtual/network folders, or branch view")
+                : `${t(label[0], label[1])} (${keys})`
+            }
+            onClick={() => ctl.setViewMode(side, mode)}
+          >
+            {glyph}
+          </button>
+        );
+      })}
+    </div>
+  );
+}
+
+/** The places row: home, the network, recent folders, the working copy's branch and the view switch. */
+function PlacesRow(p: PanelHeaderProps) {
+  const { side, cwd, ctl } = p;
+  const { ops } = useWindow();
+  const openVcs = (root: string) => ops.openOverlay({ kind: 'vcs', root });
+
+  const recentMenu = (e: React.MouseEvent) => {
+    const items: ContextMenuItem[] = mostRecent(ctl.frecency(), 12).map((path) => ({
+      label: `${baseName(path) || path}  —  ${path}`,
+      checked: path === cwd,
+      run: () => ctl.navigate(side, path),
+    }));
+    const shown = items.length ? items : [{ label: t('최근 폴더 없음', 'No recent folders'), disabled: true }];
+    p.openMenu(e.clientX, e.clientY, shown, { leaveCloses: true });
+  };
 
   return (
+    <div className="places-row">
+      <button className="place" title={t('홈 폴더', 'Home folder')} onClick={() => ctl.navigate(side, ctl.home())}>
+        ⌂
+      </button>
+      <button
+        className={`place${panelWords({ cwd }) === 'network' ? ' on' : ''}`}
+        title={t('네트워크 — WFX 플러그인 마운트 (FTP/SFTP 등)', 'Network — WFX plugin mounts (FTP/SFTP, …)')}
+        onClick={() => ctl.navigate(side, NETWORK)}
+      >
+        🌐
+      </button>
+      <button className="place" title={t('최근 폴더', 'Recent folders')} onClick={recentMenu}>
+        🕘
+      </button>
+      <span className="spacer" />
+      {p.vcs && (
+        <button className={`vcs-chip${p.vcs.dirty ? ' dirty' : ''}`} title={vcsChipTitle(p.vcs)} onClick={() => openVcs(p.vcs!.root)}>
+          ⎇ {p.vcs.branch}
+        </button>
+      )}
+      <ViewSwitch {...p} />
+    </div>
+  );
+}
+
+export function PanelHeader(p: PanelHeaderProps) {
+  const { side, ctl } = p;
+  return (
     <div className="panel-header">
-      <div className="places-row">
-        <button className="place" title={t('홈 폴더', 'Home folder')} onClick={() => ctl.navigate(side, ctl.home())}>
-          ⌂
-        </button>
-        <button
-          className={`place${kind === 'network' ? ' on' : ''}`}
-          title={t('네트워크 — WFX 플러그인 마운트 (FTP/SFTP 등)', 'Network — WFX plugin mounts (FTP/SFTP, …)')}
-          onClick={() => ctl.navigate(side, NETWORK)}
-        >
-          🌐
-        </button>
-        <button className="place" title={t('최근 폴더', 'Recent folders')} onClick={recentMenu}>
-          🕘
-        </button>
-        <span className="spacer" />
-        {p.vcs && (
-          <button className={`vcs-chip${p.vcs.dirty ? ' dirty' : ''}`} title={vcsChipTitle(p.vcs)} onClick={() => openVcs(p.vcs!.root)}>
-            ⎇ {p.vcs.branch}
-          </button>
-        )}
-        <div className="view-switch" role="group">
-          {MODES.map(([mode, glyph, label, keys]) => {
-            const disabled = mode === 'canvas' && !p.canvasAllowed;
-            return (
-              <button
-                key={mode}
-                className={p.mode === mode ? 'on' : undefined}
-                aria-pressed={p.mode === mode}
-                disabled={disabled}
-                title={
-                  disabled
-                    ? t('캔버스는 압축·가상·네트워크·브랜치 뷰에서 지원되지 않습니다', "Canvas isn't supported in archives, virtual/network folders, or branch view")
-                    : `${t(label[0], label[1])} (${keys})`
-                }
-                onClick={() => ctl.setViewMode(side, mode)}
-              >
-                {glyph}
-              </button>
-            );
-          })}
-        </div>
-      </div>
+      <PlacesRow {...p} />
       <div className="path-row">
         <button className="nav" title={t('뒤로 (Alt+←)', 'Back (Alt+←)')} onClick={() => ctl.goBack(side)}>
           ‹
@@ -221,7 +244,7 @@ export function PanelHeader(p: PanelHeaderProps) {
         <button className="nav" title={t('앞으로 (Alt+→)', 'Forward (Alt+→)')} onClick={() => ctl.goForward(side)}>
           ›
         </button>
-        {pathArea}
+        <PathArea {...p} />
       </div>
     </div>
   );

@@ -1,6 +1,7 @@
 // The state of one panel and the rows it shows.
 import { isRoot } from '../path/pathKinds';
-import type { ArchiveView } from '../places/archive';
+import { panelCan } from '../places';
+import type { ArchiveView } from '../places/archive/place';
 import { sortSteps } from '../list/sort';
 import { runInSlices, runToEnd, type Steps } from '../../shell/slices';
 import { type RowTotals, noteRowTotals } from './footer';
@@ -69,7 +70,7 @@ function* visibleRowSteps(p: PanelState, opts: VisibleOptions): Steps<Row[]> {
     }
     return true;
   };
-  const atRoot = p.archive === null && isRoot(p.cwd);
+  const atRoot = panelCan(p, 'listing') && isRoot(p.cwd);
   const rows = yield* sortSteps<Row>(p.entries, p.sortKey, p.sortAsc, atRoot ? undefined : PARENT_ROW, keep);
   noteRowTotals(rows, totals);
   return rows;

@@ -4,7 +4,6 @@
 import { useEffect, useRef, useState } from 'react';
 import { api } from '../../api/api';
 import { t } from '../../i18n/lang';
-import { isVirtual } from '../path/pathKinds';
 
 export interface VcsStatus {
   vcs: 'git' | 'svn';
@@ -57,7 +56,8 @@ function parseStatus(folder: string, raw: unknown): VcsStatus | null {
 /** The window event sent after every version-control operation ({root}). */
 export const VCS_CHANGED_EVENT = 'vq-vcs-changed';
 
-export function useVcsStatus(cwd: string, archive: boolean, enabled: boolean, refreshKey: unknown): VcsStatus | null {
+/** The status of the working copy holding `cwd`, while `enabled` (decorations on, a folder of the disk shown). */
+export function useVcsStatus(cwd: string, enabled: boolean, refreshKey: unknown): VcsStatus | null {
   const [status, setStatus] = useState<VcsStatus | null>(null);
   const latest = useRef(0);
   const [changes, setChanges] = useState(0);
@@ -68,7 +68,7 @@ export function useVcsStatus(cwd: string, archive: boolean, enabled: boolean, re
   }, []);
   useEffect(() => {
     const id = ++latest.current;
-    if (!enabled || archive || cwd === '' || isVirtual(cwd)) {
+    if (!enabled || cwd === '') {
       setStatus(null);
       return;
     }
@@ -76,7 +76,7 @@ export function useVcsStatus(cwd: string, archive: boolean, enabled: boolean, re
       (raw) => id === latest.current && setStatus(parseStatus(cwd, raw)),
       () => id === latest.current && setStatus(null),
     );
-  }, [cwd, archive, enabled, refreshKey, changes]);
+  }, [cwd, enabled, refreshKey, changes]);
   return status;
 }
 

@@ -3,9 +3,9 @@
 // virtual paths begin with "::" and use "\" inside.
 import { shownText } from '../../api/format';
 import { t } from '../../i18n/lang';
-import { NETWORK, RECENT, SMART, baseName, isVirtual, trimTrailingSlashes } from '../../paths';
+import { NETWORK, RECENT, SMART, baseName, isLocalPath, trimTrailingSlashes } from '../../paths';
 
-export { NETWORK, RECENT, SMART, baseName, isLocalPath, isRoot, isVirtual, joinLocal, parentPath } from '../../paths';
+export { NETWORK, RECENT, SMART, baseName, isLocalPath, isRoot, joinLocal, parentPath } from '../../paths';
 
 /** Parent of a network or smart sub-path: the path without its last "\" segment. */
 export function virtualParent(path: string): string {
@@ -29,7 +29,7 @@ export function splitNetworkPath(path: string): { remote: string; inner: string 
 
 /** A tab's name for its folder: the folder's own name, a place's display name, the root as it is. */
 export function tabName(path: string): string {
-  if (isVirtual(path)) return displayName(path);
+  if (!isLocalPath(path)) return displayName(path);
   return shownText(baseName(path) || path);
 }
 

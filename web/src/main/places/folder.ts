@@ -3,22 +3,33 @@
 // own), so a flow asks the folder what it can do instead of testing what kind
 // of place it is: a verb that is absent is one the folder cannot do, and
 // `refusal` says why in the words the user sees.
+import type { api } from '../../api/api';
 import type { FileOpResult } from '../../api/records';
 import { t } from '../../i18n/lang';
-import type { ArchiveView } from './archive';
-import type { RemoteFolder } from './remoteFolder';
+import type { ArchiveView } from './archive/place';
+import type { RemoteFolder } from './remote/folder';
 
 /** The commands of the local disk that local folders call. */
-export interface LocalFileApi {
-  copyItems(jobId: string, sources: string[], destDir: string, onConflict: string): Promise<FileOpResult>;
-  moveItems(jobId: string, sources: string[], destDir: string, onConflict: string): Promise<FileOpResult>;
-  deleteItems(paths: string[], permanent: boolean): Promise<unknown>;
-  createDir(parent: string, name: string): Promise<string>;
-  createFile(parent: string, name: string): Promise<string>;
-}
+export type LocalFileApi = Pick<typeof api, 'copyItems' | 'moveItems' | 'deleteItems' | 'createDir' | 'createFile'>;
 
-/** What a folder may refuse: taking files in, making new entries, changing or showing its rows. */
-export type FolderVerb = 'receive' | 'create' | 'change';
+/**
+ * What a folder may refuse: taking files in, making new entries, changing or
+ * showing its rows, packing its rows into an archive or unpacking an archive
+ * row where it stands, converting its files, renaming many rows at once.
+ */
+export type FolderVerb = 'receive' | 'create' | 'change' | 'pack' | 'unpack' | 'convert' | 'renameMany';
+
+/**
+ * Which family of folders serves a folder's verbs with the user's dialogs: the
+ * folder calls the member for its own family, so nobody asks what it is.
+ */
+export interface Families<T> {
+  /** Rows that are files of the local disk (the disk's own folders and the virtual ones). */
+  local(folder: Folder): T;
+  archive(folder: Folder, view: ArchiveView): T;
+  /** A folder of the network; `remote` is null at its top. */
+  remote(folder: Folder, remote: RemoteFolder | null): T;
+}
 
 export interface Folder {
   /** The panel path of the folder (the folder holding the archive, for an archive view). */
@@ -46,17 +57,24 @@ export interface Folder {
   make?(name: string, isDir: boolean): Promise<string>;
   /** Why a verb this folder lacks is refused (null: nothing is said). */
   refusal(verb: FolderVerb): string | null;
+  /** The member of `families` that serves this folder. */
+  bind<T>(families: Families<T>): T;
 }
 
 export const VIRTUAL_REFUSALS: Record<FolderVerb, () => string | null> = {
   receive: () => t('가상 폴더에는 복사/이동할 수 없습니다', 'Cannot copy/move into a virtual folder'),
   create: () => t('가상 폴더에는 만들 수 없습니다', 'Cannot create inside a virtual folder'),
   change: () => null,
+  pack: () => null,
+  unpack: () => null,
+  convert: () => null,
+  // Rows renamed together need a folder of their own on the disk (or a ZIP archive).
+  renameMany: () => t('가상 폴더에서는 일괄 이름 변경을 지원하지 않습니다', 'Batch rename is not supported in virtual folders'),
 };
 
 /** A folder of the local disk: every verb, through the local file commands. */
 export function localFolder(path: string, api: LocalFileApi): Folder {
-  return {
+  const folder: Folder = {
     path,
     localRows: true,
     renames: true,
@@ -67,7 +85,9 @@ export function localFolder(path: string, api: LocalFileApi): Folder {
     },
     make: (name, isDir) => (isDir ? api.createDir : api.createFile)(path, name),
     refusal: () => null,
+    bind: (families) => families.local(folder),
   };
+  return folder;
 }
 
 /**
@@ -76,5 +96,8 @@ export function localFolder(path: string, api: LocalFileApi): Folder {
  */
 export function virtualFolder(path: string, api: LocalFileApi, renames = true): Folder {
   const { remove } = localFolder(path, api);
-  return { path, localRows: true, renames, remove, refusal: (verb) => VIRTUAL_REFUSALS[verb]() };
+  const folder: Folder = {
+    path, localRows: true, renames, remove, refusal: (verb) => VIRTUAL_REFUSALS[verb](), bind: (families) => families.local(folder),
+  };
+  return folder;
 }

@@ -1,19 +1,14 @@
 // A local folder listed in parts: the back end answers the first part as soon
 // as it has read it and sends the others as events, each as soon as it is
 // read, so the page sorts and draws while the back end reads on.
-import type { ArrivedPart } from '../../api/listingParts';
+import type { api } from '../../api/api';
+import type { ArrivedPart, listenListingParts } from '../../api/listingParts';
 import type { FileEntry, ListingPart } from '../../api/records';
 import { randomBase36 } from '../../api/ids';
 import { CommandError } from '../../shell/commandError';
 import { nextTask } from '../../shell/tasks';
 
-export interface ListingPartsApi {
-  /** The first part of the listing; the others reach listenListingParts under the same id. */
-  listDirStream(path: string, listId: string): Promise<ListingPart>;
-  /** Hears the parts after the first (index 1, 2, …) of the listing `listId`; resolves with the end of hearing. */
-  listenListingParts(listId: string, onPart: (index: number, part: ArrivedPart) => void): Promise<() => void>;
-  cancelJob(jobId: string): Promise<unknown>;
-}
+export type ListingPartsApi = Pick<typeof api, 'listDirStream' | 'cancelJob'> & { listenListingParts: typeof listenListingParts };
 
 /** Hears the entries known so far (one array, growing) after every part but the last. */
 export type OnPart = (known: readonly FileEntry[]) => void;

@@ -2,13 +2,15 @@
 // recent items, the smart folders, the network… Each place owns a set of
 // paths, lists one of them and knows the folder above it. Adding a kind of
 // location is one module here and one line in `index.ts`.
+import type { api } from '../../api/api';
 import { extAsWritten } from '../../paths';
 import type { PluginDef } from '../../api/records';
 import type { RemoteSources } from '../../api/remote';
 import type { FileEntry } from '../types';
+import type { Location } from './abilities';
 import type { Folder, LocalFileApi } from './folder';
 import type { ListingPartsApi, OnPart } from './listingParts';
-import type { RemoteFolder } from './remoteFolder';
+import type { RemoteFolder } from './remote/folder';
 
 export type PlaceKind = 'local' | 'recent' | 'smart' | 'network' | 'archive';
 
@@ -41,11 +43,7 @@ export interface Place {
 }
 
 /** The commands places call. */
-export interface PlaceApi extends Partial<ListingPartsApi> {
-  listDir(path: string): Promise<FileEntry[]>;
-  recentFiles(): Promise<FileEntry[]>;
-  everythingList(query: string, max: number): Promise<FileEntry[]>;
-}
+export type PlaceApi = Partial<ListingPartsApi> & Pick<typeof api, 'listDir' | 'recentFiles' | 'everythingList'>;
 
 /** What places read from the window. */
 export interface PlaceEnv {
@@ -66,6 +64,8 @@ export interface PlaceEnv {
 /** A place kind: which paths it owns (decided from the path alone) and how to make it over an environment. */
 export interface PlaceModule {
   readonly kind: PlaceKind;
+  /** What its paths allow besides the file verbs. */
+  readonly location: Location;
   owns(path: string): boolean;
   create(env: PlaceEnv): Place;
 }

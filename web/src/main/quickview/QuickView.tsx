@@ -14,7 +14,7 @@ import { isImageName, lastName, parentFolder } from '../../viewers/routing';
 import { BreakdownCharts } from '../info/Charts';
 import '../info/info.css';
 import { type PanelState, visibleRows } from '../panel/panelState';
-import { placeKind } from '../places';
+import { panelCan } from '../places';
 import type { Row } from '../types';
 import { VcsPanel } from '../vcs/VcsPanel';
 import { type Preview, type PreviewResolver, type PreviewRow, HOVER_NOTE, README_BYTES, createChooser, folderIntro } from './choose';
@@ -137,15 +137,15 @@ function footerText(row: Row | undefined, media: MediaInfo | null): string {
 export function QuickView({ panel, showHidden, autoplay, loop, moveCursor, close, resolve }: QuickViewProps) {
   const rows = useMemo(() => visibleRows(panel, { showHidden }), [panel, showHidden]);
   // The panel's pictures, for the scroll view (local folders only, as the viewer's).
+  const onDisk = panelCan(panel, 'disk');
   const pictures = useMemo(
-    () => (panel.archive || placeKind(panel.cwd) !== 'local' ? undefined
+    () => (!onDisk ? undefined
       : rows.filter((r) => !r.isUp && !r.isDir && isImageName(r.name)).map((r) => ({ path: r.path, name: r.name }))),
-    [rows, panel.archive, panel.cwd],
+    [rows, onDisk],
   );
   const cur = rows[panel.cursor];
-  const kind = placeKind(panel.cwd);
-  const elsewhere = !!panel.archive || kind === 'network';
-  const row = previewRow(panel, cur, kind === 'local' && !panel.archive);
+  const elsewhere = !panelCan(panel, 'localFiles');
+  const row = previewRow(panel, cur, onDisk);
   const [shown, setShown] = useState<{ preview: Preview; row: PreviewRow | null }>({ preview: { kind: 'note', text: HOVER_NOTE() }, row: null });
   const [cssZoom, setCssZoom] = useState(1);
   /** What the previewed video told of itself, with its path. */

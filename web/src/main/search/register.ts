@@ -4,7 +4,7 @@ import { t } from '../../i18n/lang';
 import { type Registry, defineAction } from '../ops/actions/registry';
 import type { Overlay, OverlayKind } from '../ops/overlays/overlays';
 import type { PanelState } from '../panel/panelState';
-import { placeKind } from '../places';
+import { panelCan } from '../places';
 import type { ToastType } from '../services/toasts';
 import type { Side } from '../types';
 
@@ -19,7 +19,7 @@ export interface SearchDeps {
 export function registerSearch(reg: Registry, d: SearchDeps): void {
   reg.register(defineAction('search', () => {
     const p = d.panel(d.active());
-    if (p.archive || placeKind(p.cwd) !== 'local') {
+    if (!panelCan(p, 'disk')) {
       d.toast(t('로컬 폴더에서만 검색할 수 있습니다', 'Search works only in local folders'), 'error');
       return;
     }

@@ -6,7 +6,7 @@ import { api } from '../../api/api';
 import type { LaunchRequest, PluginDef } from '../../api/records';
 import type { Settings } from '../../settings/settings';
 import { sortEntries } from '../list/sort';
-import { isVirtual } from '../path/pathKinds';
+import { placeCan } from '../places';
 import { planOpen } from '../projects/open';
 import { type Project, findProject, readProjects } from '../projects/store';
 import { restoreStoredTabs } from '../tabs/tabStorage';
@@ -75,7 +75,7 @@ export async function askStartEarly(settings: () => Settings): Promise<void> {
   earlyFacts = askStartFacts();
   const facts = await earlyFacts;
   for (const { start } of planStart(facts, settings()).sides) {
-    if (isVirtual(start) || earlyListings.has(start)) continue;
+    if (!placeCan(start, 'disk') || earlyListings.has(start)) continue;
     const listing = api.listDir(start);
     listing.catch(ignore); // the start sees the failure when it takes it
     earlyListings.set(start, listing);

@@ -5,7 +5,8 @@ import { useEffect, useRef, useState } from 'react';
 import { t } from '../../i18n/lang';
 import type { Settings } from '../../settings/settings';
 import type { Controller } from '../controller';
-import { isVirtual, tabName } from '../path/pathKinds';
+import { tabName } from '../path/pathKinds';
+import { placeCan } from '../places';
 import { actionLabel } from '../ops/actions/labels';
 import type { ContextMenuItem } from '../services/context';
 import type { Side } from '../types';
@@ -107,7 +108,8 @@ export function TabBar(p: TabBarProps) {
     <div ref={bar} className={`tab-bar${p.settings.tabFullWidth ? ' full-tabs' : ''}`} role="tablist">
       {list.tabs.map((tab, i) => {
         const locked = tab.lock !== 'none';
-        const iconOnly = p.settings.lockedTabIconOnly && locked && !isVirtual(tab.cwd);
+        const onDisk = placeCan(tab.cwd, 'disk');
+        const iconOnly = p.settings.lockedTabIconOnly && locked && onDisk;
         const cls = ['tab', i === list.active && 'cur', multi.has(i) && 'sel', locked && 'locked', iconOnly && 'icon-only', dropBefore === i && 'drop-before']
           .filter(Boolean)
           .join(' ');
@@ -133,7 +135,7 @@ export function TabBar(p: TabBarProps) {
                 {tab.lock === 'tab' ? '📌' : '🔒'}
               </span>
             )}
-            {!isVirtual(tab.cwd) && <span className="tab-ico">📁</span>}
+            {onDisk && <span className="tab-ico">📁</span>}
             {!iconOnly && <span className="tab-label">{tabName(tab.cwd)}</span>}
             {count > 1 && !locked && (
               <button

@@ -7,8 +7,7 @@ import { api } from '../../api/api';
 import { lazyView } from '../../app/lazyView';
 import type { Settings } from '../../settings/settings';
 import type { PanelState } from '../panel/panelState';
-import { isVirtual } from '../path/pathKinds';
-import { placeKind } from '../places';
+import { panelCan } from '../places';
 import { type ToastType, errorText } from '../services/toasts';
 import { type DockState, followedFolder } from './shellText';
 
@@ -32,7 +31,7 @@ export interface TerminalDockProps {
 }
 
 export function TerminalDock({ control, panel, settings, combos, toast }: TerminalDockProps) {
-  const onDisk = !panel.archive && !isVirtual(panel.cwd) && placeKind(panel.cwd) === 'local';
+  const onDisk = panelCan(panel, 'disk');
   const [folder, setFolder] = useState(() => followedFolder('', panel.cwd, onDisk));
   useEffect(() => setFolder((prev) => followedFolder(prev, panel.cwd, onDisk)), [panel.cwd, onDisk]);
   if (!control.dock.mounted) return null;

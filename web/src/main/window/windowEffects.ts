@@ -14,6 +14,7 @@ import { menuText } from '../ops/actions/labels';
 import type { ActionId } from '../ops/actions/table';
 import type { Ops } from '../ops/ops';
 import type { PanelState } from '../panel/panelState';
+import { panelCan } from '../places';
 import { useProjectFollow } from '../projects/follow';
 import type { Side } from '../types';
 import type { WindowModel } from './windowModel';
@@ -24,11 +25,12 @@ const ignore = () => undefined;
 
 /** The back end watches the folder a panel shows; archives and virtual folders are not watched. */
 function useFolderWatch(side: Side, p: PanelState) {
+  const watched = panelCan(p, 'disk');
   useEffect(() => {
     if (p.cwd === '') return;
-    if (p.archive || p.cwd.startsWith('::')) api.unwatch(side).catch(ignore);
+    if (!watched) api.unwatch(side).catch(ignore);
     else api.watchDir(side, p.cwd).catch(ignore);
-  }, [side, p.cwd, p.archive]);
+  }, [side, p.cwd, watched]);
 }
 
 function isTextInput(el: EventTarget | null): boolean {

@@ -4,7 +4,7 @@ import type { PanelState } from '../../panel/panelState';
 import type { ToastType } from '../../services/toasts';
 import type { Row, Side } from '../../types';
 import type { ClipboardFlows } from '../flows/clipboard';
-import type { ArchiveFlows } from '../flows/archives';
+import type { ArchiveFlows } from '../../places/archive';
 import type { Flows } from '../flows/fileOps';
 import type { Activity } from '../jobs/activity';
 import type { Overlay } from '../overlays/overlays';

@@ -2,7 +2,7 @@
 import { t } from '../../../i18n/lang';
 import { chooseThemeMode } from '../../../theme/apply';
 import { guidePage, makerSite } from '../../makerSite';
-import { placeKind } from '../../places';
+import { panelCan } from '../../places';
 import { toggleSidebar } from '../../sidebar/state';
 import type { SortKey } from '../../types';
 import { type ActionContext, type GroupBodies, inActive } from './context';
@@ -53,7 +53,7 @@ export function miscActions(c: ActionContext): GroupBodies<'misc'> {
     info: () => {
       const p = c.panel(c.side());
       const cur = c.rows(c.side())[p.cursor];
-      if (p.archive || placeKind(p.cwd) !== 'local') {
+      if (!panelCan(p, 'disk')) {
         c.toast(t('로컬 항목만 정보를 볼 수 있습니다', 'Properties are shown for local items only'), 'error');
         return;
       }
@@ -63,7 +63,7 @@ export function miscActions(c: ActionContext): GroupBodies<'misc'> {
     explorer: () => {
       const p = c.panel(c.side());
       const cur = c.rows(c.side())[p.cursor];
-      const target = !cur || cur.isUp || p.archive ? p.cwd : cur.path;
+      const target = !cur || cur.isUp || !panelCan(p, 'listing') ? p.cwd : cur.path;
       c.api.revealInExplorer(target).catch(c.report);
     },
   };

@@ -1,4 +1,5 @@
 // Navigation: history, tabs, panels, places and the palette.
+import { panelCan } from '../../places';
 import { t } from '../../../i18n/lang';
 import { toggleCurrentFolder, localFolderOf } from '../../bookmarks/actions';
 import { NETWORK, RECENT, SMART } from '../../path/pathKinds';
@@ -22,7 +23,7 @@ export function navActions(c: ActionContext): GroupBodies<'nav'> {
     swap: { perform: () => ctl.swapPanels(), when: c.win.dual },
     split: () => ctl.toggleDual(),
     refresh: c.refreshBoth,
-    filter: { perform: () => c.openFilter(), when: () => !c.panel(c.side()).archive },
+    filter: { perform: () => c.openFilter(), when: () => panelCan(c.panel(c.side()), 'listing') },
     branch: inActive(c, ctl.toggleBranchView),
     fav,
     'fav-toggle': fav,

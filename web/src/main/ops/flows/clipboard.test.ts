@@ -8,7 +8,7 @@ import { type ClipApi, type PageClip, createClipboardFlows, nameFromText, sugges
 import { createDrops, movingItems, panelAt } from './drops';
 import { createRenameFlows } from './renames';
 import type { DialogRequest } from './requests';
-import { localPlaces } from './remoteStandIn';
+import { localPlaces } from '../../places/remote/standIn';
 
 const row = (dir: string, name: string, extra: Partial<Row> = {}): Row => ({
   name, path: `${dir}/${name}`, isDir: false, size: 1, modified: 0, ext: name.split('.').pop() ?? '', hidden: false, readonly: false, ...extra,
@@ -29,7 +29,7 @@ function world(opts: { page?: PageClip | null; cwd?: [string, string]; failLinkA
   const api: ClipApi = {
     clipboardSeq: async () => 0,
     readClipboard: async () => ({ kind: 'empty', text: null }),
-    stashClipboard: async (kind, data) => void calls.push(['stash', kind, data]),
+    stashClipboard: async (kind, data) => (calls.push(['stash', kind, data]), null),
     saveClipFile: async (parent, name, overwrite) => {
       calls.push(['save', parent, name, overwrite]);
       if (!overwrite && name === 'taken.txt') throw new CommandError('EXISTS', 'EXISTS');

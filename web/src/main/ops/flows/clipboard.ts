@@ -1,6 +1,7 @@
 // The window's own clipboard of files (copy or cut, then paste), clipboard
 // text and images saved as files, symbolic links into the other panel,
 // following links, and paths, names and contents put on the system clipboard.
+import type { api } from '../../../api/api';
 import { extOf, stemOf } from '../../../paths';
 import { t } from '../../../i18n/lang';
 import { navigationTarget } from '../../cmdline/commandLine';
@@ -15,17 +16,11 @@ import type { UndoAction } from '../jobs/activity';
 import { actedOnRows } from '../selection/selection';
 import type { DialogRequest, SourceItem } from './requests';
 
-export interface ClipApi {
-  clipboardSeq(): Promise<number>;
-  readClipboard(): Promise<unknown>;
-  stashClipboard(kind: 'text' | 'image', data: string): Promise<unknown>;
-  saveClipFile(parent: string, name: string, overwrite: boolean): Promise<unknown>;
-  createSymlink(linkPath: string, target: string): Promise<unknown>;
-  resolveShortcut(path: string): Promise<unknown>;
-  fileInfo(path: string): Promise<unknown>;
-  readTextEnc(path: string, maxBytes: number, encoding: string): Promise<{ text?: string; truncated?: boolean; binary?: boolean }>;
-  copyImageToClipboard(path: string): Promise<unknown>;
-}
+export type ClipApi = Pick<
+  typeof api,
+  'clipboardSeq' | 'readClipboard' | 'stashClipboard' | 'saveClipFile' | 'createSymlink'
+  | 'resolveShortcut' | 'fileInfo' | 'readTextEnc' | 'copyImageToClipboard'
+>;
 
 /** What the page finds on the system clipboard. */
 export type PageClip = { kind: 'text'; text: string } | { kind: 'image'; blob: Blob };
@@ -108,7 +103,8 @@ export function bytesBase64(bytes: Uint8Array): string {
   return btoa(s);
 }
 
-export function createClipboardFlows(d: ClipDeps) {
+/** Pastes: files held by the window's own clipboard, else text or an image from the system clipboard saved as a file. */
+function createPasting(d: ClipDeps) {
   let clip: InternalClipboard | null = null;
   const now = d.now ?? (() => new Date());
   const normal = (p: PanelState) => isNormalFolder(d.places.shown(p));
@@ -210,6 +206,14 @@ export function createClipboardFlows(d: ClipDeps) {
     await pasteContent();
   }
 
+
+  return { copy: () => remember('copy'), cut: () => remember('move'), paste };
+}
+
+/** Symbolic links into the other panel, and following a link to its target. */
+function createLinking(d: ClipDeps) {
+  const normal = (p: PanelState) => isNormalFolder(d.places.shown(p));
+
   // ---- links --------------------------------------------------------------------------
 
   async function createLinks() {
@@ -267,15 +271,24 @@ export function createClipboardFlows(d: ClipDeps) {
     }
   }
 
+  return { createLinks, gotoLinkTarget };
+}
+
+/** Paths, names and contents of rows put on the system clipboard. */
+function createCopying(d: ClipDeps) {
   // ---- paths, names and contents ---------------------------------------------------------------
 
   async function copyTexts(which: 'path' | 'name') {
     const x = d.active();
     const p = d.panel(x);
     const rows = actedOnRows(p, d.rows(x));
-    const view = d.places.shown(p).archive;
-    const inArchive = (r: Row) => (view ? `${view.path}\\${r.path.replace(/\//g, '\\')}` : r.path);
-    let texts = rows.map((r) => (which === 'path' ? inArchive(r) : baseName(r.name)));
+    // An entry of an archive is written as the archive's path followed by the entry's.
+    const pathOf = d.places.shown(p).bind<(r: Row) => string>({
+      archive: (_folder, view) => (r) => `${view.path}\\${r.path.replace(/\//g, '\\')}`,
+      local: () => (r) => r.path,
+      remote: () => (r) => r.path,
+    });
+    let texts = rows.map((r) => (which === 'path' ? pathOf(r) : baseName(r.name)));
     if (texts.length === 0 && d.rows(x)[p.cursor]?.isUp && p.cwd !== '') texts = [which === 'path' ? p.cwd : baseName(p.cwd)];
     if (texts.length === 0) return d.toast(NO_ITEMS(), 'info');
     try {
@@ -315,17 +328,11 @@ export function createClipboardFlows(d: ClipDeps) {
     }
   }
 
-  return {
-    copy: () => remember('copy'),
-    cut: () => remember('move'),
-    paste,
-    createLinks,
-    gotoLinkTarget,
-    copyPaths: () => copyTexts('path'),
-    copyNames: () => copyTexts('name'),
-    copyContent,
-    copyImage,
-  };
+  return { copyPaths: () => copyTexts('path'), copyNames: () => copyTexts('name'), copyContent, copyImage };
+}
+
+export function createClipboardFlows(d: ClipDeps) {
+  return { ...createPasting(d), ...createLinking(d), ...createCopying(d) };
 }
 
 export type ClipboardFlows = ReturnType<typeof createClipboardFlows>;

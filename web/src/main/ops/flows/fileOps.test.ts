@@ -8,10 +8,10 @@ import type { ToastAction } from '../../services/toasts';
 import type { Side } from '../../types';
 import type { UndoAction } from '../jobs/activity';
 import { type JobChip, createJobs } from '../jobs/jobs';
-import type { ArchiveFlows } from './archives';
+import type { ArchiveFlows } from '../../places/archive';
 import { type FlowApi, absoluteDestination, createFlows, namesLine } from './fileOps';
 import type { ConflictRequest, DialogRequest } from './requests';
-import { localPlaces } from './remoteStandIn';
+import { localPlaces } from '../../places/remote/standIn';
 
 const file = (dir: string, name: string, modified = 1000, isDir = false): FileEntry => ({
   name, path: `${dir}/${name}`, isDir, size: 10, modified, ext: name.includes('.') ? name.split('.').pop()! : '', hidden: false, readonly: false,

@@ -2,6 +2,7 @@
 // (the panels, the folder tree) runs them: the same name rules, messages,
 // overwrite question, elevation offer and undo entries. Only what follows a
 // success (which view reloads, where the cursor goes) is the caller's.
+import type { api } from '../../../api/api';
 import { t } from '../../../i18n/lang';
 import { joinLocal } from '../../path/pathKinds';
 import { errorCode } from '../../services/toasts';
@@ -10,12 +11,7 @@ import type { UndoAction } from '../jobs/activity';
 import { reportFailure } from './elevation';
 import type { DialogRequest } from './requests';
 
-export interface NamingApi {
-  fileInfo(path: string): Promise<unknown>;
-  createDir(parent: string, name: string): Promise<unknown>;
-  renameItem(path: string, newName: string, overwrite?: boolean): Promise<unknown>;
-  elevatedOp(op: string, sources: string[], dest: string, newName: string): Promise<unknown>;
-}
+export type NamingApi = Pick<typeof api, 'fileInfo' | 'createDir' | 'renameItem' | 'elevatedOp'>;
 
 export interface NamingDeps {
   api: NamingApi;
@@ -44,6 +40,11 @@ const alreadyThereText = (names: string[]) =>
   t("'{names}'은(는) 이미 있습니다", "'{names}' already exists", { names: names.join(', ') });
 
 /** The typed text of a new-folder input: split at "|", trimmed, empty parts dropped. */
+/** "a, b, c, d, e …" */
+export function namesLine(names: readonly string[]): string {
+  return names.slice(0, 5).join(', ') + (names.length > 5 ? ' …' : '');
+}
+
 export const splitNames = (text: string) => text.split('|').map((s) => s.trim()).filter((s) => s !== '');
 
 export function createNaming(d: NamingDeps) {

@@ -1,5 +1,6 @@
 // Opening the batch-rename and NFC dialogs and applying what they answer:
 // one `rename_batch` call, an undo entry and the messages.
+import type { api } from '../../../api/api';
 import type { RenamePair } from '../../../api/records';
 import { t } from '../../../i18n/lang';
 import type { PanelState } from '../../panel/panelState';
@@ -10,7 +11,6 @@ import type { Row, Side } from '../../types';
 import type { UndoAction } from '../jobs/activity';
 import type { Overlay } from '../overlays/overlays';
 import { finalPairs } from '../../batchRename/nfc';
-import { READ_ONLY_FORMAT } from '../../places/archive';
 import { isNormalFolder } from './clipboard';
 import { actedOnRows } from '../selection/selection';
 
@@ -20,9 +20,7 @@ export interface RenameOutcome {
   error: string | null;
 }
 
-export interface RenameApi {
-  renameBatch(pairs: RenamePair[]): Promise<unknown>;
-}
+export type RenameApi = Pick<typeof api, 'renameBatch'>;
 
 export interface RenameDeps {
   api: RenameApi;
@@ -38,8 +36,10 @@ export interface RenameDeps {
   /** The folder's canvas document follows a rename (when the canvas exists). */
   canvasRenamed?(from: string, to: string): void;
   /** Renames entries inside the panel's ZIP archive and reads it again. */
-  renameInArchive?(x: Side, pairs: { path: string; isDir: boolean; name: string }[]): Promise<void>;
+  renameInArchive?: RenameInArchive;
 }
+
+type RenameInArchive = (x: Side, pairs: { path: string; isDir: boolean; name: string }[]) => Promise<void>;
 
 const outcomes = (v: unknown): RenameOutcome[] => (Array.isArray(v) ? (v as RenameOutcome[]) : []);
 const existsText = () => t('같은 이름의 항목이 이미 존재합니다', 'An item with the same name already exists');
@@ -54,9 +54,8 @@ export function createRenameFlows(d: RenameDeps) {
     const x = d.active();
     const p = d.panel(x);
     const here = d.places.shown(p);
-    if (here.archive && !here.renames) return d.toast(READ_ONLY_FORMAT(), 'error');
-    // Rows renamed together need a folder of their own on the disk (or a ZIP archive).
-    if (!here.archive && !here.receive) return d.toast(t('가상 폴더에서는 일괄 이름 변경을 지원하지 않습니다', 'Batch rename is not supported in virtual folders'), 'error');
+    const refused = here.refusal('renameMany');
+    if (refused) return d.toast(refused, 'error');
     const rows = actedOnRows(p, d.rows(x));
     if (rows.length === 0) return d.toast(t('이름을 바꿀 항목이 없습니다', 'Nothing to rename'), 'info');
     d.openOverlay({ kind: 'rename', side: x, rows, existing: p.entries.map((e) => e.name) });
@@ -74,9 +73,11 @@ export function createRenameFlows(d: RenameDeps) {
 
   /** The batch dialog's pairs, renamed; messages as toasts. */
   async function applyBatch(x: Side, pairs: RenamePair[]) {
-    if (d.places.shown(d.panel(x)).archive && d.renameInArchive) {
+    // Entries of an archive are renamed inside it; other rows by one command.
+    const inside = d.places.shown(d.panel(x)).bind<RenameInArchive | undefined>({ archive: () => d.renameInArchive, local: () => undefined, remote: () => undefined });
+    if (inside) {
       const folders = new Set(d.rows(x).filter((r) => r.isDir).map((r) => r.path));
-      return d.renameInArchive(x, pairs.map((p) => ({ path: String(p.path), isDir: folders.has(String(p.path)), name: String(p.newName) })));
+      return inside(x, pairs.map((p) => ({ path: String(p.path), isDir: folders.has(String(p.path)), name: String(p.newName) })));
     }
     try {
       const results = outcomes(await d.api.renameBatch(pairs));

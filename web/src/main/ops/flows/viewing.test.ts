@@ -3,7 +3,7 @@ import { newPanelState, type PanelState } from '../../panel/panelState';
 import type { Row, Side } from '../../types';
 import type { Overlay } from '../overlays/overlays';
 import { createViewing } from './viewing';
-import { localPlaces } from './remoteStandIn';
+import { localPlaces } from '../../places/remote/standIn';
 
 const row = (name: string, isDir = false): Row => ({ name, path: `/w/${name}`, isDir } as Row);
 const ROWS = [{ ...row('..', true), isUp: true } as Row, row('sub', true), row('a.png'), row('b.txt'), row('c.jpg')];

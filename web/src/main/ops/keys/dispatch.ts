@@ -1,7 +1,7 @@
 // Carries out a key press of the main window: an action of the key map, or
 // one of the list's fixed keys (cursor, selection, Enter, Tab, Escape).
 import { parentPath } from '../../path/pathKinds';
-import { placeKind } from '../../places';
+import { panelCan } from '../../places';
 import type { Side } from '../../types';
 import type { ActionId } from '../actions/table';
 import { moveCursor, selectNone, toggleName } from '../selection/selection';
@@ -36,7 +36,7 @@ export function createKeyDispatch(d: KeyDeps) {
     const cur = r[p.cursor];
     if (!cur || cur.isUp) return;
     d.updatePanel(x, (q) => toggleName(q, r, cur.name, true));
-    if (cur.isDir && cur.size === 0 && !p.archive && placeKind(p.cwd) !== 'network') {
+    if (cur.isDir && cur.size === 0 && panelCan(p, 'localFiles')) {
       d.api.dirSize(cur.path).then((v) => {
         const size = typeof v === 'number' ? v : Number((v as { size?: unknown })?.size);
         if (!Number.isFinite(size)) return;
@@ -68,7 +68,7 @@ export function createKeyDispatch(d: KeyDeps) {
     const x = d.side();
     const p = d.panel(x);
     const cur = d.rows(x)[p.cursor];
-    if (!cur || p.archive || placeKind(p.cwd) !== 'local') return;
+    if (!cur || !panelCan(p, 'disk')) return;
     const folder = cur.isUp ? parentPath(p.cwd) : cur.isDir ? cur.path : null;
     if (folder) ctl.openPathInNewTab(key === 'tab-left' ? 0 : 1, folder);
   }

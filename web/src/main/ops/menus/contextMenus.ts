@@ -2,7 +2,7 @@
 import { t, tp } from '../../../i18n/lang';
 import { isDotEnvName, kindOfExt } from '../../../fileKinds';
 import type { PanelState } from '../../panel/panelState';
-import { NETWORK, isVirtual } from '../../path/pathKinds';
+import { NETWORK } from '../../path/pathKinds';
 import type { Row } from '../../types';
 import { type Where, actionLabel, contextText } from '../actions/labels';
 import type { MenuSite, Registry } from '../actions/registry';
@@ -10,8 +10,8 @@ import { type ActionId, REVEAL_LABEL } from '../actions/table';
 import { withShift } from '../keys/combo';
 import type { Keymap } from '../keys/keymap';
 import { type MenuItem, actionItem, shortcutOf } from './items';
-import { placeKind } from '../../places';
-import { isBuiltin } from '../../places/archive';
+import { panelWords, placeCan } from '../../places';
+import { entriesReadOnly } from '../../places/archive/place';
 
 export interface MenuPlace {
   panel: PanelState;
@@ -72,15 +72,13 @@ function canvasSubmenu(cv: CanvasMenuActions): MenuItem {
 
 export const isTextFile = (r: Row) => !r.isDir && (kindOfExt(r.ext)?.text === true || isDotEnvName(r.name));
 export const isArchiveFile = (r: Row) => !r.isDir && kindOfExt(r.ext)?.archive !== undefined;
-/** The place a panel shows, as the texts of its menus see it. */
-const placeOf = (p: PanelState): Where => (placeKind(p.cwd) === 'network' ? 'network' : p.archive ? 'archive' : 'local');
 
 export function rowMenu(reg: Registry, map: Keymap, place: MenuPlace, row: Row, hooks: MenuHooks): MenuItem[] {
   const p = place.panel;
-  const where = placeOf(p);
+  const where: Where = panelWords(p);
   const act = (id: ActionId, extra: Partial<MenuItem> = {}, n = 1) => actionItem(reg, map, id, contextText(id, where, n), extra);
   const open: MenuItem = { label: t('열기', 'Open'), shortcut: 'Enter', run: () => hooks.open(row) };
-  if (placeKind(p.cwd) === 'network') {
+  if (where === 'network') {
     const items: MenuItem[] = [open];
     if (!row.isDir) items.push(act('view'));
     items.push(act('copy', { sep: true }));
@@ -89,8 +87,7 @@ export function rowMenu(reg: Registry, map: Keymap, place: MenuPlace, row: Row, 
     }
     return items;
   }
-  const archive = p.archive;
-  const readOnlyArchive = !!archive && !isBuiltin(archive.plugin);
+  const readOnlyArchive = entriesReadOnly(p);
   const items: MenuItem[] = [open];
   if (!row.isDir) {
     items.push(act('view'));
@@ -98,7 +95,7 @@ export function rowMenu(reg: Registry, map: Keymap, place: MenuPlace, row: Row, 
   }
   const acted = place.acted.length > 0 ? place.acted : [row];
   const site: MenuSite = { place, row, acted, item: act };
-  if (archive) {
+  if (where === 'archive') {
     items.push(
       act('copy', { sep: true }),
       act('move', { disabled: readOnlyArchive }),
@@ -158,8 +155,9 @@ export function rowMenu(reg: Registry, map: Keymap, place: MenuPlace, row: Row, 
 
 export function backgroundMenu(reg: Registry, map: Keymap, place: MenuPlace, hooks: MenuHooks): MenuItem[] {
   const p = place.panel;
-  const act = (id: ActionId, extra: Partial<MenuItem> = {}) => actionItem(reg, map, id, contextText(id, placeOf(p)), extra);
-  if (placeKind(p.cwd) === 'network') {
+  const where: Where = panelWords(p);
+  const act = (id: ActionId, extra: Partial<MenuItem> = {}) => actionItem(reg, map, id, contextText(id, where), extra);
+  if (where === 'network') {
     const items: MenuItem[] = [];
     if (p.cwd !== NETWORK) items.push(act('mkdir'));
     items.push(
@@ -168,8 +166,8 @@ export function backgroundMenu(reg: Registry, map: Keymap, place: MenuPlace, hoo
     );
     return items;
   }
-  if (p.archive) {
-    const readOnly = !isBuiltin(p.archive.plugin);
+  if (where === 'archive') {
+    const readOnly = entriesReadOnly(p);
     return [
       act('mkdir', { disabled: readOnly }),
       act('newfile', { disabled: readOnly }),
@@ -181,7 +179,7 @@ export function backgroundMenu(reg: Registry, map: Keymap, place: MenuPlace, hoo
     act('newfile'),
     act('select-all', { sep: true }),
   ];
-  if (!isVirtual(p.cwd)) {
+  if (placeCan(p.cwd, 'disk')) {
     items.push(...reg.menuEntries('background-names', { place, row: null, acted: [], item: act }));
     const board = place.canvas ? hooks.canvas?.() : null;
     if (board) items.push(canvasSubmenu(board));

@@ -2,8 +2,7 @@
 // otherwise the row or background menu of the place.
 import type { Controller } from '../../controller';
 import type { PanelState } from '../../panel/panelState';
-import { isVirtual } from '../../path/pathKinds';
-import { placeKind } from '../../places';
+import { panelCan } from '../../places';
 import type { Row, Side } from '../../types';
 import type { Registry } from '../actions/registry';
 import type { ClipboardFlows } from '../flows/clipboard';
@@ -75,7 +74,7 @@ export function createMenuOpeners(d: MenuDeps) {
     if (!row.isUp) ctl.setCursor(x, index);
     const p = d.panel(x);
     const acted = p.selected.has(row.name) ? actedOnRows({ ...p, cursor: index }, r) : [row];
-    if (mods.ctrl && !p.archive && placeKind(p.cwd) !== 'network') {
+    if (mods.ctrl && panelCan(p, 'localFiles')) {
       api.shellContextMenu(acted.map((a) => a.path), mods.shift).catch(report);
       return;
     }
@@ -87,7 +86,7 @@ export function createMenuOpeners(d: MenuDeps) {
   function backgroundMenuAt(x: Side, px: number, py: number, mods: { shift: boolean; ctrl: boolean }) {
     d.win.active.set(() => x);
     const p = d.panel(x);
-    if (mods.ctrl && !p.archive && !isVirtual(p.cwd)) {
+    if (mods.ctrl && panelCan(p, 'disk')) {
       api.shellContextMenu([p.cwd], mods.shift).catch(report);
       return;
     }

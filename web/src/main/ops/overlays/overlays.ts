@@ -8,7 +8,7 @@ import type { ConversionOverlay } from '../../conversion/views';
 import type { SearchOverlay } from '../../search/views';
 import type { VcsOverlay } from '../../vcs/views';
 import type { ConflictRequest, DialogRequest } from '../flows/requests';
-import type { WfxRequest } from '../flows/remote';
+import type { WfxRequest } from '../../places/remote';
 import type { MenuRequest } from '../menus/items';
 import type { ViewerDescriptor } from '../../../viewers/routing';
 import type { Side } from '../../types';

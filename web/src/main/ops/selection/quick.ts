@@ -4,6 +4,7 @@ import { visibleRows } from '../../panel/panelState';
 import type { Side } from '../../types';
 import type { OpsUi, PanelAccess, Timers } from '../window';
 import { quickSearchIndex, setFilter } from './selection';
+import { panelCan } from '../../places';
 
 const QUICK_SEARCH_RESET_MS = 900;
 
@@ -21,7 +22,7 @@ export function createQuickSearch(d: QuickDeps) {
   }
 
   function openFilter(x: Side = d.side()) {
-    if (d.panel(x).archive) return;
+    if (!panelCan(d.panel(x), 'listing')) return;
     setFilterOpen(x, true);
   }
 
@@ -33,7 +34,7 @@ export function createQuickSearch(d: QuickDeps) {
   let quickTimer: unknown = null;
   function quickSearch(char: string) {
     const x = d.side();
-    if (d.win.settings().quickSearchMode === 'filter' && !d.panel(x).archive) {
+    if (d.win.settings().quickSearchMode === 'filter' && panelCan(d.panel(x), 'listing')) {
       openFilter(x);
       return setFilterText(x, d.panel(x).filter + char);
     }

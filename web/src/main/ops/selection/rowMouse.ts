@@ -1,6 +1,6 @@
 // The mouse on a panel's rows: press, click (a slow second click renames),
 // double click and middle click.
-import { isVirtual } from '../../path/pathKinds';
+import { panelCan } from '../../places';
 import type { Side } from '../../types';
 import type { PanelAccess, Timers } from '../window';
 import { type Modifiers, type PressMemory, clickRow, pressRow } from './selection';
@@ -40,7 +40,7 @@ export function createRowMouse(d: RowMouseDeps) {
     presses[x] = null;
     if (!memory || memory.index !== index || mods.ctrl || mods.shift || mods.alt || mods.meta) return;
     const p = d.panel(x);
-    const special = !!p.archive || isVirtual(p.cwd);
+    const special = !panelCan(p, 'disk');
     let start = false;
     d.updatePanel(x, (q) => {
       const out = clickRow(q, d.rows(x), memory!, { special, renaming: d.renaming() });
@@ -66,7 +66,7 @@ export function createRowMouse(d: RowMouseDeps) {
   function rowMiddleClick(x: Side, index: number) {
     const p = d.panel(x);
     const row = d.rows(x)[index];
-    if (row && row.isDir && !row.isUp && !p.archive && !isVirtual(p.cwd)) ctl.openPathInNewTab(x, row.path);
+    if (row && row.isDir && !row.isUp && panelCan(p, 'disk')) ctl.openPathInNewTab(x, row.path);
   }
 
   return { rowPress, rowClick, rowDoubleClick, rowMiddleClick, cancelRenameTimer };

@@ -4,7 +4,7 @@
 import { useEffect, useState } from 'react';
 import type { PluginDef } from '../../../api/records';
 import { t } from '../../../i18n/lang';
-import { splitExtensions } from '../flows/archives';
+import { splitExtensions } from '../../places/archive';
 import { DIRECTORY, DIRECTORY_SITE, type PluginKind } from '../flows/pluginDirectory';
 
 const KINDS: PluginKind[] = ['wcx', 'wlx', 'wdx', 'wfx'];

@@ -9,7 +9,7 @@ import { type StoredConnection, readNetConnections } from '../../../../settings/
 import { NETWORK } from '../../../path/pathKinds';
 import { useWindow } from '../../../services/context';
 import { errorText } from '../../../services/toasts';
-import { netConfig } from '../../flows/remote';
+import { netConfig } from '../../../places/remote';
 import { type ConnectionForm, newConnectionForm, savedRecord, validateConnection } from '../../flows/connections';
 import { ConnectionFormView, ConnectionList } from '../../ui/ConnectionParts';
 import { useLayeredDismiss } from '../../ui/dismiss';

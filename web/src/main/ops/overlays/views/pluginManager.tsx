@@ -8,7 +8,7 @@ import type { PluginDef } from '../../../../api/records';
 import { t } from '../../../../i18n/lang';
 import { useWindow } from '../../../services/context';
 import { errorText } from '../../../services/toasts';
-import { pluginAddedText, splitExtensions, stem } from '../../flows/archives';
+import { pluginAddedText, splitExtensions, stem } from '../../../places/archive';
 import { kindOfFile, proposedExtensions } from '../../flows/pluginDirectory';
 import { EMPTY_URL_FORM, InstalledPlugins, PluginDirectory, type UrlForm } from '../../ui/PluginLists';
 import { useDismiss } from '../../ui/dismiss';

@@ -4,7 +4,7 @@ import { useEffect, useRef, useState } from 'react';
 import { shownText } from '../../../../api/format';
 import { t } from '../../../../i18n/lang';
 import { useWindow } from '../../../services/context';
-import { requestTitle } from '../../flows/remote';
+import { requestTitle } from '../../../places/remote';
 import { useEscape } from '../../ui/dismiss';
 import type { OverlayProps } from '../registry';
 import '../../ui/managers.css';

@@ -3,7 +3,7 @@
 // folder and write down every call they answer.
 import type { RemoteEntry } from '../../../api/records';
 import type { RemoteSource, RemoteSources } from '../../../api/remote';
-import { type LocalFileApi, type Places, createPlaces } from '../../places';
+import { type LocalFileApi, type Places, createPlaces } from '..';
 import type { FileEntry } from '../../types';
 
 /** Local file commands that must not be called. */

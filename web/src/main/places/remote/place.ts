@@ -1,13 +1,14 @@
 // The network: file-system plug-ins, built-in connections and rclone remotes
 // as folders below "::wfx", in that order, each reached through its remote
 // source.
-import type { RemoteSource } from '../../api/remote';
-import { t } from '../../i18n/lang';
-import { readNetConnections } from '../../settings/stored';
-import { NETWORK, splitNetworkPath, virtualLeaf, virtualParent } from '../path/pathKinds';
-import { type Folder, VIRTUAL_REFUSALS } from './folder';
-import { type PlaceEnv, type PlaceModule, extOf, folderRow } from './place';
-import { type RemoteFolder, remoteFolder } from './remoteFolder';
+import type { RemoteSource } from '../../../api/remote';
+import { t } from '../../../i18n/lang';
+import { readNetConnections } from '../../../settings/stored';
+import { NETWORK, splitNetworkPath, virtualLeaf, virtualParent } from '../../path/pathKinds';
+import { REMOTE_FILES } from '../abilities';
+import { type Folder, type FolderVerb, VIRTUAL_REFUSALS } from '../folder';
+import { type PlaceEnv, type PlaceModule, extOf, folderRow } from '../place';
+import { type RemoteFolder, remoteFolder } from './folder';
 
 function fsPlugins(env: PlaceEnv) {
   return env.plugins().filter((p) => p.kind === 'wfx' && p.enabled !== false && typeof p.name === 'string');
@@ -33,23 +34,31 @@ function folderAt(env: PlaceEnv, path: string): RemoteFolder | null {
   return split && source ? remoteFolder(split.remote, split.inner, source) : null;
 }
 
+// New folders are the remote's own; other new items, as in every virtual folder, are refused.
+const REFUSALS: Record<FolderVerb, () => string | null> = {
+  ...VIRTUAL_REFUSALS,
+  receive: () => t('WFX 플러그인 폴더 안으로만 복사할 수 있습니다', 'You can only copy into a WFX plugin folder'),
+  pack: () => t('원격 항목은 먼저 로컬로 복사(F5)한 뒤 압축해 주세요', 'Copy remote items locally (F5) first, then archive them'),
+  unpack: () => t('원격 압축은 먼저 로컬로 복사(F5)한 뒤 풀어 주세요', 'Copy the remote archive locally (F5) first, then extract it'),
+};
+
 /** A network path as a panel's folder: the remote folder's verbs, or none at the top. */
 function networkFolder(env: PlaceEnv, path: string): Folder {
   const remote = folderAt(env, path);
-  return {
+  const folder: Folder = {
     path,
     localRows: false,
     remote,
     renames: remote !== null,
-    // New folders are the remote's own; other new items, as in every virtual folder, are refused.
-    refusal: (verb) => (verb === 'receive'
-      ? t('WFX 플러그인 폴더 안으로만 복사할 수 있습니다', 'You can only copy into a WFX plugin folder')
-      : VIRTUAL_REFUSALS[verb]()),
+    refusal: (verb) => REFUSALS[verb](),
+    bind: (families) => families.remote(folder, remote),
   };
+  return folder;
 }
 
 export const network: PlaceModule = {
   kind: 'network',
+  location: REMOTE_FILES,
   owns: (path) => path === NETWORK || path.startsWith(`${NETWORK}\\`),
   create: (env) => ({
     kind: 'network',

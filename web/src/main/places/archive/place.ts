@@ -1,13 +1,15 @@
 // Archives in a panel: a file of a known packer shown as folders. An archive
 // is not addressed by a path string — the panel keeps the folder that holds
-// it as its path and the archive as a view on top (`PanelState.archive`) —
+// it as its path and the archive as a view on top (the panel state's `archive`) —
 // so this place owns no path; it knows the packers, lists an archive through
 // its packer and turns the flat entry list into the rows of one folder.
-import type { ArchiveEntry, PluginDef } from '../../api/records';
-import { t } from '../../i18n/lang';
-import type { FileEntry } from '../types';
-import type { Folder } from './folder';
-import { type PlaceModule, extOf } from './place';
+import type { api } from '../../../api/api';
+import type { ArchiveEntry, PluginDef } from '../../../api/records';
+import { t } from '../../../i18n/lang';
+import type { FileEntry } from '../../types';
+import { ARCHIVE_ENTRIES } from '../abilities';
+import type { Folder, FolderVerb } from '../folder';
+import { type PlaceModule, extOf } from '../place';
 
 /** A packer: a packer plug-in's record, or the built-in ZIP packer (empty path). */
 export type Packer = Pick<PluginDef, 'id' | 'name' | 'path' | 'kind' | 'extensions' | 'enabled'>;
@@ -25,6 +27,16 @@ export interface ArchiveView {
 }
 
 export const isBuiltin = (p: Packer): boolean => p.path === '';
+
+/** The folder inside an archive as its steps are shown (" › a › b"; "" at the top). */
+export const insideText = (view: Pick<ArchiveView, 'inner'>) => (view.inner === '' ? '' : ` › ${view.inner.replace(/\//g, ' › ')}`);
+
+/** The panel shows an archive whose packer only reads: its entries are not changed. */
+export const entriesReadOnly = (panel: { archive?: ArchiveView | null }): boolean => !!panel.archive && !isBuiltin(panel.archive.plugin);
+
+/** The title of the archive a panel shows (its file and the folder inside), or null where it shows none. */
+export const archiveTitle = (panel: { archive?: ArchiveView | null }): string | null =>
+  (panel.archive ? panel.archive.path + insideText(panel.archive) : null);
 
 /** What an archive whose packer only reads answers to a change inside it. */
 export const READ_ONLY_FORMAT = () => t('이 압축 형식은 안의 내용을 고칠 수 없습니다 (ZIP만 지원)', 'This archive format is read-only inside (ZIP only)');
@@ -44,10 +56,7 @@ export function isArchiveRow(row: Pick<FileEntry, 'isDir' | 'ext'>, plugins: rea
 }
 
 /** The commands that list archives. */
-export interface ArchiveListApi {
-  zipList(archivePath: string): Promise<ArchiveEntry[]>;
-  wcxList(pluginPath: string, archivePath: string): Promise<ArchiveEntry[]>;
-}
+export type ArchiveListApi = Pick<typeof api, 'zipList' | 'wcxList'>;
 
 export async function listArchive(api: ArchiveListApi, packer: Packer, archivePath: string): Promise<ArchiveEntry[]> {
   const entries = isBuiltin(packer) ? await api.zipList(archivePath) : await api.wcxList(packer.path, archivePath);
@@ -105,24 +114,44 @@ export function archiveUp(inner: string): { inner: string; cursor: string } | nu
   return i < 0 ? { inner: '', cursor: inner } : { inner: inner.slice(0, i), cursor: inner.slice(i + 1) };
 }
 
+const NO_PACKING_INSIDE = () => t('아카이브 안에서는 압축할 수 없습니다', 'Cannot create an archive inside an archive');
+const BROWSING_ALREADY = () => t('이미 압축을 탐색 중입니다 — 항목을 골라 추출하세요', 'Already browsing an archive — select items and extract them');
+
+const NO_CONVERTING_INSIDE = () => t('아카이브 내부에서는 변환할 수 없습니다', 'Cannot convert inside an archive');
+
+/** Why an archive refuses a verb: its rows are entries, changed only inside a ZIP archive. */
+const archiveRefusal = (editable: boolean) => (verb: FolderVerb): string | null => {
+  if (verb === 'pack') return NO_PACKING_INSIDE();
+  if (verb === 'unpack') return BROWSING_ALREADY();
+  if (verb === 'convert') return NO_CONVERTING_INSIDE();
+  return verb === 'renameMany' && editable ? null : READ_ONLY_FORMAT();
+};
+
 /**
  * The archive a panel shows as the panel's folder (`path` is the folder that
  * holds the archive file): its entries name no local file, and the archive
  * flows do its work through the archive's packer.
  */
 export function archiveFolder(path: string, view: ArchiveView): Folder {
-  return { path, localRows: false, archive: view, renames: isBuiltin(view.plugin), refusal: () => READ_ONLY_FORMAT() };
+  const folder: Folder = {
+    path, localRows: false, archive: view, renames: isBuiltin(view.plugin), refusal: archiveRefusal(isBuiltin(view.plugin)), bind: (families) => families.archive(folder, view),
+  };
+  return folder;
 }
 
 /** An archive view is not a path: the place owns none and lists through the panel's view. */
 export const archive: PlaceModule = {
   kind: 'archive',
+  location: ARCHIVE_ENTRIES,
   owns: () => false,
   create: () => ({
     kind: 'archive',
     owns: () => false,
     list: async () => [],
     parent: () => null,
-    folder: (path) => ({ path, localRows: false, renames: false, refusal: () => READ_ONLY_FORMAT() }),
+    folder: (path) => {
+      const folder: Folder = { path, localRows: false, renames: false, refusal: archiveRefusal(false), bind: (families) => families.local(folder) };
+      return folder;
+    },
   }),
 };

@@ -6,11 +6,11 @@ import { KEYS } from '../../../settings/stored';
 import { type PanelState, newPanelState, visibleRows } from '../../panel/panelState';
 import { memoryStore } from '../../services/store';
 import type { Row, Side } from '../../types';
-import { type JobChip, createJobs } from '../jobs/jobs';
-import type { ArchiveFlows } from './archives';
-import { type FlowApi, createFlows } from './fileOps';
-import { localPlaces, remoteEntry, standInRemotes } from './remoteStandIn';
-import type { ConflictRequest, DialogRequest } from './requests';
+import { type JobChip, createJobs } from '../../ops/jobs/jobs';
+import type { ArchiveFlows } from '../archive/flows';
+import { type FlowApi, createFlows } from '../../ops/flows/fileOps';
+import { localPlaces, remoteEntry, standInRemotes } from './standIn';
+import type { ConflictRequest, DialogRequest } from '../../ops/flows/requests';
 
 const local = (dir: string, name: string): FileEntry =>
   ({ name, path: `${dir}/${name}`, isDir: false, size: 3, modified: 1, ext: 'txt', hidden: false, readonly: false });

@@ -1,15 +1,17 @@
 // Smart folders: saved searches of the whole-disk index, one folder each
 // below "::smart".
-import { t } from '../../i18n/lang';
-import { readSmartFolders } from '../../settings/stored';
-import { SMART, virtualLeaf, virtualParent } from '../path/pathKinds';
-import { virtualFolder } from './folder';
-import { folderRow, type PlaceModule } from './place';
+import { t } from '../../../i18n/lang';
+import { readSmartFolders } from '../../../settings/stored';
+import { SMART, virtualLeaf, virtualParent } from '../../path/pathKinds';
+import { VIRTUAL_LOCAL_FILES } from '../abilities';
+import { virtualFolder } from '../folder';
+import { folderRow, type PlaceModule } from '../place';
 
 const MAX_HITS = 5000;
 
 export const smart: PlaceModule = {
   kind: 'smart',
+  location: VIRTUAL_LOCAL_FILES,
   owns: (path) => path === SMART || path.startsWith(`${SMART}\\`),
   create: (env) => ({
     kind: 'smart',

@@ -1,9 +1,10 @@
 // The local disk: every path no other place owns.
-import { baseName, isVirtual, parentPath } from '../path/pathKinds';
-import type { FileEntry } from '../types';
-import { localFolder } from './folder';
-import { type ListingPartsApi, listInParts } from './listingParts';
-import type { PlaceEnv, PlaceModule } from './place';
+import { baseName, isLocalPath, parentPath } from '../../path/pathKinds';
+import { DISK } from '../abilities';
+import type { FileEntry } from '../../types';
+import { localFolder } from '../folder';
+import { type ListingPartsApi, listInParts } from '../listingParts';
+import type { PlaceEnv, PlaceModule } from '../place';
 
 /** The listing commands in parts, where the environment has them. */
 function partsApi(env: PlaceEnv): ListingPartsApi | null {
@@ -20,7 +21,8 @@ function withFolderSizes(env: PlaceEnv, rows: FileEntry[]): FileEntry[] {
 
 export const local: PlaceModule = {
   kind: 'local',
-  owns: (path) => !isVirtual(path),
+  location: DISK,
+  owns: isLocalPath,
   create: (env) => ({
     kind: 'local',
     owns: local.owns,

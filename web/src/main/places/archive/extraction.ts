@@ -5,12 +5,12 @@
 import type { WcxTarget } from '../../../api/records';
 import { t } from '../../../i18n/lang';
 import { baseName } from '../../path/pathKinds';
-import { type Packer, isBuiltin } from '../../places/archive';
+import { type Packer, isBuiltin } from './place';
 import { errorCode } from '../../services/toasts';
 import type { ToastType } from '../../services/toasts';
-import type { Jobs } from '../jobs/jobs';
-import { type FilesReport, reportOf } from './archiveResults';
-import type { DialogRequest } from './requests';
+import type { Jobs } from '../../ops/jobs/jobs';
+import { type FilesReport, reportOf } from './results';
+import type { DialogRequest } from '../../ops/flows/requests';
 
 export type InputRequest = Omit<Extract<DialogRequest, { kind: 'input' }>, 'kind' | 'onOk' | 'onCancel'>;
 export type Ask = (req: InputRequest) => Promise<string | null>;

@@ -1,6 +1,7 @@
 // The window's remote services: built-in connections told to the back end,
 // rclone remotes found for the network, the queue of plug-in requests
 // (`wfx-request`, answered one at a time) and the toasts of plug-in log lines.
+import type { api } from '../../../api/api';
 import { type EventPayloads, wfxLogToast } from '../../../api/events';
 import type { NetConfig } from '../../../api/records';
 import { t } from '../../../i18n/lang';
@@ -11,12 +12,7 @@ import type { ToastType } from '../../services/toasts';
 
 export type WfxRequest = EventPayloads['wfx-request'];
 
-export interface RemoteApi {
-  netRegister(config: NetConfig): Promise<unknown>;
-  rcloneSetPath(path: string): Promise<unknown>;
-  rcloneRemotes(): Promise<unknown>;
-  wfxAnswer(id: number, ok: boolean, value: string): Promise<unknown>;
-}
+export type RemoteApi = Pick<typeof api, 'netRegister' | 'rcloneSetPath' | 'rcloneRemotes' | 'wfxAnswer'>;
 
 export interface RemoteDeps {
   api: RemoteApi;

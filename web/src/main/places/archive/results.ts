@@ -4,7 +4,7 @@
 // reported to the user and left in the archive.
 import type { ArchiveEntry, WcxTarget } from '../../../api/records';
 import { t } from '../../../i18n/lang';
-import { namesLine } from './fileOps';
+import { namesLine } from '../../ops/flows/naming';
 
 export interface FilesReport {
   files: number;

@@ -1,5 +1,5 @@
 import { expect, it } from 'vitest';
-import { createRemote, requestTitle } from './remote';
+import { createRemote, requestTitle } from './services';
 
 function setup() {
   const answers: unknown[][] = [];
@@ -7,7 +7,7 @@ function setup() {
   const toasts: [string, string | undefined][] = [];
   const remote = createRemote({
     api: { netRegister: async () => null, rcloneSetPath: async () => null, rcloneRemotes: async () => ['gd', 'box'],
-      wfxAnswer: async (...a) => void answers.push(a) },
+      wfxAnswer: async (...a) => (answers.push(a), null) },
     toast: (m, type) => toasts.push([m, type]),
     setRcloneRemotes: () => undefined,
     showRequest: (r) => shown.push(r ? r.id : null),

@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
-import type { PluginDef } from '../../api/records';
-import { BUILTIN_ZIP, archiveRows, archiveUp, packerFor } from './archive';
+import type { PluginDef } from '../../../api/records';
+import { BUILTIN_ZIP, archiveRows, archiveUp, packerFor } from './place';
 
 const entry = (path: string, isDir = false, modified = 1) => ({ path, size: 3, packed: 2, modified, isDir });
 const seven = { id: 'p7', name: '7-Zip', path: '/p/7z.wcx', kind: 'wcx', extensions: ['7Z', 'zip'], enabled: true } as PluginDef;

@@ -1,15 +1,15 @@
 // Editing inside a ZIP archive: deleting, new entries, renaming one or many,
 // and putting a file edited in an outside editor back in. Other packers'
 // archives are read-only inside.
-import type { ArchiveView } from '../../places/archive';
-import { READ_ONLY_FORMAT, entryFolder, isBuiltin } from '../../places/archive';
+import type { ArchiveView } from './place';
+import { READ_ONLY_FORMAT, entryFolder, isBuiltin } from './place';
 import { t } from '../../../i18n/lang';
 import { errorText } from '../../services/toasts';
 import type { Row, Side } from '../../types';
-import { actedOnRows } from '../selection/selection';
-import type { ArchiveFlowDeps } from './archives';
-import { namesLine } from './fileOps';
-import type { DialogRequest } from './requests';
+import { actedOnRows } from '../../ops/selection/selection';
+import type { ArchiveFlowDeps } from './flows';
+import { namesLine } from '../../ops/flows/naming';
+import type { DialogRequest } from '../../ops/flows/requests';
 
 export const NO_ITEMS = () => t('선택된 항목이 없습니다', 'No items selected');
 const BAD_NAME = () => t('이름에 / 나 \\ 는 쓸 수 없습니다', 'Names cannot contain / or \\');

@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import type { ArchiveEntry } from '../../../api/records';
-import { placedTargets, reportOf } from './archiveResults';
+import { placedTargets, reportOf } from './results';
 
 const entry = (path: string, isDir = false): ArchiveEntry => ({ path, size: 1, packed: 1, modified: 0, isDir });
 

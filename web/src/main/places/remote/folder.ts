@@ -3,9 +3,9 @@
 // list, transfer in and out, make folder, delete, rename, move within the
 // remote and fetch. Each verb speaks the remote's own path, a backslash
 // followed by the inner folders, so no flow builds one itself.
-import type { ExecuteAnswer, RemoteFamily, RemoteSource } from '../../api/remote';
-import type { RemoteEntry } from '../../api/records';
-import { NETWORK } from '../path/pathKinds';
+import type { ExecuteAnswer, RemoteFamily, RemoteSource } from '../../../api/remote';
+import type { RemoteEntry } from '../../../api/records';
+import { NETWORK } from '../../path/pathKinds';
 
 /** A row of a remote folder, by its name. */
 export interface RemoteRow {

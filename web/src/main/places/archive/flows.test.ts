@@ -2,12 +2,12 @@ import { describe, expect, it } from 'vitest';
 import { CommandError } from '../../../shell/commandError';
 import { defaultSettings } from '../../../settings/settings';
 import { newPanelState } from '../../panel/panelState';
-import { BUILTIN_ZIP } from '../../places/archive';
+import { BUILTIN_ZIP } from './place';
 import type { Row } from '../../types';
-import { createJobs, type JobChip } from '../jobs/jobs';
-import { type ArchiveApi, createArchiveFlows, splitExtensions } from './archives';
-import type { DialogRequest } from './requests';
-import { localPlaces } from './remoteStandIn';
+import { createJobs, type JobChip } from '../../ops/jobs/jobs';
+import { type ArchiveApi, createArchiveFlows, splitExtensions } from './flows';
+import type { DialogRequest } from '../../ops/flows/requests';
+import { localPlaces } from '../remote/standIn';
 
 const secret: Row = { name: 's.txt', path: 'd/s.txt', isDir: false, size: 1, modified: 0, ext: 'txt', hidden: false, readonly: false };
 
