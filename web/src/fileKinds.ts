@@ -41,7 +41,7 @@ export interface FileKind {
   /** Its content is text worth copying whole. */
   readonly text?: true;
   /** An archive; 'zip' is one the page lists itself. */
-  readonly archive?: 'zip' | 'packed';
+  readonly archiveFormat?: 'zip' | 'packed';
   /** The name the settings page lists a fixed view under (rows of one name are listed together). */
   readonly label?: readonly [ko: string, en: string];
 }
@@ -50,7 +50,7 @@ const PICTURE = { view: 'image', tile: 'picture', glyph: 'image', converts: 'ima
 const PAINT = { view: 'paint', tile: 'paint' } as const;
 const CODE = { view: 'code', tile: 'code', glyph: 'code', text: true } as const;
 const TEXT = { tile: 'text', text: true } as const;
-const packed = (id: string): FileKind => ({ id, exts: [id], glyph: 'archive', archive: 'packed' });
+const packed = (id: string): FileKind => ({ id, exts: [id], glyph: 'archive', archiveFormat: 'packed' });
 
 const WEB_PAGE = ['웹 문서(렌더/소스)', 'Web page (rendered/source)'] as const;
 
@@ -98,7 +98,7 @@ export const FILE_KINDS: readonly FileKind[] = [
   { id: 'excalidraw', exts: ['excalidraw'], view: 'excalidraw', label: ['Excalidraw', 'Excalidraw'] },
   { id: 'icns', exts: ['icns'], view: 'icns', label: ['Apple 아이콘 (ICNS)', 'Apple icon (ICNS)'] },
   { id: 'canvas', exts: ['vcanvas'], view: 'canvas' },
-  { id: 'zip', exts: ['zip'], glyph: 'archive', archive: 'zip' },
+  { id: 'zip', exts: ['zip'], glyph: 'archive', archiveFormat: 'zip' },
   ...['skill', '7z', 'rar', 'tar', 'gz', 'bz2', 'xz', 'cab', 'iso'].map(packed),
   { id: 'program', exts: ['exe', 'msi', 'dll'], glyph: 'program' },
   { id: 'shortcut', exts: ['url', 'webloc'], tile: 'shortcut' },

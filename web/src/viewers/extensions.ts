@@ -25,7 +25,7 @@ export const SHEET_EXTS = extsWhere((k) => k.view === 'xlsx');
 export const EDITED_EXTS = extsWhere((k) => k.view === 'plain' || k.view === 'settings');
 /** Files highlighted as source code (some are shown by another view first). */
 export const CODE_EXTS = extsWhere((k) => k.tile === 'code');
-export const ARCHIVE_EXTS = extsWhere((k) => k.archive !== undefined);
+export const ARCHIVE_EXTS = extsWhere((k) => k.archiveFormat !== undefined);
 
 export function mediaKind(ext: string): 'audio' | 'video' | null {
   if (extIs(ext, (k) => k.view === 'audio')) return 'audio';

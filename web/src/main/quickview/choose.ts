@@ -92,7 +92,7 @@ export async function choosePreview(row: PreviewRow | null, elsewhere: boolean, 
     }
   }
   const x = extOf(row.name);
-  if (api.zipList && kindOfName(row.name)?.archive === 'zip' && !overrideFor(x)) return archivePreview(api.zipList, row.path);
+  if (api.zipList && kindOfName(row.name)?.archiveFormat === 'zip' && !overrideFor(x)) return archivePreview(api.zipList, row.path);
   const d = routeByName(row.path, row.name);
   if (!d) return textPreview(api, row.path);
   // Blender files show their stored picture first; the 3D view needs Blender.

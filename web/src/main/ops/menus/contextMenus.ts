@@ -71,7 +71,7 @@ function canvasSubmenu(cv: CanvasMenuActions): MenuItem {
 }
 
 export const isTextFile = (r: Row) => !r.isDir && (kindOfExt(r.ext)?.text === true || isDotEnvName(r.name));
-export const isArchiveFile = (r: Row) => !r.isDir && kindOfExt(r.ext)?.archive !== undefined;
+export const isArchiveFile = (r: Row) => !r.isDir && kindOfExt(r.ext)?.archiveFormat !== undefined;
 
 export function rowMenu(reg: Registry, map: Keymap, place: MenuPlace, row: Row, hooks: MenuHooks): MenuItem[] {
   const p = place.panel;
