@@ -17,6 +17,7 @@ import { errorText } from '../services/toasts';
 import type { ToastType } from '../services/toasts';
 import type { TabList } from '../tabs/tabOps';
 import type { Row, Side, ViewMode } from '../types';
+import type { ListingNews } from '../window/folderNews';
 
 /** The commands the panels call. */
 export type PanelApi = Pick<
@@ -49,8 +50,8 @@ export interface ControllerDeps {
   showPartsEveryMs?: number;
   /** Parts are shown while the rows known are at most this many; past them only the whole (65,536 when absent). */
   showPartsUpTo?: number;
-  /** A listing for a panel begins to read `path`; the answer is called once its rows are in the panel. */
-  listingBegins?(side: Side, path: string): () => void;
+  /** A listing for a panel begins to read `path`; the answer hears when its rows are in the panel and when it is over. */
+  listingBegins?(side: Side, path: string): ListingNews;
 }
 
 export const other = (side: Side): Side => (side === 0 ? 1 : 0);

@@ -9,12 +9,14 @@ import { type PanelState, clampCursor, indexOfName, presortVisibleRows } from '.
 import { folderApplied, folderAsked, folderComplete } from '../panel/loadTiming';
 import { RECENT } from '../path/pathKinds';
 import { panelCan, placeCan } from '../places';
+import { newsOf } from '../places/listingParts';
 import { setAt } from '../services/store';
 import { followFolder } from '../tabs/tabOps';
 import type { FileEntry, Side } from '../types';
 import { type Core, type CursorWish, KEEP_CURSOR } from './core';
 import { partsShown as showParts } from './partsShown';
 import type { ViewState } from './viewState';
+import type { ListingNews } from '../window/folderNews';
 
 // Folders from this many entries are sorted in slices before they go in:
 // sorting them at once would hold the window for tens of milliseconds. The
@@ -92,15 +94,17 @@ export function createListing(c: Core, view: ViewState) {
     folderAsked();
     let request = Number.NaN;
     const wanted = () => c.latestRequest(side) === request;
-    let shownNews: (() => void) | undefined;
+    let news: ListingNews | undefined;
+    let number: number | undefined;
     // A folder the panel shows already (a refresh) keeps its rows until the whole has come.
     const p = panel(side);
     const again = p.cwd === path && panelCan(p, 'listing') && !p.branch;
     const shown = partsShown(side, path, cursor, () => wanted() && !again);
     const listed = async () => {
       request = c.latestRequest(side);
-      shownNews = d.listingBegins?.(side, path);
+      news = d.listingBegins?.(side, path);
       const rows = await c.listingInParts(path, shown.heard, wanted);
+      number = newsOf(rows);
       shown.noteListed(rows);
       await shown.settled();
       // The last part shown may have been the whole (a last part is often empty).
@@ -114,11 +118,14 @@ export function createListing(c: Core, view: ViewState) {
     const applied = (rows: FileEntry[]) => {
       const first = shown.inPanel() === null;
       shown.show(rows);
-      shownNews?.();
+      news?.shown(number);
       if (first) folderApplied(path);
       folderComplete(path, rows.length);
     };
-    return c.latestListing(side, listed, applied, quiet).finally(() => owedRefresh(side));
+    return c.latestListing(side, listed, applied, quiet).finally(() => {
+      news?.ended();
+      owedRefresh(side);
+    });
   }
 
   /** The panel as it will be with `rows` of `path` in it: as a listing leaves it, or (`inPlace`) with its rows replaced. */
@@ -147,8 +154,8 @@ export function createListing(c: Core, view: ViewState) {
     }
     const request = c.latestRequest(side);
     const current = () => c.latestRequest(side) === request && panel(side).cwd === before.cwd && panelCan(panel(side), 'listing');
+    const news = d.listingBegins?.(side, before.cwd);
     try {
-      const shownNews = d.listingBegins?.(side, before.cwd);
       const rows = await c.listingInParts(before.cwd, () => undefined, current);
       if (current()) await presorted(side, before.cwd, rows, true);
       if (!current()) return;
@@ -156,9 +163,11 @@ export function createListing(c: Core, view: ViewState) {
         const next: PanelState = { ...p, entries: rows, selected: stillPresent(p.selected, rows) };
         return { ...next, cursor: cursorAfter(p, next, KEEP_CURSOR) };
       });
-      shownNews?.();
+      news?.shown(newsOf(rows));
     } catch {
       /* a refresh that fails leaves the rows as they are */
+    } finally {
+      news?.ended();
     }
   }
 

@@ -10,6 +10,14 @@ import { nextTask } from '../../shell/tasks';
 
 export type ListingPartsApi = Pick<typeof api, 'listDirStream' | 'cancelJob'> & { listenListingParts: typeof listenListingParts };
 
+/**
+ * A listing's rows and, where the back end numbers its change notices, the
+ * number of the last one sent before the folder was read.
+ */
+export type ListedRows = FileEntry[] & { news?: number };
+/** The notice number a listing's rows carry, if any. */
+export const newsOf = (rows: readonly FileEntry[]): number | undefined => (rows as ListedRows).news;
+
 /** Hears the entries known so far (one array, growing) after every part but the last. */
 export type OnPart = (known: readonly FileEntry[]) => void;
 
@@ -35,7 +43,7 @@ export async function listInParts(
   onPart: OnPart,
   wanted: () => boolean = () => true,
   adjust: (part: FileEntry[]) => FileEntry[] = (part) => part,
-): Promise<FileEntry[]> {
+): Promise<ListedRows> {
   const id = newListingId();
   const arrived = new Map<number, ArrivedPart>();
   let wake: (() => void) | null = null;
@@ -50,7 +58,8 @@ export async function listInParts(
   try {
     const first: ListingPart = await api.listDirStream(path, id);
     arrived.set(0, { more: first.more, read: () => first.entries });
-    const known: FileEntry[] = [];
+    const known: ListedRows = [];
+    if (typeof first.news === 'number') known.news = first.news;
     for (let index = 0; ; index++) {
       while (!arrived.has(index)) {
         if (!wanted()) throw leave();

@@ -69,7 +69,7 @@ export function useStartup(model: WindowModel, state: Snapshot, settings: Settin
 
 /** Both panels' folders are watched; a change the back end reports reaches the model. */
 export function useWatching(model: WindowModel, panels: readonly [PanelState, PanelState]) {
-  useEvent('fs-changed', (payload) => model.folderChanged(payload.panel === 1 ? 1 : 0));
+  useEvent('fs-changed', (payload) => model.folderChanged(payload.panel === 1 ? 1 : 0, payload.news));
   useFolderWatch(0, panels[0]);
   useFolderWatch(1, panels[1]);
 }

@@ -307,12 +307,16 @@ function launches(s: StateStores, host: StartupHost, panelsDrawn: () => void) {
 function folderWatch(s: StateStores, ctl: Controller, settings: () => Settings, news: ReturnType<typeof createFolderNews>) {
   // A change the panel's listing shows already (one an operation of this window
   // made, listed when it ended) is not listed again.
+  // Judged once the panel's listings under way have ended: one of them may
+  // show the change already.
   const refreshChanged = perPanelDebounce(FS_CHANGED_DELAY_MS, (panel) => {
     const side = panel as Side;
-    if (news.unseen(side, s.snapshot().panels[side].cwd)) ctl.softRefresh(side);
+    news.afterListings(side, () => {
+      if (news.unseen(side, s.snapshot().panels[side].cwd)) ctl.softRefresh(side);
+    });
   });
-  return function folderChanged(side: Side) {
-    news.heard(side);
+  return function folderChanged(side: Side, number?: number) {
+    news.heard(side, number);
     if (!settings().autoRefresh) return;
     refreshChanged(side);
   };
