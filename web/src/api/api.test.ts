@@ -1,5 +1,6 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { api } from './api';
+import { remoteSource } from './remote';
 import { COMMAND_KEYS, type CommandName } from './commandTable.gen';
 
 /** Records every invocation the layer makes over the loopback transport. */
@@ -48,12 +49,12 @@ describe('api argument objects', () => {
 
 describe('remote routing', () => {
   it.each<[() => Promise<unknown>, string, Record<string, unknown>]>([
-    [() => api.wfxList('rclone://gdrive', '/a'), 'rclone_list', { remote: 'gdrive', path: '/a' }],
-    [() => api.wfxList('net://c9', '/'), 'net_list', { connId: 'c9', path: '/' }],
-    [() => api.wfxList('/opt/p/fs.wfx', '/x'), 'wfx_list', { pluginPath: '/opt/p/fs.wfx', path: '/x' }],
-    [() => api.wfxFetch('rclone://g', '/f', '/d'), 'rclone_fetch', { remote: 'g', remotePath: '/f', destDir: '/d' }],
-    [() => api.wfxFetch('net://c1', '/f', '/d'), 'net_fetch', { connId: 'c1', remote: '/f', destDir: '/d' }],
-    [() => api.wfxDownload('j', 'net://c1', [], '/d', true), 'net_download', { jobId: 'j', connId: 'c1', items: [], destDir: '/d', mov: true }],
+    [() => remoteSource('rclone://gdrive').list('/a'), 'rclone_list', { remote: 'gdrive', path: '/a' }],
+    [() => remoteSource('net://c9').list('/'), 'net_list', { connId: 'c9', path: '/' }],
+    [() => remoteSource('/opt/p/fs.wfx').list('/x'), 'wfx_list', { pluginPath: '/opt/p/fs.wfx', path: '/x' }],
+    [() => remoteSource('rclone://g').fetch('/f', '/d'), 'rclone_fetch', { remote: 'g', remotePath: '/f', destDir: '/d' }],
+    [() => remoteSource('net://c1').fetch('/f', '/d'), 'net_fetch', { connId: 'c1', remote: '/f', destDir: '/d' }],
+    [() => remoteSource('net://c1').download('j', [], '/d', true), 'net_download', { jobId: 'j', connId: 'c1', items: [], destDir: '/d', mov: true }],
     [() => api.wfxDisconnect('rclone://g', '/'), 'rclone_disconnect', { remote: 'g' }],
     [() => api.wfxDisconnect('/p.wfx', '/root'), 'wfx_disconnect', { pluginPath: '/p.wfx', root: '/root' }],
   ])('%#', async (run, cmd, args) => {
@@ -73,13 +74,20 @@ describe('command coverage', () => {
   it('reaches every command of the dispatcher, each with only its own keys', async () => {
     const calls = recordCalls();
     const sample = (i: number) => [`rclone://r`, `net://n`, `/p.wfx`][i % 3];
+    const args = () => Array.from({ length: 8 }, () => 'x');
     for (const [name, fn] of Object.entries(api) as [string, (...a: unknown[]) => Promise<unknown>][]) {
-      const routed = name.startsWith('wfx') && !['wfxAnswer', 'wfxCredsList', 'wfxCredsDelete'].includes(name);
-      const runs = routed ? 3 : 1;
-      for (let i = 0; i < runs; i++) {
-        const args = Array.from({ length: 8 }, () => 'x');
-        if (routed) args[name === 'wfxDownload' || name === 'wfxUpload' ? 1 : 0] = sample(i);
-        await fn(...args);
+      const routed = name === 'wfxExecute' || name === 'wfxDisconnect';
+      for (let i = 0; i < (routed ? 3 : 1); i++) {
+        const given = args();
+        if (routed) given[0] = sample(i);
+        await fn(...given);
+      }
+    }
+    // The remote places' verbs, each family's.
+    for (let i = 0; i < 3; i++) {
+      const source = remoteSource(sample(i)) as unknown as Record<string, (...a: unknown[]) => Promise<unknown>>;
+      for (const verb of ['list', 'mkdir', 'renmov', 'delete', 'download', 'upload', 'fetch', 'execute', 'disconnect']) {
+        await source[verb](...args());
       }
     }
     const seen = new Set(calls.map((c) => c.cmd));

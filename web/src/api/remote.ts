@@ -97,17 +97,9 @@ export function remoteSource(path: string): RemoteSource {
   return wfxSource(path);
 }
 
+// The remote places reach their sources through `remoteSources`; these two
+// serve the plug-in manager, which names a remote by its path.
 export const remoteApi = {
-  wfxList: (path: string, inner: string) => remoteSource(path).list(inner),
-  wfxMkdir: (path: string, inner: string) => remoteSource(path).mkdir(inner),
-  wfxRenmov: (path: string, oldPath: string, newPath: string, mov: boolean, overwrite: boolean) =>
-    remoteSource(path).renmov(oldPath, newPath, mov, overwrite),
-  wfxDelete: (path: string, items: WfxItem[]) => remoteSource(path).delete(items),
-  wfxDownload: (jobId: string, path: string, items: WfxItem[], destDir: string, mov: boolean) =>
-    remoteSource(path).download(jobId, items, destDir, mov),
-  wfxUpload: (jobId: string, path: string, sources: string[], destDir: string, mov: boolean) =>
-    remoteSource(path).upload(jobId, sources, destDir, mov),
-  wfxFetch: (path: string, remote: string, destDir: string) => remoteSource(path).fetch(remote, destDir),
   wfxExecute: (path: string, remote: string, verb: string) => remoteSource(path).execute(remote, verb),
   wfxDisconnect: (path: string, root: string) => remoteSource(path).disconnect(root),
 };
