@@ -18,12 +18,13 @@ namespace {
 
 constexpr size_t kQueueLimit = 512;
 
-// More copies in flight than four wait on each other in the file system
-// (measured on ext4: eight were slower than four).
+// Up to eight copies in flight: on an idle 8-core machine with ext4, eight
+// copied 20,000 small files in 0.36-0.42 of cp's time, four in 0.40-0.49
+// (a busy machine favours fewer); more wait on each other in the file system.
 unsigned worker_count(const LocalCopyOptions& options, uint64_t total) {
   if (options.threads != 0) return options.threads;
   if (total < 16) return 1;
-  return std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
+  return std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
 }
 
 Error copy_failed(const std::string& src, const std::string& os_text) {
