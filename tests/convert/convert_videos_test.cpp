@@ -15,8 +15,9 @@ namespace {
 
 using test::write_script;
 
-// Sources whose name holds "bad" fail as ffmpeg fails; "slow" ones take a
-// minute after writing half their output.
+// The source bad.mov fails as ffmpeg fails; slow.mov takes a minute after
+// writing half its output. Whole names only: the random parts of temporary
+// and test folder names may spell "bad" or "slow" too.
 const char* kStandIn = R"(
 if [ "$1" = -version ]; then echo 'ffmpeg version 9.9-stand-in'; exit 0; fi
 for a in "$@"; do printf '%s\n' "$a"; done >> "$BM_TEST_RECORD"
@@ -24,8 +25,8 @@ printf -- '--\n' >> "$BM_TEST_RECORD"
 for a in "$@"; do out="$a"; done
 out="${out#file:}"
 case "$*" in
-  *bad*) printf 'frame=1\n[out] Conversion failed!\n\n   \n' >&2; exit 1 ;;
-  *slow*) echo half > "$out"; /bin/sleep 0.15; echo out_time_us=1000000; exec /bin/sleep 60 ;;
+  */bad.mov\ *) printf 'frame=1\n[out] Conversion failed!\n\n   \n' >&2; exit 1 ;;
+  */slow.mov\ *) echo half > "$out"; /bin/sleep 0.15; echo out_time_us=1000000; exec /bin/sleep 60 ;;
 esac
 # Apart by more than the job runner's 100 ms between events.
 for t in 500000 1000000 -5 9000000; do /bin/sleep 0.15; echo "out_time_us=$t"; echo progress=continue; done
