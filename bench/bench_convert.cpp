@@ -4,7 +4,8 @@
 // every image once by each contender in turn (ours, then vips, then the next
 // image), so load from elsewhere falls on both alike; the figure is the
 // median time per image, the ratio ours over vips (below 1.0: faster). The
-// two outputs of each image are decoded and compared pixel by pixel.
+// two outputs of each image are decoded and compared pixel by pixel, and
+// their sizes summed (the first round's), as speed bought with size shows there.
 // BM_BENCH_CONVERT_IMAGES sets the number of images (default 4),
 // BM_BENCH_ROUNDS the rounds (default 3). Without vips on PATH the
 // comparison is skipped.
@@ -59,6 +60,7 @@ struct Contender {
   // Converts `source` to `target`; true on success.
   std::function<bool(const fs::path& source, const fs::path& target)> run;
   std::vector<double> seconds;
+  uintmax_t bytes = 0;  // of the first round's outputs
 };
 
 double median(std::vector<double> v) {
@@ -92,6 +94,7 @@ bool race(const char* what, const char* extension, std::vector<Contender> conten
           return false;
         }
         c.seconds.push_back(seconds_since(start));
+        if (round == 0) c.bytes += fs::file_size(target);
         targets.push_back(target);
       }
       if (round == 0) {
@@ -121,6 +124,8 @@ bool race(const char* what, const char* extension, std::vector<Contender> conten
     const double theirs = median(contenders[k].seconds);
     std::printf("%-28s ours %.3f s/image, %s %.3f s/image, ratio %.2f (medians of %zu, pixels equal)\n", what, ours,
                 contenders[k].name, theirs, ours / theirs, contenders[k].seconds.size());
+    std::printf("%-28s sizes ours %.2f MB, %s %.2f MB, ratio %.4f\n", "", contenders[0].bytes / 1e6, contenders[k].name,
+                contenders[k].bytes / 1e6, double(contenders[0].bytes) / double(contenders[k].bytes));
   }
   return true;
 }

@@ -31,15 +31,23 @@ uint8_t png_color_type(PixelFormat format) {
   }
 }
 
-// Lossless at libwebp's own defaults of its advanced interface (quality 75,
-// method 4: the effort vips asks too), a second thread where the encoder
-// can use one.
+// Lossless at libwebp's level 5 of 9 (method 4, quality 50). Level 6, the
+// encoder's plain default (quality 75), follows each match chain about twice
+// as far back over a window four times as tall: on a photograph (any picture
+// decoded from a JPEG carries its noise) that doubles the encoding time and
+// finds no longer matches, the file comes out the same size within a few
+// hundred bytes of 20 MB. On flat drawings and screenshots, where repeats are
+// long, level 5 costs about 2 % of the size and saves little time. Colours
+// under fully transparent pixels are kept too (`exact`): lossless means every
+// sample as it was. A second thread where the encoder can use one.
 Outcome<std::string> encode_webp_lossless(const Image& pixels, bool alpha) {
   using Result = Outcome<std::string>;
   WebPConfig config;
   WebPPicture picture;
-  if (!WebPConfigInit(&config) || !WebPPictureInit(&picture)) return Result::failure("webp: cannot start the encoder");
-  config.lossless = 1;
+  if (!WebPConfigInit(&config) || !WebPConfigLosslessPreset(&config, 5) || !WebPPictureInit(&picture)) {
+    return Result::failure("webp: cannot start the encoder");
+  }
+  config.exact = 1;
   config.thread_level = 1;
   picture.use_argb = 1;
   picture.width = int(pixels.width);

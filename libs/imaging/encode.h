@@ -18,7 +18,8 @@ Outcome<std::string> encode_png(const Image& image);
 Outcome<std::string> encode_png_compact(const Image& image);
 // Quality 1–100; alpha is dropped (not blended) and 16-bit samples reduced.
 Outcome<std::string> encode_jpeg(const Image& image, int quality);
-// Lossy at `quality` (0–100), or lossless; RGB or RGBA by the alpha channel.
+// Lossy at `quality` (0–100), or lossless (every sample kept, colours under
+// transparent pixels too; `quality` then unused); RGB or RGBA by the alpha channel.
 Outcome<std::string> encode_webp(const Image& image, float quality, bool lossless);
 
 // BMP: 24-bit rows, or 32-bit with an alpha mask when the picture has

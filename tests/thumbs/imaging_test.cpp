@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <array>
 #include <cstring>
 
 #include "imaging/decode.h"
@@ -351,6 +352,49 @@ TEST(ImagingEncoders, JpegDropsAlphaWebpRoundTrips) {
   ASSERT_TRUE(webp_back);
   EXPECT_EQ(webp_back.value().image.format, PixelFormat::Rgba8);
   EXPECT_EQ(pixel(webp_back.value().image, 5, 5)[3], '\0');
+}
+
+// Noise over a gradient (every sample differs from its neighbours, as in a
+// photograph), and with alpha: transparent, translucent and opaque pixels,
+// the transparent ones still carrying a colour.
+imaging::Image noisy_picture(uint32_t w, uint32_t h, PixelFormat format) {
+  imaging::Image image = imaging::blank_image(w, h, format);
+  const int n = imaging::pixel_bytes(format);
+  uint32_t state = w * 7919u + h;
+  for (uint32_t y = 0; y < h; ++y) {
+    for (uint32_t x = 0; x < w; ++x) {
+      uint8_t* p = image.row(y) + size_t(x) * n;
+      for (int c = 0; c < 3; ++c) {
+        state = state * 1664525u + 1013904223u;
+        p[c] = uint8_t((x * 255 / w + c * 60) / 2 + (state >> 25));
+      }
+      if (n == 4) p[3] = uint8_t(std::array<int, 4>{0, 255, 128, 1}[(x + 2 * y) % 4]);
+    }
+  }
+  return image;
+}
+
+TEST(ImagingEncoders, LosslessWebpGivesBackEverySample) {
+  struct Case {
+    uint32_t w, h;
+    PixelFormat format;
+  };
+  const Case cases[] = {{1, 1, PixelFormat::Rgb8},    {37, 23, PixelFormat::Rgb8},  {301, 7, PixelFormat::Rgb8},
+                        {1, 1, PixelFormat::Rgba8},   {37, 23, PixelFormat::Rgba8}, {129, 65, PixelFormat::Rgba8},
+                        {3, 200, PixelFormat::Rgba8}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h) + (c.format == PixelFormat::Rgba8 ? " rgba" : " rgb"));
+    const imaging::Image source = noisy_picture(c.w, c.h, c.format);
+    auto webp = imaging::encode_webp(source, 100, true);
+    ASSERT_TRUE(webp) << webp.error();
+    EXPECT_EQ(webp.value().substr(12, 4), "VP8L");
+    auto back = imaging::decode_webp(webp.value());
+    ASSERT_TRUE(back) << back.error();
+    EXPECT_EQ(back.value().image.format, c.format);
+    EXPECT_EQ(back.value().image.width, c.w);
+    EXPECT_EQ(back.value().image.height, c.h);
+    EXPECT_TRUE(back.value().image.pixels == source.pixels);
+  }
 }
 
 // Hostile inputs run in a child whose address space is capped a little
