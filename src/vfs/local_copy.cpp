@@ -173,23 +173,33 @@ struct Copier {
 
 }  // namespace
 
-int rename_into_place(const std::string& from, const std::string& to, Placement placement) {
+const char* FileAt::name() const {
+  if (dir == AT_FDCWD) return path.c_str();
+  auto slash = path.rfind('/');
+  return slash == std::string::npos ? path.c_str() : path.c_str() + slash + 1;
+}
+
+int rename_into_place(const FileAt& from, const FileAt& to, Placement placement) {
   if (placement == Placement::Replace) {
-    return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+    return ::renameat(from.dir, from.name(), to.dir, to.name()) == 0 ? 0 : errno;
   }
-  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
+  if (::renameat2(from.dir, from.name(), to.dir, to.name(), RENAME_NOREPLACE) == 0) return 0;
   int err = errno;
   if (err != EINVAL && err != ENOSYS && err != EOPNOTSUPP) return err;
   // The file system cannot refuse to replace: a hard link can, where links exist.
-  if (::link(from.c_str(), to.c_str()) == 0) {
-    ::unlink(from.c_str());
+  if (::linkat(from.dir, from.name(), to.dir, to.name(), 0) == 0) {
+    ::unlinkat(from.dir, from.name(), 0);
     return 0;
   }
   err = errno;
   if (err == EEXIST) return err;
   struct stat st {};
-  if (::lstat(to.c_str(), &st) == 0) return EEXIST;
-  return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+  if (::fstatat(to.dir, to.name(), &st, AT_SYMLINK_NOFOLLOW) == 0) return EEXIST;
+  return ::renameat(from.dir, from.name(), to.dir, to.name()) == 0 ? 0 : errno;
+}
+
+int rename_into_place(const std::string& from, const std::string& to, Placement placement) {
+  return rename_into_place(FileAt{AT_FDCWD, from}, FileAt{AT_FDCWD, to}, placement);
 }
 
 int claim_free_name(std::string& target, const NextFreeName& next_free,
@@ -212,16 +222,22 @@ namespace {
 // kill leaves a partial file), else a named temporary file renamed in.
 struct Staging {
   Fd fd;
-  std::string temp;  // empty for an unnamed file
+  FileAt temp{AT_FDCWD, {}};  // no path for an unnamed file
 };
 
 std::atomic<bool> unnamed_unsupported{false};
 std::atomic<bool> link_through_proc{false};
 
-int open_staging(Staging& staging, const std::string& dst, mode_t mode) {
-  if (!unnamed_unsupported.load(std::memory_order_relaxed)) {
-    std::string dir = parent_folder(dst).value_or(".");
-    int fd = ::open(dir.empty() ? "." : dir.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
+int open_unnamed(const FileAt& dst, mode_t mode) {
+  constexpr int kFlags = O_TMPFILE | O_WRONLY | O_CLOEXEC;
+  if (dst.dir != AT_FDCWD) return ::openat(dst.dir, ".", kFlags, mode);
+  std::string dir = parent_folder(dst.path).value_or(".");
+  return ::open(dir.empty() ? "." : dir.c_str(), kFlags, mode);
+}
+
+int open_staging(Staging& staging, const FileAt& dst, mode_t mode, bool unnamed) {
+  if (unnamed && !unnamed_unsupported.load(std::memory_order_relaxed)) {
+    int fd = open_unnamed(dst, mode);
     if (fd >= 0) {
       staging.fd = Fd(fd);
       return 0;
@@ -230,9 +246,10 @@ int open_staging(Staging& staging, const std::string& dst, mode_t mode) {
     unnamed_unsupported.store(true, std::memory_order_relaxed);
   }
   int fd = -1;
+  staging.temp.dir = dst.dir;
   for (int attempt = 0; fd < 0 && attempt < 8; ++attempt) {
-    staging.temp = temp_name_beside(dst, "copy");
-    fd = ::open(staging.temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+    staging.temp.path = temp_name_beside(dst.path, "copy");
+    fd = ::openat(staging.temp.dir, staging.temp.name(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
     if (fd < 0 && errno != EEXIST) return errno;
   }
   if (fd < 0) return EEXIST;
@@ -241,54 +258,54 @@ int open_staging(Staging& staging, const std::string& dst, mode_t mode) {
 }
 
 // Gives an unnamed file its name; never replaces an entry (EEXIST).
-int link_unnamed(int fd, const std::string& dst) {
+int link_unnamed(int fd, const FileAt& dst) {
   if (!link_through_proc.load(std::memory_order_relaxed)) {
-    if (::linkat(fd, "", AT_FDCWD, dst.c_str(), AT_EMPTY_PATH) == 0) return 0;
+    if (::linkat(fd, "", dst.dir, dst.name(), AT_EMPTY_PATH) == 0) return 0;
     if (errno != ENOENT && errno != EPERM) return errno;
     link_through_proc.store(true, std::memory_order_relaxed);
   }
   std::string self = "/proc/self/fd/" + std::to_string(fd);
-  return ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, dst.c_str(), AT_SYMLINK_FOLLOW) == 0 ? 0 : errno;
+  return ::linkat(AT_FDCWD, self.c_str(), dst.dir, dst.name(), AT_SYMLINK_FOLLOW) == 0 ? 0 : errno;
 }
 
 // A replacement: the whole file gets a fresh temporary name and is renamed
 // over the target at once; a kill can only catch that instant.
-int link_unnamed_over(int fd, const std::string& dst) {
+int link_unnamed_over(int fd, const FileAt& dst) {
   int err = EEXIST;
   for (int attempt = 0; err == EEXIST && attempt < 8; ++attempt) {
-    std::string temp = temp_name_beside(dst, "copy");
+    FileAt temp{dst.dir, temp_name_beside(dst.path, "copy")};
     err = link_unnamed(fd, temp);
     if (err != 0) continue;
     err = rename_into_place(temp, dst, Placement::Replace);
-    if (err != 0) ::unlink(temp.c_str());
+    if (err != 0) ::unlinkat(temp.dir, temp.name(), 0);
     return err;
   }
   return err;
 }
 
-int publish(Staging& staging, std::string& dst, Placement placement, const NextFreeName& next_free) {
-  if (staging.temp.empty()) {
+int publish(Staging& staging, FileAt& dst, Placement placement, const NextFreeName& next_free) {
+  if (staging.temp.path.empty()) {
     int err = placement == Placement::Replace
                   ? link_unnamed_over(staging.fd.get(), dst)
-                  : claim_free_name(dst, next_free, [&staging](const std::string& name) {
-                      return link_unnamed(staging.fd.get(), name);
+                  : claim_free_name(dst.path, next_free, [&staging, &dst](const std::string&) {
+                      return link_unnamed(staging.fd.get(), dst);
                     });
     int close_err = staging.fd.close_checked();
     return err != 0 ? err : close_err;
   }
   if (int err = staging.fd.close_checked(); err != 0) return err;
-  return claim_free_name(dst, next_free, [&staging, placement](const std::string& name) {
-    return rename_into_place(staging.temp, name, placement);
+  return claim_free_name(dst.path, next_free, [&staging, &dst, placement](const std::string&) {
+    return rename_into_place(staging.temp, dst, placement);
   });
 }
 
 }  // namespace
 
-Status copy_file_atomically(const std::string& src, std::string& dst, Placement placement,
+Status copy_file_atomically(const FileAt& src, FileAt& dst, Placement placement,
                             const ByteCopyControl& control, const NextFreeName& next_free) {
   if (control.stop && control.stop()) return cancelled_copy();
   // O_NONBLOCK keeps a named pipe from hanging the job; it is refused below.
-  Fd in(::open(src.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+  Fd in(::openat(src.dir, src.name(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
   if (in.get() < 0) return os_failure(errno);
   struct stat st {};
   if (::fstat(in.get(), &st) != 0) return os_failure(errno);
@@ -297,7 +314,7 @@ Status copy_file_atomically(const std::string& src, std::string& dst, Placement 
 
   mode_t mode = st.st_mode & 07777;
   Staging staging;
-  if (int err = open_staging(staging, dst, mode & 0777); err != 0) return os_failure(err);
+  if (int err = open_staging(staging, dst, mode & 0777, control.unnamed_staging); err != 0) return os_failure(err);
 
   Copier copier{in.get(), staging.fd.get(), control};
   Status copied = copier.data(st);
@@ -314,7 +331,15 @@ Status copy_file_atomically(const std::string& src, std::string& dst, Placement 
   if (copied) {
     if (int err = publish(staging, dst, placement, next_free); err != 0) copied = os_failure(err);
   }
-  if (!copied && !staging.temp.empty()) ::unlink(staging.temp.c_str());
+  if (!copied && !staging.temp.path.empty()) ::unlinkat(staging.temp.dir, staging.temp.name(), 0);
+  return copied;
+}
+
+Status copy_file_atomically(const std::string& src, std::string& dst, Placement placement,
+                            const ByteCopyControl& control, const NextFreeName& next_free) {
+  FileAt to{AT_FDCWD, std::move(dst)};
+  Status copied = copy_file_atomically(FileAt{AT_FDCWD, src}, to, placement, control, next_free);
+  dst = std::move(to.path);
   return copied;
 }
 

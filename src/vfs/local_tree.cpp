@@ -16,11 +16,24 @@ namespace bm::vfs {
 
 namespace {
 
-constexpr size_t kQueueLimit = 512;
+// The walker hands files over in batches of one folder, and runs at most
+// kQueueLimit batches ahead of the copies (each batch's folders stay open
+// until its last file is copied). Workers pick the batch whose folder the
+// fewest of them are in: files created in one folder wait on each other for
+// that folder's lock. With 20,000 files in 100 folders, eight workers spread
+// over eight folders took half the time of eight sharing one folder at a time.
+constexpr size_t kBatchFiles = 64;
+constexpr size_t kQueueLimit = 64;
+// Folders of a job open at once (two descriptors each); beyond them, files
+// are copied by their whole paths, so a job never runs out of descriptors.
+constexpr unsigned kOpenFolderLimit = 32;
 
 // Up to eight copies in flight: on an idle 8-core machine with ext4, eight
 // copied 20,000 small files in 0.36-0.42 of cp's time, four in 0.40-0.49
 // (a busy machine favours fewer); more wait on each other in the file system.
+// With open folders and workers spread over folders, eight took 0.19-0.21 of
+// cp's time at a load of 1-2 (0.36-0.40 before; four 0.32, twelve 0.22),
+// 0.24-0.41 at a load of 6-12 (0.37-0.62 before) and 0.45-0.60 at 15-16.
 unsigned worker_count(const LocalCopyOptions& options, uint64_t total) {
   if (options.threads != 0) return options.threads;
   if (total < 16) return 1;
@@ -59,6 +72,12 @@ TreeTransfer::TreeTransfer(ConflictPolicy policy, const JobHooks& hooks, const L
   }
 }
 
+TreeTransfer::FolderPair::~FolderPair() {
+  if (src >= 0) ::close(src);
+  if (dst >= 0) ::close(dst);
+  if (open_count != nullptr) open_count->fetch_sub(1, std::memory_order_relaxed);
+}
+
 TreeTransfer::~TreeTransfer() {
   stop_.store(true);
   {
@@ -91,7 +110,7 @@ void TreeTransfer::add_done(uint64_t n, const std::string& src, const std::strin
 Status TreeTransfer::transfer(const std::string& src, const std::string& dst, TreeMode mode,
                               bool renames_fail) {
   std::vector<Frame> stack;
-  stack.push_back(Frame{src, dst, DT_UNKNOWN, false, mode == TreeMode::Move, renames_fail, nullptr});
+  stack.push_back(Frame{src, dst, DT_UNKNOWN, false, mode == TreeMode::Move, renames_fail, nullptr, nullptr});
   while (!stack.empty() && !stopping()) {
     if (cancelled()) {
       record_failure(cancelled_error());
@@ -104,6 +123,7 @@ Status TreeTransfer::transfer(const std::string& src, const std::string& dst, Tr
       break;
     }
   }
+  hand_over_batch();
   std::lock_guard lock(failure_mutex_);
   if (failure_) return *failure_;
   return {};
@@ -191,23 +211,43 @@ Status TreeTransfer::visit_dir(Frame& frame, const struct stat& st, bool is_link
 
 Status TreeTransfer::list_children(const Frame& frame, bool fresh, const DirId& id,
                                    bool children_move, std::vector<Frame>& stack) {
-  DIR* dir = ::opendir(frame.src.c_str());
-  if (dir == nullptr) return Error::msg(path_text(frame.src) + ": " + os_text(errno));
+  int fd = ::open(frame.src.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  DIR* dir = fd < 0 ? nullptr : ::fdopendir(fd);
+  if (dir == nullptr) {
+    int err = errno;
+    if (fd >= 0) ::close(fd);
+    return Error::msg(path_text(frame.src) + ": " + os_text(err));
+  }
   auto ancestors = std::make_shared<const Ancestor>(Ancestor{id, frame.ancestors});
+  auto folder = std::make_shared<FolderPair>();
   size_t first = stack.size();
   while (struct dirent* e = ::readdir(dir)) {
     std::string_view name = e->d_name;
     if (name == "." || name == "..") continue;
+    // Only plain files are copied relative to the open folders; the rest
+    // (folders, links, unknown kinds) are looked at by path.
+    bool plain = e->d_type == DT_REG;
     stack.push_back(Frame{join_path(frame.src, name), join_path(frame.dst, name), e->d_type, fresh,
-                          children_move, frame.renames_fail, ancestors});
+                          children_move, frame.renames_fail, ancestors, plain ? folder : nullptr});
+  }
+  if (open_folders_.load(std::memory_order_relaxed) < kOpenFolderLimit) {
+    open_folders_.fetch_add(1, std::memory_order_relaxed);
+    folder->open_count = &open_folders_;
+    int kept = ::fcntl(::dirfd(dir), F_DUPFD_CLOEXEC, 0);
+    folder->src = kept >= 0 ? kept : AT_FDCWD;
+    int dst_fd = ::open(frame.dst.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    folder->dst = dst_fd >= 0 ? dst_fd : AT_FDCWD;
   }
   ::closedir(dir);
-  // The stack pops from its end: reverse so entries go in listing order.
-  std::reverse(stack.begin() + static_cast<long>(first), stack.end());
+  // The stack pops from its end. Files go first, so that the open folders are
+  // handed over before the walk goes deeper; then the rest in listing order.
+  auto begin = stack.begin() + static_cast<long>(first);
+  std::stable_partition(begin, stack.end(), [](const Frame& f) { return f.d_type == DT_REG; });
+  std::reverse(begin, stack.end());
   return {};
 }
 
-Status TreeTransfer::visit_file(const Frame& frame) {
+Status TreeTransfer::visit_file(Frame& frame) {
   if (events_.announce_files) add_done(0, frame.src);
   std::string dst = frame.dst;
   std::string clashed;
@@ -249,11 +289,14 @@ Status TreeTransfer::visit_file(const Frame& frame) {
     add_done(1, frame.src);
     return {};
   }
-  submit(FileTask{frame.src, std::move(dst), placement, frame.move, frame.renames_fail, std::move(clashed)});
+  int src_dir = frame.folder ? frame.folder->src : AT_FDCWD;
+  int dst_dir = frame.folder ? frame.folder->dst : AT_FDCWD;
+  submit(FileTask{FileAt{src_dir, std::move(frame.src)}, FileAt{dst_dir, std::move(dst)}, std::move(frame.folder),
+                  placement, frame.move, frame.renames_fail, std::move(clashed)});
   return {};
 }
 
-void TreeTransfer::run_task(const FileTask& task) {
+void TreeTransfer::run_task(FileTask& task) {
   if (stopping()) return;
   if (cancelled()) {
     record_failure(cancelled_error());
@@ -264,14 +307,14 @@ void TreeTransfer::run_task(const FileTask& task) {
   if (!task.clashed.empty()) {
     next_free = [this, &task] { return free_name_now(task.clashed, options_.max_numbered_name); };
   }
-  std::string dst = task.dst;
+  FileAt& dst = task.dst;
   bool placed = false;
   if (task.move && !task.renames_fail) {
-    int err = claim_free_name(dst, next_free, [&task](const std::string& name) {
-      return rename_into_place(task.src, name, task.placement);
+    int err = claim_free_name(dst.path, next_free, [&task](const std::string&) {
+      return rename_into_place(task.src, task.dst, task.placement);
     });
     if (err == EEXIST && task.placement == Placement::Fresh) {
-      record_failure(copy_failed(task.src, err));
+      record_failure(copy_failed(task.src.path, err));
       return;
     }
     placed = err == 0;
@@ -280,16 +323,16 @@ void TreeTransfer::run_task(const FileTask& task) {
     if (auto copied = copy_file_atomically(task.src, dst, task.placement, control_, next_free); !copied) {
       // A copy stopped by another failure leaves that failure in place.
       bool cancelled = copied.error().code == kCopyCancelled;
-      record_failure(cancelled ? cancelled_error() : copy_failed(task.src, copied.message()));
+      record_failure(cancelled ? cancelled_error() : copy_failed(task.src.path, copied.message()));
       return;
     }
-    if (task.move && ::unlink(task.src.c_str()) != 0) {
+    if (task.move && ::unlinkat(task.src.dir, task.src.name(), 0) != 0) {
       record_failure(removal_failed(errno));
       return;
     }
   }
   processed_ += 1;
-  add_done(1, task.src, &dst);
+  add_done(1, task.src.path, &dst.path);
 }
 
 void TreeTransfer::submit(FileTask task) {
@@ -297,12 +340,48 @@ void TreeTransfer::submit(FileTask task) {
     run_task(task);
     return;
   }
+  if (filling_ && (filling_->tasks.size() >= kBatchFiles || filling_->tasks.back().folder != task.folder)) {
+    hand_over_batch();
+  }
+  if (!filling_) {
+    filling_ = std::make_shared<Batch>();
+    filling_->tasks.reserve(kBatchFiles);
+  }
+  filling_->tasks.push_back(std::move(task));
+}
+
+void TreeTransfer::hand_over_batch() {
+  if (!filling_) return;
   std::unique_lock lock(queue_mutex_);
   ++idle_waiters_;
   idle_cv_.wait(lock, [this] { return queue_.size() < kQueueLimit || stopping(); });
   --idle_waiters_;
-  queue_.push_back(std::move(task));
-  queue_cv_.notify_one();
+  queue_.push_back(std::move(filling_));
+  filling_.reset();
+  queue_cv_.notify_all();
+}
+
+std::pair<std::shared_ptr<TreeTransfer::Batch>, size_t> TreeTransfer::take_task() {
+  size_t best = 0;
+  unsigned best_busy = ~0u;
+  for (size_t i = 0; i < queue_.size() && best_busy != 0; ++i) {
+    const Batch& batch = *queue_[i];
+    const FolderPair* folder = batch.tasks[batch.next].folder.get();
+    unsigned busy = folder != nullptr ? folder->busy : 0;
+    if (busy < best_busy) {
+      best = i;
+      best_busy = busy;
+    }
+  }
+  std::shared_ptr<Batch> batch = queue_[best];
+  size_t index = batch->next++;
+  if (batch->next == batch->tasks.size()) {
+    queue_.erase(queue_.begin() + static_cast<long>(best));
+    if (idle_waiters_ > 0) idle_cv_.notify_all();  // room for the walker
+  }
+  if (FolderPair* folder = batch->tasks[index].folder.get()) ++folder->busy;
+  ++active_;
+  return {std::move(batch), index};
 }
 
 void TreeTransfer::worker_loop() {
@@ -310,19 +389,20 @@ void TreeTransfer::worker_loop() {
   for (;;) {
     queue_cv_.wait(lock, [this] { return !queue_.empty() || closing_; });
     if (queue_.empty()) return;
-    FileTask task = std::move(queue_.front());
-    queue_.pop_front();
-    ++active_;
+    auto [batch, index] = take_task();
     lock.unlock();
+    FileTask& task = batch->tasks[index];
     run_task(task);
     lock.lock();
+    if (task.folder) --task.folder->busy;
     --active_;
     // Waking no one is not free when done for every small file.
-    if (idle_waiters_ > 0) idle_cv_.notify_all();
+    if (idle_waiters_ > 0 && queue_.empty() && active_ == 0) idle_cv_.notify_all();
   }
 }
 
 void TreeTransfer::drain() {
+  hand_over_batch();
   std::unique_lock lock(queue_mutex_);
   ++idle_waiters_;
   idle_cv_.wait(lock, [this] { return queue_.empty() && active_ == 0; });

@@ -1,8 +1,11 @@
 #pragma once
 // Copies or moves whole trees under a conflict policy. One thread walks the
-// source without recursion and decides every name; file copies run on a few
-// worker threads, each into a temporary file renamed into place. The first
-// failure, or a cancel, stops the walk and every copy in flight.
+// source without recursion and decides every name; it hands the files of each
+// folder to a few worker threads in batches, with the source folder and the
+// target folder open, so each copy opens, links and renames by name within
+// them. Each file goes into a temporary file put into place when whole. The
+// first failure, or a cancel, stops the walk and every copy in flight.
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 
@@ -16,6 +19,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <unordered_set>
 #include <vector>
 
@@ -91,6 +95,19 @@ class TreeTransfer {
     DirId id;
     std::shared_ptr<const Ancestor> up;
   };
+  // A folder being copied and the folder its files go to, open while files
+  // of it are on their way: each copy then resolves one name, not the whole
+  // path. AT_FDCWD where a folder could not be opened (paths serve then).
+  struct FolderPair {
+    int src = AT_FDCWD;
+    int dst = AT_FDCWD;
+    unsigned busy = 0;  // workers copying in it (under queue_mutex_)
+    std::atomic<unsigned>* open_count = nullptr;  // counts this pair while it is open
+    FolderPair() = default;
+    FolderPair(const FolderPair&) = delete;
+    FolderPair& operator=(const FolderPair&) = delete;
+    ~FolderPair();
+  };
   struct Frame {
     std::string src;
     std::string dst;
@@ -99,14 +116,22 @@ class TreeTransfer {
     bool move;
     bool renames_fail;
     std::shared_ptr<const Ancestor> ancestors;
+    std::shared_ptr<FolderPair> folder;  // the folders holding src and dst; none for a root
   };
   struct FileTask {
-    std::string src;
-    std::string dst;
+    FileAt src;
+    FileAt dst;
+    std::shared_ptr<FolderPair> folder;
     Placement placement;
     bool move;
     bool renames_fail;
     std::string clashed;  // set when dst is a free name chosen beside this path
+  };
+  // Files of one folder handed to the workers together; several workers may
+  // take files of one batch.
+  struct Batch {
+    std::vector<FileTask> tasks;
+    size_t next = 0;  // the first file no worker has taken (under queue_mutex_)
   };
   struct Cleanup {
     std::string path;
@@ -115,14 +140,17 @@ class TreeTransfer {
 
   Status visit(Frame& frame, std::vector<Frame>& stack);
   Status visit_dir(Frame& frame, const struct stat& st, bool is_link, std::vector<Frame>& stack);
-  Status visit_file(const Frame& frame);
+  Status visit_file(Frame& frame);
   Status move_dir_whole(const Frame& frame, bool& moved);
   Status make_dest_dir(const std::string& dst, bool& fresh);
   Status list_children(const Frame& frame, bool fresh, const DirId& id, bool children_move,
                        std::vector<Frame>& stack);
 
   void submit(FileTask task);
-  void run_task(const FileTask& task);
+  void hand_over_batch();
+  // Under queue_mutex_: the next file to copy, from the folder fewest workers are in.
+  std::pair<std::shared_ptr<Batch>, size_t> take_task();
+  void run_task(FileTask& task);
   void worker_loop();
   void record_failure(Error failure);
   bool stopping() const { return stop_.load(std::memory_order_relaxed); }
@@ -152,10 +180,13 @@ class TreeTransfer {
   std::mutex failure_mutex_;
   std::optional<Error> failure_;
 
+  // Before the queue: the FolderPairs it holds count themselves out here.
+  std::atomic<unsigned> open_folders_{0};  // FolderPairs holding descriptors
   std::mutex queue_mutex_;
   std::condition_variable queue_cv_;
   std::condition_variable idle_cv_;
-  std::deque<FileTask> queue_;
+  std::deque<std::shared_ptr<Batch>> queue_;
+  std::shared_ptr<Batch> filling_;  // the walker's batch not yet handed over
   unsigned active_ = 0;
   unsigned idle_waiters_ = 0;  // threads waiting on idle_cv_
   bool closing_ = false;

@@ -148,9 +148,11 @@ class Transfer {
     return parent == kRootIndex ? dest_dir_ : targets_[parent];
   }
   bool parent_left_out(int parent) const { return parent != kRootIndex && targets_[parent].empty(); }
+  bool parent_made_here(int parent) const { return parent != kRootIndex && made_[parent]; }
 
   Status make_folders() {
     targets_.assign(records_.size(), std::string());
+    made_.assign(records_.size(), false);
     for (size_t i = 0; i < records_.size(); ++i) {
       const Record& record = records_[i];
       if (record.kind != EntryKind::Folder || parent_left_out(record.parent)) continue;
@@ -171,6 +173,8 @@ class Transfer {
         return Error::msg(fill(texts_.mkdir_failed, {record.rel, existing.message()}));
       } else if (auto made = to_.mkdir(target, verb_hooks_); !made) {
         return Error::msg(fill(texts_.mkdir_failed, {record.rel, made.message()}));
+      } else {
+        made_[i] = true;
       }
       targets_[i] = std::move(target);
     }
@@ -251,7 +255,17 @@ class Transfer {
     return *source_time > *target.modified_ns;
   }
 
+  // A folder this transfer made held nothing then, so its files need no
+  // lookup first: a file placed by a temporary name and a rename that keeps
+  // what it finds. Should something have taken the name meanwhile, the file
+  // goes again by the policy.
   Status place_file(const Record& record) {
+    if (parent_made_here(record.parent) && !to_.writes_atomically()) {
+      std::string target = to_.child(parent_target(record.parent), record.name);
+      Status placed = write_file(record, target, false, true);
+      if (placed) return note_placed(record, target);
+      if (placed.error().code != codes::kExists) return placed;
+    }
     bool replace = false;
     auto target = choose_target(record, replace);
     if (!target) return target.error();
@@ -260,12 +274,13 @@ class Transfer {
       return {};
     }
     const std::string& final_target = *target.value();
-    if (auto status = write_file(record, final_target, replace); !status) {
-      if (hooks_.cancelled()) return cancelled_error();
-      return status;
-    }
+    if (auto status = write_file(record, final_target, replace); !status) return status;
+    return note_placed(record, final_target);
+  }
+
+  Status note_placed(const Record& record, const std::string& target) {
     ++report_.files;
-    report_.placed.push_back({record.source, final_target});
+    report_.placed.push_back({record.source, target});
     if (options_.move) {
       if (auto removed = from_.remove(record.source, verb_hooks_); !removed) {
         return Error::msg(fill(texts_.source_delete_failed, {record.source, removed.message()}));
@@ -291,7 +306,15 @@ class Transfer {
     return staged;
   }
 
-  Status write_file(const Record& record, const std::string& target, bool replace) {
+  // Answers the cancellation as such; for a target taken to be `fresh`, a
+  // rename refused because the name was taken meanwhile with `codes::kExists`.
+  Status write_file(const Record& record, const std::string& target, bool replace, bool fresh = false) {
+    Status status = write_whole(record, target, replace, fresh);
+    if (!status && hooks_.cancelled()) return cancelled_error();
+    return status;
+  }
+
+  Status write_whole(const Record& record, const std::string& target, bool replace, bool fresh) {
     if (to_.writes_atomically()) {
       std::string staged;
       auto source = local_source(record, staged);
@@ -303,7 +326,8 @@ class Transfer {
     Status status = fill_temporary(record, temporary);
     if (status) {
       if (auto renamed = to_.rename(temporary, target, replace, verb_hooks_); !renamed) {
-        status = Error::msg(fill(texts_.write_failed, {record.rel, renamed.message()}));
+        const char* code = fresh && renamed.error().code == codes::kExists ? codes::kExists : "";
+        status = Error::coded(code, fill(texts_.write_failed, {record.rel, renamed.message()}));
       }
     }
     if (!status) (void)to_.remove(temporary, no_job_hooks());
@@ -348,6 +372,7 @@ class Transfer {
   std::string dest_dir_;
   std::vector<Record> records_;
   std::vector<std::string> targets_;  // per folder record; empty when left out
+  std::vector<bool> made_;            // per folder record: made by this transfer
   uint64_t total_ = 0;
   uint64_t done_ = 0;
   TransferReport report_;

@@ -295,6 +295,41 @@ TEST(VfsTransfer, UploadsAndCopiesBetweenTwoRemoteFileSystemsThroughTemporaryNam
   EXPECT_EQ(Tree(names.begin(), names.end()), (Tree{"a.txt", "deep"}));
 }
 
+// Files of a folder the transfer made are placed without a lookup each;
+// a name taken there meanwhile still goes by the policy.
+TEST(VfsTransfer, AFolderMadeByTheTransferTakesItsFilesWithoutLookupsAndKeepsANameTakenMeanwhile) {
+  struct Case {
+    ConflictPolicy policy;
+    const char* b_txt;  // the data of b.txt afterwards
+    uint64_t files, skipped;
+  };
+  for (const Case& c : {Case{ConflictPolicy::Skip, "theirs", 1, 1}, Case{ConflictPolicy::Overwrite, "bb", 2, 0}}) {
+    MemoryFileSystem source, target;
+    source.add_file("/up/a.txt", "aa");
+    source.add_file("/up/b.txt", "bb");
+    target.add_folder("/out");
+    source.chunk = 1;
+    source.on_chunk = [&](uint64_t) {
+      if (target.exists("/out/up/a.txt") && !target.exists("/out/up/b.txt")) target.add_file("/out/up/b.txt", "theirs");
+    };
+    TransferOptions options;
+    options.policy = c.policy;
+
+    auto report = transfer_tree(source, {{"/up", std::nullopt}}, target, "/out", options, no_job_hooks());
+
+    ASSERT_TRUE(report) << report.message();
+    EXPECT_EQ(report.value().files, c.files);
+    EXPECT_EQ(report.value().skipped, c.skipped);
+    EXPECT_EQ(target.data("/out/up/a.txt"), "aa");
+    EXPECT_EQ(target.data("/out/up/b.txt"), c.b_txt);
+    auto names = target.names("/out/up");
+    EXPECT_EQ(Tree(names.begin(), names.end()), (Tree{"a.txt", "b.txt"}));
+    // The destination and the folder are looked up; of the files only b.txt,
+    // once its name was found taken.
+    EXPECT_EQ(target.stat_calls, 3);
+  }
+}
+
 TEST(VfsTransfer, AMissingDestinationIsRefused) {
   MemoryFileSystem source, target;
   source.add_file("/a", "a");
