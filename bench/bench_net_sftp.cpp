@@ -4,7 +4,8 @@
 // runs in alternating rounds (ours, then sftp's; BM_BENCH_ROUNDS, default
 // 5) and the medians count; every copy is compared with its source. The
 // ratio is ours over sftp's (goal <= 1.2). BM_BENCH_SFTP_MB sets the large
-// file's size in MiB.
+// file's size in MiB; BM_BENCH_SFTP_ONLY (a comma list of download-small,
+// download-large, upload-small, upload-large) runs only those pairs.
 #include <sys/stat.h>
 
 #include <chrono>
@@ -59,6 +60,14 @@ bool transfer_with_sftp(const SshServer& ssh, const std::string& command, const 
   return run({"sftp", "-q", "-b", batch, "-i", ssh.key("ed25519"), "-P", std::to_string(ssh.port), "-o",
               "StrictHostKeyChecking=no", "-o", "UserKnownHostsFile=/dev/null", "-o", "BatchMode=yes",
               std::string(kKeyUser) + "@127.0.0.1"}) == 0;
+}
+
+// Whether the pair `name` runs under BM_BENCH_SFTP_ONLY (all when unset).
+bool chosen(const std::string& name) {
+  const char* only = std::getenv("BM_BENCH_SFTP_ONLY");
+  if (only == nullptr || *only == '\0') return true;
+  std::string list = std::string(",") + only + ",";
+  return list.find("," + name + ",") != std::string::npos;
 }
 
 bool same_tree(const std::string& a, const std::string& b) { return run({"diff", "-r", "-q", "--", a, b}) == 0; }
@@ -147,10 +156,10 @@ int main() {
   std::printf("bench_net_sftp: loopback sshd, medians of %d alternating rounds, large file %llu MiB\n", rounds,
               static_cast<unsigned long long>(megabytes));
   Bench bench(ssh, scratch, rounds);
-  bench.download("download 2,000 files of 4 KiB", "small", true);
-  bench.download("download one large file", "big.bin", false);
-  bench.upload("upload 2,000 files of 4 KiB", "small", true);
-  bench.upload("upload one large file", "big.bin", false);
+  if (chosen("download-small")) bench.download("download 2,000 files of 4 KiB", "small", true);
+  if (chosen("download-large")) bench.download("download one large file", "big.bin", false);
+  if (chosen("upload-small")) bench.upload("upload 2,000 files of 4 KiB", "small", true);
+  if (chosen("upload-large")) bench.upload("upload one large file", "big.bin", false);
   drop_cached_session("bench");
   ssh.stop_server();
   fs::remove_all(scratch);

@@ -157,12 +157,8 @@ Status SftpFs::write_from(const std::string& local_file, const std::string& path
   if (has_nul(local_file)) return Error::msg("로컬 파일 열기 실패: " + os_error_text(EINVAL));
   UniqueFd in(::open(local_file.c_str(), O_RDONLY | O_CLOEXEC));
   if (in.get() < 0) return Error::msg("로컬 파일 열기 실패: " + os_error_text(errno));
-  FilePtr file{sftp_open(sftp_, path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666)};
-  if (!file) return failure("원격 파일 만들기 실패: ");
-  if (auto sent = send_file_pipelined(sftp_, file.get(), in.get(), path, hooks); !sent) return sent;
-  sftp_file raw = file.release();
-  if (sftp_close(raw) != SSH_OK) return failure("원격 닫기 실패: ");
-  return {};
+  if (has_nul(path)) return Error::msg("원격 파일 만들기 실패: " + os_error_text(EINVAL));
+  return send_file_pipelined(sftp_, path, in.get(), path, hooks);
 }
 
 Result<std::unique_ptr<SftpFs>> open_sftp(const std::string& conn_id) {

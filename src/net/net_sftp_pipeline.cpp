@@ -19,17 +19,28 @@ namespace bm::net {
 
 namespace {
 
+constexpr uint8_t kFxpOpen = 3;
+constexpr uint8_t kFxpClose = 4;
 constexpr uint8_t kFxpRead = 5;
 constexpr uint8_t kFxpWrite = 6;
+constexpr uint8_t kFxpFstat = 8;
 constexpr uint8_t kFxpStatus = 101;
+constexpr uint8_t kFxpHandle = 102;
 constexpr uint8_t kFxpData = 103;
+constexpr uint8_t kFxpAttrs = 105;
+constexpr uint32_t kAttrSize = 0x01;
 constexpr uint32_t kFxOk = 0;
 constexpr uint32_t kFxEof = 1;
+constexpr uint32_t kFxNoSuchFile = 2;
+constexpr uint32_t kOpenWriteCreateTruncate = 0x02 | 0x08 | 0x10;
+constexpr uint32_t kAttrPermissions = 0x04;
+// Handles are at most 256 bytes; an answer naming one is never longer.
+constexpr uint32_t kLongestHandleAnswer = 1 + 4 + 4 + 256;
 constexpr uint32_t kWriteChunk = 64 * 1024;
 // 2 MiB outstanding: as much as an OpenSSH server's channel window holds.
 constexpr size_t kWritesInFlight = 32;
 constexpr uint32_t kReadChunk = 64 * 1024;
-constexpr size_t kReadsInFlight = 32;
+constexpr size_t kReadsInFlight = 64;
 // Downloads past this many bytes write on a thread of their own.
 constexpr uint64_t kWriterFrom = 1 << 20;
 // Status answers are small; anything longer is not one of ours.
@@ -53,8 +64,8 @@ uint32_t get_u32(const unsigned char* at) {
 // libssh's own counter, and answers read straight off the session's channel.
 class Pipeline {
  protected:
-  Pipeline(sftp_session sftp, sftp_file file, const char* failure_prefix)
-      : sftp_(sftp), failure_prefix_(failure_prefix) {
+  Pipeline(sftp_session sftp, const char* failure_prefix) : sftp_(sftp), failure_prefix_(failure_prefix) {}
+  Pipeline(sftp_session sftp, sftp_file file, const char* failure_prefix) : Pipeline(sftp, failure_prefix) {
     const auto* handle = static_cast<const char*>(ssh_string_data(file->handle));
     handle_.assign(handle, ssh_string_len(file->handle));
   }
@@ -70,6 +81,17 @@ class Pipeline {
     handle_.copy(p + 13, handle_.size());
     put_u64(p + 13 + handle_.size(), offset);
     return header;
+  }
+
+  // Frames a request of a handle alone (a close).
+  std::string handle_request(uint8_t type, uint32_t id) const {
+    std::string p(4 + 1 + 4 + 4 + handle_.size(), '\0');
+    put_u32(p.data(), static_cast<uint32_t>(p.size() - 4));
+    p[4] = static_cast<char>(type);
+    put_u32(p.data() + 5, id);
+    put_u32(p.data() + 9, static_cast<uint32_t>(handle_.size()));
+    handle_.copy(p.data() + 13, handle_.size());
+    return p;
   }
 
   uint32_t next_id() { return ++sftp_->id_counter; }  // libssh numbers its own requests from the same counter
@@ -113,7 +135,11 @@ class Pipeline {
     return "status " + std::to_string(status_code());
   }
 
-  Error refusal() const { return Error::msg(failure_prefix_ + std::string("SFTP server: ") + status_message()); }
+  Error refusal() const { return refusal(failure_prefix_); }
+  Error refusal(const char* prefix) const {
+    const char* code = status_code() == kFxNoSuchFile ? vfs::codes::kNotFound : "";
+    return Error::coded(code, prefix + std::string("SFTP server: ") + status_message());
+  }
 
   sftp_session sftp_;
   std::string handle_;
@@ -121,43 +147,91 @@ class Pipeline {
   bool broken_ = false;  // the channel failed: nothing more can be read from it
 
  private:
-  // Exactly `size` bytes of the channel; a quiet spell is waited out as
-  // libssh's own reading does, the end of the channel is a failure.
+  // Exactly `size` bytes of the channel, taken from what earlier reads
+  // brought in bulk.
   bool read_exact(unsigned char* out, size_t size) {
     while (size > 0) {
-      int n = ssh_channel_read(sftp_->channel, out, static_cast<uint32_t>(size), 0);
-      if (n < 0) return false;
-      if (n == 0) {
-        if (ssh_channel_is_eof(sftp_->channel) || !ssh_channel_is_open(sftp_->channel)) return false;
-        continue;
-      }
+      if (taken_ == held_ && !fill()) return false;
+      size_t n = std::min(size, held_ - taken_);
+      std::copy_n(inbox_.data() + taken_, n, out);
+      taken_ += n;
       out += n;
-      size -= static_cast<size_t>(n);
+      size -= n;
     }
     return true;
   }
 
+  // Reads whatever the channel holds (at least one byte) into the empty
+  // inbox. libssh grants the server a window of what a read asks for beyond
+  // what it holds, and on its own never more than about a megabyte; asking
+  // for the whole inbox once the window granted runs low keeps several
+  // megabytes on their way while this thread is busy or waits its turn for
+  // a processor. Between those reads, asking no more than what is granted
+  // sends no window message. The inbox doubles each time as much again has
+  // come through it, so a small file never costs a large one. A quiet spell
+  // is waited out as libssh's own reading does; the end of the channel is a
+  // failure.
+  bool fill() {
+    taken_ = held_ = 0;
+    if (read_since_growth_ >= inbox_.size() && inbox_.size() < kLargestInbox) {
+      inbox_.resize(inbox_.size() * 2);
+      read_since_growth_ = 0;
+    }
+    for (;;) {
+      bool grant = granted_ < inbox_.size() / 2;
+      size_t ask = grant ? inbox_.size() : granted_;
+      int n = ssh_channel_read(sftp_->channel, inbox_.data(), static_cast<uint32_t>(ask), 0);
+      if (n < 0) return false;
+      if (grant) granted_ = inbox_.size();
+      if (n == 0) {
+        if (ssh_channel_is_eof(sftp_->channel) || !ssh_channel_is_open(sftp_->channel)) return false;
+        continue;
+      }
+      held_ = static_cast<size_t>(n);
+      granted_ -= std::min(granted_, held_);
+      read_since_growth_ += held_;
+      return true;
+    }
+  }
+
+  static constexpr size_t kFirstInbox = 64 << 10;
+  static constexpr size_t kLargestInbox = 8 << 20;
+  std::vector<unsigned char> inbox_ = std::vector<unsigned char>(kFirstInbox);
+  size_t taken_ = 0;
+  size_t held_ = 0;
+  size_t read_since_growth_ = 0;
+  size_t granted_ = 0;  // at least what the server may still send unasked-for
   const char* failure_prefix_;
 };
 
+// An upload: the remote file opened by our own request, its writes in
+// flight, and its close sent right behind the last of them, so a small file
+// costs two round trips.
 class WritePipeline : Pipeline {
  public:
-  WritePipeline(sftp_session sftp, sftp_file file, const std::string& path, const JobHooks& hooks)
-      : Pipeline(sftp, file, "원격 쓰기 오류: "), path_(path), hooks_(hooks) {
+  WritePipeline(sftp_session sftp, const std::string& path, const JobHooks& hooks)
+      : Pipeline(sftp, "원격 쓰기 오류: "), path_(path), hooks_(hooks) {}
+
+  Status run(const std::string& remote_path, int fd) {
+    if (auto opened = open(remote_path); !opened) return opened;
     header_size_ = 4 + 1 + 4 + 4 + handle_.size() + 8 + 4;  // with the data length
     packet_.resize(header_size_ + kWriteChunk);
-  }
-
-  Status run(int fd) {
     Status status;
     bool end = false;
-    while (status) {
+    while (status && !end) {
       while (status && !end && in_flight_.size() < kWritesInFlight) status = send_next(fd, end);
-      if (!status || in_flight_.empty()) break;
+      if (!status || end) break;
       status = collect_one();
       if (status && hooks_.cancelled()) status = Error::coded(vfs::codes::kCancelled, "취소되었습니다");
     }
-    // Every request sent is answered before libssh reads the channel again.
+    // The close follows the writes at once; every request sent is answered
+    // before libssh reads the channel again.
+    if (!broken_) {
+      close_id_ = next_id();
+      std::string close = handle_request(kFxpClose, close_id_);
+      if (!send(close.data(), close.size())) return channel_failure();
+      in_flight_.push_back({close_id_, 0});
+    }
     while (!broken_ && !in_flight_.empty()) {
       Status answered = collect_one();
       if (status && !answered) status = answered;
@@ -166,6 +240,31 @@ class WritePipeline : Pipeline {
   }
 
  private:
+  // OPEN with write, create and truncate, mode 0666 before the server's
+  // umask; the answer's handle is kept.
+  Status open(const std::string& remote_path) {
+    uint32_t id = next_id();
+    std::string p(4 + 1 + 4 + 4 + remote_path.size() + 4 + 4 + 4, '\0');
+    put_u32(p.data(), static_cast<uint32_t>(p.size() - 4));
+    p[4] = static_cast<char>(kFxpOpen);
+    put_u32(p.data() + 5, id);
+    put_u32(p.data() + 9, static_cast<uint32_t>(remote_path.size()));
+    remote_path.copy(p.data() + 13, remote_path.size());
+    char* tail = p.data() + 13 + remote_path.size();
+    put_u32(tail, kOpenWriteCreateTruncate);
+    put_u32(tail + 4, kAttrPermissions);
+    put_u32(tail + 8, 0666);
+    if (!send(p.data(), p.size())) return channel_failure();
+    if (auto read = read_answer(kLongestStatus); !read) return read;
+    if (answer_id() != id) return protocol_failure();
+    if (answer_type() == kFxpStatus) return refusal("원격 파일 만들기 실패: ");
+    if (answer_type() != kFxpHandle) return protocol_failure();
+    uint32_t size = get_u32(answer_.data() + 5);
+    if (size == 0 || size > answer_.size() - 9 || answer_.size() > kLongestHandleAnswer) return protocol_failure();
+    handle_.assign(reinterpret_cast<const char*>(answer_.data() + 9), size);
+    return {};
+  }
+
   // Fills the next chunk from the file and sends its request; `end` once the
   // file has nothing more.
   Status send_next(int fd, bool& end) {
@@ -200,8 +299,10 @@ class WritePipeline : Pipeline {
     while (request != in_flight_.end() && request->id != answer_id()) ++request;
     if (request == in_flight_.end()) return protocol_failure();
     uint32_t bytes = request->bytes;
+    bool close = request->id == close_id_;
     in_flight_.erase(request);
-    if (status_code() != kFxOk) return refusal();
+    if (status_code() != kFxOk) return close ? refusal("원격 닫기 실패: ") : refusal();
+    if (close) return {};
     acknowledged_ += bytes;
     hooks_.progress(path_, acknowledged_, 0);
     return {};
@@ -217,6 +318,7 @@ class WritePipeline : Pipeline {
   size_t header_size_ = 0;
   std::vector<char> packet_;
   std::deque<Request> in_flight_;
+  uint32_t close_id_ = 0;
   uint64_t offset_ = 0;
   uint64_t acknowledged_ = 0;
 };
@@ -326,10 +428,10 @@ class ReadPipeline : Pipeline {
   }
 
   Status run(int fd) {
-    Status status;
+    Status status = ask_size();
     for (;;) {
       while (status && !stopped_ && in_flight_.size() < window_) status = send_next();
-      if (in_flight_.empty() || broken_) break;
+      if ((in_flight_.empty() && size_query_ == 0) || broken_) break;
       Status collected = collect_one(fd);
       if (status && !collected) status = collected;
       if (status && hooks_.cancelled()) status = Error::coded(vfs::codes::kCancelled, "취소되었습니다");
@@ -341,6 +443,13 @@ class ReadPipeline : Pipeline {
       if (status && !written) status = written;
     }
     if (!status) return status;
+    // A copy of other bytes than the file held when reading began would pass
+    // for the file. A size of 0 is not trusted: files the system makes up as
+    // they are read report it.
+    if (size_at_start_ && *size_at_start_ > 0 && *size_at_start_ != end_) {
+      return Error::msg("읽기 오류: 읽는 동안 파일 크기가 바뀌었습니다 (" + std::to_string(*size_at_start_) + " → " +
+                        std::to_string(end_) + " 바이트)");
+    }
     // Data past the end stays only when the file shrank between two passes.
     if (written_to_ > end_ && ::ftruncate(fd, static_cast<off_t>(end_)) != 0) {
       return Error::msg("쓰기 오류: " + os_error_text(errno));
@@ -349,6 +458,26 @@ class ReadPipeline : Pipeline {
   }
 
  private:
+  // The file's size as reading begins: the server answers this before the
+  // first read, and the answer is waited for together with the reads.
+  Status ask_size() {
+    size_query_ = next_id();
+    std::string request = handle_request(kFxpFstat, size_query_);
+    if (!send(request.data(), request.size())) return channel_failure();
+    return {};
+  }
+
+  // The size answer; a server that names none (or refuses) leaves it unknown.
+  Status take_size() {
+    size_query_ = 0;
+    if (answer_type() == kFxpStatus) return {};
+    if (answer_type() != kFxpAttrs || answer_.size() < 9) return protocol_failure();
+    if ((get_u32(answer_.data() + 5) & kAttrSize) != 0 && answer_.size() >= 17) {
+      size_at_start_ = (uint64_t{get_u32(answer_.data() + 9)} << 32) | get_u32(answer_.data() + 13);
+    }
+    return {};
+  }
+
   Status send_next() {
     uint32_t id = next_id();
     size_t header = frame(request_.data(), kFxpRead, id, next_offset_, 4);
@@ -370,6 +499,7 @@ class ReadPipeline : Pipeline {
   // chunk) marks where the file ends unless more data follows it.
   Status collect_one(int fd) {
     if (auto read = read_answer(kLongestData); !read) return read;
+    if (size_query_ != 0 && answer_id() == size_query_) return take_size();
     auto request = in_flight_.begin();
     while (request != in_flight_.end() && request->id != answer_id()) ++request;
     if (request == in_flight_.end()) return protocol_failure();
@@ -424,6 +554,8 @@ class ReadPipeline : Pipeline {
   uint64_t end_ = 0;  // the file's end as far as known
   uint64_t received_ = 0;
   uint64_t written_to_ = 0;
+  uint32_t size_query_ = 0;  // the id of the size request while unanswered
+  std::optional<uint64_t> size_at_start_;
   bool stopped_ = false;  // no new requests: the end, a failure or the cancellation was seen
   bool data_beyond_end_ = false;
   std::optional<ChunkWriter> writer_;
@@ -431,10 +563,10 @@ class ReadPipeline : Pipeline {
 
 }  // namespace
 
-Status send_file_pipelined(sftp_session sftp, sftp_file file, int fd, const std::string& path,
+Status send_file_pipelined(sftp_session sftp, const std::string& remote_path, int fd, const std::string& path,
                            const JobHooks& hooks) {
-  WritePipeline pipeline(sftp, file, path, hooks);
-  return pipeline.run(fd);
+  WritePipeline pipeline(sftp, path, hooks);
+  return pipeline.run(remote_path, fd);
 }
 
 Status receive_file_pipelined(sftp_session sftp, sftp_file file, int fd, const std::string& path,

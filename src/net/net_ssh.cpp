@@ -95,6 +95,18 @@ Status check_host_key(ssh_session s) {
   }
 }
 
+// libssh's own default ciphers, AES-GCM first where the processor has AES
+// instructions: there it costs both ends far less per byte than
+// ChaCha20-Poly1305, which stays offered (and first elsewhere). The server
+// still picks from this list only what it allows.
+const char* cipher_preference() {
+  static const bool aes_in_hardware = __builtin_cpu_supports("aes") && __builtin_cpu_supports("pclmul");
+  return aes_in_hardware ? "aes128-gcm@openssh.com,aes256-gcm@openssh.com,chacha20-poly1305@openssh.com,"
+                           "aes256-ctr,aes192-ctr,aes128-ctr"
+                         : "chacha20-poly1305@openssh.com,aes256-gcm@openssh.com,aes128-gcm@openssh.com,"
+                           "aes256-ctr,aes192-ctr,aes128-ctr";
+}
+
 bool set_options(ssh_session s, const NetConfig& config) {
   unsigned int port = config.port;
   long timeout = kSshTimeoutSeconds;
@@ -106,6 +118,8 @@ bool set_options(ssh_session s, const NetConfig& config) {
          ssh_options_set(s, SSH_OPTIONS_TIMEOUT, &timeout) == SSH_OK &&
          // The connection's own settings decide, not ~/.ssh/config.
          ssh_options_set(s, SSH_OPTIONS_PROCESS_CONFIG, &no) == SSH_OK &&
+         ssh_options_set(s, SSH_OPTIONS_CIPHERS_C_S, cipher_preference()) == SSH_OK &&
+         ssh_options_set(s, SSH_OPTIONS_CIPHERS_S_C, cipher_preference()) == SSH_OK &&
          ssh_options_set(s, SSH_OPTIONS_KNOWNHOSTS, ours.c_str()) == SSH_OK &&
          ssh_options_set(s, SSH_OPTIONS_GLOBAL_KNOWNHOSTS, users.empty() ? ours.c_str() : users.c_str()) == SSH_OK;
 }

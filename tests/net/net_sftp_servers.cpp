@@ -6,6 +6,8 @@
 #include "base/job_hooks.h"
 #include "net/net_sftp.h"
 #include "net/net_ssh.h"
+#include "vfs/vfs_local.h"
+#include "vfs/vfs_transfer.h"
 #include "net_harness.h"
 #include "net_server_env.h"
 #include "net_transfer_cases.h"
@@ -282,6 +284,123 @@ TEST_F(Sftp, PipelinedDownloadsArriveWholeAndACancelledOneKeepsTheSessionInStep)
   EXPECT_EQ(listing.value().size(), sizes.size());
   Status missing = sftp.value()->read_to("no-such-file", local + "/none", no_job_hooks());
   EXPECT_FALSE(missing);
+}
+
+// Sessions ask for AES-GCM first where the processor has AES instructions,
+// and still connect to a server that allows only another cipher of the
+// usual set (a second sshd on the same configuration, ChaCha20 only).
+TEST_F(Sftp, SessionsPreferAesGcmOnProcessorsWithAesAndTakeWhatTheServerAllows) {
+  bool aes = __builtin_cpu_supports("aes") && __builtin_cpu_supports("pclmul");
+  uint16_t port = free_port();
+  pid_t chacha_only = spawn({"/usr/sbin/sshd", "-D", "-e", "-f", env->ssh.dir + "/sshd_config", "-p",
+                             std::to_string(port), "-o", "PidFile=" + env->ssh.dir + "/sshd-chacha.pid", "-o",
+                             "Ciphers=chacha20-poly1305@openssh.com"},
+                            {}, env->ssh.dir + "/sshd-chacha.log");
+  ASSERT_TRUE(wait_for_port(port)) << read_file(env->ssh.dir + "/sshd-chacha.log");
+  std::string other = id + "-chacha";
+  commands.register_connection(other, "sftp", port, kPasswordUser);
+  commands.ok("net_save_password", {{"connId", other}, {"password", env->ssh.password}});
+  struct Case {
+    std::string conn;
+    const char* cipher;
+  };
+  for (const Case& c : {Case{id, aes ? "aes128-gcm@openssh.com" : "chacha20-poly1305@openssh.com"},
+                        Case{other, "chacha20-poly1305@openssh.com"}}) {
+    SCOPED_TRACE(c.conn);
+    auto shared = get_or_connect_session(c.conn);
+    ASSERT_TRUE(shared) << shared.message();
+    EXPECT_STREQ(ssh_get_cipher_in(shared.value()->session->ssh()), c.cipher);
+    EXPECT_STREQ(ssh_get_cipher_out(shared.value()->session->ssh()), c.cipher);
+    EXPECT_TRUE(commands.ok("net_test", {{"connId", c.conn}}).is_null());
+  }
+  commands.call("net_disconnect", {{"connId", other}});
+  stop(chacha_only);
+}
+
+// Runs `act` once, when the job has been asked `calls` times whether it is
+// cancelled (the download asks after each answer it takes).
+class ActAfterChecks final : public JobHooks {
+ public:
+  ActAfterChecks(int calls, std::function<void()> act) : calls_(calls), act_(std::move(act)) {}
+  bool cancelled() const override {
+    if (++seen_ == calls_) act_();
+    return false;
+  }
+  void progress(std::string_view, uint64_t, uint64_t) const override {}
+
+ private:
+  int calls_;
+  std::function<void()> act_;
+  mutable int seen_ = 0;
+};
+
+// Every process below `parent`, deepest last.
+std::vector<pid_t> descendants(pid_t parent) {
+  std::vector<pid_t> found{parent};
+  for (size_t at = 0; at < found.size(); ++at) {
+    for (const auto& entry : fs::directory_iterator("/proc")) {
+      std::string name = entry.path().filename();
+      if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+      std::string stat = read_file(entry.path().string() + "/stat");
+      auto close = stat.rfind(')');
+      if (close == std::string::npos) continue;
+      std::istringstream fields(stat.substr(close + 2));
+      char state = 0;
+      pid_t ppid = 0;
+      fields >> state >> ppid;
+      if (ppid == found[at]) found.push_back(std::stoi(name));
+    }
+  }
+  found.erase(found.begin());
+  return found;
+}
+
+// A large file downloaded through the transfer engine: one that keeps its
+// size arrives exact; one that shrinks or grows while it is read, or whose
+// connection drops half-way, fails and leaves nothing in the target folder.
+TEST_F(Sftp, ALargeDownloadArrivesExactOrFailsWithNothingLeftBehind) {
+  const size_t size = 40'000'003;
+  std::string bytes = bytes_of(size, 'L');
+  for (size_t i = 0; i < bytes.size(); i += 4093) bytes[i] = static_cast<char>(i / 4093);
+  struct Case {
+    const char* name;
+    std::function<void(const std::string& remote)> change;
+    const char* failure;  // part of the message, or "" when the copy must arrive
+  };
+  const std::vector<Case> cases = {
+      {"kept", [](const std::string&) {}, ""},
+      {"shrunk", [](const std::string& remote) { fs::resize_file(remote, 20'000'000); }, "읽는 동안 파일 크기가 바뀌었습니다"},
+      {"grown", [](const std::string& remote) { std::ofstream(remote, std::ios::app) << std::string(100'000, 'g'); },
+       "읽는 동안 파일 크기가 바뀌었습니다"},
+      {"dropped",
+       [](const std::string&) {
+         for (pid_t pid : descendants(env->ssh.pid)) ::kill(pid, SIGKILL);
+       },
+       "읽기 오류: "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    remote_file("big.bin", bytes);
+    std::string out = local + "/" + c.name;
+    fs::create_directories(out);
+    {
+      auto sftp = open_sftp(id);
+      ASSERT_TRUE(sftp) << sftp.message();
+      vfs::LocalFileSystem disk;
+      ActAfterChecks hooks(30, [&] { c.change(home + "/big.bin"); });
+      auto report = vfs::transfer_tree(*sftp.value(), {{"big.bin", vfs::EntryKind::File}}, disk, out,
+                                       vfs::TransferOptions{}, hooks);
+      if (*c.failure == '\0') {
+        ASSERT_TRUE(report) << report.message();
+        EXPECT_EQ(read_file(out + "/big.bin"), bytes);
+        continue;
+      }
+      ASSERT_FALSE(report);
+      EXPECT_NE(report.message().find(c.failure), std::string::npos) << report.message();
+      EXPECT_TRUE(fs::is_empty(out));
+    }
+    commands.call("net_disconnect", {{"connId", id}});
+  }
 }
 
 TEST_F(Sftp, UploadIntoAMissingServerFolderNamesTheFile) {

@@ -346,6 +346,8 @@ const ROWS: readonly Row[] = [
   [/원격 쓰기 오류: /g, 'Remote write error: '],
   [/서버의 응답을 알 수 없습니다/g, 'the server gave an answer that cannot be read'],
   [/원격 닫기 실패: /g, 'Closing the remote file failed: '],
+  [/읽는 동안 파일 크기가 바뀌었습니다/g, 'the file changed size while it was read'],
+  [/ 바이트\)/g, ' bytes)'],
   [/읽기 오류: /g, 'Read error: '],
   [/쓰기 오류: /g, 'Write error: '],
   [/가져오기 실패: /g, 'Fetching failed: '],
