@@ -143,8 +143,8 @@ void GtkHost::Impl::deliver_event(const std::string& target, const std::string& 
     if (!target.empty() && label != target) continue;
     if (!core.context().permissions.allows(label, "event", "listen")) continue;
     if (!is_app_uri(webkit_web_view_get_uri(w->view))) continue;
-    webkit_web_view_evaluate_javascript(w->view, script.c_str(), -1, nullptr, nullptr, nullptr,
-                                        nullptr, nullptr);
+    webkit_web_view_evaluate_javascript(w->view, script.c_str(), static_cast<gssize>(script.size()), nullptr, nullptr,
+                                        nullptr, nullptr, nullptr);
   }
 }
 

@@ -21,8 +21,14 @@ GtkHost::GtkHost(ShellCore& core, std::string page_policy)
   }
   impl_->sink_id = core.bus().add_sink(
       [impl = impl_.get()](const std::string& target, const std::string& event, const std::string& payload_json) {
-        std::string script =
-            "window.__bmEvent && window.__bmEvent(" + bm::Json(event).dump() + ", " + payload_json + ");";
+        // Written once into a buffer of its final size: a part of a big
+        // listing is a large text.
+        const std::string head = "window.__bmEvent && window.__bmEvent(" + bm::Json(event).dump() + ", ";
+        std::string script;
+        script.reserve(head.size() + payload_json.size() + 2);
+        script += head;
+        script += payload_json;
+        script += ");";
         impl->core.run_on_main([impl, target, script = std::move(script)] { impl->deliver_event(target, script); });
       });
 }

@@ -5,7 +5,7 @@
 // in-page renderers of thumbnails (`render/`), and the heavy libraries, which
 // only viewer modules, the renderers and the terminal pane may import.
 import { readFileSync, readdirSync } from 'node:fs';
-import { join, relative } from 'node:path';
+import { dirname, join, normalize, relative } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { describe, expect, it } from 'vitest';
 
@@ -42,6 +42,30 @@ const HEAVY = [
 
 const files = sources(root).map((path) => ({ file: relative(root, path).replace(/\\/g, '/'), text: readFileSync(path, 'utf8') }));
 
+/** Libraries the main page's first drawing has no use for: loaded once something needs them. */
+const NOT_AT_START = ['dompurify'];
+
+/** Every page module and library the main page reaches through static imports from its entry. */
+function startSet(entry: string): Set<string> {
+  const known = new Map(files.map((f) => [f.file, f.text]));
+  const resolve = (from: string, spec: string) => {
+    const base = normalize(join(dirname(from), spec)).replace(/\\/g, '/');
+    return [base, `${base}.ts`, `${base}.tsx`, `${base}/index.ts`, `${base}/index.tsx`].find((c) => known.has(c)) ?? null;
+  };
+  const seen = new Set([entry]);
+  const stack = [entry];
+  while (stack.length > 0) {
+    const from = stack.pop()!;
+    for (const spec of staticImports(known.get(from) ?? '')) {
+      const next = spec.startsWith('.') ? resolve(from, spec) : spec;
+      if (next === null || seen.has(next)) continue;
+      seen.add(next);
+      if (known.has(next)) stack.push(next);
+    }
+  }
+  return seen;
+}
+
 describe('lazy chunks', () => {
   it('finds the lazy folders', () => {
     for (const folder of LAZY_FOLDERS) expect(files.some((f) => f.file.startsWith(folder))).toBe(true);
@@ -63,5 +87,12 @@ describe('lazy chunks', () => {
         .filter(() => !HEAVY_FOLDERS.some((folder) => file.startsWith(folder)))
         .map((spec) => `${file} → ${spec}`));
     expect(offenders).toEqual([]);
+  });
+
+  it('the main page reaches none of the libraries its first drawing has no use for through static imports', () => {
+    const reached = startSet('index.tsx');
+    expect(reached.has('pages/mainPage.tsx')).toBe(true);
+    expect(reached.has('react-dom/client')).toBe(true);
+    expect(NOT_AT_START.filter((lib) => [...reached].some((spec) => spec === lib || spec.startsWith(`${lib}/`)))).toEqual([]);
   });
 });

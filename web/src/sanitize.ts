@@ -134,8 +134,3 @@ export function sanitizeSvg(svg: string, { links = true }: { links?: boolean } =
   holder.append(fragment);
   return holder.innerHTML;
 }
-
-/** Plain text made safe to place inside markup. */
-export function escapeText(text: string): string {
-  return text.replace(/[&<>"']/g, (c) => `&#${c.charCodeAt(0)};`);
-}

@@ -1,6 +1,6 @@
 // Highlighted code for tiles, through the highlighter loaded on first use;
 // any failure falls back to the escaped text.
-import { escapeText } from '../sanitize';
+import { escapeText } from '../escapeText';
 
 export async function codeThumbHtml(text: string, ext: string): Promise<string> {
   try {

@@ -3,7 +3,7 @@
 // class names its kind (tok-keyword, tok-string…).
 import type { LanguageSupport } from '@codemirror/language';
 import { classHighlighter, highlightTree } from '@lezer/highlight';
-import { escapeText as escapeHtml } from '../sanitize';
+import { escapeText as escapeHtml } from '../escapeText';
 import { languageFor } from './codeLanguages';
 
 const withBreaks = (html: string) => html.replace(/\r?\n/g, '<br>');

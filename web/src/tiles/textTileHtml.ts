@@ -2,7 +2,7 @@
 // highlighted code, a small table, plain text), remembered per tile key.
 // Binary content gives nothing; so does a failure.
 import { api } from '../api/api';
-import { escapeText } from '../sanitize';
+import { escapeText } from '../escapeText';
 import { parseAll } from '../formats/csv';
 import { parentFolder } from '../viewers/kinds';
 import { codeThumbHtml } from '../makers/code';

@@ -5,7 +5,6 @@
 import { api } from '../../api/api';
 import type { LaunchRequest, PluginDef } from '../../api/records';
 import type { Settings } from '../../settings/settings';
-import { sortEntries } from '../list/sort';
 import { placeCan } from '../places';
 import { planOpen } from '../projects/open';
 import { type Project, findProject, readProjects } from '../projects/store';
@@ -80,9 +79,6 @@ export async function askStartEarly(settings: () => Settings): Promise<void> {
     listing.catch(ignore); // the start sees the failure when it takes it
     earlyListings.set(start, listing);
   }
-  // The first sort of the page builds its tables of the collator's order (a
-  // few thousand collator calls): built now, while the back end lists.
-  sortEntries([], 'name', true);
   await Promise.allSettled(earlyListings.values());
 }
 
