@@ -9,6 +9,7 @@
 #include <mutex>
 
 #include "base/os_error.h"
+#include "fsops/fsops_stat_work.h"
 #include "fsops/fsops_walk.h"
 
 namespace bm::fsops {
@@ -29,92 +30,6 @@ OpenedFolder open_start_folder(const std::string& path) {
   return {std::move(fd), err};
 }
 
-// The metadata reads of one folder, handed out in slices to whichever thread
-// asks: the helpers start on the first names while the rest are still being
-// read from the folder.
-class StatWork {
- public:
-  explicit StatWork(int fd) : fd_(fd) {}
-
-  void add(ListedBatch& batch) {
-    std::lock_guard lock(mutex_);
-    for (size_t begin = 0; begin < batch.metas.size(); begin += slice) {
-      slices_.push_back({&batch, begin, std::min(batch.metas.size(), begin + slice)});
-    }
-    queued_ += batch.metas.size();
-    if (waiting_) changed_.notify_all();
-  }
-
-  // Reads slices until none is left; a helper also waits for more while the
-  // folder is still being read.
-  void help(bool as_helper) {
-    UniqueFd own;
-    std::unique_lock lock(mutex_);
-    for (;;) {
-      if (next_ < slices_.size()) {
-        Slice s = slices_[next_++];
-        lock.unlock();
-        // A helper reads through a handle of its own (opened while the
-        // reader still waits for this slice, so the folder's stays open):
-        // threads sharing one contend for its reference count at every read.
-        if (as_helper && !own.valid()) own = UniqueFd(::openat(fd_, ".", O_PATH | O_DIRECTORY | O_CLOEXEC));
-        read(own.valid() ? own.get() : fd_, s);
-        lock.lock();
-        done_ += s.end - s.begin;
-        if (all_read_ && done_ == queued_ && waiting_) changed_.notify_all();
-        continue;
-      }
-      if (all_read_ || !as_helper) return;
-      ++waiting_;
-      changed_.wait(lock);
-      --waiting_;
-    }
-  }
-
-  // Called by the reader once every name is queued: it joins in, then waits
-  // for the slices others still hold, so nothing reads the folder after it.
-  void finish() {
-    {
-      std::lock_guard lock(mutex_);
-      all_read_ = true;
-      if (waiting_) changed_.notify_all();
-    }
-    help(false);
-    std::unique_lock lock(mutex_);
-    ++waiting_;
-    changed_.wait(lock, [&] { return done_ == queued_; });
-    --waiting_;
-  }
-
- private:
-  static constexpr size_t slice = 256;
-  struct Slice {
-    ListedBatch* batch;
-    size_t begin, end;
-  };
-
-  static void read(int fd, const Slice& s) {
-    struct statx st;
-    for (size_t i = s.begin; i < s.end; ++i) {
-      // An entry that vanished meanwhile stays absent.
-      if (stat_entry(fd, s.batch->names.c_name(i), st)) s.batch->metas[i] = meta_from_stat(st);
-    }
-  }
-
-  const int fd_;
-  std::mutex mutex_;
-  std::condition_variable changed_;
-  std::vector<Slice> slices_;
-  size_t next_ = 0;
-  size_t queued_ = 0;
-  size_t done_ = 0;
-  size_t waiting_ = 0;
-  bool all_read_ = false;
-};
-
-// Folders smaller than this are read on the calling thread alone.
-constexpr size_t helpers_from = 2000;
-
 }  // namespace
 
 size_t FolderListing::present_count() const {
@@ -128,7 +43,6 @@ size_t FolderListing::present_count() const {
 bool read_folder_part(int fd, FolderReader& reader, FolderListing& listing, size_t wanted) {
   auto work = std::make_shared<StatWork>(fd);
   size_t names = 0;
-  bool helped = false;
   bool more = true;
   while (names < wanted) {
     auto batch = std::make_unique<ListedBatch>();
@@ -138,15 +52,10 @@ bool read_folder_part(int fd, FolderReader& reader, FolderListing& listing, size
     }
     batch->metas.resize(batch->names.size());
     names += batch->metas.size();
-    work->add(*batch);
+    work->add(*batch, 0);
     listing.batches.push_back(std::move(batch));
-    if (!helped && names >= helpers_from) {
-      helped = true;
-      HelperThreads& helpers = HelperThreads::shared();
-      for (size_t i = 0; i < helpers.count(); ++i) helpers.offer([work] { work->help(true); });
-    }
   }
-  work->finish();
+  work->wait_part(0);
   return more;
 }
 

@@ -3,6 +3,7 @@
 // is read, so a page draws the first rows of a huge folder while the rest is
 // still being read; the other parts follow as events, each sent as soon as
 // it is read, without waiting for the page.
+#include <deque>
 #include <memory>
 #include <optional>
 #include <string>
@@ -24,10 +25,17 @@ struct PartSizes {
   size_t largest = 8192;
 };
 
+class StatWork;
+
 // One folder read a part at a time, in the order the system enumerates it.
+// While a part after the first is taken out, the names of the two after it
+// are already read and their metadata is being read on the helper threads.
 class FolderParts {
  public:
   static Result<std::unique_ptr<FolderParts>> open(const std::string& path, PartSizes sizes = {});
+  ~FolderParts();
+  FolderParts(const FolderParts&) = delete;
+  FolderParts& operator=(const FolderParts&) = delete;
 
   struct Part {
     FolderListing listing;
@@ -36,14 +44,23 @@ class FolderParts {
   Part next();
 
  private:
-  FolderParts(UniqueFd fd, std::string prefix, PartSizes sizes)
-      : fd_(std::move(fd)), prefix_(std::move(prefix)), sizes_(sizes), next_size_(sizes.first) {}
+  FolderParts(UniqueFd fd, std::string prefix, PartSizes sizes);
+  // Reads the names of the next part and queues their metadata reads.
+  void read_ahead();
 
+  struct Ahead {
+    FolderListing listing;
+    size_t number;  // of the part, from 0
+  };
   UniqueFd fd_;
   std::string prefix_;
   FolderReader reader_{64 * 1024};
   const PartSizes sizes_;
   size_t next_size_;
+  std::shared_ptr<StatWork> work_;
+  std::deque<Ahead> ahead_;  // parts read, their metadata perhaps still being read
+  size_t parts_read_ = 0;
+  bool ended_ = false;  // every name of the folder is read
 };
 
 // The event that carries the parts after the first.

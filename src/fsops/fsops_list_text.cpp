@@ -176,13 +176,15 @@ class ListingPartRecords final : public ReplyRecords {
 
   std::string json_text() const override {
     std::string text = "{\"entries\":" + records_.json_text();
-    return text + tail();
+    text += tail();
+    return text;
   }
   // The packed object, with "more" (and "news") as fields more.
   std::string packed_text() const override {
     std::string text = records_.packed_text();
     text.pop_back();
-    return text + tail();
+    text += tail();
+    return text;
   }
 
  private:

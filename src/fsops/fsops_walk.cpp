@@ -57,6 +57,8 @@ bool FolderReader::read_batch(int fd, FolderNames& out) {
 }
 
 bool stat_entry(int dir_fd, const char* name, struct statx& out, unsigned mask) {
+  // Sizes and times as the file system holds them now: a network file
+  // system's cached answer could show another client's change late.
   return ::statx(dir_fd, name, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT, mask, &out) == 0;
 }
 

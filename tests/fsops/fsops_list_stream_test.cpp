@@ -57,6 +57,36 @@ TEST(FsopsListParts, PartsMakeTheWholeListingInItsOrder) {
   EXPECT_EQ(after.listing.present_count(), 0u);
 }
 
+// The names of the part after the one taken are read ahead, their metadata
+// on other threads: the last part with entries already says nothing follows,
+// and a folder left half read stops that work before its entries are freed.
+TEST(FsopsListParts, ReadingAheadEndsWithTheFolderAndWithTheParts) {
+  TempTree t;
+  fill(t, 5000);
+  const size_t whole = list_dir(t.root()).value().size();
+  for (size_t taken = 1; taken <= 3; ++taken) {
+    auto parts = FolderParts::open(t.root(), {.first = 2000, .largest = 2000});
+    ASSERT_TRUE(parts.ok()) << parts.message();
+    size_t count = 0;
+    for (size_t i = 0; i < taken; ++i) {
+      FolderParts::Part part = parts.value()->next();
+      count += part.listing.present_count();
+      EXPECT_EQ(part.more, count < whole) << taken;
+    }
+    parts.value().reset();  // with the next part read ahead
+  }
+  auto parts = FolderParts::open(t.root(), {.first = 2000, .largest = 2000});
+  size_t count = 0, taken = 0;
+  for (bool more = true; more; ++taken) {
+    FolderParts::Part part = parts.value()->next();
+    more = part.more;
+    EXPECT_GT(part.listing.present_count(), 0u);
+    count += part.listing.present_count();
+  }
+  EXPECT_EQ(count, whole);
+  EXPECT_GE(taken, 2u);
+}
+
 TEST(FsopsListParts, SmallFolderIsOnePartAndEmptyFolderAnEmptyOne) {
   TempTree t;
   FakeApp app;

@@ -7,11 +7,11 @@ import { panel, row, stage, useStages } from './stage';
 
 useStages(['list_dir', 'list_dir_stream']);
 
-const FILES = 50_000;
 const FOLDERS = 3;
 
 describe('a large folder', () => {
-  it('shows its first rows early and ends with every entry in order', async ({ skip }) => {
+  // The larger one is sorted as its parts come, past the rows shown in parts.
+  it.for([50_000, 140_000])('of %i files shows its first rows early and ends with every entry in order', { timeout: 120_000 }, async (FILES, { skip }) => {
     // The start folder holds the big one alone: its footer counts no file.
     const s = await stage(skip, ['list_dir_stream'], {}, {}, {
       before: (left) => {
@@ -44,5 +44,5 @@ describe('a large folder', () => {
     await expect.poll(() => panel(s.page, 0).locator('.row.cursor .nm').textContent()).toBe(`file${FILES}`);
     await s.page.keyboard.press('ArrowUp');
     await expect.poll(() => panel(s.page, 0).locator('.row.cursor .nm').textContent()).toBe(`file${FILES - 1}`);
-  }, 120_000);
+  });
 });

@@ -46,7 +46,7 @@ function inParts(entries: FileEntry[], sizes: number[]): FileEntry[][] {
 }
 
 // A back end whose later parts the test hands over one at a time.
-function setup(listings: Record<string, FileEntry[][]>, showPartsUpTo?: number) {
+function setup(listings: Record<string, FileEntry[][]>, showPartsUpTo?: number, sortPartsFrom?: number) {
   const hearing = new Map<string, (index: number, part: ArrivedPart) => void>();
   const streams: { id: string; path: string; next: number }[] = [];
   const cancelled: string[] = [];
@@ -73,7 +73,7 @@ function setup(listings: Record<string, FileEntry[][]>, showPartsUpTo?: number) 
     everythingList: async () => [],
   };
   const stores = memoryWindowStores();
-  const ctl = createController({ api, ...stores, settings: () => defaultSettings('en'), toast: () => undefined, loadingDelayMs: 0, showPartsEveryMs: 0, showPartsUpTo });
+  const ctl = createController({ api, ...stores, settings: () => defaultSettings('en'), toast: () => undefined, loadingDelayMs: 0, showPartsEveryMs: 0, showPartsUpTo, sortPartsFrom });
   const settle = async () => {
     for (let i = 0; i < 5; i++) await new Promise((r) => setTimeout(r, 0));
   };
@@ -133,6 +133,36 @@ describe('a folder listed in parts', () => {
     expect(whole.slice(firstFile).some((r) => r.isDir)).toBe(false);
     expect(footerText(t.ctl.rowsOf(0), new Set())).toBe(footerText(whole, new Set()));
     expect(t.stores.loading.value[0]).toBe(false);
+  });
+
+  it.each(sorts)('sorted as its parts come, ends identical to the whole listing (by %s, ascending %s)', async (key, asc) => {
+    // Hidden entries among them: the panel leaves them out and counts only the others.
+    const entries = folder(1500).map((e, i) => (i % 13 === 4 ? { ...e, name: `.${e.name}`, hidden: true } : e));
+    const parts = inParts(entries, [20, 60, 300, 1, 0, 400]);
+    const t = setup({ [DIR]: parts }, 100, 50);
+    t.stores.panels.set(([a, b]) => [{ ...a, sortKey: key, sortAsc: asc }, b]);
+    const loaded = t.ctl.loadFolder(0, DIR);
+    await t.settle();
+    for (let i = 1; i < parts.length; i++) await t.deliver(DIR);
+    expect(await loaded).toBe(true);
+    const whole = wholeRows(entries, key, asc);
+    expect(t.ctl.rowsOf(0)).toEqual(whole);
+    expect(footerText(t.ctl.rowsOf(0), new Set())).toBe(footerText(whole, new Set()));
+  });
+
+  it('an order chosen while the parts come gives the whole in that order', async () => {
+    const entries = folder(1200);
+    const parts = inParts(entries, [20, 60, 300, 400]);
+    const t = setup({ [DIR]: parts }, 100, 50);
+    const loaded = t.ctl.loadFolder(0, DIR);
+    await t.settle();
+    await t.deliver(DIR);
+    await t.deliver(DIR);
+    t.stores.panels.set(([a, b]) => [{ ...a, sortKey: 'size', sortAsc: false }, b]);
+    await t.deliver(DIR);
+    await t.deliver(DIR);
+    expect(await loaded).toBe(true);
+    expect(t.ctl.rowsOf(0)).toEqual(wholeRows(entries, 'size', false));
   });
 
   it('past the rows it shows parts up to, the panel keeps what it shows until the whole has come', async () => {

@@ -14,6 +14,16 @@ export function stampOnce(step: string): void {
   if (timings[step] === undefined) stamp(step);
 }
 
+/** Forgets a step, as if it never happened. */
+export function forget(step: string): void {
+  delete timings[step];
+}
+
+/** Adds `ms` to a step's time (none before: 0). */
+export function addTo(step: string, ms: number): void {
+  record(step, (timings[step] ?? 0) + ms);
+}
+
 export function record(step: string, value: number): void {
   timings[step] = value;
   if (typeof performance.mark !== 'function') return;

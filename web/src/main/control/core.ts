@@ -50,6 +50,8 @@ export interface ControllerDeps {
   showPartsEveryMs?: number;
   /** Parts are shown while the rows known are at most this many; past them only the whole (65,536 when absent). */
   showPartsUpTo?: number;
+  /** A folder listed in parts is sorted as its parts come once this many rows are known (131,072 when absent). */
+  sortPartsFrom?: number;
   /** A listing for a panel begins to read `path`; the answer hears when its rows are in the panel and when it is over. */
   listingBegins?(side: Side, path: string): ListingNews;
 }

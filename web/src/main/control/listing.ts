@@ -5,8 +5,8 @@ import { nextTask } from '../../shell/tasks';
 import { KEYS, readFrecency } from '../../settings/stored';
 import { setJson } from '../../settings/storage';
 import { type Frecency, recordVisit } from '../panel/frecency';
-import { type PanelState, clampCursor, indexOfName, presortVisibleRows } from '../panel/panelState';
-import { folderApplied, folderAsked, folderComplete } from '../panel/loadTiming';
+import { type PanelState, type VisibleOptions, clampCursor, indexOfName, presortVisibleRows } from '../panel/panelState';
+import { folderAllHeard, folderApplied, folderAsked, folderComplete, timedWholeSort } from '../panel/loadTiming';
 import { RECENT } from '../path/pathKinds';
 import { panelCan, placeCan } from '../places';
 import { newsOf } from '../places/listingParts';
@@ -15,6 +15,7 @@ import { followFolder } from '../tabs/tabOps';
 import type { FileEntry, Side } from '../types';
 import { type Core, type CursorWish, KEEP_CURSOR } from './core';
 import { partsShown as showParts } from './partsShown';
+import { partsSorted } from './partsSorted';
 import type { ViewState } from './viewState';
 import type { ListingNews } from '../window/folderNews';
 
@@ -29,6 +30,23 @@ function stillPresent(selected: Set<string>, rows: readonly FileEntry[]): Set<st
   if (selected.size === 0) return selected;
   const names = new Set(rows.map((r) => r.name));
   return new Set([...selected].filter((n) => names.has(n)));
+}
+
+/** The panel as a listing of `path` leaves it (the cursor aside). */
+function listedState(p: PanelState, path: string, rows: FileEntry[]): PanelState {
+  const toRecent = path === RECENT && p.cwd !== RECENT;
+  return {
+    ...p,
+    cwd: path,
+    entries: rows,
+    archive: null,
+    branch: false,
+    selected: new Set(),
+    cursor: 0,
+    filter: '',
+    sortKey: toRecent ? 'modified' : p.sortKey,
+    sortAsc: toRecent ? false : p.sortAsc,
+  };
 }
 
 export function createListing(c: Core, view: ViewState) {
@@ -58,23 +76,6 @@ export function createListing(c: Core, view: ViewState) {
     return at >= 0 ? at : clampCursor(p.cursor, rows.length);
   }
 
-  /** The panel as a listing of `path` leaves it (the cursor aside). */
-  function listedState(p: PanelState, path: string, rows: FileEntry[]): PanelState {
-    const toRecent = path === RECENT && p.cwd !== RECENT;
-    return {
-      ...p,
-      cwd: path,
-      entries: rows,
-      archive: null,
-      branch: false,
-      selected: new Set(),
-      cursor: 0,
-      filter: '',
-      sortKey: toRecent ? 'modified' : p.sortKey,
-      sortAsc: toRecent ? false : p.sortAsc,
-    };
-  }
-
   function applyListing(side: Side, path: string, rows: FileEntry[], cursor: CursorWish) {
     updatePanel(side, (p) => {
       const next = listedState(p, path, rows);
@@ -100,10 +101,17 @@ export function createListing(c: Core, view: ViewState) {
     const p = panel(side);
     const again = p.cwd === path && panelCan(p, 'listing') && !p.branch;
     const shown = partsShown(side, path, cursor, () => wanted() && !again);
+    const planned = (known: readonly FileEntry[]) => withRows(side, path, known as FileEntry[], shown.inPanel() !== null);
+    const sorted = partsSorted(planned, viewOptions, wanted, d.sortPartsFrom);
+    const heard = (known: readonly FileEntry[]) => {
+      shown.heard(known);
+      sorted.heard(known);
+    };
     const listed = async () => {
       request = c.latestRequest(side);
       news = d.listingBegins?.(side, path);
-      const rows = await c.listingInParts(path, shown.heard, wanted);
+      const rows = await c.listingInParts(path, heard, wanted);
+      folderAllHeard();
       number = newsOf(rows);
       shown.noteListed(rows);
       await shown.settled();
@@ -111,8 +119,12 @@ export function createListing(c: Core, view: ViewState) {
       const inPanel = shown.inPanel();
       if (inPanel?.length === rows.length) return inPanel;
       // A huge folder is sorted before it goes in, a slice per task, so the
-      // window keeps answering; the panel then finds its rows ready.
-      await presorted(side, path, rows, inPanel !== null);
+      // window keeps answering and the panel finds its rows ready: mostly as
+      // its parts came, else whole.
+      await timedWholeSort(async () => {
+        const inPlace = inPanel !== null;
+        if (!(await sorted.finish(withRows(side, path, rows, inPlace), viewOptions()))) await presorted(side, path, rows, inPlace);
+      });
       return rows;
     };
     const applied = (rows: FileEntry[]) => {
@@ -134,9 +146,11 @@ export function createListing(c: Core, view: ViewState) {
     return inPlace ? { ...p, entries: rows } : listedState(p, path, rows);
   }
 
+  const viewOptions = (): VisibleOptions => ({ showHidden: d.settings().showHidden });
+
   async function presorted(side: Side, path: string, rows: FileEntry[], inPlace: boolean) {
     if (rows.length < SORT_IN_SLICES_FROM) return;
-    await presortVisibleRows(withRows(side, path, rows, inPlace), { showHidden: d.settings().showHidden }, nextTask, SORT_SLICE_MS);
+    await presortVisibleRows(withRows(side, path, rows, inPlace), viewOptions(), nextTask, SORT_SLICE_MS);
   }
 
   /**

@@ -201,6 +201,42 @@ describe('the fast sort against a plain collator sort', () => {
   });
 });
 
+describe('a sorter before its tables of the collator\'s order exist', () => {
+  const countingSorter = () => {
+    const c = collatorsFor('en');
+    const count = { calls: 0 };
+    const counting = (f: (a: string, b: string) => number) => (a: string, b: string) => (count.calls++, f(a, b));
+    return { sorter: sorterWith({ natural: counting(c.natural), plain: counting(c.plain), base: counting(c.base) }), count };
+  };
+  // Tables take thousands of collator calls; a small folder sorted by comparison a few hundred.
+  const TABLE_CALLS = 1000;
+
+  it.each(ORDERS)('sorts a small folder by %s ascending=%s with few collator calls, as the collator orders it', (key, asc) => {
+    const { sorter, count } = countingSorter();
+    const small = [...trickyRows(), ...asciiRows()].filter((_, i) => i % 5 === 0).slice(0, 40);
+    const asked: FileEntry[] = [];
+    const keep = (r: FileEntry) => (asked.push(r), r.size % 4 !== 1);
+    const got = runToEnd(sorter.sortSteps(small, key, asc, PARENT, keep));
+    expect(count.calls).toBeLessThan(TABLE_CALLS);
+    expect(asked).toEqual(small);
+    const want = small.filter((r) => r.size % 4 !== 1).sort(sorter.compareEntries(key, asc));
+    expect(got[0]).toBe(PARENT);
+    expect(got.slice(1).every((r, i) => r === want[i])).toBe(true);
+    expect(got.length).toBe(want.length + 1);
+  });
+
+  it('builds its tables for the first bigger folder, and small folders then keep the same order', () => {
+    const { sorter, count } = countingSorter();
+    sorter.sortEntries(generatedRows(3000), 'name', true);
+    expect(count.calls).toBeGreaterThan(TABLE_CALLS);
+    const small = trickyRows().slice(0, 30);
+    for (const [key, asc] of ORDERS) {
+      const want = [...small].sort(sorter.compareEntries(key, asc));
+      expect(sorter.sortEntries(small, key, asc).every((r, i) => r === want[i])).toBe(true);
+    }
+  });
+});
+
 describe('sorting in slices', () => {
   const counting = () => {
     const count = { pauses: 0 };

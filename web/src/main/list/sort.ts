@@ -12,7 +12,10 @@
 import type { FileEntry, SortKey } from '../types';
 import { runInSlices, runToEnd, STEP_ROWS, type Steps } from '../../shell/slices';
 import { collatorOrderSteps } from './collatorOrder';
-import { type Alphabet, type Compare, allInOrder, checked, presorted, rankTable, reverseWithinGroups } from './sortKeys';
+import {
+  type Alphabet, type Compare, type Presorted, allInOrder, checked, growingKeys, grown, picked, presorted, radixSorted, rankTable,
+  reverseWithinGroups,
+} from './sortKeys';
 
 export { collatorOrder } from './collatorOrder';
 
@@ -33,6 +36,19 @@ export function collatorsFor(locale?: string): Collators {
     plain: new Intl.Collator(locale).compare,
     base: new Intl.Collator(locale, { sensitivity: 'base' }).compare,
   };
+}
+
+/**
+ * A listing's rows sorted as they come: each `take` picks the rows added
+ * since the one before and writes their sort keys, the longest part of a
+ * sort, so that `whole`, which gives what sortSteps would give, has only
+ * the keys' order and the collators' mending left.
+ */
+export interface GrowingSort<T extends FileEntry> {
+  /** How many of the rows were taken. */
+  taken(): number;
+  take(): Steps<void>;
+  whole(lead?: T): Steps<T[]>;
 }
 
 export interface Sorter {
@@ -57,8 +73,27 @@ export interface Sorter {
     pause: () => Promise<void>,
     budgetMs?: number,
   ): Promise<T[]>;
+  /**
+   * The rows of a listing sorted as they come (`rows` grows by its end):
+   * null for orders whose keys need every row at once.
+   */
+  growingSort<T extends FileEntry>(rows: readonly T[], key: SortKey, asc: boolean, keep?: (row: T) => boolean): GrowingSort<T> | null;
   /** Whether keys alone may order two printable ASCII names, for the natural and the plain order. */
   trustsAsciiKeys(): { natural: boolean; plain: boolean };
+}
+
+// Until a sorter has built its tables, a folder of this many rows or fewer is
+// sorted with the collator alone (a few hundred calls at most), so that the
+// window's first drawing of a small start folder does not wait for the
+// thousands of calls the tables take; the first bigger folder, or the
+// warm-up after the first drawing, builds them.
+const FEW_ROWS = 64;
+
+/** The rows `keep` admits (asked once per row, in row order), in the order of `cmp`, equal rows as given; `lead` first. */
+function sortedByCollator<T>(rows: readonly T[], cmp: (a: T, b: T) => number, lead?: T, keep?: (row: T) => boolean): T[] {
+  const kept = keep ? rows.filter((row) => keep(row)) : [...rows];
+  kept.sort(cmp); // stable: rows that compare equal keep their given order
+  return lead ? [lead, ...kept] : kept;
 }
 
 export function sorterWith(c: Collators): Sorter {
@@ -100,17 +135,60 @@ export function sorterWith(c: Collators): Sorter {
     return asc ? d : -d;
   };
 
-  function* sortSteps<T extends FileEntry>(rows: readonly T[], key: SortKey, asc: boolean, lead?: T, keep?: (row: T) => boolean): Steps<T[]> {
+  const alphabetFor = (key: SortKey) => {
     const { natural, plain } = theAlphabets();
-    const alphabet = key === 'size' || key === 'modified' ? plain : natural;
-    const { order, apart, dirs } = yield* presorted(rows, key, alphabet, keep as ((row: FileEntry) => boolean) | undefined);
+    return key === 'size' || key === 'modified' ? plain : natural;
+  };
+
+  // The indexes of the rows in panel order, from their key order.
+  function* mended(rows: readonly FileEntry[], key: SortKey, asc: boolean, keyOrder: Presorted): Steps<Int32Array | number[]> {
+    const { order, apart, dirs } = keyOrder;
     if (!asc) reverseWithinGroups(order, apart, dirs);
-    let sorted: ArrayLike<number> = order;
     // Where the keys told every pair apart, the collator has nothing to mend.
-    if (!allInOrder(apart, order.length)) {
-      const cmp = compareEntries(key, asc);
-      sorted = yield* collatorOrderSteps(order, (i, j) => cmp(rows[i], rows[j]) || i - j, (i) => apart[i] === 1);
-    }
+    if (allInOrder(apart, order.length)) return order;
+    const cmp = compareEntries(key, asc);
+    return yield* collatorOrderSteps(order, (i, j) => cmp(rows[i], rows[j]) || i - j, (i) => apart[i] === 1);
+  }
+
+  function* sortSteps<T extends FileEntry>(rows: readonly T[], key: SortKey, asc: boolean, lead?: T, keep?: (row: T) => boolean): Steps<T[]> {
+    if (!alphabets && rows.length <= FEW_ROWS) return sortedByCollator(rows, compareEntries(key, asc), lead, keep);
+    const keyOrder = yield* presorted(rows, key, alphabetFor(key), keep as ((row: FileEntry) => boolean) | undefined);
+    const sorted = yield* mended(rows, key, asc, keyOrder);
+    return yield* placed(rows, sorted, lead);
+  }
+
+  function growingSort<T extends FileEntry>(rows: readonly T[], key: SortKey, asc: boolean, keep?: (row: T) => boolean): GrowingSort<T> | null {
+    const written = growingKeys(rows, key, alphabetFor(key));
+    if (written === null) return null;
+    const dirs = growingIndexes();
+    const files = growingIndexes();
+    let taken = 0;
+    return {
+      taken: () => taken,
+      *take() {
+        const end = rows.length;
+        const { order, dirs: dirCount } = yield* picked(rows, keep as ((row: FileEntry) => boolean) | undefined, taken, end);
+        taken = end;
+        for (let from = 0; from < order.length; from += STEP_ROWS) {
+          yield;
+          written.add(order.subarray(from, Math.min(order.length, from + STEP_ROWS)));
+        }
+        dirs.add(order.subarray(0, dirCount));
+        files.add(order.subarray(dirCount));
+      },
+      *whole(lead) {
+        // Folders first, each group in row order, as sortSteps picks them.
+        const order = new Int32Array(dirs.count() + files.count());
+        order.set(dirs.all());
+        order.set(files.all(), dirs.count());
+        yield;
+        const sorted = yield* mended(rows, key, asc, yield* radixSorted(written.keys, order, dirs.count()));
+        return yield* placed(rows, sorted, lead);
+      },
+    };
+  }
+
+  function* placed<T>(rows: readonly T[], sorted: ArrayLike<number>, lead?: T): Steps<T[]> {
     const lift = lead ? 1 : 0;
     const out: T[] = new Array(sorted.length + lift);
     if (lead) out[0] = lead;
@@ -124,6 +202,7 @@ export function sorterWith(c: Collators): Sorter {
   return {
     compareEntries,
     sortSteps,
+    growingSort,
     sortEntries: (rows, key, asc, lead) => runToEnd(sortSteps(rows, key, asc, lead)),
     sortEntriesInSlices: (rows, key, asc, lead, pause, budgetMs) => runInSlices(sortSteps(rows, key, asc, lead), pause, budgetMs),
     trustsAsciiKeys() {
@@ -139,11 +218,27 @@ export const compareEntries = inThisLocale.compareEntries;
 export const sortEntries = inThisLocale.sortEntries;
 export const sortEntriesInSlices = inThisLocale.sortEntriesInSlices;
 export const sortSteps = inThisLocale.sortSteps;
+export const growingSort = inThisLocale.growingSort;
 
 /** A header click: the same key flips the direction; a new key starts in its natural direction. */
 export function nextSort(curKey: SortKey, curAsc: boolean, clicked: SortKey): { key: SortKey; asc: boolean } {
   if (clicked === curKey) return { key: clicked, asc: !curAsc };
   return { key: clicked, asc: clicked === 'name' || clicked === 'ext' };
+}
+
+/** Row indexes added a range at a time. */
+function growingIndexes() {
+  let all = new Int32Array(1024);
+  let count = 0;
+  return {
+    add(more: Int32Array) {
+      if (count + more.length > all.length) all = grown(all, count + more.length);
+      all.set(more, count);
+      count += more.length;
+    },
+    count: () => count,
+    all: () => all.subarray(0, count),
+  };
 }
 
 function placeRows<T>(rows: readonly T[], sorted: ArrayLike<number>, from: number, to: number, out: T[], lift: number): void {

@@ -101,7 +101,7 @@ const EXACT_NAME = 2;
  * Every row's key in one buffer, row r's from `start[r]`: `groupLength`
  * bytes of its group, then its name's symbols and a zero.
  */
-interface Keys {
+export interface Keys {
   buf: Uint8Array;
   /** Where the next key goes. */
   end: number;
@@ -127,6 +127,8 @@ function* keysOf(rows: readonly FileEntry[], order: Int32Array, key: SortKey, a:
     yield;
     writeKeys(rows, order, from, Math.min(m, from + STEP_ROWS), group, a, keys);
   }
+  // The radix sort reads CACHED symbols at once, past the last key's end too.
+  if (keys.buf.length < keys.end + CACHED) keys.buf = grown(keys.buf, keys.end + CACHED);
   return keys;
 }
 
@@ -193,8 +195,34 @@ function writeKeys(
   keys.end = at;
 }
 
-function grown(buf: Uint8Array, least: number): Uint8Array {
-  const more = new Uint8Array(Math.max(least, Math.ceil(buf.length * 1.5)));
+/**
+ * Keys written as the rows come, for orders whose group looks at each row
+ * alone (not the extension's, which places each among all of them): null
+ * for those.
+ */
+export function growingKeys(rows: readonly FileEntry[], key: SortKey, a: Alphabet): { add(order: Int32Array): void; keys: Keys } | null {
+  if (key === 'ext') return null;
+  const group = runToEnd(groupWriter(rows, key));
+  const keys: Keys = { buf: new Uint8Array(0), end: 0, start: new Int32Array(0), groupLength: group.length, trust: new Uint8Array(0) };
+  return {
+    keys,
+    /** Writes the keys of the rows of `order`, none of them written before. */
+    add(order: Int32Array) {
+      if (keys.start.length < rows.length) {
+        keys.start = grown(keys.start, rows.length);
+        keys.trust = grown(keys.trust, rows.length);
+      }
+      const least = keys.end + (group.length + 1 + 24) * order.length + CACHED;
+      if (keys.buf.length < least) keys.buf = grown(keys.buf, least);
+      writeKeys(rows, order, 0, order.length, group, a, keys);
+      if (keys.buf.length < keys.end + CACHED) keys.buf = grown(keys.buf, keys.end + CACHED);
+    },
+  };
+}
+
+/** A copy of `buf` with room for at least `least` elements (half as many again at least), zeros after. */
+export function grown<A extends Uint8Array | Int32Array>(buf: A, least: number): A {
+  const more = new (buf.constructor as new (length: number) => A)(Math.max(least, Math.ceil(buf.length * 1.5)));
   more.set(buf);
   return more;
 }
@@ -282,34 +310,46 @@ const SAME_KEY = 2;
  */
 export function* presorted(rows: readonly FileEntry[], key: SortKey, a: Alphabet, keep?: (row: FileEntry) => boolean): Steps<Presorted> {
   const { order, dirs } = yield* picked(rows, keep);
+  if (order.length < 2) return yield* radixSorted(null, order, dirs);
+  yield;
+  const keys = yield* keysOf(rows, order, key, a);
+  return yield* radixSorted(keys, order, dirs);
+}
+
+/** presorted for the rows of `order` (folders first, `dirs` of them), whose keys are written. */
+export function* radixSorted(keys: Keys | null, order: Int32Array, dirs: number): Steps<Presorted> {
   const n = order.length;
   const apart = new Uint8Array(n + 1);
   if (dirs > 0 && dirs < n) apart[dirs] = 1;
-  if (n < 2) return { order, apart, dirs };
-  yield;
-  const keys = yield* keysOf(rows, order, key, a);
+  if (n < 2 || keys === null) return { order, apart, dirs };
   // A most-significant-symbol-first radix sort, each range on its own.
   const radix: Radix = {
     keys,
     order,
     apart,
-    todo: [0, dirs, 0, dirs, n, 0], // from, to, depth
+    todo: [0, dirs, 0, NOT_CACHED, dirs, n, 0, NOT_CACHED], // from, to, depth, cached from
     held: new Int32Array(n),
+    cached: new Uint32Array(n),
+    heldCached: new Uint32Array(n),
     symbols: new Uint8Array(n),
     ends: new Int32Array(256),
   };
-  yield;
   while (!sortRanges(radix, STEP_ROWS)) yield;
   return { order, apart, dirs };
 }
 
-/** The indexes of the rows `keep` admits (all without it), folders first, each group in row order. */
-function* picked(rows: readonly FileEntry[], keep?: (row: FileEntry) => boolean): Steps<{ order: Int32Array; dirs: number }> {
-  const n = rows.length;
+/** The indexes of the rows [first, end) `keep` admits (all without it), folders first, each group in row order. */
+export function* picked(
+  rows: readonly FileEntry[],
+  keep?: (row: FileEntry) => boolean,
+  first = 0,
+  end = rows.length,
+): Steps<{ order: Int32Array; dirs: number }> {
+  const n = end - first;
   const picking: Picking = { files: new Int32Array(n), dirs: new Int32Array(n), fileCount: 0, dirCount: 0 };
-  for (let from = 0; from < n; from += STEP_ROWS) {
-    if (from > 0) yield;
-    pickSlice(rows, keep, from, Math.min(n, from + STEP_ROWS), picking);
+  for (let from = first; from < end; from += STEP_ROWS) {
+    if (from > first) yield;
+    pickSlice(rows, keep, from, Math.min(end, from + STEP_ROWS), picking);
   }
   const { files, fileCount, dirs, dirCount } = picking;
   // One buffer: the files move up behind the folders.
@@ -339,40 +379,68 @@ function pickSlice(rows: readonly FileEntry[], keep: ((row: FileEntry) => boolea
   p.dirCount = d;
 }
 
-interface Presorted {
+export interface Presorted {
   order: Int32Array;
   apart: Uint8Array;
   dirs: number;
 }
 
-/** The radix sort in progress: the ranges still `todo`, and room for one range's work. */
+/**
+ * The radix sort in progress: the ranges still `todo`, and room for one
+ * range's work. The rows of a huge folder are far apart in the keys' buffer,
+ * and reading one symbol of each at every depth would wait on memory for
+ * most of the sort: `cached[k]` holds CACHED symbols of row order[k] from
+ * the depth its range last read them at, moved along with the row.
+ */
 interface Radix {
   keys: Keys;
   order: Int32Array;
   apart: Uint8Array;
   todo: number[];
   held: Int32Array;
+  cached: Uint32Array;
+  heldCached: Uint32Array;
   symbols: Uint8Array;
   ends: Int32Array;
 }
 
+// Symbols read at once per row (four bytes in one number), and the mark of a range that has read none.
+const CACHED = 4;
+const NOT_CACHED = -CACHED;
+
+// Reads the symbols [depth, depth + CACHED) of the rows of order[from, to) into `cached`.
+function cacheSymbols(radix: Radix, from: number, to: number, depth: number): void {
+  const { order, cached } = radix;
+  const { buf, start } = radix.keys;
+  for (let k = from; k < to; k++) {
+    const at = start[order[k]] + depth;
+    cached[k] = ((buf[at] << 24) | (buf[at + 1] << 16) | (buf[at + 2] << 8) | buf[at + 3]) >>> 0;
+  }
+}
+
 /** Sorts ranges until about `rows` rows were handled; answers whether none is left. */
 function sortRanges(radix: Radix, rows: number): boolean {
-  const { keys, order, apart, todo, held, symbols, ends } = radix;
-  const { buf, start, groupLength, trust } = keys;
+  const { keys, order, apart, todo, cached, symbols } = radix;
+  const { groupLength, trust } = keys;
   const maxDepth = groupLength + MAX_NAME_SYMBOLS;
   let handled = 0;
   while (todo.length > 0) {
     if (handled >= rows) return false;
+    let base = todo.pop()!;
     const depth = todo.pop()!;
     const to = todo.pop()!;
     const from = todo.pop()!;
     if (to - from < 2 || depth >= maxDepth) continue;
     handled += to - from;
+    if (depth - base >= CACHED) {
+      cacheSymbols(radix, from, to, depth);
+      base = depth;
+    }
+    const shift = 8 * (CACHED - 1 - (depth - base));
     let low = 255;
     let high = 0;
     for (let k = from; k < to; k++) {
-      const c = buf[start[order[k]] + depth];
+      const c = (cached[k] >>> shift) & 255;
       symbols[k] = c;
       if (c < low) low = c;
       if (c > high) high = c;
@@ -380,12 +448,12 @@ function sortRanges(radix: Radix, rows: number): boolean {
     const ended = depth >= groupLength; // a zero symbol is the end of a name
     if (low === high) {
       // A common stem ("IMG_", "file"): skip it whole.
-      if (low !== 0 || !ended) todo.push(from, to, depth + 1 + sharedSymbols(keys, order, from, to, depth + 1));
+      if (low !== 0 || !ended) todo.push(from, to, depth + 1 + sharedSymbols(keys, order, from, to, depth + 1), base);
       else apart.fill(SAME_KEY, from + 1, to);
       continue;
     }
-    if (to - from <= SMALL) insertionSort(order, symbols, from, to);
-    else countingSort(order, symbols, from, to, low, high, ends, held);
+    if (to - from <= SMALL) insertionSort(radix, from, to);
+    else countingSort(radix, from, to, low, high);
     // Neighbours with different symbols here are told apart; names that
     // end here (0) have equal keys.
     const told = ended ? EXACT_NAME : SURE_GROUP;
@@ -395,7 +463,7 @@ function sortRanges(radix: Radix, rows: number): boolean {
       while (j < to && symbols[j] === c) j++;
       if (i > from) apart[i] = trust[order[i - 1]] & trust[order[i]] & told ? 1 : 0;
       if (j - i > 1) {
-        if (c !== 0 || !ended) todo.push(i, j, depth + 1);
+        if (c !== 0 || !ended) todo.push(i, j, depth + 1, base);
         else apart.fill(SAME_KEY, i + 1, j);
       }
       i = j;
@@ -404,31 +472,28 @@ function sortRanges(radix: Radix, rows: number): boolean {
   return true;
 }
 
-// Stable sorts of order[from, to) by symbols[from, to), which are sorted along.
-function insertionSort(order: Int32Array, symbols: Uint8Array, from: number, to: number): void {
+// Stable sorts of order[from, to) by symbols[from, to), which are sorted
+// along, as are the rows' cached symbols.
+function insertionSort(radix: Radix, from: number, to: number): void {
+  const { order, symbols, cached } = radix;
   for (let k = from + 1; k < to; k++) {
     const c = symbols[k];
     const row = order[k];
+    const ahead = cached[k];
     let j = k;
     for (; j > from && symbols[j - 1] > c; j--) {
       symbols[j] = symbols[j - 1];
       order[j] = order[j - 1];
+      cached[j] = cached[j - 1];
     }
     symbols[j] = c;
     order[j] = row;
+    cached[j] = ahead;
   }
 }
 
-function countingSort(
-  order: Int32Array,
-  symbols: Uint8Array,
-  from: number,
-  to: number,
-  low: number,
-  high: number,
-  ends: Int32Array,
-  held: Int32Array,
-): void {
+function countingSort(radix: Radix, from: number, to: number, low: number, high: number): void {
+  const { order, symbols, cached, ends, held, heldCached } = radix;
   ends.fill(0, low, high + 1);
   for (let k = from; k < to; k++) ends[symbols[k]]++;
   for (let c = low, at = from; c <= high; c++) {
@@ -436,8 +501,13 @@ function countingSort(
     ends[c] = at;
     at += size;
   }
-  for (let k = from; k < to; k++) held[ends[symbols[k]]++] = order[k];
+  for (let k = from; k < to; k++) {
+    const place = ends[symbols[k]]++;
+    held[place] = order[k];
+    heldCached[place] = cached[k];
+  }
   order.set(held.subarray(from, to), from);
+  cached.set(heldCached.subarray(from, to), from);
   for (let c = low, at = from; c <= high; c++) {
     symbols.fill(c, at, ends[c]);
     at = ends[c];

@@ -4,7 +4,7 @@
 // end writes a trace, the durations are sent there (benches read them).
 import { timings } from '../../shell';
 import { tracePageStep } from '../../shell/trace';
-import { lastParsedCall, record, stamp } from '../../shell/timings';
+import { forget, lastParsedCall, record, stamp } from '../../shell/timings';
 
 const round = (ms: number) => Math.round(ms * 10) / 10;
 
@@ -46,6 +46,12 @@ export function folderLoadSteps(): Record<string, number> {
     drawing: round(at('rows:drawn') - at('rows:sorted')),
     // The first rows drawn and usable; the whole listing drawn (the same for a folder that came in one part).
     total: round(at('rows:drawn') - at('folder:asked')),
+    // Every part taken in (every entry known), and the sort of the whole after it, where it had one of its own.
+    allHeard: round(at('folder:allHeard') - at('folder:asked')),
+    wholeSorting: round(at('whole:sorted') - at('whole:sortStart')),
+    // When the last part came, and the time the page spent reading the parts' records.
+    lastPartCame: round(at('parts:lastCame') - at('folder:asked')),
+    partsReading: round(at('parts:readMs')),
     complete: round(at('rows:complete') - at('folder:asked')),
     longestStall: round(at('folder:longestStallMs')),
   };
@@ -53,7 +59,20 @@ export function folderLoadSteps(): Record<string, number> {
 
 export function folderAsked(): void {
   stamp('folder:asked');
+  for (const step of ['folder:allHeard', 'whole:sortStart', 'whole:sorted', 'parts:lastCame', 'parts:readMs']) forget(step);
   watchStalls();
+}
+
+/** Called when the last part of a folder load has come: the page knows every entry. */
+export function folderAllHeard(): void {
+  stamp('folder:allHeard');
+}
+
+/** Runs the sort of a folder load's whole listing, done apart from its drawing, stamping it. */
+export async function timedWholeSort(sort: () => Promise<void>): Promise<void> {
+  stamp('whole:sortStart');
+  await sort();
+  stamp('whole:sorted');
 }
 
 // While a folder loads in a window being measured, a heartbeat notes the

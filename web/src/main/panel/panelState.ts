@@ -56,10 +56,14 @@ export function computeVisibleRows(p: PanelState, opts: VisibleOptions): Row[] {
   return runToEnd(visibleRowSteps(p, opts));
 }
 
-function* visibleRowSteps(p: PanelState, opts: VisibleOptions): Steps<Row[]> {
+/**
+ * Which entries the panel shows (asked once per entry, in entry order), and
+ * the footer's totals of them, counted as they are asked about: no pass of
+ * their own.
+ */
+export function rowPicker(p: PanelState, opts: VisibleOptions): { keep: (e: FileEntry) => boolean; totals: RowTotals } {
   const needle = p.filter.toLowerCase();
   const shown = (e: FileEntry) => (opts.showHidden || !e.hidden) && (needle === '' || e.name.toLowerCase().includes(needle));
-  // The footer's totals are counted as the rows are picked: no pass of their own.
   const totals: RowTotals = { dirs: 0, files: 0, size: 0 };
   const keep = (e: FileEntry) => {
     if (!shown(e)) return false;
@@ -70,8 +74,17 @@ function* visibleRowSteps(p: PanelState, opts: VisibleOptions): Steps<Row[]> {
     }
     return true;
   };
-  const atRoot = panelCan(p, 'listing') && isRoot(p.cwd);
-  const rows = yield* sortSteps<Row>(p.entries, p.sortKey, p.sortAsc, atRoot ? undefined : PARENT_ROW, keep);
+  return { keep, totals };
+}
+
+/** The row above the entries: the parent row, none at a root. */
+export function leadRow(p: PanelState): Row | undefined {
+  return panelCan(p, 'listing') && isRoot(p.cwd) ? undefined : PARENT_ROW;
+}
+
+function* visibleRowSteps(p: PanelState, opts: VisibleOptions): Steps<Row[]> {
+  const { keep, totals } = rowPicker(p, opts);
+  const rows = yield* sortSteps<Row>(p.entries, p.sortKey, p.sortAsc, leadRow(p), keep);
   noteRowTotals(rows, totals);
   return rows;
 }
@@ -108,6 +121,12 @@ export async function presortVisibleRows(
   const rows = await timedSortInSlices(p.entries, () => runInSlices(visibleRowSteps(p, opts), pause, budgetMs));
   // Rows sorted meanwhile (for the same inputs or for newer ones) stay.
   if (cache.get(p.entries) === before) cache.set(p.entries, { key, rows });
+}
+
+/** Keeps `rows`, sorted elsewhere as visibleRows(p, opts) would sort them, with their totals, where visibleRows finds them. */
+export function keepVisibleRows(p: PanelState, opts: VisibleOptions, rows: Row[], totals: RowTotals): void {
+  noteRowTotals(rows, totals);
+  cache.set(p.entries, { key: cacheKey(p, opts), rows });
 }
 
 /** Index of the visible row named `name` (the parent row excluded), compared without case. */

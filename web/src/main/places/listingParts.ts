@@ -7,6 +7,7 @@ import type { FileEntry, ListingPart } from '../../api/records';
 import { randomBase36 } from '../../api/ids';
 import { CommandError } from '../../shell/commandError';
 import { nextTask } from '../../shell/tasks';
+import { addTo, stamp } from '../../shell/timings';
 
 export type ListingPartsApi = Pick<typeof api, 'listDirStream' | 'cancelJob'> & { listenListingParts: typeof listenListingParts };
 
@@ -48,6 +49,8 @@ export async function listInParts(
   const arrived = new Map<number, ArrivedPart>();
   let wake: (() => void) | null = null;
   const stopHearing = await api.listenListingParts(id, (index, part) => {
+    // When the last part came, beside when the page took it: the page's timings tell the two apart.
+    if (!part.more) stamp('parts:lastCame');
     arrived.set(index, part);
     wake?.();
   });
@@ -71,7 +74,9 @@ export async function listInParts(
       }
       const part = arrived.get(index)!;
       arrived.delete(index);
+      const began = performance.now();
       for (const entry of adjust(part.read())) known.push(entry);
+      addTo('parts:readMs', performance.now() - began);
       if (!part.more) return known;
       if (!wanted()) throw leave();
       onPart(known);
