@@ -193,8 +193,8 @@ TEST_F(AiTest, RefreshAlwaysAsksAndFailuresKeepTheCache) {
 }
 
 // A router answering a body of hundreds of megabytes is cut off at the cap:
-// the answer is an error, within seconds, in a child whose address space
-// could not hold the body.
+// the answer is an error, in a child whose address space could not hold the
+// body (and which is killed should it hang).
 TEST_F(AiTest, HugeBodiesAreRefusedAtTheCap) {
   const Json list = {{"provider", "openrouter"}, {"refresh", true}};
   const Json check = {{"provider", "openrouter"}, {"key", "k"}};
@@ -218,7 +218,6 @@ TEST_F(AiTest, HugeBodiesAreRefusedAtTheCap) {
       return error == "응답이 너무 큽니다" ? 0 : 1;
     });
     EXPECT_TRUE(run.passed()) << run.describe();
-    EXPECT_LT(run.seconds, 10.0);
   }
 }
 

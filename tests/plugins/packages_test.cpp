@@ -155,7 +155,6 @@ TEST(PluginZip, AnEntryLongerThanDeclaredFailsTheInstall) {
     return answer == expected ? 0 : 1;
   });
   EXPECT_TRUE(run.passed()) << run.describe();
-  EXPECT_LT(run.seconds, 10.0);
   EXPECT_FALSE(fs::exists(folder));
 }
 

@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <algorithm>
@@ -99,6 +100,41 @@ inline std::string read_until(int fd, const std::function<bool(const std::string
 
 inline bool has_line(const std::string& text) { return text.find('\n') != std::string::npos; }
 
+// Helper threads of the test program that must come to rest before a fork:
+// a child forked while another thread is inside the allocator would wait
+// for its lock forever (the sanitizers' allocator takes none across a fork).
+// Each rest-bringer is registered for its lifetime; every fork made by
+// run_with_capped_memory settles them all first.
+class ForkSettler {
+ public:
+  explicit ForkSettler(std::function<void()> settle) : settle_(std::move(settle)) {
+    std::lock_guard lock(mutex());
+    all().push_back(this);
+  }
+  ~ForkSettler() {
+    std::lock_guard lock(mutex());
+    all().erase(std::find(all().begin(), all().end(), this));
+  }
+  ForkSettler(const ForkSettler&) = delete;
+  ForkSettler& operator=(const ForkSettler&) = delete;
+
+  static void settle_all() {
+    std::lock_guard lock(mutex());
+    for (ForkSettler* s : all()) s->settle_();
+  }
+
+ private:
+  static std::mutex& mutex() {
+    static std::mutex m;
+    return m;
+  }
+  static std::vector<ForkSettler*>& all() {
+    static std::vector<ForkSettler*> list;
+    return list;
+  }
+  std::function<void()> settle_;
+};
+
 // Runs `work` in a forked child whose address space may grow by `extra_mib`
 // beyond what it has at the start, and answers the child's wait status:
 // hostile input must fail there, not exhaust memory. `work` answers the
@@ -106,6 +142,7 @@ inline bool has_line(const std::string& text) { return text.find('\n') != std::s
 // status then tells of SIGKILL): hostile input must not hang either.
 inline int run_with_capped_memory(size_t extra_mib, const std::function<int()>& work,
                                   std::chrono::seconds limit = std::chrono::seconds(60)) {
+  ForkSettler::settle_all();
   pid_t child = ::fork();
   if (child < 0) return -1;
   if (child == 0) {
@@ -140,7 +177,7 @@ inline int run_with_capped_memory(size_t extra_mib, const std::function<int()>& 
   return status;
 }
 
-// `run_with_capped_memory` with the time it took, for tests that bound both.
+// `run_with_capped_memory` with the time it took, told when it fails.
 struct CappedRun {
   int status = -1;
   double seconds = 0;

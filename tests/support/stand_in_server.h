@@ -4,7 +4,10 @@
 #include <httplib.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -13,7 +16,70 @@
 #include <thread>
 #include <vector>
 
+#include "support/child_process.h"
+
 namespace bm::test {
+
+// The server's connections, each a task on one of a few threads, counted
+// until the task and all it held are gone: `settle` waits for that, so the
+// threads are at rest (see ForkSettler). The threads are up before the
+// constructor returns.
+class SettlingPool : public httplib::TaskQueue {
+ public:
+  explicit SettlingPool(size_t threads) {
+    for (size_t i = 0; i < threads; ++i) threads_.emplace_back([this] { work(); });
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [&] { return ready_ == threads_.size(); });
+  }
+  ~SettlingPool() override { shutdown(); }
+
+  void enqueue(std::function<void()> task) override {
+    std::lock_guard lock(mutex_);
+    ++pending_;
+    tasks_.push_back(std::move(task));
+    changed_.notify_all();
+  }
+  void shutdown() override {
+    {
+      std::lock_guard lock(mutex_);
+      if (stopping_) return;
+      stopping_ = true;
+    }
+    changed_.notify_all();
+    for (std::thread& t : threads_) t.join();
+  }
+  void settle() {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [&] { return pending_ == 0; });
+  }
+
+ private:
+  void work() {
+    std::unique_lock lock(mutex_);
+    ++ready_;
+    changed_.notify_all();
+    for (;;) {
+      changed_.wait(lock, [&] { return stopping_ || !tasks_.empty(); });
+      if (tasks_.empty()) return;
+      std::function<void()> task = std::move(tasks_.front());
+      tasks_.pop_front();
+      lock.unlock();
+      task();
+      task = nullptr;
+      lock.lock();
+      --pending_;
+      changed_.notify_all();
+    }
+  }
+
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::deque<std::function<void()>> tasks_;
+  std::vector<std::thread> threads_;
+  size_t ready_ = 0;
+  size_t pending_ = 0;
+  bool stopping_ = false;
+};
 
 class StandInServer {
  public:
@@ -42,14 +108,23 @@ class StandInServer {
         response.set_content("{\"error\":\"no route\"}", "application/json");
       }
     });
+    // One request a connection: a connection kept open would keep its
+    // thread from rest until the client let it go.
+    server_.set_keep_alive_max_count(1);
+    server_.new_task_queue = [this] {
+      auto* pool = new SettlingPool(8);
+      pool_ = pool;
+      return pool;
+    };
     port_ = server_.bind_to_any_port("127.0.0.1");
     thread_ = std::thread([this] { server_.listen_after_bind(); });
-    while (!server_.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    while (!server_.is_running() || pool_ == nullptr) std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
 
   ~StandInServer() {
     server_.stop();
     thread_.join();
+    pool_ = nullptr;  // gone with the server's loop
   }
 
   std::string base() const { return "http://127.0.0.1:" + std::to_string(port_); }
@@ -114,6 +189,10 @@ class StandInServer {
   }
 
   httplib::Server server_;
+  std::atomic<SettlingPool*> pool_ = nullptr;
+  ForkSettler settler_{[this] {
+    if (SettlingPool* pool = pool_.load()) pool->settle();
+  }};
   int port_ = 0;
   std::thread thread_;
   std::mutex mutex_;

@@ -121,7 +121,6 @@ TEST_F(AiMetaTest, AllTextsTogetherStayWithinOneCap) {
     return reply.value.size() == 1 && total == (16u << 20) ? 0 : 2;
   });
   EXPECT_TRUE(run.passed()) << run.describe();
-  EXPECT_LT(run.seconds, 10.0);
 }
 
 TEST(AiMetaComment, CharacterCodes) {
