@@ -21,6 +21,8 @@ BM_NO_UPDATES=http://127.0.0.1:9/latest.json
 in_private_display() {
   local script=$1
   shift
+  # Keys never repeat on this display (-r): a key whose release reaches the
+  # server late, as under heavy load, would otherwise press again and again.
   [ "${1:-}" = "--in-display" ] && return 0
   private_home=$(mktemp -d)
   trap 'rm -rf "$private_home"' EXIT
@@ -28,7 +30,7 @@ in_private_display() {
   mkdir -p "$home/run" && chmod 700 "$home/run"
   HOME=$home XDG_RUNTIME_DIR=$home/run XDG_DATA_HOME=$home/data XDG_CACHE_HOME=$home/cache \
     XDG_CONFIG_HOME=$home/config BM_SHELL_TRACE=1 BM_UPDATE_ENDPOINT=$BM_NO_UPDATES \
-    xvfb-run -a -s '-screen 0 1600x1000x24' bash "$script" --in-display "$@"
+    xvfb-run -a -s '-screen 0 1600x1000x24 -r' bash "$script" --in-display "$@"
   exit $?
 }
 

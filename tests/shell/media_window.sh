@@ -45,7 +45,8 @@ fail() {
 done_with() {
   stop_window
   cp "$log" "$shots/media-window.log"
-  [ $status -eq 0 ] || { echo "--- shell log"; grep -v '^$' "$log" | tail -80; }
+  # The whole log on a failure: which windows opened and closed, and when.
+  [ $status -eq 0 ] || { echo "--- shell log"; grep -v '^$' "$log"; }
   exit $status
 }
 count() { grep -c "$1" "$log"; }
