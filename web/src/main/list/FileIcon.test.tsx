@@ -1,4 +1,4 @@
-import { act, cleanup, render } from '@testing-library/react';
+import { act, render } from '@testing-library/react';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 
 const backend = vi.hoisted(() => ({ shellIcon: vi.fn(async (): Promise<string | null> => null) }));
@@ -10,9 +10,6 @@ const { FileIcon, glyphKind } = await import('./FileIcon');
 const file = (ext: string, path = `/d/f.${ext}`) => ({ isDir: false, ext, path });
 
 afterEach(() => {
-  // Unmounted first: the cache tells its listeners of the change a moment
-  // later, which must find no icon of a test whose page is gone.
-  cleanup();
   iconCache.setAppIcons(true);
   vi.clearAllMocks();
 });
