@@ -1,8 +1,8 @@
 // The main window in the page with a stand-in back end: start-up restores the
 // locked tabs, puts the launch folder beside them, and keeps working when
 // commands are missing.
-import { act, cleanup, render } from '@testing-library/react';
-import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { act, render } from '@testing-library/react';
+import { beforeEach, describe, expect, it, vi } from 'vitest';
 
 const tree: Record<string, string[]> = { '/home/u': ['docs'], '/a': ['x'], '/c': ['one', 'two'] };
 const handlers = new Map<string, (e: { payload: unknown }) => void>();
@@ -70,7 +70,6 @@ describe('main window start-up', () => {
     listed.length = 0;
     programs.length = 0;
   });
-  afterEach(cleanup);
 
   it('starts outside programs only once both panels are drawn', async () => {
     settingsStore.update({ rcloneEnabled: true });

@@ -1,12 +1,11 @@
 // The appearance pages store and apply every edit at once.
-import { act, cleanup, fireEvent, render } from '@testing-library/react';
-import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { act, fireEvent, render } from '@testing-library/react';
+import { beforeEach, describe, expect, it, vi } from 'vitest';
 import { AppearancePage } from './AppearancePage';
 
 vi.mock('../../shell', () => import('./testShell'));
 
 beforeEach(() => localStorage.clear());
-afterEach(cleanup);
 
 const stored = () => JSON.parse(localStorage.getItem('vq-theme') ?? '{}');
 

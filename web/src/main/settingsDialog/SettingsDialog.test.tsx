@@ -1,13 +1,12 @@
 // The settings dialog as a component: where an opening request lands, and
 // what Escape and the page controls do.
-import { act, cleanup, fireEvent, render } from '@testing-library/react';
-import { afterEach, describe, expect, it, vi } from 'vitest';
+import { act, fireEvent, render } from '@testing-library/react';
+import { describe, expect, it, vi } from 'vitest';
 import { defaultSettings, type Settings } from '../../settings/settings';
 import { SettingsDialog, type SettingsDialogProps } from './SettingsDialog';
 
 vi.mock('../../shell', () => import('./testShell'));
 
-afterEach(cleanup);
 
 function show(req: SettingsDialogProps['request'], settings: Settings = defaultSettings('en')) {
   const props = {
