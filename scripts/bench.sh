@@ -20,3 +20,6 @@ bash bench/window_start.sh "$build/src/brindlemoss"
 
 # The thumbnail view of 16 mixed files in the real window, cold and warm.
 bash bench/window_tiles.sh "$build/src/brindlemoss" "$PWD/$build/tests/clip/fixtures/layers.clip"
+
+# A huge folder's parts read as the panel reads them, in the window's script engine alone.
+bash bench/engine_unpack.sh "$build"
