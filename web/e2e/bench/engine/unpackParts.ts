@@ -1,10 +1,11 @@
 // A huge folder's parts read as the panel reads them (unpacked and appended
 // to the rows known), in the window's script engine alone: run by
 // bench/engine_unpack.sh, which bundles this file for engine_run. The parts
-// are packed first, from names alone, so that the reading starts on a heap
-// that has not yet held a million records, as in a window that just started.
+// are packed first, one part's records at a time, so that the reading starts
+// on a heap that has not yet held a million records, as in a window that
+// just started.
 import type { FileEntry } from '../../../src/api/records';
-import { digits, unpackEntries } from '../../../src/shell/packedEntries';
+import { packEntries, unpackEntries } from '../../../src/shell/packedEntries';
 
 declare function print(text: string): void;
 declare function now(): number;
@@ -28,26 +29,15 @@ if (typeof globalThis.TextDecoder === 'undefined') {
   };
 }
 
-/** One part as the back end writes it: names sharing their ends with the one before, numbers in digits. */
+/** One part as the back end writes it; only a part's records are ever made at once, so the heap stays small. */
 function packedPart(from: number, n: number, total: number): string {
-  const names: string[] = [], shared: string[] = [], lengths: string[] = [], flags: string[] = [], sizes: string[] = [], mtimes: string[] = [];
-  let prev = '';
+  const entries: FileEntry[] = [];
   for (let i = from; i < from + n; i++) {
+    const isDir = i % 50 === 0;
     const name = `file${(i * 7919) % total}.txt`;
-    let head = 0;
-    while (head < prev.length && head < name.length && prev[head] === name[head]) head++;
-    let tail = 0;
-    while (tail < prev.length - head && tail < name.length - head && prev[prev.length - 1 - tail] === name[name.length - 1 - tail]) tail++;
-    names.push(name.slice(head, name.length - tail));
-    shared.push(digits(head) + digits(tail));
-    lengths.push(digits(name.length));
-    flags.push(i % 50 === 0 ? '1' : '0');
-    sizes.push(digits(i % 5000));
-    mtimes.push(digits(i % 100_000));
-    prev = name;
+    entries.push({ name, path: `/big/${name}`, isDir, size: i % 5000, modified: 1.7e12 + (i % 100_000), ext: isDir ? '' : 'txt', hidden: false, readonly: false });
   }
-  const part = { n, dir: '/big/', names: names.join(''), shared: shared.join(''), lengths: lengths.join(''), flags: flags.join(''), sizes: sizes.join(''), mbase: 1.7e12, mtimes: mtimes.join(''), wide: [], paths: [], exts: [], clouds: [], links: [], more: from + n < total };
-  return JSON.stringify(part);
+  return JSON.stringify({ ...packEntries('/big/', entries), more: from + n < total });
 }
 
 const total = typeof ENTRIES === 'number' ? ENTRIES : 1_000_000;
