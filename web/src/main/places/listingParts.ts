@@ -74,9 +74,16 @@ export async function listInParts(
       }
       const part = arrived.get(index)!;
       arrived.delete(index);
+      // The time the page spent reading, not what ran in the pauses between slices.
+      let paused = 0;
+      const pause = async () => {
+        const at = performance.now();
+        await nextTask();
+        paused += performance.now() - at;
+      };
       const began = performance.now();
-      for (const entry of adjust(part.read())) known.push(entry);
-      addTo('parts:readMs', performance.now() - began);
+      for (const entry of adjust(await part.read(pause))) known.push(entry);
+      addTo('parts:readMs', performance.now() - began - paused);
       if (!part.more) return known;
       if (!wanted()) throw leave();
       onPart(known);
