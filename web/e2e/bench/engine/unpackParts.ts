@@ -11,8 +11,9 @@ declare function print(text: string): void;
 declare function now(): number;
 declare const ENTRIES: number;
 
-// The back end's part of a listing after the first.
-const PART = 32_768;
+// The back end's parts: the first of 2,048 entries, each after it twice the one before, up to 8,192.
+const FIRST_PART = 2_048;
+const LARGEST_PART = 8_192;
 
 // The engine alone has no TextDecoder; names in ASCII need only this. It
 // costs more than the window's own, so its time is given apart.
@@ -42,7 +43,9 @@ function packedPart(from: number, n: number, total: number): string {
 
 const total = typeof ENTRIES === 'number' ? ENTRIES : 1_000_000;
 const parts: string[] = [];
-for (let from = 0; from < total; from += PART) parts.push(packedPart(from, Math.min(PART, total - from), total));
+for (let from = 0, size = FIRST_PART; from < total; from += size, size = Math.min(LARGEST_PART, 2 * size)) {
+  parts.push(packedPart(from, Math.min(size, total - from), total));
+}
 
 // The page compiles its reading on a small folder while idle (warmUp.ts); so does this.
 for (let round = 0; round < 6; round++) unpackEntries(JSON.parse(parts[round % parts.length]));
